@@ -1,0 +1,21 @@
+#include "app/shell/menu_bar_item.h"
+#include "app/shell/unix_signal_watcher.h"
+
+#include <QApplication>
+
+#include <csignal>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Orbly"));
+    QApplication::setOrganizationDomain(QStringLiteral("corvana.app"));
+    QApplication::setDesktopFileName(QStringLiteral("app.corvana.orbly"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    orbly::UnixSignalWatcher signalWatcher({SIGTERM, SIGINT, SIGHUP});
+    QObject::connect(&signalWatcher, &orbly::UnixSignalWatcher::received, &app,
+                     [](int) { QCoreApplication::quit(); });
+
+    orbly::MenuBarItem menuBarItem;
+    return QApplication::exec();
+}

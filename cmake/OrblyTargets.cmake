@@ -1,0 +1,39 @@
+# A library from a source list gathered across areas; an empty list still gives a
+# usable target so that links never depend on which areas have landed.
+function(orbly_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS" ${ARGN})
+  if(ARG_SOURCES)
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_PUBLIC_LIBS})
+  endif()
+endfunction()
+
+# One test program per area and label. LABEL is kit, app or e2e; MAIN picks the
+# test entry: core (plain GoogleTest), kit (QCoreApplication) or app (offscreen
+# QApplication).
+function(orbly_add_test name)
+  cmake_parse_arguments(ARG "" "LABEL;MAIN" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_MAIN)
+    set(ARG_MAIN kit)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ORBLY_TEST_BIN_DIR})
+  target_link_libraries(${name} PRIVATE orbly_test_main_${ARG_MAIN} ${ARG_LIBS})
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL})
+  if(ARG_MAIN STREQUAL "app")
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT
+      "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software")
+  endif()
+endfunction()
+
+# An end-to-end test written as a shell script; it gets the build tree as $1.
+function(orbly_add_script_test name script)
+  add_test(NAME ${name} COMMAND bash ${script} ${CMAKE_BINARY_DIR})
+  set_tests_properties(${name} PROPERTIES LABELS e2e)
+endfunction()

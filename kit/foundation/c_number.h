@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace orbly {
+
+// Reads a number from outside text the way C's strtod does in the C locale, whatever
+// the process locale: sign, decimal and hex forms, "inf" and "nan" are accepted. The
+// whole text must be the number: leading or trailing spaces, an empty text or any
+// text after the number give nothing.
+std::optional<double> parseCDouble(std::string_view text);
+
+// The one conversion from double to integer: truncates toward zero, saturates at the
+// int64 limits, and gives 0 for NaN and the infinities.
+std::int64_t saturatingInt64(double value);
+
+// saturatingInt64 held to [lo, hi].
+std::int64_t clampedInt64(double value, std::int64_t lo, std::int64_t hi);
+
+}  // namespace orbly

@@ -1,0 +1,38 @@
+# Shared helpers for the end-to-end scripts. They run under the X server and the
+# private D-Bus session that scripts/run-tests starts.
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# A private home for the programs under test, so nothing touches the caller's files.
+e2e_sandbox() {
+    E2E_DIR=$(mktemp -d)
+    export XDG_DATA_HOME="$E2E_DIR/data" XDG_CONFIG_HOME="$E2E_DIR/config"
+    export XDG_CACHE_HOME="$E2E_DIR/cache" XDG_RUNTIME_DIR="$E2E_DIR/run"
+    mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+    chmod 700 "$XDG_RUNTIME_DIR"
+    trap 'rm -rf "$E2E_DIR"' EXIT
+}
+
+# Waits (up to $2 seconds) until process $1 has a handler for SIGTERM installed.
+wait_for_sigterm_handler() {
+    local pid=$1 limit=${2:-30} i mask
+    for ((i = 0; i < limit * 10; i++)); do
+        kill -0 "$pid" 2>/dev/null || return 1
+        mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$pid/status" 2>/dev/null)
+        if [ -n "$mask" ] && (( (16#$mask >> 14) & 1 )); then
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+# Waits (up to $2 seconds) for process $1 to end; its status is then read with `wait`.
+wait_until_gone() {
+    local pid=$1 limit=${2:-30} i
+    for ((i = 0; i < limit * 10; i++)); do
+        kill -0 "$pid" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    return 1
+}
