@@ -31,6 +31,51 @@ std::optional<double> parseCDouble(std::string_view text) {
     return value;
 }
 
+std::optional<double> parseLeadingCDouble(std::string_view text) {
+    const std::string copy(text);
+    char* end = nullptr;
+    const double value = strtod_l(copy.c_str(), &end, cLocale());
+    if (end == copy.c_str()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<std::int64_t> parseLeadingInt64(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) {
+        ++i;
+    }
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    if (i >= text.size() || !std::isdigit(static_cast<unsigned char>(text[i]))) {
+        return std::nullopt;
+    }
+    // Accumulate as a negative number so the minimum is reachable without overflow.
+    constexpr std::int64_t min = std::numeric_limits<std::int64_t>::min();
+    std::int64_t value = 0;
+    bool saturated = false;
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+        const int digit = text[i] - '0';
+        if (!saturated && (value < (min + digit) / 10)) {
+            saturated = true;
+        }
+        if (!saturated) {
+            value = value * 10 - digit;
+        }
+    }
+    if (saturated) {
+        return negative ? min : std::numeric_limits<std::int64_t>::max();
+    }
+    if (!negative) {
+        return value == min ? std::numeric_limits<std::int64_t>::max() : -value;
+    }
+    return value;
+}
+
 std::int64_t saturatingInt64(double value) {
     if (!std::isfinite(value)) {
         return 0;

@@ -3,4 +3,7 @@ list(APPEND ORBLY_KIT_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/text.cpp
 )
 list(APPEND ORBLY_KIT_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/l10n.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/printf_format.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/settings_store.cpp
 )
