@@ -8,4 +8,5 @@ list(APPEND ORBLY_KIT_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/l10n.cpp
   ${CMAKE_CURRENT_LIST_DIR}/printf_format.cpp
   ${CMAKE_CURRENT_LIST_DIR}/settings_store.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qstring_text.cpp
 )
