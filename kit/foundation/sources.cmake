@@ -1,6 +1,11 @@
 list(APPEND ORBLY_KIT_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/c_number.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/clock.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/log.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/serial_queue.cpp
 )
 list(APPEND ORBLY_KIT_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/main_thread.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/log_categories.cpp
 )
