@@ -59,10 +59,10 @@ std::optional<ClipboardColor> parseHex(QStringView digits) {
 
 // A component on a scale: "50%" is half the scale, "90deg" and "90" the number itself.
 std::optional<double> readComponent(QStringView text, double scale) {
-    double factor = 1;
+    bool percentage = false;
     if (text.endsWith(u'%')) {
         text.chop(1);
-        factor = scale / 100.0;
+        percentage = true;
     } else if (text.endsWith(u"deg")) {
         text.chop(3);
     }
@@ -77,7 +77,8 @@ std::optional<double> readComponent(QStringView text, double scale) {
     if (!number || !std::isfinite(*number)) {
         return std::nullopt;
     }
-    const double value = *number * factor;
+    // Multiplying before dividing keeps 50% of 255 at exactly 127.5.
+    const double value = percentage ? *number * scale / 100.0 : *number;
     if (!std::isfinite(value)) {
         return std::nullopt;
     }

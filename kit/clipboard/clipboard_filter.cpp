@@ -5,6 +5,8 @@
 #include "kit/foundation/qstring_text.h"
 #include "kit/foundation/text.h"
 
+#include <QHash>
+
 namespace orbly {
 namespace {
 
@@ -66,7 +68,7 @@ public:
             }
             return true;
         }
-        const QString folded = text::foldedForSearch(haystack);
+        const QString folded = foldedForSearch(haystack);
         for (const Word& word : words_) {
             if (!folded.contains(word.folded)) {
                 return false;
@@ -76,6 +78,28 @@ public:
     }
 
 private:
+    // The search form of the text, folded code point by code point: folding, compatibility
+    // decomposition and mark removal never look at neighbours, so each distinct code point
+    // is folded once per filter run instead of folding every item's whole text.
+    QString foldedForSearch(QStringView haystack) const {
+        QString out;
+        out.reserve(haystack.size());
+        clipboard_text::forEachCodePoint(haystack, [&](char32_t cp) {
+            if (cp < 0x80) {
+                out.append(QChar(cp >= U'A' && cp <= U'Z' ? cp + 32 : cp));
+                return;
+            }
+            auto it = folds_.constFind(cp);
+            if (it == folds_.cend()) {
+                it = folds_.insert(cp, text::foldedForSearch(QString::fromUcs4(&cp, 1)));
+            }
+            out.append(*it);
+        });
+        return out;
+    }
+
+    mutable QHash<char32_t, QString> folds_;
+
     struct Word {
         QString folded;
         bool ascii = true;

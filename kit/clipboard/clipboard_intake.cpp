@@ -17,6 +17,12 @@ ClipboardAnnotation ClipboardIntake::annotate(const ClipboardContent& content) c
     return {detector.detect(content.string()), std::nullopt};
 }
 
+ClipboardImageInfo ClipboardIntake::imageInfo(QByteArrayView data, std::int64_t pixelWidth,
+                                              std::int64_t pixelHeight) {
+    const std::int64_t byteCount = data.size();
+    return {pixelWidth, pixelHeight, byteCount, ClipboardFingerprint::hash(data, byteCount)};
+}
+
 bool ClipboardIntake::loadDetectSecrets(const SettingsStore& settings) {
     const QVariant value = settings.value(QString::fromLatin1(detectSecretsKey));
     if (value.typeId() == QMetaType::Bool) {

@@ -5,6 +5,7 @@
 #include "kit/clipboard/clipboard_secret.h"
 #include "kit/clipboard/clipboard_smart.h"
 
+#include <cstdint>
 #include <optional>
 
 namespace orbly {
@@ -30,6 +31,12 @@ struct ClipboardIntake {
     // Links, images and files get an empty annotation; text is checked for a secret (when
     // the switch is on), else recognised.
     ClipboardAnnotation annotate(const ClipboardContent& content) const;
+
+    // The info of captured image data. The fingerprint takes every byte: a sample of a
+    // large image would let two screenshots a cursor apart count as one image, and the
+    // newer copy would be lost into the older item.
+    static ClipboardImageInfo imageInfo(QByteArrayView data, std::int64_t pixelWidth,
+                                        std::int64_t pixelHeight);
 
     // The stored switch: a stored bool as it is, anything else (or nothing) on.
     static bool loadDetectSecrets(const SettingsStore& settings);

@@ -334,7 +334,9 @@ bool isValid(QStringView text) {
     if (!looksLikeContainer(text)) {
         return false;
     }
-    const QByteArray bytes = clipboard_text::utf8(text);
+    // Qt's own conversion is the fast one; what it writes for a lone surrogate does not
+    // change validity (it is not allowed outside strings and unchecked inside them).
+    const QByteArray bytes = text.toUtf8();
     return SyntaxChecker(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))).run();
 }
 

@@ -24,6 +24,18 @@ qsizetype utf8Length(QStringView text) {
 }
 
 QByteArray utf8(QStringView text) {
+    bool lone = false;
+    for (qsizetype i = 0; i < text.size() && !lone; ++i) {
+        const char16_t unit = text[i].unicode();
+        if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            ++i;
+        } else {
+            lone = QChar::isSurrogate(unit);
+        }
+    }
+    if (!lone) {
+        return text.toUtf8();
+    }
     QByteArray out;
     out.reserve(text.size());
     std::string buffer;
@@ -40,9 +52,13 @@ QByteArray utf8(QStringView text) {
 }
 
 bool containsWhitespace(QStringView text) {
-    bool found = false;
-    forEachCodePoint(text, [&](char32_t cp) { found = found || text::isWhitespace(cp); });
-    return found;
+    // Every white-space character lies in the Basic Multilingual Plane.
+    for (const QChar c : text) {
+        if (!c.isSurrogate() && text::isWhitespace(c.unicode())) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool containsNewline(QStringView text) {
