@@ -126,7 +126,7 @@ std::uint64_t hash(QByteArrayView data, std::int64_t samples) {
 
 }  // namespace ClipboardFingerprint
 
-ClipboardContent::ClipboardContent() = default;
+ClipboardContent::ClipboardContent() : normalizedHash_(::qHash(QString())) {}
 
 ClipboardContent ClipboardContent::text(QString text) {
     ClipboardContent content;

@@ -98,6 +98,8 @@ TEST(ClipboardContentTest, EqualityIsCanonicalAndCaseSensitive) {
     EXPECT_NE(ClipboardContent::files({QStringLiteral("/a"), QStringLiteral("/b")}),
               ClipboardContent::files({QStringLiteral("/b"), QStringLiteral("/a")}));
     EXPECT_NE(ClipboardContent::image({1, 2, 3, 4}), ClipboardContent::image({1, 2, 3, 5}));
+    EXPECT_EQ(ClipboardContent(), ClipboardContent::text(QString()));
+    EXPECT_EQ(qHash(ClipboardContent()), qHash(ClipboardContent::text(QString())));
 }
 
 TEST(ClipboardContentTest, KindRawStringsRoundTrip) {

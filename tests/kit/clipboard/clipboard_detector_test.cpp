@@ -72,6 +72,11 @@ TEST_F(ClipboardDetectorTest, RecognisesOneKindPerText) {
         {"list", QStringLiteral("git, svn and hg"), std::nullopt},
         {"multi-line without prompts", QStringLiteral("git status\ngit push"), std::nullopt},
         {"blank", QStringLiteral(" \n "), std::nullopt},
+        {"json before command", QStringLiteral("[\"ls\", \"-la\"]"), ClipboardSmart{ClipboardSmart::Json{}}},
+        {"email before command", QStringLiteral("git@github.com"),
+         ClipboardSmart{ClipboardSmart::Email{QStringLiteral("git@github.com")}}},
+        {"colour before phone", QStringLiteral("#123456"),
+         ClipboardSmart{ClipboardSmart::Color{ClipboardColor(0x12, 0x34, 0x56, 1, ClipboardColor::Format::hex)}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
