@@ -1,11 +1,13 @@
 #include "kit/media/adapter_stream.h"
 
+#include "kit/foundation/json.h"
 #include "kit/foundation/qstring_text.h"
 #include "kit/media/finite_double.h"
 
 #include <nlohmann/json.hpp>
 
 #include <limits>
+#include <string_view>
 
 namespace orbly {
 namespace {
@@ -25,20 +27,6 @@ bool isDiff(const json& object) {
     return number && *number != 0;
 }
 
-// A line is one whole JSON value of any kind; nothing on failure.
-std::optional<json> parseLine(const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    try {
-        json value = json::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false);
-        if (value.is_discarded()) {
-            return std::nullopt;
-        }
-        return value;
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
 }  // namespace
 
 bool AdapterStream::ingest(QStringView line) {
@@ -53,7 +41,9 @@ bool AdapterStream::ingest(QStringView line) {
         return false;
     };
 
-    const auto value = parseLine(text);
+    const QByteArray bytes = text.toUtf8();
+    const auto value =
+        parseJson(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     if (!value) {
         return reject();
     }

@@ -99,6 +99,17 @@ TEST(AdapterStream, NullEmptiesThePayloadAndResetKeepsTheCount) {
     EXPECT_EQ(stream.rejectedLines, 1);
 }
 
+TEST(AdapterStream, DeeplyNestedLineIsRejected) {
+    AdapterStream stream;
+    const std::string deep = std::string(200'000, '[') + std::string(200'000, ']');
+    EXPECT_FALSE(stream.ingest(QString::fromStdString(deep)));
+    EXPECT_EQ(stream.rejectedLines, 1);
+    const std::string deepPayload = R"({"type":"data","payload":{"title":"T","x":)" +
+                                    std::string(100'000, '[') + std::string(100'000, ']') + "}}";
+    EXPECT_FALSE(stream.ingest(QString::fromStdString(deepPayload)));
+    EXPECT_EQ(stream.rejectedLines, 2);
+}
+
 TEST(AdapterStream, SameFullReportTwice) {
     AdapterStream stream;
     const char* line = R"({"type":"data","diff":false,"payload":{"title":"T","artworkData":"AAEC"}})";
