@@ -7,7 +7,7 @@
 namespace orbly::testing {
 
 // An info with every optional field empty unless a test sets it.
-struct InfoSpec {
+struct InfoFields {
     NowPlayingInfo::Source source = NowPlayingInfo::Source::mediaRemote;
     QString title = QStringLiteral("Song");
     QString artist = QStringLiteral("Artist");
@@ -20,10 +20,10 @@ struct InfoSpec {
     std::optional<QString> bundleID = std::nullopt;
 };
 
-inline NowPlayingInfo makeInfo(const InfoSpec& spec) {
-    return NowPlayingInfo(spec.source, spec.title, spec.artist, spec.album, spec.isPlaying,
-                          spec.duration, spec.elapsed, spec.artworkURL, spec.artworkData,
-                          spec.bundleID);
+inline NowPlayingInfo makeInfo(const InfoFields& fields) {
+    return NowPlayingInfo(fields.source, fields.title, fields.artist, fields.album, fields.isPlaying,
+                          fields.duration, fields.elapsed, fields.artworkURL, fields.artworkData,
+                          fields.bundleID);
 }
 
 }  // namespace orbly::testing

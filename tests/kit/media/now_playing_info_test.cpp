@@ -10,7 +10,7 @@
 namespace orbly {
 namespace {
 
-using testing::InfoSpec;
+using testing::InfoFields;
 using testing::makeInfo;
 using Source = NowPlayingInfo::Source;
 
@@ -83,7 +83,7 @@ TEST(NowPlayingInfo, Progress) {
 }
 
 TEST(NowPlayingInfo, EqualityComparesEveryFieldExactly) {
-    const InfoSpec base{.duration = 200, .elapsed = 10, .artworkData = QByteArray("abc")};
+    const InfoFields base{.duration = 200, .elapsed = 10, .artworkData = QByteArray("abc")};
     EXPECT_EQ(makeInfo(base), makeInfo(base));
 
     auto elapsed = base;
