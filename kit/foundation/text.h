@@ -70,8 +70,8 @@ std::string graphemeSuffix(std::string_view text, std::size_t maxCharacters);
 
 // --- Case and folding ---------------------------------------------------------------------
 
-// Unicode simple case mapping, code point by code point (no locale, no context: ß stays ß
-// upper-cased, a final Σ lower-cases to σ).
+// Unicode simple case mapping, code point by code point (no locale, no context: ß upper-cases
+// to ẞ, not SS; a final Σ lower-cases to σ).
 std::string lowercased(std::string_view text);
 std::string uppercased(std::string_view text);
 
