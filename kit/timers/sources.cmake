@@ -1,0 +1,3 @@
+list(APPEND ORBLY_KIT_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/focus_phase.cpp
+)
