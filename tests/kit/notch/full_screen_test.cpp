@@ -95,6 +95,9 @@ TEST(FullScreenDetector, WindowsCountWithinTheTolerances) {
         {"starting below the tolerance", {0, 34, 1512, 948}, 32, 37, false},
         {"just inside the tolerance", {0, 32.9, 1512, 949.1}, 32, 37, true},
         {"housing without a menu bar", {0, 32, 1512, 950}, 32, 0, true},
+        // The menu bar, when lower than the housing, bounds the tolerance: r = 23.
+        {"under a short menu bar", {0, 22.5, 1512, 959.5}, 32, 24, true},
+        {"level with a short menu bar", {0, 24, 1512, 958}, 32, 24, false},
         {"1 point off on the left", {1, 0, 1511, 982}, 0, 24, true},
         {"1.5 points off on the left", {1.5, 0, 1510.5, 982}, 0, 24, false},
         {"1 point wide on the right", {0, 0, 1513, 982}, 0, 24, true},
