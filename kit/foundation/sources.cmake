@@ -14,4 +14,11 @@ list(APPEND ORBLY_KIT_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/printf_format.cpp
   ${CMAKE_CURRENT_LIST_DIR}/settings_store.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qstring_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/clock.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/log.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/serial_queue.cpp
+)
+list(APPEND ORBLY_KIT_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/main_thread.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/log_categories.cpp
 )

@@ -1,6 +1,6 @@
 #include "kit/foundation/atomic_file.h"
 
-#include "tests/kit/foundation/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
