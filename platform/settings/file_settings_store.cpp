@@ -2,16 +2,14 @@
 
 #include "kit/foundation/app_paths.h"
 #include "kit/foundation/atomic_file.h"
+#include "kit/foundation/log_categories.h"
 #include "kit/foundation/versioned_json_file.h"
 #include "platform/settings/settings_json.h"
 
 #include <QFileSystemWatcher>
-#include <QLoggingCategory>
 
 namespace orbly::platform {
 namespace {
-
-Q_LOGGING_CATEGORY(lcSettings, "app.corvana.orbly.settings")
 
 JsonFilePolicy settingsPolicy() {
     JsonFilePolicy policy;
