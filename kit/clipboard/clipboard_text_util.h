@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/foundation/qstring_text.h"
+
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -21,16 +23,7 @@ QByteArray utf8(QStringView text);
 template <typename F>
 void forEachCodePoint(QStringView text, F f) {
     for (qsizetype i = 0; i < text.size();) {
-        const char16_t unit = text[i].unicode();
-        ++i;
-        char32_t cp = unit;
-        if (QChar::isHighSurrogate(unit) && i < text.size() && QChar::isLowSurrogate(text[i].unicode())) {
-            cp = QChar::surrogateToUcs4(unit, text[i].unicode());
-            ++i;
-        } else if (QChar::isSurrogate(unit)) {
-            cp = 0xFFFD;
-        }
-        f(cp);
+        f(text::nextCodePoint(text, i));
     }
 }
 
