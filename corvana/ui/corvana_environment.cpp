@@ -218,7 +218,7 @@ void CorvanaEnvironment::refresh() {
         Q_EMIT accentChanged();
     }
     if (colorsChanged) {
-        Q_EMIT colors_->changed();
+        colors_->bump();
     }
 }
 

@@ -28,6 +28,9 @@ class CorvanaThemeColors : public QObject {
     Q_PROPERTY(QColor textTertiary READ textTertiary NOTIFY changed)
     Q_PROPERTY(QColor separator READ separator NOTIFY changed)
     Q_PROPERTY(QColor accent READ accent NOTIFY changed)
+    // Changes whenever the colours do; bindings that call fallback() or defines() read
+    // it so they re-evaluate.
+    Q_PROPERTY(int revision READ revision NOTIFY changed)
 public:
     explicit CorvanaThemeColors(CorvanaEnvironment* environment);
 
@@ -41,6 +44,12 @@ public:
     QColor separator() const;
     QColor accent() const;
 
+    int revision() const { return revision_; }
+    void bump() {
+        ++revision_;
+        Q_EMIT changed();
+    }
+
     // The role's theme colour when the theme defines it, else the fallback.
     Q_INVOKABLE QColor fallback(const QString& token, const QColor& fallbackColor) const;
     Q_INVOKABLE bool defines(const QString& token) const;
@@ -51,6 +60,7 @@ Q_SIGNALS:
 private:
     QColor color(int token) const;
     CorvanaEnvironment* environment_;
+    int revision_ = 0;
 };
 
 // Values a view tree hands down, as QML's attached `Corvana.*` properties: an item that
