@@ -72,7 +72,7 @@ Item {
                     dark: root.dark
                     selected: settings.themeID === modelData.id
                     colors: settings.swatchColors(modelData.id, root.dark)
-                    onAction: settings.chooseTheme(modelData.id)
+                    onChosen: settings.chooseTheme(modelData.id)
                 }
             }
         }

@@ -16,7 +16,9 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         text: CorvanaKit.upper(root.title)
         textFormat: Text.PlainText
-        font: CorvanaType.systemFont(11, "bold")
+        font.family: CorvanaType.systemFont(11, "bold").family
+        font.pointSize: CorvanaType.systemFont(11, "bold").pointSize
+        font.weight: Font.Bold
         font.letterSpacing: 0.8
         color: Corvana.colors.textSecondary
     }

@@ -11,7 +11,8 @@ T.AbstractButton {
     property bool selected: false
     // {background, surface, text, accent}
     property var colors: ({ background: "white", surface: "white", text: "black", accent: "blue" })
-    signal action()
+    // The swatch's action: run when it is clicked.
+    signal chosen()
 
     function withOpacity(c, a) { return Qt.rgba(c.r, c.g, c.b, c.a * a) }
 
@@ -20,7 +21,7 @@ T.AbstractButton {
     Accessible.name: themeName
     Accessible.checkable: true
     Accessible.checked: selected
-    onClicked: action()
+    onClicked: chosen()
 
     contentItem: Column {
         id: column
