@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -136,8 +137,10 @@ TEST_F(SnapshotTest, DebugLineGoesToStandardError) {
     QFile captured(log);
     ASSERT_TRUE(captured.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(captured.readAll());
-    EXPECT_TRUE(text.contains(QStringLiteral("snapshot debugged-light.png: active=false windowserver=true\n")))
-        << text.toStdString();
+    // Whether the application is active depends on what ran before; the form does not.
+    const QRegularExpression line(QStringLiteral(
+        "^snapshot debugged-light\\.png: active=(true|false) windowserver=true\n$"));
+    EXPECT_TRUE(line.match(text).hasMatch()) << text.toStdString();
 }
 
 TEST_F(SnapshotTest, ThemedRenderUsesTheThemeAndRestoresTheStoreTheme) {
