@@ -119,7 +119,8 @@ import QtQuick
 import Corvana.UI
 Item {
     width: 100; height: 100
-    Corvana.themed: true
+    Corvana.themed: CorvanaThemeStore.themingEnabled
+    property string storeThemeID: CorvanaThemeStore.themeID
     Item {
         objectName: "probe"
         property bool isDark: Corvana.dark
@@ -144,6 +145,7 @@ Item {
               platformColor(ThemeColorToken::separator, false));
 
     store->setThemeID(QStringLiteral("midnight"));
+    EXPECT_EQ(fixture.root()->property("storeThemeID").toString(), QStringLiteral("midnight"));
     EXPECT_TRUE(probe->property("isDark").toBool());
     EXPECT_EQ(probe->property("themeID").toString(), QStringLiteral("midnight"));
     EXPECT_EQ(probe->property("background").value<QColor>(), colorFromValue(0x0B0E14));
@@ -157,6 +159,12 @@ Item {
     EXPECT_EQ(probe->property("themeID").toString(), QStringLiteral("system"));
     EXPECT_EQ(store->themeID(), QStringLiteral("no-such-theme"));
     EXPECT_EQ(probe->property("fallbackAccent").value<QColor>(), QColor(Qt::red));
+
+    // With theming switched off the subtree is no longer themed.
+    store->setThemeID(QStringLiteral("midnight"));
+    store->setThemingEnabled(false);
+    EXPECT_EQ(probe->property("themeID").toString(), QStringLiteral("system"));
+    store->setThemingEnabled(true);
 
     store->setThemeID(QStringLiteral("graphite"));
     store->setMode(CorvanaAppearanceMode::light);
