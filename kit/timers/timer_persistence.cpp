@@ -5,8 +5,6 @@
 #include "kit/foundation/log_categories.h"
 #include "kit/timers/timer_codec.h"
 
-#include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <string>
 
