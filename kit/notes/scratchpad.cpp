@@ -20,14 +20,7 @@ qsizetype wordCount(QStringView text) {
     qsizetype words = 0;
     bool inWord = false;
     for (qsizetype i = 0; i < text.size();) {
-        char32_t codePoint = text[i].unicode();
-        qsizetype units = 1;
-        if (QChar::isHighSurrogate(codePoint) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            codePoint = QChar::surrogateToUcs4(text[i], text[i + 1]);
-            units = 2;
-        } else if (QChar::isSurrogate(codePoint)) {
-            codePoint = text::kReplacementCharacter;
-        }
+        const char32_t codePoint = text::nextCodePoint(text, i);
         if (breaker.startsCluster(codePoint)) {
             const bool blank = text::isWhitespace(codePoint);
             if (!blank && !inWord) {
@@ -35,7 +28,6 @@ qsizetype wordCount(QStringView text) {
             }
             inWord = !blank;
         }
-        i += units;
     }
     return words;
 }

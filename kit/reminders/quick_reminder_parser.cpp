@@ -18,39 +18,25 @@ namespace {
 
 // --- words ----------------------------------------------------------------------------
 
-// The code points of a text, a lone surrogate as U+FFFD.
+// Each code point with the index of its first unit.
 template <class Visit>
 void forEachCodePoint(QStringView text, Visit&& visit) {
     for (qsizetype i = 0; i < text.size();) {
-        char32_t codePoint = text[i].unicode();
-        qsizetype units = 1;
-        if (QChar::isHighSurrogate(codePoint) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            codePoint = QChar::surrogateToUcs4(text[i], text[i + 1]);
-            units = 2;
-        } else if (QChar::isSurrogate(codePoint)) {
-            codePoint = text::kReplacementCharacter;
-        }
-        visit(i, units, codePoint);
-        i += units;
+        const qsizetype start = i;
+        const char32_t codePoint = text::nextCodePoint(text, i);
+        visit(start, codePoint);
     }
 }
 
 char32_t firstCodePoint(QStringView text) {
-    char32_t first = 0;
-    bool seen = false;
-    forEachCodePoint(text, [&](qsizetype, qsizetype, char32_t codePoint) {
-        if (!seen) {
-            first = codePoint;
-            seen = true;
-        }
-    });
-    return first;
+    qsizetype index = 0;
+    return text.isEmpty() ? 0 : text::nextCodePoint(text, index);
 }
 
 QStringList splitWords(QStringView text) {
     QStringList words;
     qsizetype start = -1;
-    forEachCodePoint(text, [&](qsizetype index, qsizetype, char32_t codePoint) {
+    forEachCodePoint(text, [&](qsizetype index, char32_t codePoint) {
         if (text::isWhitespace(codePoint)) {
             if (start >= 0) {
                 words.append(text.sliced(start, index - start).toString());
