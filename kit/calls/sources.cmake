@@ -1,3 +1,5 @@
 list(APPEND ORBLY_KIT_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/agenda_event.cpp
   ${CMAKE_CURRENT_LIST_DIR}/call_transcript_activity.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/meeting_link.cpp
 )
