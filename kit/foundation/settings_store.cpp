@@ -139,8 +139,11 @@ QVariant SettingsStore::normalized(const QVariant& value) {
         return QVariant(qint64(n));
     }
     case QMetaType::Float:
-    case QMetaType::Double:
-        return QVariant(value.toDouble());
+    case QMetaType::Double: {
+        // Files cannot carry NaN or the infinities; refusing here keeps every store alike.
+        const double x = value.toDouble();
+        return std::isfinite(x) ? QVariant(x) : QVariant();
+    }
     case QMetaType::QString:
         return QVariant(value.toString());
     case QMetaType::QByteArray:

@@ -36,7 +36,8 @@ public:
 
     // Stores the value after normalising its type (ints to qint64, float to double,
     // QStringList to a list of texts, QVariantHash to a map, dates to UTC). An invalid
-    // or null value removes the key. A type the store cannot keep is refused: false.
+    // or null value removes the key. A type the store cannot keep, or a non-finite double, is
+    // refused: false.
     bool setValue(const QString& key, const QVariant& value);
     void remove(const QString& key);
 

@@ -1,0 +1,214 @@
+#pragma once
+
+#include "kit/foundation/clock.h"
+#include "kit/foundation/serial_queue.h"
+
+#include <cmath>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace orbly {
+
+// Back-off of a writer whose saves fail.
+struct WriteRetryPolicy {
+    double initialDelay = 1.0;
+    double maxDelay = 60.0;
+    std::int64_t reportAfter = 3;
+
+    // Clamps: initialDelay ≥ 0.001 (NaN → 0.001); maxDelay ≥ initialDelay (NaN →
+    // initialDelay); reportAfter ≥ 1.
+    static WriteRetryPolicy make(double initialDelay, double maxDelay, std::int64_t reportAfter) {
+        WriteRetryPolicy policy;
+        policy.initialDelay = std::isnan(initialDelay) || initialDelay < 0.001 ? 0.001 : initialDelay;
+        policy.maxDelay = std::isnan(maxDelay) || maxDelay < policy.initialDelay ? policy.initialDelay : maxDelay;
+        policy.reportAfter = reportAfter < 1 ? 1 : reportAfter;
+        return policy;
+    }
+    // 1 s, doubling up to 60 s, reported after 3 failures in a row.
+    static WriteRetryPolicy standard() { return make(1.0, 60.0, 3); }
+
+    // The wait before retry number `attempt` (below 1 counts as 1).
+    double delay(std::int64_t attempt) const {
+        if (attempt < 1) {
+            attempt = 1;
+        }
+        if (attempt > 31) {
+            return maxDelay;
+        }
+        const double wait = initialDelay * std::ldexp(1.0, static_cast<int>(attempt - 1));
+        return wait < maxDelay ? wait : maxDelay;
+    }
+
+    friend bool operator==(const WriteRetryPolicy&, const WriteRetryPolicy&) = default;
+};
+
+// What a writer tells its owner: a run of failures became serious, or writing works again.
+template <class Error>
+struct DebouncedWriterEvent {
+    struct Failing {
+        Error error;
+        std::int64_t attempts = 0;
+    };
+    struct Recovered {};
+    std::variant<Failing, Recovered> value;
+
+    bool isFailing() const { return std::holds_alternative<Failing>(value); }
+    bool isRecovered() const { return std::holds_alternative<Recovered>(value); }
+};
+
+// Saves a value in the background once it has stopped changing for `delay` seconds, on
+// its own serial queue; skips a value equal to the one on disk; retries a failed save
+// with back-off until it works or a newer value replaces it. Tasks hold the writer
+// weakly: a writer released with a value pending drops it, so owners flush first.
+template <class Value, class Error = std::string>
+class DebouncedWriter : public std::enable_shared_from_this<DebouncedWriter<Value, Error>> {
+public:
+    using WriteFunction = std::function<std::expected<void, Error>(const Value&)>;
+    using Event = DebouncedWriterEvent<Error>;
+    using EventHandler = std::function<void(const Event&)>;
+
+    static std::shared_ptr<DebouncedWriter> create(std::string label, double delay, WriteRetryPolicy retry,
+                                                   EventHandler onEvent, WriteFunction write,
+                                                   std::shared_ptr<const Clock> clock = SystemClock::shared()) {
+        return std::shared_ptr<DebouncedWriter>(new DebouncedWriter(std::move(label), delay, retry,
+                                                                    std::move(onEvent), std::move(write),
+                                                                    std::move(clock)));
+    }
+
+    DebouncedWriter(const DebouncedWriter&) = delete;
+    DebouncedWriter& operator=(const DebouncedWriter&) = delete;
+
+    // Records the value as pending and arranges one attempt `delay` from now.
+    void schedule(Value value) {
+        std::int64_t generation = 0;
+        {
+            std::lock_guard guard(lock_);
+            pending_ = std::move(value);
+            generation = ++generation_;
+        }
+        post(delay_, generation);
+    }
+
+    // Records the value as already on disk; the pending value is not touched.
+    void markWritten(Value value) {
+        std::lock_guard guard(lock_);
+        lastWritten_ = std::move(value);
+    }
+
+    // Runs one forced attempt now on the queue and waits for it. Must not be called
+    // from the writer's own queue (write or onEvent): it would wait for itself, so it
+    // is refused there.
+    void flush() {
+        std::weak_ptr<DebouncedWriter> weak = this->weak_from_this();
+        (void)queue_->sync([weak] {
+            if (auto self = weak.lock()) {
+                self->attemptWrite(0, true);
+            }
+        });
+    }
+
+    bool hasPendingWrite() const {
+        std::lock_guard guard(lock_);
+        return pending_.has_value();
+    }
+
+    std::int64_t failureCount() const {
+        std::lock_guard guard(lock_);
+        return failures_;
+    }
+
+    const WriteRetryPolicy& retry() const { return retry_; }
+    double delay() const { return delay_; }
+
+    // For tests: waits until nothing is due on the writer's queue.
+    void waitUntilIdle() { queue_->waitUntilIdle(); }
+
+private:
+    DebouncedWriter(std::string label, double delay, WriteRetryPolicy retry, EventHandler onEvent,
+                    WriteFunction write, std::shared_ptr<const Clock> clock)
+        : queue_(std::make_unique<SerialQueue>(std::move(label), std::move(clock))),
+          delay_(delay),
+          write_(std::move(write)),
+          retry_(retry),
+          onEvent_(std::move(onEvent)) {}
+
+    void post(double after, std::int64_t generation) {
+        std::weak_ptr<DebouncedWriter> weak = this->weak_from_this();
+        queue_->asyncAfter(after, [weak, generation] {
+            if (auto self = weak.lock()) {
+                self->attemptWrite(generation, false);
+            }
+        });
+    }
+
+    // One attempt, on the queue only.
+    void attemptWrite(std::int64_t generation, bool forced) {
+        std::optional<Value> taken;
+        {
+            std::lock_guard guard(lock_);
+            if (!forced && generation != generation_) {
+                return;  // a newer value has its own attempt on the way
+            }
+            if (!pending_) {
+                return;
+            }
+            taken.swap(pending_);
+            if (lastWritten_ && *lastWritten_ == *taken) {
+                return;
+            }
+        }
+        Value& value = *taken;
+        std::expected<void, Error> result = write_(value);
+        if (result) {
+            bool wasReported = false;
+            {
+                std::lock_guard guard(lock_);
+                lastWritten_ = std::move(value);
+                wasReported = failures_ >= retry_.reportAfter;
+                failures_ = 0;
+            }
+            if (wasReported && onEvent_) {
+                onEvent_(Event{typename Event::Recovered{}});
+            }
+            return;
+        }
+        std::int64_t failures = 0;
+        std::optional<std::int64_t> retryGeneration;
+        {
+            std::lock_guard guard(lock_);
+            failures = ++failures_;
+            // What is on disk is no longer known: never skip the next value as unchanged.
+            lastWritten_.reset();
+            if (!pending_) {
+                pending_ = std::move(value);
+                retryGeneration = ++generation_;
+            }
+        }
+        if (failures == retry_.reportAfter && onEvent_) {
+            onEvent_(Event{typename Event::Failing{std::move(result.error()), failures}});
+        }
+        if (retryGeneration) {
+            post(retry_.delay(failures), *retryGeneration);
+        }
+    }
+
+    std::unique_ptr<SerialQueue> queue_;
+    const double delay_;
+    const WriteFunction write_;
+    const WriteRetryPolicy retry_;
+    const EventHandler onEvent_;
+
+    mutable std::mutex lock_;
+    std::optional<Value> pending_;
+    std::int64_t generation_ = 0;
+    std::optional<Value> lastWritten_;
+    std::int64_t failures_ = 0;
+};
+
+}  // namespace orbly

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+// The Unicode text helpers of text.h for Qt strings, so Qt code counts, cuts, folds and
+// normalises exactly as the core does. They take QStringView (a QString converts) so that a
+// plain string literal still picks the UTF-8 overload. A lone surrogate counts as U+FFFD.
+namespace orbly::text {
+
+// Number of characters (grapheme clusters); 0 for empty text.
+qsizetype graphemeCount(QStringView text);
+QStringList graphemes(QStringView text);
+// The first (last) `maxCharacters` characters; a character is never split.
+QString graphemePrefix(QStringView text, qsizetype maxCharacters);
+QString graphemeSuffix(QStringView text, qsizetype maxCharacters);
+
+QString lowercased(QStringView text);
+QString uppercased(QStringView text);
+QString caseFolded(QStringView text);
+QString foldedForSearch(QStringView text);
+
+QString nfc(QStringView text);
+QString nfd(QStringView text);
+QString nfkc(QStringView text);
+QString nfkd(QStringView text);
+
+// Without white space and newlines (Unicode White_Space) at either end.
+QString trimmed(QStringView text);
+
+}  // namespace orbly::text

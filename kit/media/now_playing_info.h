@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+#include <QUrl>
+
+#include <optional>
+
+namespace orbly {
+
+// What one media player is playing right now. Every now-playing reader builds these;
+// plain values, safe to copy between threads.
+struct NowPlayingInfo {
+    // Raw values equal the case names.
+    enum class Source { mediaRemote, music, spotify, adapter };
+
+    Source source;
+    // Never empty when built by a reader: they answer no info instead.
+    QString title;
+    QString artist;
+    QString album;
+    bool isPlaying;
+    // Seconds.
+    std::optional<double> duration;
+    // Seconds at the moment the value was built; readers extrapolate before building.
+    std::optional<double> elapsed;
+    // Only ever "https" with a host.
+    std::optional<QUrl> artworkURL;
+    std::optional<QByteArray> artworkData;
+    std::optional<QString> bundleID;
+
+    // A missing bundle identifier becomes the source's default one.
+    NowPlayingInfo(Source source, QString title, QString artist, QString album, bool isPlaying,
+                   std::optional<double> duration, std::optional<double> elapsed,
+                   std::optional<QUrl> artworkURL, std::optional<QByteArray> artworkData,
+                   std::optional<QString> bundleID);
+
+    static QString toString(Source source);
+    static std::optional<Source> sourceFromString(QStringView raw);
+    // "com.apple.Music" for music, "com.spotify.client" for spotify, none otherwise.
+    static std::optional<QString> defaultBundleID(Source source);
+
+    // The player session: the bundle identifier, else the source's raw value.
+    QString id() const;
+    // The track: title, U+001F, artist.
+    QString trackKey() const;
+    // Artwork is loaded again only when this changes.
+    QString artworkKey() const;
+    // elapsed / duration held to 0...1; none without a positive duration or an elapsed time.
+    std::optional<double> progress() const;
+
+    // Every field, numbers exactly: two snapshots that differ only in the playhead differ.
+    bool operator==(const NowPlayingInfo&) const = default;
+};
+
+}  // namespace orbly

@@ -1,0 +1,266 @@
+#include "kit/foundation/atomic_file.h"
+
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <functional>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace orbly {
+namespace {
+
+using testing::modeOf;
+using testing::readBytes;
+using testing::ScopedUmask;
+using testing::TempDir;
+using testing::writeBytes;
+
+TEST(FileError, NamesCallPathAndReason) {
+    EXPECT_EQ((FileError{"rename", EACCES, "/x/y"}).description(), "rename(/x/y): Permission denied");
+    EXPECT_TRUE((FileError{"open", ENOENT, "/x"}).isMissing());
+    EXPECT_FALSE((FileError{"open", ENOTDIR, "/x"}).isMissing());
+}
+
+TEST(AtomicFile, WritesAndReplacesLeavingNoTemporaryFile) {
+    TempDir dir;
+    const auto target = dir / "items.json";
+    ASSERT_TRUE(writeFileAtomically(target, "first").has_value());
+    ASSERT_TRUE(writeFileAtomically(target, std::string("second\0with nul", 15)).has_value());
+    EXPECT_EQ(readBytes(target), std::string("second\0with nul", 15));
+    ASSERT_TRUE(writeFileAtomically(target, "").has_value());
+    EXPECT_EQ(readBytes(target), "");
+    EXPECT_EQ(dir.entries(), std::set<std::string>{"items.json"});
+}
+
+TEST(AtomicFile, FileGetsExactlyTheModeWhateverTheUmask) {
+    const struct {
+        mode_t umask;
+        mode_t mode;
+    } cases[] = {{0, 0600}, {077, 0600}, {0777, 0600}, {077, 0644}, {022, 0600}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << std::oct << "umask " << c.umask << " mode " << c.mode);
+        TempDir dir;
+        const ScopedUmask mask(c.umask);
+        // Replacing a file with wider permissions gives the new mode too.
+        writeBytes(dir / "f", "old");
+        ::chmod((dir / "f").c_str(), 0666);
+        ASSERT_TRUE(writeFileAtomically(dir / "f", "x", c.mode).has_value());
+        EXPECT_EQ(modeOf(dir / "f"), static_cast<int>(c.mode));
+    }
+}
+
+// Counts calls so a test can fail the n-th one.
+std::shared_ptr<int> counter() {
+    return std::make_shared<int>(0);
+}
+
+struct InjectedFailure {
+    const char* call;
+    int errnum;
+    std::function<void(FileOps&)> inject;
+    bool namesTarget;  // the error names the target (else the temporary file)
+};
+
+const InjectedFailure kFailures[] = {
+    {"open", EACCES, [](FileOps& ops) { ops.open = [](const char*, int, mode_t) { errno = EACCES; return -1; }; }, false},
+    {"fchmod", EPERM, [](FileOps& ops) { ops.fchmod = [](int, mode_t) { errno = EPERM; return -1; }; }, false},
+    {"write", ENOSPC,
+     [](FileOps& ops) {
+         // The first write gets through partly, the next one finds the disk full.
+         auto calls = counter();
+         ops.write = [calls](int fd, const void* data, std::size_t size) -> ssize_t {
+             if ((*calls)++ == 0) {
+                 return ::write(fd, data, size / 2);
+             }
+             errno = ENOSPC;
+             return -1;
+         };
+     },
+     false},
+    {"write", EIO, [](FileOps& ops) { ops.write = [](int, const void*, std::size_t) -> ssize_t { return 0; }; }, false},
+    {"fsync", EIO, [](FileOps& ops) { ops.fsync = [](int) { errno = EIO; return -1; }; }, false},
+    {"close", EIO, [](FileOps& ops) { ops.close = [](int fd) { ::close(fd); errno = EIO; return -1; }; }, false},
+    {"rename", EXDEV, [](FileOps& ops) { ops.rename = [](const char*, const char*) { errno = EXDEV; return -1; }; }, true},
+};
+
+TEST(AtomicFile, AnyFailedStepKeepsTheOldFileAndRemovesTheTemporary) {
+    for (const auto& c : kFailures) {
+        SCOPED_TRACE(c.call);
+        TempDir dir;
+        const auto target = dir / "notes.json";
+        writeBytes(target, "old contents");
+        FileOps ops = FileOps::system();
+        c.inject(ops);
+
+        const auto written = writeFileAtomically(target, std::string(10000, 'n'), 0600, ops);
+
+        ASSERT_FALSE(written.has_value());
+        EXPECT_EQ(written.error().call, c.call);
+        EXPECT_EQ(written.error().errnum, c.errnum);
+        if (c.namesTarget) {
+            EXPECT_EQ(written.error().path, target.string());
+        } else {
+            EXPECT_EQ(written.error().path.rfind((dir / ".notes.json.").string(), 0), 0u) << written.error().path;
+        }
+        EXPECT_EQ(readBytes(target), "old contents");
+        EXPECT_EQ(dir.entries(), std::set<std::string>{"notes.json"});
+    }
+}
+
+TEST(AtomicFile, ShortWritesAndInterruptionsStillWriteEverything) {
+    TempDir dir;
+    FileOps ops = FileOps::system();
+    auto calls = counter();
+    ops.write = [calls](int fd, const void* data, std::size_t size) -> ssize_t {
+        if ((*calls)++ % 3 == 0) {
+            errno = EINTR;
+            return -1;
+        }
+        return ::write(fd, data, std::min<std::size_t>(size, 7));
+    };
+    const std::string bytes(1000, 'z');
+    ASSERT_TRUE(writeFileAtomically(dir / "f", bytes, 0600, ops).has_value());
+    EXPECT_EQ(readBytes(dir / "f"), bytes);
+}
+
+// After the rename the new file is in place; a folder that cannot be synced is still
+// reported, except on filesystems that do not sync folders at all (EINVAL).
+TEST(AtomicFile, FolderSyncFailureAfterRename) {
+    for (const int errnum : {EIO, EINVAL}) {
+        TempDir dir;
+        FileOps ops = FileOps::system();
+        auto calls = counter();
+        ops.fsync = [calls, errnum](int fd) {
+            if ((*calls)++ == 0) {
+                return ::fsync(fd);
+            }
+            errno = errnum;
+            return -1;
+        };
+        const auto written = writeFileAtomically(dir / "f", "new", 0600, ops);
+        EXPECT_EQ(readBytes(dir / "f"), "new");
+        if (errnum == EINVAL) {
+            EXPECT_TRUE(written.has_value());
+        } else {
+            ASSERT_FALSE(written.has_value());
+            EXPECT_EQ(written.error(), (FileError{"fsync", EIO, dir.path().string()}));
+        }
+    }
+}
+
+// Failures that root cannot get around.
+TEST(AtomicFile, RealFailuresAreReported) {
+    TempDir dir;
+    writeBytes(dir / "plain", "a file");
+
+    const auto underFile = writeFileAtomically(dir / "plain" / "f.json", "x");
+    ASSERT_FALSE(underFile.has_value());
+    EXPECT_EQ(underFile.error().call, "open");
+    EXPECT_EQ(underFile.error().errnum, ENOTDIR);
+
+    const auto noFolder = writeFileAtomically(dir / "missing" / "f.json", "x");
+    ASSERT_FALSE(noFolder.has_value());
+    EXPECT_EQ(noFolder.error().errnum, ENOENT);
+
+    // The target is a folder: rename refuses, and the folder is kept.
+    std::filesystem::create_directory(dir / "folder");
+    const auto overFolder = writeFileAtomically(dir / "folder", "x");
+    ASSERT_FALSE(overFolder.has_value());
+    EXPECT_EQ(overFolder.error().call, "rename");
+    EXPECT_EQ(overFolder.error().errnum, EISDIR);
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "folder"));
+    EXPECT_EQ(dir.entries(), (std::set<std::string>{"folder", "plain"}));
+}
+
+TEST(ReadFile, ReadsWithinTheCapAndSortsOutFailures) {
+    TempDir dir;
+    writeBytes(dir / "ten", "0123456789");
+    writeBytes(dir / "plain", "x");
+    std::filesystem::create_directory(dir / "folder");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+
+    EXPECT_EQ(readFile(dir / "ten", 10).value(), "0123456789");
+
+    const struct {
+        std::filesystem::path path;
+        std::size_t cap;
+        const char* call;
+        int errnum;
+        bool missing;
+    } failures[] = {
+        {dir / "ten", 9, "read", EFBIG, false},
+        {dir / "absent", 10, "open", ENOENT, true},
+        {dir / "absent-folder" / "f", 10, "open", ENOENT, true},
+        {dir / "plain" / "f", 10, "open", ENOTDIR, false},
+        {dir / "folder", 10, "read", EISDIR, false},
+        {dir / "fifo", 10, "read", EINVAL, false},  // never blocks on a pipe
+    };
+    for (const auto& c : failures) {
+        SCOPED_TRACE(c.path.string());
+        const auto read = readFile(c.path, c.cap);
+        ASSERT_FALSE(read.has_value());
+        EXPECT_EQ(read.error(), (FileError{c.call, c.errnum, c.path.string()}));
+        EXPECT_EQ(read.error().isMissing(), c.missing);
+    }
+}
+
+TEST(ReadFile, InjectedReadFailureIsReported) {
+    TempDir dir;
+    writeBytes(dir / "f", "data");
+    FileOps ops = FileOps::system();
+    ops.read = [](int, void*, std::size_t) -> ssize_t { errno = EIO; return -1; };
+    EXPECT_EQ(readFile(dir / "f", 100, ops).error(), (FileError{"read", EIO, (dir / "f").string()}));
+}
+
+TEST(MoveAside, RenamesReplacingOnlyAnOlderCopyOfTheSameName) {
+    TempDir dir;
+    writeBytes(dir / "shelf.json", "broken");
+    writeBytes(dir / "shelf.json.corrupt", "older broken");
+    writeBytes(dir / "shelf.json.corrupt.keep", "unrelated");
+
+    const auto moved = moveAside(dir / "shelf.json", "shelf.json.corrupt");
+
+    ASSERT_TRUE(moved.has_value());
+    EXPECT_EQ(*moved, dir / "shelf.json.corrupt");
+    EXPECT_EQ(readBytes(dir / "shelf.json.corrupt"), "broken");
+    EXPECT_EQ(readBytes(dir / "shelf.json.corrupt.keep"), "unrelated");
+    EXPECT_EQ(dir.entries(), (std::set<std::string>{"shelf.json.corrupt", "shelf.json.corrupt.keep"}));
+}
+
+TEST(MoveAside, FailuresLeaveEverythingInPlace) {
+    TempDir dir;
+    writeBytes(dir / "a.json.corrupt", "older broken");
+
+    // No file to move: the older copy stays.
+    const auto missing = moveAside(dir / "a.json", "a.json.corrupt");
+    ASSERT_FALSE(missing.has_value());
+    EXPECT_TRUE(missing.error().isMissing());
+    EXPECT_EQ(readBytes(dir / "a.json.corrupt"), "older broken");
+
+    // An aside name is a plain name, never a path.
+    writeBytes(dir / "a.json", "broken");
+    for (const char* name : {"", ".", "..", "../a.json", "sub/a"}) {
+        const auto refused = moveAside(dir / "a.json", name);
+        ASSERT_FALSE(refused.has_value()) << name;
+        EXPECT_EQ(refused.error().errnum, EINVAL);
+    }
+    EXPECT_EQ(readBytes(dir / "a.json"), "broken");
+}
+
+TEST(RemoveFile, RemovesAndToleratesAMissingFile) {
+    TempDir dir;
+    writeBytes(dir / "f", "x");
+    EXPECT_TRUE(removeFile(dir / "f").has_value());
+    EXPECT_TRUE(removeFile(dir / "f").has_value());
+    EXPECT_TRUE(dir.entries().empty());
+    std::filesystem::create_directory(dir / "folder");
+    EXPECT_EQ(removeFile(dir / "folder").error().call, "unlink");
+}
+
+}  // namespace
+}  // namespace orbly

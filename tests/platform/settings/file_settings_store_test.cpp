@@ -1,0 +1,159 @@
+#include "platform/settings/file_settings_store.h"
+
+#include "tests/support/temp_dir.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace orbly::platform {
+namespace {
+
+using orbly::testing::TempDir;
+using orbly::testing::modeOf;
+using orbly::testing::readBytes;
+using orbly::testing::writeBytes;
+
+// Waits for the folder watch to deliver an outside edit; generous, it normally takes ms.
+bool waitForChange(QSignalSpy& spy, int count = 1) {
+    while (spy.count() < count) {
+        if (!spy.wait(10000)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+TEST(FileSettingsStore, EveryTypeRoundTripsThroughTheFile) {
+    TempDir dir;
+    const auto path = dir / "Orbly" / "settings.json";
+    const QDateTime date = QDateTime::fromMSecsSinceEpoch(1797397506250, Qt::UTC);
+    {
+        FileSettingsStore store(path);
+        store.setValue(QStringLiteral("flag"), true);
+        store.setValue(QStringLiteral("count"), 200);
+        store.setValue(QStringLiteral("count.text"), QStringLiteral("200"));
+        store.setValue(QStringLiteral("ratio"), 2.0);
+        store.setValue(QStringLiteral("list"), QVariantList{1, QStringLiteral("a")});
+        store.setValue(QStringLiteral("map"), QVariantMap{{QStringLiteral("k"), false}});
+        store.setValue(QStringLiteral("blob"), QByteArray("\x00\xff", 2));
+        store.setValue(QStringLiteral("when"), date);
+        ASSERT_TRUE(store.flush());
+    }
+    EXPECT_EQ(modeOf(path), 0600);
+    EXPECT_EQ(modeOf(path.parent_path()), 0700);
+    EXPECT_EQ(readBytes(path), R"({
+  "blob" : {
+    "$data" : "AP8="
+  },
+  "count" : 200,
+  "count.text" : "200",
+  "flag" : true,
+  "list" : [
+    1,
+    "a"
+  ],
+  "map" : {
+    "k" : false
+  },
+  "ratio" : 2.0,
+  "when" : {
+    "$date" : "2026-12-16T05:05:06.250Z"
+  }
+})");
+
+    FileSettingsStore again(path);
+    EXPECT_EQ(again.value(QStringLiteral("count")).typeId(), QMetaType::LongLong);
+    EXPECT_EQ(again.value(QStringLiteral("count.text")).typeId(), QMetaType::QString);
+    EXPECT_EQ(again.value(QStringLiteral("flag")).typeId(), QMetaType::Bool);
+    EXPECT_EQ(again.value(QStringLiteral("ratio")).typeId(), QMetaType::Double);
+    EXPECT_EQ(again.dataValue(QStringLiteral("blob")), QByteArray("\x00\xff", 2));
+    EXPECT_EQ(again.dateValue(QStringLiteral("when")), date);
+    EXPECT_EQ(again.value(QStringLiteral("list")), (QVariantList{qint64(1), QStringLiteral("a")}));
+}
+
+TEST(FileSettingsStore, OutsideEditSignalsOnlyTheChangedKey) {
+    TempDir dir;
+    const auto path = dir / "settings.json";
+    FileSettingsStore store(path);
+    store.setValue(QStringLiteral("hoverDelay"), 0.2);
+    store.setValue(QStringLiteral("panelSize"), QStringLiteral("standard"));
+    ASSERT_TRUE(store.flush());
+    QSignalSpy spy(&store, &SettingsStore::changed);
+
+    const std::string command = "sed -i 's/\"standard\"/\"large\"/' '" + path.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(waitForChange(spy));
+    EXPECT_EQ(spy.at(0).at(0).toStringList(), QStringList{QStringLiteral("panelSize")});
+    EXPECT_EQ(store.stringValue(QStringLiteral("panelSize")), QStringLiteral("large"));
+    EXPECT_EQ(store.doubleValue(QStringLiteral("hoverDelay")), 0.2);
+
+    // An edit that turns a number into text is a change of that key.
+    const std::string retype = "sed -i 's/0\\.2/\"0.2\"/' '" + path.string() + "'";
+    ASSERT_EQ(std::system(retype.c_str()), 0);
+    ASSERT_TRUE(waitForChange(spy, 2));
+    EXPECT_EQ(spy.at(1).at(0).toStringList(), QStringList{QStringLiteral("hoverDelay")});
+    EXPECT_EQ(store.value(QStringLiteral("hoverDelay")).typeId(), QMetaType::QString);
+}
+
+TEST(FileSettingsStore, BrokenFileAtStartIsMovedAsideAndDefaultsApply) {
+    TempDir dir;
+    const auto path = dir / "settings.json";
+    writeBytes(path, "{\"hoverDelay\": 0.5,");
+    FileSettingsStore store(path);
+    store.registerDefaults({{QStringLiteral("hoverDelay"), 0.2}});
+    EXPECT_EQ(store.doubleValue(QStringLiteral("hoverDelay")), 0.2);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(readBytes(dir / "settings.json.corrupt"), "{\"hoverDelay\": 0.5,");
+
+    // Not an object counts as broken too.
+    TempDir other;
+    writeBytes(other / "settings.json", "[1, 2]");
+    FileSettingsStore arrayStore(other / "settings.json");
+    EXPECT_TRUE(std::filesystem::exists(other / "settings.json.corrupt"));
+}
+
+TEST(FileSettingsStore, BrokenOutsideEditIsIgnoredUntilTheNextWrite) {
+    TempDir dir;
+    const auto path = dir / "settings.json";
+    FileSettingsStore store(path);
+    store.setValue(QStringLiteral("a"), 1);
+    ASSERT_TRUE(store.flush());
+    QSignalSpy spy(&store, &SettingsStore::changed);
+
+    writeBytes(path, "{\"a\": 2, \"b\": ");
+    store.reload();
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_EQ(store.integerValue(QStringLiteral("a")), 1);
+    EXPECT_FALSE(std::filesystem::exists(dir / "settings.json.corrupt"));
+
+    store.setValue(QStringLiteral("c"), 3);
+    ASSERT_TRUE(store.flush());
+    EXPECT_EQ(readBytes(dir / "settings.json.corrupt"), "{\"a\": 2, \"b\": ");
+    FileSettingsStore again(path);
+    EXPECT_EQ(again.integerValue(QStringLiteral("a")), 1);
+    EXPECT_EQ(again.integerValue(QStringLiteral("c")), 3);
+}
+
+TEST(FileSettingsStore, OutsideEditDoesNotUndoAnUnsavedWrite) {
+    TempDir dir;
+    const auto path = dir / "settings.json";
+    FileSettingsStore store(path);
+    store.setValue(QStringLiteral("a"), 1);
+    ASSERT_TRUE(store.flush());
+
+    store.setValue(QStringLiteral("mine"), QStringLiteral("kept"));
+    writeBytes(path, "{\"a\": 5}");
+    store.reload();
+    EXPECT_EQ(store.integerValue(QStringLiteral("a")), 5);
+    EXPECT_EQ(store.stringValue(QStringLiteral("mine")), QStringLiteral("kept"));
+    ASSERT_TRUE(store.flush());
+    FileSettingsStore again(path);
+    EXPECT_EQ(again.integerValue(QStringLiteral("a")), 5);
+    EXPECT_EQ(again.stringValue(QStringLiteral("mine")), QStringLiteral("kept"));
+}
+
+}  // namespace
+}  // namespace orbly::platform
