@@ -1,4 +1,9 @@
-# The hook path (linked by orbly-hook): standard C++ only.
+# The hook path, linked by orbly-hook: standard C++ only.
 list(APPEND ORBLY_KIT_CORE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/agent_event.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/agent_hook_runner.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/agent_wire.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/hook_payloads.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/local_socket.cpp
   ${CMAKE_CURRENT_LIST_DIR}/secret_masker.cpp
 )
