@@ -7,3 +7,9 @@ list(APPEND ORBLY_KIT_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/local_socket.cpp
   ${CMAKE_CURRENT_LIST_DIR}/secret_masker.cpp
 )
+
+# Standard C++ too, but it runs on the foundation's SerialQueue, which lives in the Qt
+# Core library; only the app serves the socket.
+list(APPEND ORBLY_KIT_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/local_socket_server.cpp
+)
