@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <array>
+#include <optional>
+
+namespace orbly {
+
+// A permission that recognition runs need.
+enum class SystemPermission { microphone, speechRecognition, accessibility, inputMonitoring, systemAudioRecording };
+
+inline constexpr std::array<SystemPermission, 5> allSystemPermissions{
+    SystemPermission::microphone, SystemPermission::speechRecognition, SystemPermission::accessibility,
+    SystemPermission::inputMonitoring, SystemPermission::systemAudioRecording};
+
+// The case name.
+QString toString(SystemPermission permission);
+// Exactly a case name; anything else is no permission.
+std::optional<SystemPermission> systemPermissionFromString(QStringView text);
+
+}  // namespace orbly

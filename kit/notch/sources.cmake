@@ -1,0 +1,20 @@
+list(APPEND ORBLY_KIT_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/command_palette.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/fuzzy_match.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/notch_command.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/notch_message.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/notch_tab.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/notch_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/notch_url.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/shortcuts_catalog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/app_hide_list.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/byte_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ear_strip.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/full_screen_detector.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/hover_intent.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/hover_state_machine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/hover_timing.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/jiggle_detector.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/notch_geometry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/swipe_interpreter.cpp
+)
