@@ -13,3 +13,9 @@ list(APPEND ORBLY_KIT_CORE_SOURCES
 list(APPEND ORBLY_KIT_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/local_socket_server.cpp
 )
+
+# The agent board and the overlay layout: Qt Core.
+list(APPEND ORBLY_KIT_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/agent_board.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/agent_overlay_layout.cpp
+)
