@@ -141,15 +141,16 @@ const Expressions& expressions(bool jit) {
     return interpreted;
 }
 
-// Runs over every non-overlapping match from the start; `onMatch` gets the match's span and
-// the first group's span and appends what replaces the match. Nothing when a match fails
-// with an error (a limit reached).
+// Replaces every non-overlapping match from the start; `onMatch` gets the match and the
+// first group and appends what replaces the match. The text is left as it is when nothing
+// matches. False when a match fails with an error (a limit reached).
 template <typename OnMatch>
-std::optional<std::string> replaceAll(const pcre2_code* code, std::string_view text, OnMatch&& onMatch) {
+bool replaceAll(const pcre2_code* code, std::string& current, OnMatch&& onMatch) {
+    const std::string_view text = current;
     std::unique_ptr<pcre2_match_data, MatchDataDeleter> data(pcre2_match_data_create_from_pattern(code, nullptr));
     std::unique_ptr<pcre2_match_context, MatchContextDeleter> context(pcre2_match_context_create(nullptr));
     if (!data || !context) {
-        return std::nullopt;
+        return false;
     }
     const std::uint64_t scaled = kBaseMatchLimit + std::uint64_t{kMatchLimitPerByte} * text.size();
     pcre2_set_match_limit(context.get(), static_cast<std::uint32_t>(std::min<std::uint64_t>(scaled, kMaxMatchLimit)));
@@ -160,24 +161,26 @@ std::optional<std::string> replaceAll(const pcre2_code* code, std::string_view t
     std::string out;
     std::size_t copied = 0;
     std::size_t offset = 0;
+    bool matched = false;
     while (offset <= text.size()) {
         const int rc = pcre2_match(code, subject, text.size(), offset, 0, data.get(), context.get());
         if (rc == PCRE2_ERROR_NOMATCH) {
             break;
         }
         if (rc < 0) {
-            return std::nullopt;
+            return false;
         }
         const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data.get());
         const std::size_t start = ovector[0];
         const std::size_t end = ovector[1];
         if (start > end || end > text.size()) {
-            return std::nullopt;
+            return false;
         }
         std::string_view group;
         if (rc >= 2 && ovector[2] != PCRE2_UNSET) {
             group = text.substr(ovector[2], ovector[3] - ovector[2]);
         }
+        matched = true;
         out.append(text.substr(copied, start - copied));
         onMatch(out, text.substr(start, end - start), group);
         copied = end;
@@ -191,11 +194,12 @@ std::optional<std::string> replaceAll(const pcre2_code* code, std::string_view t
             }
         }
     }
-    if (copied == 0) {
-        return std::string(text);
+    if (!matched) {
+        return true;
     }
     out.append(text.substr(copied));
-    return out;
+    current = std::move(out);
+    return true;
 }
 
 void appendTemplate(std::string& out, const std::string& replacement, std::string_view group) {
@@ -221,34 +225,33 @@ std::string SecretMasker::mask(std::string_view text) {
     }
     std::string current(text);
     for (const Rule& rule : compiled.rules) {
-        auto next = replaceAll(rule.regex.get(), current,
-                               [&rule](std::string& out, std::string_view, std::string_view group) {
-                                   if (rule.replacement) {
-                                       appendTemplate(out, *rule.replacement, group);
-                                   } else {
-                                       out.append(maskText);
-                                   }
-                               });
-        if (!next) {
+        const bool finished = replaceAll(rule.regex.get(), current,
+                                         [&rule](std::string& out, std::string_view, std::string_view group) {
+                                             if (rule.replacement) {
+                                                 appendTemplate(out, *rule.replacement, group);
+                                             } else {
+                                                 out.append(maskText);
+                                             }
+                                         });
+        if (!finished) {
             return std::string(maskText);
         }
-        current = std::move(*next);
     }
     // Long encoded runs: masked only when they mix upper case, lower case and digits. The
     // matches do not overlap, so replacing them front to back gives the same text as
     // replacing them back to front.
-    auto result = replaceAll(compiled.base64Run.get(), current,
-                             [](std::string& out, std::string_view match, std::string_view) {
-                                 if (hasMixedCharacters(match)) {
-                                     out.append(maskText);
-                                 } else {
-                                     out.append(match);
-                                 }
-                             });
-    if (!result) {
+    const bool finished = replaceAll(compiled.base64Run.get(), current,
+                                     [](std::string& out, std::string_view match, std::string_view) {
+                                         if (hasMixedCharacters(match)) {
+                                             out.append(maskText);
+                                         } else {
+                                             out.append(match);
+                                         }
+                                     });
+    if (!finished) {
         return std::string(maskText);
     }
-    return std::move(*result);
+    return current;
 }
 
 bool SecretMasker::hasMixedCharacters(std::string_view run) {
@@ -263,8 +266,11 @@ bool SecretMasker::hasMixedCharacters(std::string_view run) {
         } else if (c >= '0' && c <= '9') {
             ++digits;
         }
+        if (upper >= 2 && lower >= 2 && digits >= 2) {
+            return true;
+        }
     }
-    return upper >= 2 && lower >= 2 && digits >= 2;
+    return false;
 }
 
 }  // namespace orbly
