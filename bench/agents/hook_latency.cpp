@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -171,7 +172,7 @@ int main(int argc, char** argv) {
     const fs::path payload = dir / "payload.json";
     std::ofstream(payload) << kPayload;
 
-    Server server(socketPath);
+    auto server = std::make_unique<Server>(socketPath);
     // A first run checks the answer and gives the floor client the very line the hook sends.
     const auto [warmTime, warmOutput] = timeRun({hook, "claude"}, payload, environment);
     if (warmOutput != kExpected) {
@@ -179,7 +180,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const fs::path line = dir / "line";
-    std::ofstream(line) << server.lastLine();
+    std::ofstream(line) << server->lastLine();
 
     std::vector<double> hookTimes;
     std::vector<double> floorTimes;
@@ -193,6 +194,19 @@ int main(int argc, char** argv) {
         hookTimes.push_back(hookTime);
         floorTimes.push_back(floorTime);
     }
+
+    // With no app listening the hook must end at once (our target: well under 100 ms).
+    server.reset();
+    fs::remove(socketPath);
+    std::vector<double> noAppTimes;
+    for (int i = 0; i < std::min(runs, 100); ++i) {
+        const auto [time, output] = timeRun({hook, "claude"}, payload, environment);
+        if (!output.empty()) {
+            std::fprintf(stderr, "orbly-hook printed something without an app\n");
+            return 1;
+        }
+        noAppTimes.push_back(time);
+    }
     fs::remove_all(dir);
 
     const auto row = [](const char* name, const std::vector<double>& times) {
@@ -204,5 +218,6 @@ int main(int argc, char** argv) {
     row("floor", floorTimes);
     const double ratio = percentile(hookTimes, 0.5) / percentile(floorTimes, 0.5);
     std::printf("ratio of medians %.2f (target: at most 1.50)\n", ratio);
+    row("no app", noAppTimes);
     return 0;
 }
