@@ -6,9 +6,7 @@
 #include <string_view>
 
 namespace orbly::text {
-namespace {
 
-// Code point at `index` in UTF-16, moving `index` past it; a lone surrogate gives U+FFFD.
 char32_t nextCodePoint(QStringView text, qsizetype& index) {
     const char16_t unit = text[index++].unicode();
     if (QChar::isHighSurrogate(unit) && index < text.size() &&
@@ -20,6 +18,9 @@ char32_t nextCodePoint(QStringView text, qsizetype& index) {
     }
     return unit;
 }
+
+namespace {
+
 
 // Calls `onStart(index)` at the UTF-16 index where each character starts; stops early when it
 // returns false.

@@ -9,6 +9,10 @@
 // plain string literal still picks the UTF-8 overload. A lone surrogate counts as U+FFFD.
 namespace orbly::text {
 
+// The code point at `index`, moving `index` past it; a lone surrogate gives U+FFFD.
+// `index` must be below `text.size()`.
+char32_t nextCodePoint(QStringView text, qsizetype& index);
+
 // Number of characters (grapheme clusters); 0 for empty text.
 qsizetype graphemeCount(QStringView text);
 QStringList graphemes(QStringView text);

@@ -1,5 +1,7 @@
 #include "kit/media/adapter_command_line.h"
 
+#include "kit/media/media_remote_now_playing.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,18 +15,7 @@ QStringList AdapterCommandLine::streamArguments(const QString& scriptPath,
 
 std::optional<std::uint32_t> AdapterCommandLine::mediaRemoteCommand(
     const NowPlayingCommand& command) {
-    switch (command.kind) {
-    case NowPlayingCommand::Kind::togglePlayPause:
-        return 2;
-    case NowPlayingCommand::Kind::nextTrack:
-        return 4;
-    case NowPlayingCommand::Kind::previousTrack:
-        return 5;
-    case NowPlayingCommand::Kind::seek:
-    case NowPlayingCommand::Kind::setPosition:
-        break;
-    }
-    return std::nullopt;
+    return MediaRemoteNowPlaying::commandNumber(command);
 }
 
 std::optional<QStringList> AdapterCommandLine::commandArguments(

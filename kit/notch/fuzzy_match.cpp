@@ -8,14 +8,6 @@
 namespace orbly::FuzzyMatch {
 namespace {
 
-char32_t nextCodePoint(QStringView text, qsizetype& index) {
-    const char16_t unit = text[index++].unicode();
-    if (QChar::isHighSurrogate(unit) && index < text.size() &&
-        QChar::isLowSurrogate(text[index].unicode())) {
-        return QChar::surrogateToUcs4(unit, text[index++].unicode());
-    }
-    return QChar::isSurrogate(unit) ? text::kReplacementCharacter : unit;
-}
 
 constexpr std::int64_t kWordStartBase = 9;
 constexpr std::int64_t kInnerBase = 1;
@@ -72,7 +64,7 @@ Prepared::Prepared(QStringView text, Role role) : text_(normalised(text)) {
     };
     while (index < length) {
         const qsizetype start = index;
-        const char32_t codePoint = nextCodePoint(text_, index);
+        const char32_t codePoint = text::nextCodePoint(text_, index);
         if (breaker.startsCluster(codePoint)) {
             if (start > 0) {
                 finish(start);
