@@ -1,5 +1,6 @@
 list(APPEND ORBLY_KIT_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/activity_source.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/activity_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/battery_alert_kind.cpp
   ${CMAKE_CURRENT_LIST_DIR}/battery_alert_settings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/bluetooth_kind.cpp

@@ -3,6 +3,10 @@
 #include <optional>
 
 namespace orbly {
+struct JarLayout;
+}
+
+namespace orbly {
 
 // Whether the now-playing machinery should run at all.
 struct NowPlayingActivity {
@@ -34,6 +38,9 @@ struct NowPlayingActivity {
         }
         return facts.panelShowsHomeTab || facts.earsShowNowPlaying;
     }
+
+    // The same, read from the jar layout: a stored home state, the panel's tabs, the ears.
+    static bool jarEnabledIn(const JarLayout& layout);
 
     bool operator==(const NowPlayingActivity&) const = default;
 };

@@ -1,4 +1,6 @@
 list(APPEND ORBLY_KIT_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/now_playing_activity.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/rgb_color.cpp
   ${CMAKE_CURRENT_LIST_DIR}/adapter_command_line.cpp
   ${CMAKE_CURRENT_LIST_DIR}/adapter_payload.cpp
   ${CMAKE_CURRENT_LIST_DIR}/adapter_stream.cpp

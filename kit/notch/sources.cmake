@@ -17,4 +17,16 @@ list(APPEND ORBLY_KIT_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/jiggle_detector.cpp
   ${CMAKE_CURRENT_LIST_DIR}/notch_geometry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/swipe_interpreter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/activity_gate_state.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/activity_preferences.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/coach_mark.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/display_preferences.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/hot_key_map.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/hot_key_spec.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/jar.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/jar_layout.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/keep_awake.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/orbly_defaults.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/panel_appearance.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tab_preferences.cpp
 )

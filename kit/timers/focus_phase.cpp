@@ -1,5 +1,7 @@
 #include "kit/timers/focus_phase.h"
 
+#include "kit/foundation/l10n.h"
+
 namespace orbly {
 
 QString toString(FocusPhase phase) {
@@ -21,6 +23,18 @@ std::optional<FocusPhase> focusPhaseFromString(QStringView text) {
         }
     }
     return std::nullopt;
+}
+
+QString title(FocusPhase phase) {
+    switch (phase) {
+    case FocusPhase::work:
+        return L10n::string(QStringLiteral("Focus"));
+    case FocusPhase::shortBreak:
+        return L10n::string(QStringLiteral("Short break"));
+    case FocusPhase::longBreak:
+        return L10n::string(QStringLiteral("Long break"));
+    }
+    return {};
 }
 
 }  // namespace orbly

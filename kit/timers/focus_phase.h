@@ -18,5 +18,7 @@ inline constexpr std::array<FocusPhase, 3> allFocusPhases{FocusPhase::work, Focu
 QString toString(FocusPhase phase);
 // Exactly one of the three values; anything else is no phase.
 std::optional<FocusPhase> focusPhaseFromString(QStringView text);
+// The localised "Focus", "Short break" or "Long break".
+QString title(FocusPhase phase);
 
 }  // namespace orbly

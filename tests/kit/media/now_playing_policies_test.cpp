@@ -3,6 +3,8 @@
 #include "kit/media/now_playing_activity.h"
 #include "kit/media/private_media_path.h"
 
+#include "kit/notch/jar_layout.h"
+
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -148,6 +150,24 @@ TEST(NowPlayingActivity, JarEnabled) {
     for (const auto& c : cases) {
         EXPECT_EQ(NowPlayingActivity::jarEnabledIn(c.facts), c.enabled) << c.name;
     }
+}
+
+TEST(NowPlayingActivity, JarEnabledReadsTheLayout) {
+    const struct {
+        const char* stored;
+        bool enabled;
+    } cases[] = {
+        {"home:110", true},   // in the panel
+        {"home:101", true},   // in the ears only
+        {"home:100", false},  // enabled, shown nowhere
+        {"home:011", false},  // switched off wins
+    };
+    for (const auto& c : cases) {
+        const auto layout = JarLayout::fromStorageString(QString::fromLatin1(c.stored));
+        ASSERT_TRUE(layout) << c.stored;
+        EXPECT_EQ(NowPlayingActivity::jarEnabledIn(*layout), c.enabled) << c.stored;
+    }
+    EXPECT_TRUE(NowPlayingActivity::jarEnabledIn(JarLayout::standard()));
 }
 
 }  // namespace

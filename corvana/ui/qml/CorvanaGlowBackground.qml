@@ -1,0 +1,6 @@
+import QtQuick
+
+// Draws nothing and lets clicks through to what lies below.
+Item {
+    enabled: false
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "kit/foundation/qstring_text.h"
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+
+// Small text measurements the clipboard model shares. Character counts and cuts go
+// through kit/foundation/qstring_text.h; these only measure bytes and classify code points.
+namespace orbly::clipboard_text {
+
+// Length of the text in UTF-8 bytes, a lone surrogate counting as U+FFFD (3 bytes), as
+// the foundation's conversion writes it.
+qsizetype utf8Length(QStringView text);
+
+// The text as UTF-8, lone surrogates as U+FFFD.
+QByteArray utf8(QStringView text);
+
+// Calls f(codePoint) for each code point; a lone surrogate gives U+FFFD.
+template <typename F>
+void forEachCodePoint(QStringView text, F f) {
+    for (qsizetype i = 0; i < text.size();) {
+        f(text::nextCodePoint(text, i));
+    }
+}
+
+// True when some code point is white space (Unicode White_Space, newlines included).
+bool containsWhitespace(QStringView text);
+// True when some code point is a line break: LF, VT, FF, CR, NEL, LS or PS.
+bool containsNewline(QStringView text);
+
+// Lines split at every line break (CR LF counting as one), empty lines kept.
+QList<QStringView> lines(QStringView text);
+
+// Without horizontal white space (tab and the space separators) at either end.
+QStringView trimmedHorizontally(QStringView text);
+
+// True when every UTF-16 unit is ASCII.
+bool isAscii(QStringView text);
+
+}  // namespace orbly::clipboard_text

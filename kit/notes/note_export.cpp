@@ -1,0 +1,74 @@
+#include "kit/notes/note_export.h"
+
+#include "kit/foundation/l10n.h"
+#include "kit/foundation/qstring_text.h"
+
+#include <QChar>
+
+namespace orbly::NoteExport {
+
+namespace {
+
+bool isReplaced(char32_t c) {
+    switch (c) {
+    case U'/':
+    case U'\\':
+    case U':':
+    case U'?':
+    case U'%':
+    case U'*':
+    case U'|':
+    case U'"':
+    case U'<':
+    case U'>':
+    case U'\u0085':
+    case U'\u2028':
+    case U'\u2029':
+        return true;
+    default:
+        break;
+    }
+    if (c >= 0x0A && c <= 0x0D) {
+        return true;
+    }
+    const QChar::Category category = QChar::category(c);
+    return category == QChar::Other_Control || category == QChar::Other_Format;
+}
+
+bool isTrimmed(QChar c) {
+    return c == u' ' || c == u'.' || c == u'-';
+}
+
+}  // namespace
+
+QString fileName(const Note& note) {
+    QString title = Note::makeTitle(note.text, 40);
+    if (title == Note::defaultTitle()) {
+        title = L10n::string(QStringLiteral("Note"));
+    }
+    if (title.endsWith(QChar(0x2026))) {
+        title.chop(1);
+    }
+
+    QString safe;
+    safe.reserve(title.size());
+    for (const char32_t c : title.toUcs4()) {
+        if (isReplaced(c)) {
+            safe.append(u'-');
+        } else {
+            safe.append(QString::fromUcs4(&c, 1));
+        }
+    }
+
+    QStringView name = safe;
+    while (!name.isEmpty() && isTrimmed(name.front())) {
+        name = name.sliced(1);
+    }
+    while (!name.isEmpty() && isTrimmed(name.back())) {
+        name.chop(1);
+    }
+    const QString base = name.isEmpty() ? QStringLiteral("Note") : text::graphemePrefix(name, 60);
+    return base + QStringLiteral(".md");
+}
+
+}  // namespace orbly::NoteExport
