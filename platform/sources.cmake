@@ -1,3 +1,2 @@
-list(APPEND ORBLY_PLATFORM_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/platform.cpp
-)
+# One file per line, so that parallel changes merge cleanly.
+list(APPEND ORBLY_PLATFORM_SOURCES ${CMAKE_CURRENT_LIST_DIR}/platform.cpp)

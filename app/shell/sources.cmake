@@ -1,4 +1,3 @@
-list(APPEND ORBLY_APP_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/menu_bar_item.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/unix_signal_watcher.cpp
-)
+# One file per line, so that parallel changes merge cleanly.
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/menu_bar_item.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/unix_signal_watcher.cpp)

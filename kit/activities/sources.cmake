@@ -1,13 +1,25 @@
-list(APPEND ORBLY_KIT_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/activity_source.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/activity_text.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/battery_alert_kind.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/battery_alert_settings.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/bluetooth_kind.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/custom_activity.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/download_activity.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/drive_activity.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ear_layout.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/live_activity.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/live_activity_board.cpp
-)
+# One file per line, so that parallel changes merge cleanly.
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/activity_source.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/activity_text.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/battery_alert_kind.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/battery_alert_settings.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/battery_alert_tracker.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/battery_snapshot.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/bluetooth_kind.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/custom_activity.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/custom_activity_channel.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/custom_activity_line_buffer.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/custom_activity_protocol.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/custom_activity_store.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/download_activity.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/download_tracker.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/drive_activity.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/drive_filter.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/ear_layout.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/live_activity.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/live_activity_board.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/meeting_soon.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/open_file_owners.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/udisks_volume_traits.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/upower_power_source.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/volume_change_filter.cpp)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/agents/coding_agent.h"
+#include "kit/agents/agent_event.h"
 #include "kit/agents/hook_edit.h"
 #include "kit/foundation/file_ops.h"
 

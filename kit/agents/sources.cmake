@@ -1,3 +1,25 @@
+# The hook path, linked by orbly-hook: standard C++ only.
+list(APPEND ORBLY_KIT_CORE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/agent_event.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/agent_hook_runner.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/agent_wire.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/hook_payloads.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/local_socket.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/secret_masker.cpp
+)
+
+# Standard C++ too, but it runs on the foundation's SerialQueue, which lives in the Qt
+# Core library; only the app serves the socket.
+list(APPEND ORBLY_KIT_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/local_socket_server.cpp
+)
+
+# The agent board and the overlay layout: Qt Core.
+list(APPEND ORBLY_KIT_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/agent_board.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/agent_overlay_layout.cpp
+)
+
 # Editing the agents' settings files: Qt Core, not linked by orbly-hook.
 list(APPEND ORBLY_KIT_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/claude_settings_editor.cpp

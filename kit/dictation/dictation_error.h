@@ -36,6 +36,10 @@ struct DictationError {
     // A permission failure compares the permission, an engine failure the detail text,
     // every other kind compares by kind.
     bool operator==(const DictationError& other) const;
+
+    // The short localised text of the ears, peeks and cards; an engine failure's detail
+    // is never part of it.
+    QString message() const;
 };
 
 }  // namespace orbly

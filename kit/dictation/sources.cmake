@@ -1,5 +1,4 @@
-list(APPEND ORBLY_KIT_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/system_permission.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/dictation_error.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/dictation_activity.cpp
-)
+# One file per line, so that parallel changes merge cleanly.
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/system_permission.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_error.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_activity.cpp)

@@ -1,35 +1,38 @@
 #include "kit/media/rgb_color.h"
 
+#include <QHashFunctions>
+
 #include <algorithm>
 #include <cmath>
 
 namespace orbly {
+
 namespace {
 
-constexpr double kAchromatic = 1e-9;
-
-double clampedChannel(double value) {
-    if (!std::isfinite(value) || value <= 0) {
-        return 0;
-    }
-    return std::min(value, 1.0);
+double channel(double value) {
+    // Adding 0 turns a negative zero into zero, so equal colours hash alike.
+    return std::isfinite(value) ? std::clamp(value, 0.0, 1.0) + 0.0 : 0.0;
 }
 
-double hueToChannel(double p, double q, double t) {
+double linearised(double c) {
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double hueComponent(double p, double q, double t) {
     if (t < 0) {
         t += 1;
     }
     if (t > 1) {
         t -= 1;
     }
-    if (t < 1.0 / 6.0) {
+    if (t < 1.0 / 6) {
         return p + (q - p) * 6 * t;
     }
-    if (t < 1.0 / 2.0) {
+    if (t < 1.0 / 2) {
         return q;
     }
-    if (t < 2.0 / 3.0) {
-        return p + (q - p) * (2.0 / 3.0 - t) * 6;
+    if (t < 2.0 / 3) {
+        return p + (q - p) * (2.0 / 3 - t) * 6;
     }
     return p;
 }
@@ -37,38 +40,49 @@ double hueToChannel(double p, double q, double t) {
 }  // namespace
 
 RGBColor::RGBColor(double red, double green, double blue)
-    : red(clampedChannel(red)), green(clampedChannel(green)), blue(clampedChannel(blue)) {}
+    : red(channel(red)), green(channel(green)), blue(channel(blue)) {}
 
 RGBColor RGBColor::fromHSL(double hue, double saturation, double lightness) {
-    if (!(saturation > kAchromatic)) {
-        return {lightness, lightness, lightness};
+    if (!(saturation > 1e-9)) {
+        return RGBColor(lightness, lightness, lightness);
     }
-    const double q = lightness < 0.5 ? lightness * (1 + saturation)
-                                     : lightness + saturation - lightness * saturation;
+    const double q = lightness < 0.5 ? lightness * (1 + saturation) : lightness + saturation - lightness * saturation;
     const double p = 2 * lightness - q;
-    return {hueToChannel(p, q, hue + 1.0 / 3.0), hueToChannel(p, q, hue),
-            hueToChannel(p, q, hue - 1.0 / 3.0)};
+    return RGBColor(hueComponent(p, q, hue + 1.0 / 3), hueComponent(p, q, hue), hueComponent(p, q, hue - 1.0 / 3));
 }
 
 RGBColor::HSL RGBColor::hsl() const {
-    const double largest = std::max({red, green, blue});
-    const double smallest = std::min({red, green, blue});
-    const double lightness = (largest + smallest) / 2;
-    const double spread = largest - smallest;
-    if (spread <= kAchromatic) {
-        return {0, 0, lightness};
+    const double maximum = std::max({red, green, blue});
+    const double minimum = std::min({red, green, blue});
+    HSL result;
+    result.lightness = (maximum + minimum) / 2;
+    const double d = maximum - minimum;
+    if (!(d > 1e-9)) {
+        return result;
     }
-    const double saturation =
-        lightness > 0.5 ? spread / (2 - largest - smallest) : spread / (largest + smallest);
+    result.saturation = result.lightness > 0.5 ? d / (2 - maximum - minimum) : d / (maximum + minimum);
     double hue = 0;
-    if (largest == red) {
-        hue = (green - blue) / spread + (green < blue ? 6 : 0);
-    } else if (largest == green) {
-        hue = (blue - red) / spread + 2;
+    if (maximum == red) {
+        hue = (green - blue) / d + (green < blue ? 6 : 0);
+    } else if (maximum == green) {
+        hue = (blue - red) / d + 2;
     } else {
-        hue = (red - green) / spread + 4;
+        hue = (red - green) / d + 4;
     }
-    return {hue / 6, saturation, lightness};
+    result.hue = hue / 6;
+    return result;
+}
+
+double RGBColor::luminance() const {
+    return 0.2126 * linearised(red) + 0.7152 * linearised(green) + 0.0722 * linearised(blue);
+}
+
+double RGBColor::contrastOnBlack() const {
+    return (luminance() + 0.05) / 0.05;
+}
+
+size_t qHash(const RGBColor& color, size_t seed) noexcept {
+    return qHashMulti(seed, color.red, color.green, color.blue);
 }
 
 }  // namespace orbly

@@ -1,19 +1,24 @@
-list(APPEND ORBLY_KIT_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/now_playing_activity.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/rgb_color.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/adapter_command_line.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/adapter_payload.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/adapter_stream.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/apple_script_now_playing.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/automation_gate.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/finite_double.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/line_buffer.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/media_remote_now_playing.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/mpris_now_playing.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/now_playing_info.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/now_playing_session_list.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/now_playing_settings.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/player_notification.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/private_media_path.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/restart_backoff.cpp
-)
+# One file per line, so that parallel changes merge cleanly.
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/now_playing_activity.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/rgb_color.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/adapter_command_line.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/adapter_payload.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/adapter_stream.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/apple_script_now_playing.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/audio_output_device.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/automation_gate.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dominant_color.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/finite_double.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/line_buffer.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/lyrics.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/media_remote_now_playing.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/mpris_now_playing.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/now_playing_info.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/now_playing_session_list.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/now_playing_settings.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/playback_position.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/player_notification.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/private_media_path.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/pulse_audio_transport.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/restart_backoff.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/waveform.cpp)

@@ -1,32 +1,31 @@
-list(APPEND ORBLY_KIT_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/command_palette.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/fuzzy_match.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/notch_command.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/notch_message.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/notch_tab.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/notch_text.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/notch_url.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/shortcuts_catalog.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/app_hide_list.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/byte_text.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ear_strip.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/full_screen_detector.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/hover_intent.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/hover_state_machine.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/hover_timing.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/jiggle_detector.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/notch_geometry.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/swipe_interpreter.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/activity_gate_state.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/activity_preferences.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/coach_mark.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/display_preferences.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/hot_key_map.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/hot_key_spec.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/jar.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/jar_layout.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/keep_awake.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/orbly_defaults.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/panel_appearance.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tab_preferences.cpp
-)
+# One file per line, so that parallel changes merge cleanly.
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/command_palette.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzzy_match.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/notch_command.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/notch_message.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/notch_tab.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/notch_text.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/notch_url.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/shortcuts_catalog.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/app_hide_list.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/byte_text.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/ear_strip.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/full_screen_detector.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/hover_intent.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/hover_state_machine.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/hover_timing.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/jiggle_detector.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/notch_geometry.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/swipe_interpreter.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/activity_gate_state.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/activity_preferences.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/coach_mark.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/display_preferences.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/hot_key_map.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/hot_key_spec.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/jar.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/jar_layout.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/keep_awake.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/orbly_defaults.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/panel_appearance.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/tab_preferences.cpp)

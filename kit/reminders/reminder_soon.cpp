@@ -94,7 +94,8 @@ QString remainingText(const LiveActivity& activity, double now) {
             return ActivityText::countdown(end - now);
         }
     }
-    return ActivityText::earValue(activity, now);
+    const qint64 ms = saturatingInt64((now + kReferenceDateOffset) * 1000.0);
+    return ActivityText::earValue(activity, QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC));
 }
 
 QString dueCountdownText(double due, double now) {

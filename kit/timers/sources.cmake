@@ -1,14 +1,13 @@
-list(APPEND ORBLY_KIT_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/timer_format.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/focus_phase.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/calendar.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/countdown_timer.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/duration_ruler.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/focus_text.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/pomodoro_cycle.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/pomodoro_settings.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/stopwatch.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/timer_board.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/timer_codec.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/timer_persistence.cpp
-)
+# One file per line, so that parallel changes merge cleanly.
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/timer_format.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/focus_phase.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/calendar.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/countdown_timer.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/duration_ruler.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/focus_text.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/pomodoro_cycle.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/pomodoro_settings.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/stopwatch.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/timer_board.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/timer_codec.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/timer_persistence.cpp)

@@ -1,0 +1,79 @@
+// orbly-hook: the coding agents run it once per hook event. It forwards the event to the
+// running Orbly app over the agent socket and prints the app's decision when there is one.
+// It never fails loudly: whatever happens, nothing goes to standard error and the exit
+// status is 0.
+
+#include "kit/agents/agent_hook_runner.h"
+#include "kit/foundation/app_paths.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Standard input up to end of file, never more than maxBytes.
+std::optional<std::string> readStandardInput(std::size_t maxBytes) {
+    std::string bytes;
+    constexpr std::size_t chunk = 64 * 1024;
+    while (bytes.size() < maxBytes) {
+        const std::size_t want = std::min(chunk, maxBytes - bytes.size());
+        const std::size_t used = bytes.size();
+        bytes.resize(used + want);
+        const ssize_t got = ::read(STDIN_FILENO, bytes.data() + used, want);
+        if (got < 0) {
+            if (errno == EINTR) {
+                bytes.resize(used);
+                continue;
+            }
+            return std::nullopt;
+        }
+        bytes.resize(used + static_cast<std::size_t>(got));
+        if (got == 0) {
+            break;
+        }
+    }
+    return bytes;
+}
+
+// A failed write (the agent closed the pipe first) is dropped: there is nobody to tell.
+void writeStandardOutput(const std::string& text) {
+    std::size_t offset = 0;
+    while (offset < text.size()) {
+        const ssize_t written = ::write(STDOUT_FILENO, text.data() + offset, text.size() - offset);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return;
+        }
+        offset += static_cast<std::size_t>(written);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::signal(SIGPIPE, SIG_IGN);
+    try {
+        const std::vector<std::string> arguments(argv, argv + argc);
+        // The sockets folder is found from HOME, XDG_DATA_HOME and XDG_RUNTIME_DIR exactly as
+        // the app finds it, so an agent started from ssh or cron reaches the same socket.
+        const auto socketPath = orbly::agentSocketPath();
+        auto output = orbly::AgentHookRunner::run(arguments, readStandardInput,
+                                                  socketPath ? socketPath->string() : std::string(),
+                                                  orbly::AgentHookRunner::defaultTimeout);
+        if (output) {
+            output->push_back('\n');
+            writeStandardOutput(*output);
+        }
+    } catch (...) {
+        // Nothing to report: the agent carries on as if no hook had answered.
+    }
+    return 0;
+}

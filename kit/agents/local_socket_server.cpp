@@ -1,0 +1,530 @@
+#include "kit/agents/local_socket_server.h"
+
+#include "kit/foundation/app_paths.h"
+
+#include <fcntl.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+namespace orbly {
+
+// One descriptor watched for input. Its handler runs on its queue each time the
+// descriptor is readable; the next readiness is looked for only after the handler has run,
+// so one source never has two handlers queued. Fields after `token` and `fd` are used on
+// the queue only.
+class ReadinessSource {
+public:
+    std::uint64_t token = 0;
+    int fd = -1;
+    std::shared_ptr<SerialQueue> queue;
+    std::function<void()> handler;
+    // Runs once, when the source is cancelled; it closes the descriptor.
+    std::function<void()> cancelHandler;
+    bool cancelled = false;
+};
+
+// Waits on epoll in a thread of its own and hands each readiness to its source's queue.
+// The thread never holds the monitor itself, so the monitor's last owner is never it.
+class ReadinessMonitor : public std::enable_shared_from_this<ReadinessMonitor> {
+public:
+    static std::expected<std::shared_ptr<ReadinessMonitor>, LocalSocketError> create() {
+        const int epoll = ::epoll_create1(EPOLL_CLOEXEC);
+        if (epoll < 0) {
+            return std::unexpected(LocalSocketError::system("epoll_create1", errno));
+        }
+        const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (wake < 0) {
+            const int errnum = errno;
+            ::close(epoll);
+            return std::unexpected(LocalSocketError::system("eventfd", errnum));
+        }
+        epoll_event event{};
+        event.events = EPOLLIN;
+        event.data.u64 = 0;
+        if (::epoll_ctl(epoll, EPOLL_CTL_ADD, wake, &event) != 0) {
+            const int errnum = errno;
+            ::close(wake);
+            ::close(epoll);
+            return std::unexpected(LocalSocketError::system("epoll_ctl", errnum));
+        }
+        std::shared_ptr<ReadinessMonitor> monitor(new ReadinessMonitor(epoll, wake));
+        monitor->thread_ = std::thread([raw = monitor.get(), weak = monitor->weak_from_this()] { raw->run(weak); });
+        return monitor;
+    }
+
+    ~ReadinessMonitor() {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto ignored = ::write(wake_, &one, sizeof one);
+        if (thread_.joinable()) {
+            if (thread_.get_id() == std::this_thread::get_id()) {
+                thread_.detach();
+            } else {
+                thread_.join();
+            }
+        }
+        ::close(wake_);
+        ::close(epoll_);
+    }
+
+    ReadinessMonitor(const ReadinessMonitor&) = delete;
+    ReadinessMonitor& operator=(const ReadinessMonitor&) = delete;
+
+    // Starts watching; nothing when the descriptor cannot be watched.
+    std::shared_ptr<ReadinessSource> watch(int fd, std::shared_ptr<SerialQueue> queue, std::function<void()> handler,
+                                           std::function<void()> cancelHandler) {
+        auto source = std::make_shared<ReadinessSource>();
+        source->fd = fd;
+        source->queue = std::move(queue);
+        source->handler = std::move(handler);
+        source->cancelHandler = std::move(cancelHandler);
+        {
+            std::lock_guard lock(mutex_);
+            source->token = nextToken_++;
+            sources_[source->token] = source;
+        }
+        epoll_event event{};
+        event.events = EPOLLIN | EPOLLONESHOT;
+        event.data.u64 = source->token;
+        if (::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event) != 0) {
+            std::lock_guard lock(mutex_);
+            sources_.erase(source->token);
+            return nullptr;
+        }
+        return source;
+    }
+
+    // On the source's queue. Stops watching and runs the cancel handler; later readiness
+    // already on its way to the queue finds the source cancelled and does nothing.
+    void cancel(ReadinessSource& source) {
+        if (source.cancelled) {
+            return;
+        }
+        source.cancelled = true;
+        ::epoll_ctl(epoll_, EPOLL_CTL_DEL, source.fd, nullptr);
+        {
+            std::lock_guard lock(mutex_);
+            sources_.erase(source.token);
+        }
+        source.handler = nullptr;
+        if (auto cancelHandler = std::move(source.cancelHandler)) {
+            source.cancelHandler = nullptr;
+            cancelHandler();
+        }
+    }
+
+private:
+    ReadinessMonitor(int epoll, int wake) : epoll_(epoll), wake_(wake) {}
+
+    void run(std::weak_ptr<ReadinessMonitor> weakSelf) {
+        epoll_event events[64];
+        for (;;) {
+            const int count = ::epoll_wait(epoll_, events, 64, -1);
+            if (count < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                return;
+            }
+            for (int i = 0; i < count; ++i) {
+                const std::uint64_t token = events[i].data.u64;
+                if (token == 0) {
+                    return;
+                }
+                std::shared_ptr<ReadinessSource> source;
+                {
+                    std::lock_guard lock(mutex_);
+                    if (const auto it = sources_.find(token); it != sources_.end()) {
+                        source = it->second;
+                    }
+                }
+                if (!source) {
+                    continue;
+                }
+                source->queue->async([weakSelf, source] {
+                    if (source->cancelled || !source->handler) {
+                        return;
+                    }
+                    source->handler();
+                    if (source->cancelled) {
+                        return;
+                    }
+                    if (const auto self = weakSelf.lock()) {
+                        self->rearm(*source);
+                    }
+                });
+            }
+        }
+    }
+
+    void rearm(const ReadinessSource& source) {
+        epoll_event event{};
+        event.events = EPOLLIN | EPOLLONESHOT;
+        event.data.u64 = source.token;
+        ::epoll_ctl(epoll_, EPOLL_CTL_MOD, source.fd, &event);
+    }
+
+    const int epoll_;
+    const int wake_;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::unordered_map<std::uint64_t, std::shared_ptr<ReadinessSource>> sources_;
+    std::uint64_t nextToken_ = 1;
+};
+
+namespace {
+
+bool setNonBlocking(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+}
+
+}  // namespace
+
+// ---- Connection ----------------------------------------------------------------------
+
+LocalSocketConnection::LocalSocketConnection(std::uint64_t id, int fd, std::shared_ptr<SerialQueue> queue,
+                                             std::shared_ptr<ReadinessMonitor> monitor)
+    : id_(id), fd_(fd), queue_(std::move(queue)), monitor_(std::move(monitor)) {}
+
+LocalSocketConnection::~LocalSocketConnection() {
+    // Only when its queue went away before the connection could close: nothing else
+    // holds it any more, so it lets go of its descriptor here.
+    if (!closed_) {
+        if (source_) {
+            monitor_->cancel(*source_);
+        } else if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+}
+
+void LocalSocketConnection::reply(std::string data) {
+    queue_->async([self = shared_from_this(), data = std::move(data)] { self->sendReply(data); });
+}
+
+void LocalSocketConnection::close() {
+    queue_->async([self = shared_from_this()] { self->closeNow(); });
+}
+
+void LocalSocketConnection::onClose(CloseHandler handler) {
+    queue_->async([self = shared_from_this(), handler = std::move(handler)]() mutable {
+        if (self->closed_) {
+            handler(*self);
+        } else {
+            self->closeHandlers_.push_back(std::move(handler));
+        }
+    });
+}
+
+void LocalSocketConnection::startReading() {
+    if (!setNonBlocking(fd_)) {
+        closeNow();
+        return;
+    }
+    const int fd = fd_;
+    source_ = monitor_->watch(
+        fd_, queue_,
+        [weak = weak_from_this()] {
+            if (const auto self = weak.lock()) {
+                self->readStep();
+            }
+        },
+        [fd] { ::close(fd); });
+    if (!source_) {
+        closeNow();
+    }
+}
+
+void LocalSocketConnection::readStep() {
+    char chunk[LocalSocketServer::readChunk];
+    while (!closed_) {
+        const ssize_t got = ::read(fd_, chunk, sizeof chunk);
+        if (got == 0) {
+            // Also after delivery: a peer that leaves while waiting for its reply closes
+            // the connection, which tells the owner through the close handlers.
+            closeNow();
+            return;
+        }
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            if (errno != EAGAIN && errno != EWOULDBLOCK) {
+                closeNow();
+            }
+            return;
+        }
+        if (delivered_) {
+            continue;
+        }
+        const std::size_t searchFrom = buffer_.size();
+        buffer_.append(chunk, static_cast<std::size_t>(got));
+        if (const auto newline = buffer_.find('\n', searchFrom); newline != std::string::npos) {
+            delivered_ = true;
+            std::string request = buffer_.substr(0, newline);
+            buffer_.clear();
+            buffer_.shrink_to_fit();
+            if (onLine_) {
+                auto onLine = onLine_;
+                onLine(std::move(request), shared_from_this());
+            }
+            continue;
+        }
+        if (buffer_.size() > LocalSocketServer::lineCap) {
+            closeNow();
+            return;
+        }
+    }
+}
+
+void LocalSocketConnection::sendReply(const std::string& data) {
+    if (closed_) {
+        return;
+    }
+    std::string bytes;
+    bytes.reserve(data.size() + 1);
+    bytes.append(data);
+    bytes.push_back('\n');
+    sendAllOnSocket(fd_, bytes);
+    closeNow();
+}
+
+void LocalSocketConnection::closeNow() {
+    if (closed_) {
+        return;
+    }
+    closed_ = true;
+    if (source_) {
+        monitor_->cancel(*source_);
+        source_.reset();
+    } else if (fd_ >= 0) {
+        ::close(fd_);
+    }
+    fd_ = -1;
+    auto handlers = std::move(closeHandlers_);
+    closeHandlers_.clear();
+    onLine_ = nullptr;
+    for (auto& handler : handlers) {
+        handler(*this);
+    }
+}
+
+// ---- Server --------------------------------------------------------------------------
+
+struct LocalSocketServer::State : std::enable_shared_from_this<LocalSocketServer::State> {
+    std::string path;
+    uid_t allowedUID = 0;
+    std::shared_ptr<SerialQueue> queue;
+    std::shared_ptr<ReadinessMonitor> monitor;
+    int listenFD = -1;
+    std::shared_ptr<ReadinessSource> acceptSource;
+    std::uint64_t nextID = 1;
+    std::map<std::uint64_t, std::shared_ptr<LocalSocketConnection>> connections;
+    MessageHandler onMessage;
+    std::int64_t rejected = 0;
+
+    std::expected<void, LocalSocketError> start();
+    void shutdown();
+    void acceptLoop();
+    bool peerIsAllowed(int fd) const;
+};
+
+std::expected<void, LocalSocketError> LocalSocketServer::State::start() {
+    if (listenFD >= 0) {
+        return {};
+    }
+    // A path that cannot be an address is refused before anything on disk is touched.
+    const auto address = LocalSocketPath::makeAddress(path);
+    if (!address) {
+        return std::unexpected(address.error());
+    }
+
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (!folder.empty()) {
+        if (auto made = ensureDirectory(folder); !made) {
+            return std::unexpected(
+                LocalSocketError{LocalSocketError::Kind::folder, made.error().call, made.error().errnum, made.error().path});
+        }
+        // An existing folder of ours is tightened; one of somebody else is left alone.
+        struct stat info {};
+        if (::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid()) {
+            ::chmod(folder.c_str(), 0700);
+        }
+    }
+
+    // A socket left by an earlier run of ours is stale and goes; anything else at the path,
+    // a socket of another user included, stays, and bind then fails.
+    struct stat existing {};
+    if (::lstat(path.c_str(), &existing) == 0 && S_ISSOCK(existing.st_mode) && existing.st_uid == ::geteuid()) {
+        ::unlink(path.c_str());
+    }
+
+    if (!monitor) {
+        auto created = ReadinessMonitor::create();
+        if (!created) {
+            return std::unexpected(created.error());
+        }
+        monitor = std::move(*created);
+    }
+
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return std::unexpected(LocalSocketError::system("socket", errno));
+    }
+    // The file bind creates takes the socket's own mode (less the umask): 0600 from the
+    // first moment, without changing the process-wide umask under other threads.
+    ::fchmod(fd, 0600);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address->address), address->length) != 0) {
+        const int errnum = errno;
+        ::close(fd);
+        return std::unexpected(LocalSocketError::system("bind", errnum));
+    }
+    ::chmod(path.c_str(), 0600);
+    if (::listen(fd, listenBacklog) != 0) {
+        const int errnum = errno;
+        ::close(fd);
+        return std::unexpected(LocalSocketError::system("listen", errnum));
+    }
+    if (!setNonBlocking(fd)) {
+        const int errnum = errno;
+        ::close(fd);
+        ::unlink(path.c_str());
+        return std::unexpected(LocalSocketError::system("fcntl", errnum));
+    }
+    acceptSource = monitor->watch(
+        fd, queue,
+        [weak = weak_from_this()] {
+            if (const auto self = weak.lock()) {
+                self->acceptLoop();
+            }
+        },
+        [fd] { ::close(fd); });
+    if (!acceptSource) {
+        const int errnum = errno;
+        ::close(fd);
+        ::unlink(path.c_str());
+        return std::unexpected(LocalSocketError::system("epoll_ctl", errnum));
+    }
+    listenFD = fd;
+    return {};
+}
+
+bool LocalSocketServer::State::peerIsAllowed(int fd) const {
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 || length != sizeof credentials) {
+        return false;
+    }
+    return credentials.uid == allowedUID;
+}
+
+void LocalSocketServer::State::acceptLoop() {
+    while (listenFD >= 0) {
+        const int fd = ::accept4(listenFD, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return;
+        }
+        // The peer's user is checked before a single byte is read or written.
+        if (!peerIsAllowed(fd)) {
+            ++rejected;
+            ::close(fd);
+            continue;
+        }
+        std::shared_ptr<LocalSocketConnection> connection(
+            new LocalSocketConnection(nextID++, fd, queue, monitor));
+        connections[connection->id()] = connection;
+        connection->onLine_ = [weak = weak_from_this()](std::string request,
+                                                       std::shared_ptr<LocalSocketConnection> from) {
+            const auto self = weak.lock();
+            if (self && self->onMessage) {
+                self->onMessage(std::move(request), std::move(from));
+            }
+        };
+        connection->closeHandlers_.push_back([weak = weak_from_this()](LocalSocketConnection& closed) {
+            if (const auto self = weak.lock()) {
+                self->connections.erase(closed.id());
+            }
+        });
+        connection->startReading();
+    }
+}
+
+void LocalSocketServer::State::shutdown() {
+    if (listenFD < 0) {
+        return;
+    }
+    if (acceptSource) {
+        monitor->cancel(*acceptSource);
+        acceptSource.reset();
+    }
+    listenFD = -1;
+    ::unlink(path.c_str());
+    // The closes run after this returns, so their handlers find the map already empty.
+    for (auto& [id, connection] : connections) {
+        queue->async([connection] { connection->closeNow(); });
+    }
+    connections.clear();
+}
+
+LocalSocketServer::LocalSocketServer(std::string path, uid_t allowedUID, std::shared_ptr<SerialQueue> queue)
+    : path_(std::move(path)), allowedUID_(allowedUID), queue_(std::move(queue)), state_(std::make_shared<State>()) {
+    state_->path = path_;
+    state_->allowedUID = allowedUID_;
+    state_->queue = queue_;
+}
+
+LocalSocketServer::~LocalSocketServer() {
+    onQueue([state = state_] { state->shutdown(); });
+}
+
+void LocalSocketServer::onQueue(std::function<void()> task) const {
+    if (queue_->isCurrent()) {
+        task();
+        return;
+    }
+    auto shared = std::make_shared<std::function<void()>>(std::move(task));
+    if (!queue_->sync([shared] { (*shared)(); })) {
+        // The queue is going away and takes no more work: nothing else touches the state.
+        (*shared)();
+    }
+}
+
+void LocalSocketServer::setOnMessage(MessageHandler handler) {
+    onQueue([this, &handler] { state_->onMessage = std::move(handler); });
+}
+
+std::expected<void, LocalSocketError> LocalSocketServer::start() {
+    std::expected<void, LocalSocketError> result;
+    onQueue([this, &result] { result = state_->start(); });
+    return result;
+}
+
+void LocalSocketServer::stop() {
+    onQueue([this] { state_->shutdown(); });
+}
+
+bool LocalSocketServer::isRunning() const {
+    bool running = false;
+    onQueue([this, &running] { running = state_->listenFD >= 0; });
+    return running;
+}
+
+std::int64_t LocalSocketServer::rejectedCount() const {
+    std::int64_t count = 0;
+    onQueue([this, &count] { count = state_->rejected; });
+    return count;
+}
+
+}  // namespace orbly

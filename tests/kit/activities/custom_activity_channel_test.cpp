@@ -1,0 +1,334 @@
+#include "kit/activities/custom_activity_channel.h"
+#include "kit/activities/custom_activity_protocol.h"
+
+#include "tests/kit/activities/activities_test_support.h"
+#include "tests/kit/activities/fake_activity_server.h"
+#include "tests/support/temp_dir.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+
+namespace orbly {
+namespace {
+
+using testing::FakeActivityServer;
+using testing::TempDir;
+using namespace std::chrono_literals;
+
+const char* const kUsage =
+    "orbly activity start    --id ID [--title TEXT] [--symbol SF_SYMBOL] [--progress 0..1] [--pid OWNER_PID]\n"
+    "orbly activity progress --id ID VALUE         (0..1 or a percentage like 40%)\n"
+    "orbly activity update   --id ID [--title TEXT] [--symbol NAME] [--progress VALUE] [--message TEXT]\n"
+    "orbly activity end      --id ID [--status ok|fail|EXIT_CODE] [--message TEXT]\n";
+
+const char* const kNotRunning =
+    "orbly: Orbly isn't running, or Scripts & builds is off in Settings \u203A Activities\n";
+
+struct ToolRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// The tool as the app installs it: the script's bytes in a private file.
+std::filesystem::path installTool(const TempDir& dir) {
+    const std::filesystem::path tool = dir / "bin" / "orbly";
+    std::filesystem::create_directories(tool.parent_path());
+    testing::writeBytes(tool, CustomActivityChannel::script().toStdString());
+    ::chmod(tool.c_str(), CustomActivityChannel::toolFileMode);
+    return tool;
+}
+
+QProcessEnvironment baseEnvironment() {
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    return env;
+}
+
+ToolRun runTool(const std::filesystem::path& tool, const QStringList& arguments, const QProcessEnvironment& env) {
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral("dash"), QStringList{QString::fromStdString(tool.string())} + arguments);
+    ToolRun run;
+    if (!process.waitForStarted(10000)) {
+        ADD_FAILURE() << "dash did not start";
+        return run;
+    }
+    process.closeWriteChannel();
+    if (!process.waitForFinished(20000)) {
+        ADD_FAILURE() << "the tool did not finish";
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput().toStdString();
+    run.err = process.readAllStandardError().toStdString();
+    return run;
+}
+
+QProcessEnvironment withSocket(const std::filesystem::path& socket) {
+    QProcessEnvironment env = baseEnvironment();
+    env.insert(QStringLiteral("ORBLY_SOCKET"), QString::fromStdString(socket.string()));
+    return env;
+}
+
+TEST(CustomActivityChannel, ShellQuoteAndSocketPathLength) {
+    using CustomActivityChannel::shellQuote;
+    EXPECT_EQ(shellQuote(u"/home/ann/Bob's files/orbly"), "'/home/ann/Bob'\\''s files/orbly'");
+    EXPECT_EQ(shellQuote(u"/a b/c"), "'/a b/c'");
+    EXPECT_EQ(shellQuote(u""), "''");
+
+    EXPECT_TRUE(CustomActivityChannel::fitsSocketPath(QString(103, QLatin1Char('a'))));
+    EXPECT_FALSE(CustomActivityChannel::fitsSocketPath(QString(104, QLatin1Char('a'))));
+    // "é" counts as its two UTF-8 bytes.
+    EXPECT_FALSE(CustomActivityChannel::fitsSocketPath(QString(102, QLatin1Char('a')) + QChar(0xE9)));
+    EXPECT_TRUE(CustomActivityChannel::fitsSocketPath(QString(101, QLatin1Char('a')) + QChar(0xE9)));
+}
+
+TEST(CustomActivityChannel, PathsFollowTheAppFolders) {
+    PathEnvironment env = PathEnvironment::system();
+    const std::map<std::string, std::string> variables{{"XDG_DATA_HOME", "/data"}, {"XDG_RUNTIME_DIR", "/run/me"},
+                                                       {"HOME", "/home/me"}};
+    env.variable = [variables](const char* name) -> std::optional<std::string> {
+        const auto found = variables.find(name);
+        return found == variables.end() ? std::nullopt : std::optional(found->second);
+    };
+    EXPECT_EQ(CustomActivityChannel::directoryPath(env), std::filesystem::path("/data/Orbly"));
+    EXPECT_EQ(CustomActivityChannel::toolPath(env), std::filesystem::path("/data/Orbly/bin/orbly"));
+    EXPECT_EQ(CustomActivityChannel::socketPath(env), std::filesystem::path("/run/me/Orbly/activity.sock"));
+    EXPECT_EQ(CustomActivityChannel::socketName, "activity.sock");
+    EXPECT_EQ(CustomActivityChannel::toolName, "orbly");
+}
+
+TEST(CustomActivityChannel, ScriptHead) {
+    const QStringList lines = CustomActivityChannel::script().split(QLatin1Char('\n'));
+    ASSERT_GT(lines.size(), 9);
+    EXPECT_EQ(lines[0], "#!/bin/sh");
+    EXPECT_EQ(lines[1], "# orbly \u2014 report scripts and builds as live activities in the Orbly notch.");
+    EXPECT_EQ(lines[3], "#");
+    QString usage;
+    for (int i = 4; i < 8; ++i) {
+        ASSERT_TRUE(lines[i].startsWith(QLatin1String("#   "))) << i;
+        usage += lines[i].mid(4) + QLatin1Char('\n');
+    }
+    EXPECT_EQ(usage, QString::fromUtf8(kUsage));
+    EXPECT_EQ(lines[8], "");
+}
+
+TEST(CustomActivityChannel, ToolSendsOneRequestLine) {
+    TempDir dir;
+    const auto tool = installTool(dir);
+    EXPECT_EQ(testing::modeOf(tool), 0700);
+    FakeActivityServer server(dir / "run" / "activity.sock", "ok\n");
+    ASSERT_TRUE(server.ok());
+    const QProcessEnvironment env = withSocket(dir / "run" / "activity.sock");
+
+    struct Case {
+        QStringList arguments;
+        std::string line;
+    };
+    const Case cases[] = {
+        {{"activity", "start", "--id", "build", "--title", "Building", "--symbol", "hammer"},
+         R"({"action":"start","id":"build","title":"Building","symbol":"hammer"})"},
+        {{"activity", "progress", "--id", "build", "40%"}, R"({"action":"progress","id":"build","progress":"40%"})"},
+        // Pairs in a fixed order whatever the order typed; a later value wins; a pid of
+        // 0 is dropped; an option is accepted with any action.
+        {{"activity", "end", "--pid", "0", "--message", "m", "--status", "1", "--id", "x", "--id", "build"},
+         R"({"action":"end","id":"build","status":"1","message":"m"})"},
+        {{"activity", "update", "--id", "b", "--pid", "77", "--progress", "0.1", "0.5", "--status", "ok", "--symbol",
+          "gear", "--title", "T"},
+         R"({"action":"update","id":"b","title":"T","symbol":"gear","progress":"0.5","status":"ok","pid":"77"})"},
+        // Control bytes go, backslashes and quotes are escaped.
+        {{"activity", "start", "--id", "b", "--title", QStringLiteral("say \"hi\"\\\tnow\n")},
+         R"({"action":"start","id":"b","title":"say \"hi\"\\now"})"},
+        {{"activity", "start", "--id", "b", "--title", ""}, R"({"action":"start","id":"b"})"},
+    };
+    std::size_t sent = 0;
+    for (const Case& c : cases) {
+        const ToolRun run = runTool(tool, c.arguments, env);
+        EXPECT_EQ(run.status, 0) << c.line;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "") << c.line;
+        const auto lines = server.waitForLines(++sent, 10s);
+        ASSERT_EQ(lines.size(), sent);
+        EXPECT_EQ(lines.back(), c.line + "\n");
+        // What the tool sends, the app parses.
+        EXPECT_TRUE(CustomActivityProtocol::parse(QString::fromStdString(lines.back()))) << lines.back();
+    }
+}
+
+TEST(CustomActivityChannel, ToolExitStatuses) {
+    TempDir dir;
+    const auto tool = installTool(dir);
+    const QStringList end{"activity", "end", "--id", "build", "--status", "1"};
+
+    {
+        FakeActivityServer server(dir / "ok.sock", "ok\n");
+        ASSERT_TRUE(server.ok());
+        const ToolRun run = runTool(tool, end, withSocket(dir / "ok.sock"));
+        EXPECT_EQ(run.status, 0);  // the build's status is not the tool's
+        EXPECT_EQ(run.err, "");
+    }
+    {
+        FakeActivityServer server(dir / "error.sock", "error: no activity with id 'build'\n");
+        ASSERT_TRUE(server.ok());
+        const ToolRun run = runTool(tool, end, withSocket(dir / "error.sock"));
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "orbly: error: no activity with id 'build'\n");
+    }
+    {
+        FakeActivityServer server(dir / "silent.sock", "");
+        ASSERT_TRUE(server.ok());
+        const ToolRun run = runTool(tool, end, withSocket(dir / "silent.sock"));
+        EXPECT_EQ(run.status, 3);
+        EXPECT_EQ(run.err, "orbly: no answer from Orbly\n");
+    }
+    {
+        // A plain file is no socket: nothing is sent.
+        testing::writeBytes(dir / "plain", "");
+        for (const auto& path : {dir / "missing.sock", dir / "plain"}) {
+            const ToolRun run = runTool(tool, end, withSocket(path));
+            EXPECT_EQ(run.status, 3);
+            EXPECT_EQ(run.err, kNotRunning);
+        }
+    }
+
+    const QProcessEnvironment env = withSocket(dir / "missing.sock");
+    const QStringList usageCases[] = {{}, {"task"}, {"activity"}, {"activity", "stop", "--id", "a"},
+                                      {"activity", "start", "--id", "a", "-h"},
+                                      {"activity", "start", "--help"}, {"activity", "start", "--title"}};
+    for (const QStringList& arguments : usageCases) {
+        const ToolRun run = runTool(tool, arguments, env);
+        EXPECT_EQ(run.status, 2) << arguments.join(' ').toStdString();
+        EXPECT_EQ(run.err, kUsage) << arguments.join(' ').toStdString();
+    }
+    const ToolRun unknown = runTool(tool, {"activity", "start", "--id", "a", "--colour", "red"}, env);
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(unknown.err, "orbly: unknown option --colour\n");
+    for (const QStringList& arguments :
+         {QStringList{"activity", "start"}, QStringList{"activity", "start", "--id", "", "--title", "x"}}) {
+        const ToolRun run = runTool(tool, arguments, env);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, "orbly: --id is required\n");
+    }
+}
+
+// Without ORBLY_SOCKET the tool finds the socket exactly where the app opens it.
+TEST(CustomActivityChannel, ToolComputesTheAppsSocketPath) {
+    TempDir dir;
+    const auto tool = installTool(dir);
+    const std::string root = dir.path().string();
+    const bool runtimeFolderExists = std::filesystem::is_directory("/run/user/" + std::to_string(::getuid()));
+
+    std::vector<std::map<std::string, std::string>> cases = {
+        {{"XDG_RUNTIME_DIR", root + "/run"}, {"HOME", root + "/home"}},
+        {{"XDG_RUNTIME_DIR", root + "/run/"}, {"XDG_DATA_HOME", root + "/data"}},
+    };
+    if (!runtimeFolderExists) {
+        cases.push_back({{"XDG_RUNTIME_DIR", "relative"}, {"XDG_DATA_HOME", root + "/data"}, {"HOME", root + "/h"}});
+        cases.push_back({{"XDG_DATA_HOME", ""}, {"HOME", root + "/home"}});
+    }
+    for (const auto& variables : cases) {
+        PathEnvironment env = PathEnvironment::system();
+        env.variable = [variables](const char* name) -> std::optional<std::string> {
+            const auto found = variables.find(name);
+            return found == variables.end() ? std::nullopt : std::optional(found->second);
+        };
+        const auto socket = CustomActivityChannel::socketPath(env);
+        ASSERT_TRUE(socket);
+        FakeActivityServer server(*socket, "ok\n");
+        ASSERT_TRUE(server.ok()) << socket->string();
+
+        QProcessEnvironment processEnv = baseEnvironment();
+        for (const auto& [name, value] : variables) {
+            processEnv.insert(QString::fromStdString(name), QString::fromStdString(value));
+        }
+        const ToolRun run = runTool(tool, {"activity", "start", "--id", "where"}, processEnv);
+        EXPECT_EQ(run.status, 0) << socket->string() << " " << run.err;
+        EXPECT_EQ(server.lines().size(), 1u) << socket->string();
+    }
+}
+
+TEST(CustomActivityChannel, ZshHookText) {
+    const QString hook = CustomActivityChannel::zshHook(QStringLiteral("/home/ann/it's/orbly"), 10);
+    const QStringList expected = {
+        "# Orbly: show commands that run longer than 10 s in the notch",
+        "zmodload zsh/datetime",
+        "_orbly_cli='/home/ann/it'\\''s/orbly'",
+        "_orbly_preexec() {",
+        "  _orbly_started=$EPOCHSECONDS",
+        "  _orbly_id=\"zsh-$$\"",
+        "  local title=\"${1[1,40]}\"",
+        "  { sleep 10 && \"$_orbly_cli\" activity start --id \"$_orbly_id\" --title \"$title\" --symbol terminal "
+        "--pid $$ } >/dev/null 2>&1 &!",
+        "  _orbly_timer=$!",
+        "}",
+        "_orbly_precmd() {",
+        "  local exit_code=$?",
+        "  [[ -z $_orbly_started ]] && return",
+        "  if (( EPOCHSECONDS - _orbly_started >= 10 )); then",
+        "    \"$_orbly_cli\" activity end --id \"$_orbly_id\" --status $exit_code >/dev/null 2>&1 &!",
+        "  else",
+        "    kill $_orbly_timer 2>/dev/null",
+        "  fi",
+        "  unset _orbly_started _orbly_timer",
+        "}",
+        "autoload -Uz add-zsh-hook",
+        "add-zsh-hook preexec _orbly_preexec",
+        "add-zsh-hook precmd _orbly_precmd",
+    };
+    EXPECT_EQ(hook, expected.join(QLatin1Char('\n')));
+}
+
+// The snippet in a real interactive zsh: a command of at least the threshold starts an
+// activity after the threshold and ends it at the next prompt with its exit status; a
+// short one sends nothing.
+TEST(CustomActivityChannel, ZshHookReportsLongCommands) {
+    const QString zsh = QStandardPaths::findExecutable(QStringLiteral("zsh"));
+    ASSERT_FALSE(zsh.isEmpty()) << "zsh is needed (scripts/install-deps installs it)";
+    TempDir dir;
+    const auto tool = installTool(dir);
+    FakeActivityServer server(dir / "run" / "activity.sock", "ok\n");
+    ASSERT_TRUE(server.ok());
+    std::filesystem::create_directories(dir / "zdot");
+    testing::writeBytes(dir / "zdot" / ".zshrc",
+                        CustomActivityChannel::zshHook(QString::fromStdString(tool.string()), 2).toStdString() + "\n");
+
+    QProcessEnvironment env = withSocket(dir / "run" / "activity.sock");
+    env.insert(QStringLiteral("ZDOTDIR"), QString::fromStdString((dir / "zdot").string()));
+    env.insert(QStringLiteral("HOME"), QString::fromStdString(dir.path().string()));
+    QProcess shell;
+    shell.setProcessEnvironment(env);
+    shell.start(zsh, {QStringLiteral("-i")});
+    ASSERT_TRUE(shell.waitForStarted(10000));
+    const qint64 pid = shell.processId();
+    // The shell's status reaches the end: 0 for the first long command, 1 for the second.
+    shell.write("sleep 3\nsleep 0.2\nsleep 3 && false\n");
+    shell.closeWriteChannel();
+    ASSERT_TRUE(shell.waitForFinished(60000));
+
+    const auto lines = server.waitForLines(4, 30s);
+    const std::string id = "zsh-" + std::to_string(pid);
+    const std::vector<std::string> expected = {
+        R"({"action":"start","id":")" + id + R"(","title":"sleep 3","symbol":"terminal","pid":")" +
+            std::to_string(pid) + "\"}\n",
+        R"({"action":"end","id":")" + id + R"(","status":"0"})" "\n",
+        R"({"action":"start","id":")" + id + R"(","title":"sleep 3 && false","symbol":"terminal","pid":")" +
+            std::to_string(pid) + "\"}\n",
+        R"({"action":"end","id":")" + id + R"(","status":"1"})" "\n",
+    };
+    EXPECT_EQ(lines, expected);
+}
+
+}  // namespace
+}  // namespace orbly

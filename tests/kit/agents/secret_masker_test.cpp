@@ -1,0 +1,126 @@
+#include "kit/agents/secret_masker.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace orbly {
+namespace {
+
+const std::string M(SecretMasker::maskText);
+
+struct MaskCase {
+    const char* name;
+    std::string input;
+    std::string expected;
+};
+
+class SecretMaskerCases : public ::testing::TestWithParam<MaskCase> {};
+
+TEST_P(SecretMaskerCases, MasksExactly) {
+    EXPECT_EQ(SecretMasker::mask(GetParam().input), GetParam().expected);
+}
+
+const std::string kCommitHash = "3f786850e387550fdab836ed7e6dc881de23001b";  // 40, lower case and digits
+const std::string kMixedRun = "QWxhZGRpbjpvcGVuIHNlc2FtZQ9x8Zk2Lp0R";       // 36, mixed
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, SecretMaskerCases,
+    ::testing::Values(
+        MaskCase{"url_password", "git clone https://alice:hunter2@git.example.com/repo.git",
+                 "git clone https://alice:" + M + "@git.example.com/repo.git"},
+        MaskCase{"url_without_password", "open https://alice@example.com/x and https://example.com/a:b",
+                 "open https://alice@example.com/x and https://example.com/a:b"},
+        MaskCase{"bearer_header", "curl -H 'Authorization: Bearer abc.def-123' https://api.example.com",
+                 "curl -H 'Authorization: Bearer " + M + "' https://api.example.com"},
+        MaskCase{"header_any_case", "PROXY-AUTHORIZATION:basic dXNlcjpwYXNz", "PROXY-AUTHORIZATION:basic " + M},
+        MaskCase{"api_key_header", "-H \"X-Api-Key: k_live_123\"", "-H \"X-Api-Key: " + M + "\""},
+        MaskCase{"assignment_double_quoted", "MY_API_TOKEN=\"s3cr3t value\" make deploy",
+                 "MY_API_TOKEN=" + M + " make deploy"},
+        MaskCase{"assignment_single_quoted", "export db_password = 'x y z'; run", "export db_password = " + M + "; run"},
+        MaskCase{"assignment_stops_at_shell_operators", "AUTH=abc&&ls", "AUTH=" + M + "&&ls"},
+        MaskCase{"author_contains_auth", "AUTHOR=jane", "AUTHOR=" + M},
+        MaskCase{"bypass_contains_pass", "BYPASS_CACHE=1 npm test", "BYPASS_CACHE=" + M + " npm test"},
+        MaskCase{"option_with_space", "mysql --password hunter2 -u root", "mysql --password " + M + " -u root"},
+        MaskCase{"option_with_equals", "tool --token=abc123 run", "tool --token=" + M + " run"},
+        MaskCase{"option_at_start_quoted", "-pass \"a b\" next", "-pass " + M + " next"},
+        MaskCase{"option_inside_word_is_not_an_option", "x--password hunter2", "x--password hunter2"},
+        MaskCase{"json_password", R"({"user": "bob", "password": "hunter2"})",
+                 R"({"user": "bob", "password": ")" + M + R"("})"},
+        MaskCase{"json_client_secret_any_case", R"({"Client_Secret":"abc"})", R"({"Client_Secret":")" + M + R"("})"},
+        MaskCase{"github_token", "push with ghp_abcdefghijklmnopqrstuvwxyz0123", "push with " + M},
+        MaskCase{"github_fine_grained", "github_pat_11ABCDEFG_abcdefghijklmnopqrst", M},
+        MaskCase{"anthropic_key", "key sk-ant-api03-abcdefghijklmnop here", "key " + M + " here"},
+        MaskCase{"slack_token", "xoxb-1234567890-abc", M},
+        MaskCase{"aws_key_id", "id AKIAIOSFODNN7EXAMPLE.", "id " + M + "."},
+        MaskCase{"google_key", "AIzaSyA-abcdefghijklmnopqrstuvwxyz12", M},
+        MaskCase{"gitlab_token", "glpat-abcdefghij0123456789", M},
+        MaskCase{"npm_token", "npm_abcdefghijklmnopqrstuvwxyz012345", M},
+        MaskCase{"jwt", "jwt eyJhbGciOiJIUzI1.eyJzdWIiOiIxMjM0.SflKxwRJSMeKKF2QT4fw end",
+                 "jwt " + M + " end"},
+        MaskCase{"pem_block_with_end", "a\n-----BEGIN RSA PRIVATE KEY-----\nMIIEow\n-----END RSA PRIVATE KEY-----\nb",
+                 "a\n" + M + "\nb"},
+        MaskCase{"pem_without_end_runs_to_end", "key:\n-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXk\nmore",
+                 "key:\n" + M},
+        MaskCase{"pem_plain_pkcs8", "-----BEGIN PRIVATE KEY-----\nabc\n-----END PRIVATE KEY-----", M},
+        MaskCase{"public_key_and_certificate_kept",
+                 "-----BEGIN PUBLIC KEY-----\nabc\n-----END PUBLIC KEY-----\n-----BEGIN CERTIFICATE-----",
+                 "-----BEGIN PUBLIC KEY-----\nabc\n-----END PUBLIC KEY-----\n-----BEGIN CERTIFICATE-----"},
+        MaskCase{"mixed_base64_run", "blob " + kMixedRun + "== tail", "blob " + M + " tail"},
+        MaskCase{"commit_hash_kept", "git checkout " + kCommitHash, "git checkout " + kCommitHash},
+        MaskCase{"run_of_31_kept", "x " + kMixedRun.substr(0, 31) + " y", "x " + kMixedRun.substr(0, 31) + " y"},
+        MaskCase{"plain_text_unchanged", "ls -la ~/Projects && echo \"done\" — ünïcödé ✓",
+                 "ls -la ~/Projects && echo \"done\" — ünïcödé ✓"},
+        MaskCase{"empty", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SecretMasker, RulesApplyInOrderToEachOthersOutput) {
+    // The URL rule masks the password first; the assignment rule then masks the rest of
+    // the value, so no part of either secret survives.
+    EXPECT_EQ(SecretMasker::mask("DB_PASSWORD=postgres://u:pw@h/db"), "DB_PASSWORD=" + M);
+    // A masked header value no longer looks like a token to the later rules.
+    EXPECT_EQ(SecretMasker::mask("authorization: token ghp_abcdefghijklmnopqrstuvwxyz0123"),
+              "authorization: token " + M);
+}
+
+TEST(SecretMasker, HasMixedCharactersNeedsTwoOfEachClass) {
+    EXPECT_TRUE(SecretMasker::hasMixedCharacters("AbCd12"));
+    EXPECT_FALSE(SecretMasker::hasMixedCharacters("Abcd12"));
+    EXPECT_FALSE(SecretMasker::hasMixedCharacters("ABcd1"));
+    EXPECT_FALSE(SecretMasker::hasMixedCharacters("ABCD12"));
+    EXPECT_FALSE(SecretMasker::hasMixedCharacters(""));
+    EXPECT_FALSE(SecretMasker::hasMixedCharacters("ÄÖüß12"));  // only ASCII letters count
+}
+
+TEST(SecretMasker, InvalidUtf8IsMaskedAroundNotRefused) {
+    const std::string text = std::string("\xff\xfe ") + "--password hunter2 \xc3";
+    EXPECT_EQ(SecretMasker::mask(text), std::string("\xff\xfe ") + "--password " + M + " \xc3");
+}
+
+TEST(SecretMasker, RuleThatCannotFinishMasksEverything) {
+    // Endless backtracking in the assignment rule: the budget stops it and nothing of the
+    // text is let through.
+    std::string hostile;
+    for (int i = 0; i < 200'000; ++i) {
+        hostile += "PASS";
+    }
+    EXPECT_EQ(SecretMasker::mask(hostile), M);
+    // Short texts take the same path through the interpreter and finish: nothing to mask.
+    EXPECT_EQ(SecretMasker::mask(hostile.substr(0, 12'000)), hostile.substr(0, 12'000));
+}
+
+TEST(SecretMasker, LargeOrdinaryTextIsMaskedNormally) {
+    // 16 MiB of ordinary text stays within every budget.
+    std::string text;
+    const std::string line = "echo building target number 42 in /srv/app/src --verbose\n";
+    while (text.size() < 16u * 1024 * 1024) {
+        text += line;
+    }
+    text += "curl -u admin --password topsecret";
+    const std::string masked = SecretMasker::mask(text);
+    ASSERT_EQ(masked.size(), text.size() - std::string("topsecret").size() + M.size());
+    EXPECT_TRUE(masked.ends_with("--password " + M));
+}
+
+}  // namespace
+}  // namespace orbly
