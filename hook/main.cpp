@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
         const std::vector<std::string> arguments(argv, argv + argc);
         // The sockets folder is found from HOME, XDG_DATA_HOME and XDG_RUNTIME_DIR exactly as
         // the app finds it, so an agent started from ssh or cron reaches the same socket.
-        const auto socketPath = orbly::agentSocketPath();
+        const auto socketPath = orbly::agentSocketPath(orbly::PathEnvironment::withoutUserDatabase());
         auto output = orbly::AgentHookRunner::run(arguments, readStandardInput,
                                                   socketPath ? socketPath->string() : std::string(),
                                                   orbly::AgentHookRunner::defaultTimeout);

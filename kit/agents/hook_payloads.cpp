@@ -56,7 +56,8 @@ std::string toolDisplayName(std::string_view name) {
 }
 
 std::string homePath() {
-    const auto home = homeFolder();
+    // HOME as the process has it; orbly-hook is static and cannot consult the user database.
+    const auto home = homeFolder(PathEnvironment::withoutUserDatabase());
     if (!home) {
         return {};
     }

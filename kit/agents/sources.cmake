@@ -8,11 +8,8 @@ list(APPEND ORBLY_KIT_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/secret_masker.cpp
 )
 
-# Standard C++ too, but it runs on the foundation's SerialQueue, which lives in the Qt
-# Core library; only the app serves the socket.
-list(APPEND ORBLY_KIT_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/local_socket_server.cpp
-)
+# Standard C++ too, on the foundation's SerialQueue; only the app serves the socket.
+list(APPEND ORBLY_KIT_CORE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/local_socket_server.cpp)
 
 # The agent board and the overlay layout: Qt Core.
 list(APPEND ORBLY_KIT_SOURCES

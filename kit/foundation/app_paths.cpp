@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -44,7 +43,7 @@ std::optional<fs::path> inSocketsFolder(const PathEnvironment& env, const char* 
 
 }  // namespace
 
-PathEnvironment PathEnvironment::system() {
+PathEnvironment PathEnvironment::withoutUserDatabase() {
     PathEnvironment env;
     env.variable = [](const char* name) -> std::optional<std::string> {
         if (const char* value = std::getenv(name)) {
@@ -52,16 +51,7 @@ PathEnvironment PathEnvironment::system() {
         }
         return std::nullopt;
     };
-    env.passwordHome = [](uid_t uid) -> std::optional<std::string> {
-        passwd entry{};
-        passwd* found = nullptr;
-        std::vector<char> buffer(16384);
-        if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
-            found->pw_dir == nullptr) {
-            return std::nullopt;
-        }
-        return std::string(found->pw_dir);
-    };
+    env.passwordHome = [](uid_t) -> std::optional<std::string> { return std::nullopt; };
     env.isOwnedFolder = [](const fs::path& path, uid_t uid) {
         struct stat info {};
         return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == uid;

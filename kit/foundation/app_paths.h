@@ -29,6 +29,10 @@ struct PathEnvironment {
 
     // The process's own environment and user.
     static PathEnvironment system();
+    // The same without the user database, for a statically linked program (orbly-hook),
+    // which cannot load the system's user-database modules: without HOME, such a program
+    // finds its folders through the XDG variables or /run/user only.
+    static PathEnvironment withoutUserDatabase();
 };
 
 // The user's home: $HOME when absolute, else the password database's entry. Nothing

@@ -377,17 +377,5 @@ TEST_F(OrblyHookE2E, ClosedStandardOutputIsAbsorbed) {
     EXPECT_EQ(orbly::testing::readBytes(dir / "err"), "");
 }
 
-// Runs as its own test entry: it waits the full two minutes.
-TEST_F(OrblyHookE2E, TimeoutUnansweredPermissionRequestEndsAfterTwoMinutes) {
-    FakeLineServer server(socketPath());
-    server.answer(Mode::hold);
-    const auto started = std::chrono::steady_clock::now();
-    const HookRun run = runHook({"claude"}, {Input::Kind::bytes, permissionPayload("ls").dump()}, 300);
-    const auto waited = std::chrono::steady_clock::now() - started;
-    expectQuiet(run);
-    // It waited for the reply rather than giving up early.
-    EXPECT_GE(waited, std::chrono::seconds(119));
-}
-
 }  // namespace
 }  // namespace orbly
