@@ -1,28 +1,22 @@
 # The hook path, linked by orbly-hook: standard C++ only.
-list(APPEND ORBLY_KIT_CORE_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/agent_event.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/agent_hook_runner.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/agent_wire.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/hook_payloads.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/local_socket.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/secret_masker.cpp
-)
+list(APPEND ORBLY_KIT_CORE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/agent_event.cpp)
+list(APPEND ORBLY_KIT_CORE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/agent_hook_runner.cpp)
+list(APPEND ORBLY_KIT_CORE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/agent_wire.cpp)
+list(APPEND ORBLY_KIT_CORE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/hook_payloads.cpp)
+list(APPEND ORBLY_KIT_CORE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/local_socket.cpp)
+list(APPEND ORBLY_KIT_CORE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/secret_masker.cpp)
 
 # Standard C++ too, on the foundation's SerialQueue; only the app serves the socket.
 list(APPEND ORBLY_KIT_CORE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/local_socket_server.cpp)
 
 # The agent board and the overlay layout: Qt Core.
-list(APPEND ORBLY_KIT_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/agent_board.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/agent_overlay_layout.cpp
-)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/agent_board.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/agent_overlay_layout.cpp)
 
 # Editing the agents' settings files: Qt Core, not linked by orbly-hook.
-list(APPEND ORBLY_KIT_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/claude_settings_editor.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/codex_config_editor.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/hook_edit.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/hook_install_manifest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/line_diff.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/span_json.cpp
-)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/claude_settings_editor.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/codex_config_editor.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/hook_edit.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/hook_install_manifest.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/line_diff.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/span_json.cpp)
