@@ -23,10 +23,7 @@ X11GlobalHotKeys::X11GlobalHotKeys(QByteArray displayName, QObject* parent)
     : GlobalHotKeys(parent), displayName_(std::move(displayName)) {}
 
 X11GlobalHotKeys::~X11GlobalHotKeys() {
-    if (connection_) {
-        unregisterAll();
-        xcb_flush(connection_->get());
-    }
+    // Closing the connection releases every grab.
     if (symbols_) {
         xcb_key_symbols_free(symbols_);
     }
@@ -174,8 +171,8 @@ std::expected<void, InputError> X11GlobalHotKeys::grab(const Registration& regis
     return std::unexpected(InputError{InputError::Kind::requestFailed, QStringLiteral("GrabKey"), *failure});
 }
 
-void X11GlobalHotKeys::ungrab(const Registration& registration) {
-    for (const std::uint16_t lock : masks_.lockCombinations()) {
+void X11GlobalHotKeys::ungrab(const Registration& registration, const X11ModifierMasks& masks) {
+    for (const std::uint16_t lock : masks.lockCombinations()) {
         xcb_ungrab_key(connection_->get(), registration.keycode, connection_->root(), registration.modifiers | lock);
     }
 }
@@ -186,18 +183,19 @@ void X11GlobalHotKeys::unregisterHotKey(std::uint32_t id) {
         return;
     }
     if (connection_) {
-        ungrab(found->second);
-        xcb_flush(connection_->get());
+        ungrab(found->second, masks_);
+        // Released when this returns: another program may take the chord at once.
+        connection_->sync();
     }
     registrations_.erase(found);
 }
 
 void X11GlobalHotKeys::unregisterAll() {
-    if (connection_) {
+    if (connection_ && !registrations_.empty()) {
         for (const auto& [id, registration] : registrations_) {
-            ungrab(registration);
+            ungrab(registration, masks_);
         }
-        xcb_flush(connection_->get());
+        connection_->sync();
     }
     registrations_.clear();
 }
@@ -235,17 +233,23 @@ void X11GlobalHotKeys::handleEvent(const xcb_generic_event_t& event) {
 }
 
 void X11GlobalHotKeys::keyboardChanged() {
-    for (const auto& [id, registration] : registrations_) {
-        ungrab(registration);
-    }
+    const X11ModifierMasks before = masks_;
     loadKeyboard();
-    auto previous = std::move(registrations_);
-    registrations_.clear();
-    for (const auto& [id, registration] : previous) {
+    // XKB reports every keyboard the server switches to, most often with the same keys:
+    // only chords whose key or modifiers moved are grabbed again.
+    for (auto it = registrations_.begin(); it != registrations_.end();) {
+        Registration& registration = it->second;
         auto renewed = resolve(registration.spec);
+        if (renewed && renewed->keycode == registration.keycode && renewed->modifiers == registration.modifiers &&
+            before == masks_) {
+            ++it;
+            continue;
+        }
+        ungrab(registration, before);
         if (renewed) {
             if (auto grabbed = grab(*renewed); grabbed) {
-                registrations_[id] = *renewed;
+                registration = *renewed;
+                ++it;
                 continue;
             } else {
                 renewed = std::unexpected(grabbed.error());
@@ -253,7 +257,9 @@ void X11GlobalHotKeys::keyboardChanged() {
         }
         logFailure(lcPlatform(), QStringLiteral("hotkey %1 lost after a keyboard change").arg(registration.spec.displayString()),
                    renewed.error().description());
+        it = registrations_.erase(it);
     }
+    xcb_flush(connection_->get());
 }
 
 }  // namespace orbly::platform

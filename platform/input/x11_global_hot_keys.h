@@ -50,7 +50,7 @@ private:
     std::optional<xcb_keycode_t> keycodeFor(const X11KeyRow& row) const;
     std::expected<Registration, InputError> resolve(const HotKeySpec& spec) const;
     std::expected<void, InputError> grab(const Registration& registration);
-    void ungrab(const Registration& registration);
+    void ungrab(const Registration& registration, const X11ModifierMasks& masks);
     void handleEvent(const xcb_generic_event_t& event);
     void keyboardChanged();
 
