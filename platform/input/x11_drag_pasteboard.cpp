@@ -4,7 +4,6 @@
 
 #include <xcb/xfixes.h>
 
-#include <vector>
 
 namespace orbly::platform {
 namespace {

@@ -9,7 +9,6 @@
 #include <xcb/xkb.h>
 #undef explicit
 
-#include <algorithm>
 #include <vector>
 
 namespace orbly::platform {

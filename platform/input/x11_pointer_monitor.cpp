@@ -1,6 +1,5 @@
 #include "platform/input/x11_pointer_monitor.h"
 
-#include "kit/foundation/log_categories.h"
 #include "platform/input/x11_connection.h"
 #include "platform/input/x11_record_stream.h"
 
@@ -11,7 +10,6 @@
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
 
-#include <cstring>
 #include <vector>
 
 namespace orbly::platform {
