@@ -1,0 +1,9 @@
+#include "platform/input/global_hot_keys.h"
+
+namespace orbly::platform {
+
+GlobalHotKeys::GlobalHotKeys(QObject* parent) : QObject(parent) {}
+
+GlobalHotKeys::~GlobalHotKeys() = default;
+
+}  // namespace orbly::platform

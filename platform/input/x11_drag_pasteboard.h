@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/input/drag_pasteboard.h"
+
+#include <QByteArray>
+
+#include <xcb/xcb.h>
+
+#include <memory>
+
+namespace orbly::platform {
+
+class X11Connection;
+
+// The drag pasteboard of X11 drag and drop (XDND). A source starts a drag by taking the
+// selection "XdndSelection"; XFIXES tells every owner change without polling. The types
+// come from the source window's "XdndTypeList" (which sources set with more than three
+// types, sometimes just after taking the selection, so it is read again when asked), or
+// else from asking the source for the selection's "TARGETS", an answer that comes later.
+class X11DragPasteboard final : public DragPasteboard {
+    Q_OBJECT
+public:
+    // An empty name means $DISPLAY.
+    explicit X11DragPasteboard(QByteArray displayName = {}, QObject* parent = nullptr);
+    ~X11DragPasteboard() override;
+
+    std::expected<void, InputError> start() override;
+    void stop() override;
+    bool isRunning() const override { return connection_ != nullptr; }
+    std::int64_t changeCount() const override { return changeCount_; }
+    std::optional<QStringList> types() override;
+
+private:
+    void handleEvent(const xcb_generic_event_t& event);
+    void ownerChanged(xcb_window_t owner, xcb_timestamp_t time);
+    void targetsArrived(const xcb_selection_notify_event_t& notify);
+    QStringList typeList(xcb_window_t owner);
+    QStringList atomNames(const xcb_get_property_reply_t* reply);
+
+    QByteArray displayName_;
+    std::unique_ptr<X11Connection> connection_;
+    xcb_window_t window_ = 0;
+    std::uint8_t xfixesFirstEvent_ = 0;
+    std::int64_t changeCount_ = 0;
+    xcb_window_t owner_ = 0;
+    xcb_timestamp_t ownerTime_ = 0;
+    std::optional<QStringList> types_ = QStringList();
+    bool targetsPending_ = false;
+};
+
+}  // namespace orbly::platform

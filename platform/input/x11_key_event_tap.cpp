@@ -1,0 +1,95 @@
+#include "platform/input/x11_key_event_tap.h"
+
+#include "platform/input/x11_connection.h"
+#include "platform/input/x11_record_stream.h"
+
+#include <xcb/xcb_keysyms.h>
+
+namespace orbly::platform {
+
+X11KeyEventTap::X11KeyEventTap(QByteArray displayName, QObject* parent)
+    : KeyEventTap(parent), displayName_(std::move(displayName)) {}
+
+X11KeyEventTap::~X11KeyEventTap() {
+    stop();
+}
+
+std::optional<InputError> X11KeyEventTap::functionKeyUnavailable() const {
+    return InputError{InputError::Kind::functionKeyUnavailable, {}, 0};
+}
+
+std::expected<void, InputError> X11KeyEventTap::start() {
+    if (record_) {
+        return {};
+    }
+    auto connection = X11Connection::open(displayName_);
+    if (!connection) {
+        return std::unexpected(connection.error());
+    }
+    connection_ = std::move(*connection);
+    loadKeyboard();
+    connection_->setEventHandler([this](const xcb_generic_event_t& event) { handleEvent(event); });
+    auto record = X11RecordStream::start(*connection_, XCB_KEY_PRESS, XCB_KEY_RELEASE,
+                                         {[this](const xcb_generic_event_t& event) { handleRecorded(event); }, {}});
+    if (!record) {
+        stop();
+        return std::unexpected(record.error());
+    }
+    record_ = std::move(*record);
+    return {};
+}
+
+void X11KeyEventTap::stop() {
+    record_.reset();
+    connection_.reset();
+}
+
+void X11KeyEventTap::loadKeyboard() {
+    xcb_connection_t* c = connection_->get();
+    xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(c);
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    std::array<std::optional<ModifierKey>, 256> keys{};
+    for (int keycode = setup->min_keycode; keycode <= setup->max_keycode; ++keycode) {
+        keys[keycode] = modifierKeyForKeysym(xcb_key_symbols_get_keysym(symbols, static_cast<xcb_keycode_t>(keycode), 0));
+    }
+    xcb_key_symbols_free(symbols);
+    held_.setKeycodes(keys);
+    // What is held already, so that a release after the start counts.
+    XcbPointer<xcb_query_keymap_reply_t> keymap(xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr));
+    if (keymap) {
+        for (int keycode = 0; keycode < 256; ++keycode) {
+            if (keymap->keys[keycode / 8] & (1u << (keycode % 8))) {
+                held_.press(static_cast<xcb_keycode_t>(keycode));
+            }
+        }
+    }
+    connection_->dispatchSoon();
+}
+
+void X11KeyEventTap::handleRecorded(const xcb_generic_event_t& event) {
+    const std::uint8_t type = event.response_type & 0x7f;
+    if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE) {
+        return;
+    }
+    const auto& key = reinterpret_cast<const xcb_key_press_event_t&>(event);
+    const double timestamp = timeline_.seconds(key.time);
+    if (held_.keyOf(key.detail)) {
+        const bool changed = type == XCB_KEY_PRESS ? held_.press(key.detail) : held_.release(key.detail);
+        if (changed) {
+            emit flagsChanged(held_.flags(), timestamp);
+        }
+    } else if (type == XCB_KEY_PRESS) {
+        emit keyDown(held_.flags(), timestamp);
+    }
+}
+
+void X11KeyEventTap::handleEvent(const xcb_generic_event_t& event) {
+    if ((event.response_type & 0x7f) == XCB_MAPPING_NOTIFY) {
+        const auto& mapping = reinterpret_cast<const xcb_mapping_notify_event_t&>(event);
+        if (mapping.request != XCB_MAPPING_POINTER) {
+            loadKeyboard();
+        }
+    }
+}
+
+}  // namespace orbly::platform

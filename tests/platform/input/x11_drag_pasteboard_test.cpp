@@ -1,0 +1,115 @@
+#include "platform/input/x11_drag_pasteboard.h"
+
+#include "tests/platform/input/private_x_server.h"
+#include "tests/platform/input/x11_wait.h"
+#include "tests/platform/input/x_test_client.h"
+
+#include <gtest/gtest.h>
+
+namespace orbly::platform {
+namespace {
+
+using orbly::testing::PrivateXServer;
+using orbly::testing::waitForCount;
+using orbly::testing::XTestClient;
+
+const QStringList kFileTypes{"text/uri-list", "text/x-moz-url", "text/plain", "UTF8_STRING"};
+
+class X11DragPasteboardTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server_ = PrivateXServer::shared();
+        if (!server_) {
+            GTEST_SKIP() << "Xvfb cannot start here";
+        }
+        source_ = std::make_unique<XTestClient>(server_->display());
+        pasteboard_ = std::make_unique<X11DragPasteboard>(server_->display());
+        const auto started = pasteboard_->start();
+        ASSERT_TRUE(started.has_value()) << started.error().description().toStdString();
+        changed_ = std::make_unique<QSignalSpy>(pasteboard_.get(), &DragPasteboard::changed);
+        typesChanged_ = std::make_unique<QSignalSpy>(pasteboard_.get(), &DragPasteboard::typesChanged);
+    }
+
+    const PrivateXServer* server_ = nullptr;
+    std::unique_ptr<XTestClient> source_;
+    std::unique_ptr<X11DragPasteboard> pasteboard_;
+    std::unique_ptr<QSignalSpy> changed_;
+    std::unique_ptr<QSignalSpy> typesChanged_;
+};
+
+TEST_F(X11DragPasteboardTest, EachDragCountsOnceWithTheSourcesTypeList) {
+    EXPECT_EQ(pasteboard_->changeCount(), 0);
+    const xcb_window_t window = source_->createWindow();
+    source_->setTypeList(window, kFileTypes);
+    source_->takeSelection(window, "XdndSelection");
+    ASSERT_TRUE(waitForCount(*changed_, 1));
+    EXPECT_EQ(pasteboard_->changeCount(), 1);
+    EXPECT_EQ(typesChanged_->count(), 1);
+    EXPECT_EQ(pasteboard_->types(), kFileTypes);
+
+    // The same source starting its next drag is a new drag.
+    source_->setTypeList(window, {"text/plain", "UTF8_STRING", "STRING", "TEXT"});
+    source_->takeSelection(window, "XdndSelection");
+    ASSERT_TRUE(waitForCount(*changed_, 2));
+    EXPECT_EQ(pasteboard_->changeCount(), 2);
+    EXPECT_EQ(pasteboard_->types(), (QStringList{"text/plain", "UTF8_STRING", "STRING", "TEXT"}));
+
+    // Another selection changing hands is no drag.
+    source_->takeSelection(window, "CLIPBOARD");
+    source_->takeSelection(window, "XdndSelection");
+    ASSERT_TRUE(waitForCount(*changed_, 3));
+    EXPECT_EQ(pasteboard_->changeCount(), 3);
+}
+
+TEST_F(X11DragPasteboardTest, WithoutATypeListTheSourceIsAskedForItsTargets) {
+    const xcb_window_t window = source_->createWindow();
+    source_->answerTargets(QStringList{"TARGETS", "text/uri-list"});
+    source_->takeSelection(window, "XdndSelection");
+    ASSERT_TRUE(waitForCount(*changed_, 1));
+    EXPECT_EQ(pasteboard_->changeCount(), 1);
+    ASSERT_TRUE(waitForCount(*typesChanged_, 1));
+    EXPECT_EQ(pasteboard_->types(), (QStringList{"TARGETS", "text/uri-list"}));
+}
+
+TEST_F(X11DragPasteboardTest, TypesStayUnknownUntilTheSourceAnswers) {
+    const xcb_window_t window = source_->createWindow();
+    source_->takeSelection(window, "XdndSelection");
+    ASSERT_TRUE(waitForCount(*changed_, 1));
+    // Nobody answers yet: unknown, not empty.
+    EXPECT_EQ(pasteboard_->types(), std::nullopt);
+    // A source that sets its list just after taking the selection is read when asked.
+    source_->setTypeList(window, kFileTypes);
+    EXPECT_EQ(pasteboard_->types(), kFileTypes);
+    EXPECT_EQ(typesChanged_->count(), 1);
+}
+
+TEST_F(X11DragPasteboardTest, ASourceThatRefusesGivesNoTypes) {
+    const xcb_window_t window = source_->createWindow();
+    source_->answerTargets(std::nullopt);
+    source_->takeSelection(window, "XdndSelection");
+    ASSERT_TRUE(waitForCount(*typesChanged_, 1));
+    EXPECT_EQ(pasteboard_->types(), QStringList());
+    EXPECT_EQ(pasteboard_->changeCount(), 1);
+}
+
+TEST_F(X11DragPasteboardTest, ADragBeforeTheStartIsNotCounted) {
+    const xcb_window_t window = source_->createWindow();
+    source_->setTypeList(window, kFileTypes);
+    source_->takeSelection(window, "XdndSelection");
+    X11DragPasteboard later(server_->display());
+    ASSERT_TRUE(later.start().has_value());
+    QSignalSpy changed(&later, &DragPasteboard::changed);
+    ASSERT_TRUE(waitForCount(*changed_, 1));
+    EXPECT_EQ(later.changeCount(), 0);
+    EXPECT_EQ(later.types(), QStringList());
+
+    later.stop();
+    EXPECT_FALSE(later.isRunning());
+    X11DragPasteboard elsewhere(":4711");
+    const auto started = elsewhere.start();
+    ASSERT_FALSE(started);
+    EXPECT_EQ(started.error().kind, InputError::Kind::noDisplay);
+}
+
+}  // namespace
+}  // namespace orbly::platform

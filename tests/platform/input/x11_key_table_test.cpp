@@ -1,0 +1,97 @@
+#include "platform/input/x11_key_table.h"
+
+#include <X11/keysym.h>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace orbly::platform {
+namespace {
+
+TEST(X11KeyTable, HasARowForExactlyTheKeysAShortcutMayUse) {
+    std::set<std::uint16_t> tableCodes;
+    std::set<std::uint16_t> evdevCodes;
+    std::set<xcb_keysym_t> keysyms;
+    for (const X11KeyRow& row : x11KeyTable()) {
+        tableCodes.insert(row.keyCode);
+        evdevCodes.insert(row.evdevCode);
+        keysyms.insert(row.keysym);
+    }
+    std::set<std::uint16_t> namedCodes;
+    for (const auto& [code, name] : HotKeySpec::keyNames()) {
+        namedCodes.insert(code);
+    }
+    EXPECT_EQ(tableCodes, namedCodes);
+    EXPECT_EQ(evdevCodes.size(), x11KeyTable().size());
+    EXPECT_EQ(keysyms.size(), x11KeyTable().size());
+}
+
+TEST(X11KeyTable, MapsKeysByTheirPlaceOnAnAnsiKeyboard) {
+    const X11KeyRow expected[] = {
+        {45, 49, XK_n},   {40, 37, XK_k},        {0, 30, XK_a},       {6, 44, XK_z},      {16, 21, XK_y},
+        {29, 11, XK_0},   {49, 57, XK_space},    {36, 28, XK_Return}, {53, 1, XK_Escape}, {51, 14, XK_BackSpace},
+        {50, 41, XK_grave}, {42, 43, XK_backslash}, {122, 59, XK_F1}, {111, 88, XK_F12},  {103, 87, XK_F11},
+        {123, 105, XK_Left}, {126, 103, XK_Up},
+    };
+    for (const X11KeyRow& row : expected) {
+        EXPECT_EQ(x11Key(row.keyCode), row) << row.keyCode;
+    }
+    EXPECT_FALSE(x11Key(10));
+    EXPECT_FALSE(x11Key(117));
+}
+
+TEST(X11ModifierMasks, FindsAltSuperAndTheLockKeysInTheMapping) {
+    std::array<std::vector<xcb_keysym_t>, 8> usual;
+    usual[0] = {XK_Shift_L, XK_Shift_R};
+    usual[1] = {XK_Caps_Lock};
+    usual[2] = {XK_Control_L, XK_Control_R};
+    usual[3] = {XK_Alt_L, XK_Meta_L, XK_Alt_R};
+    usual[4] = {XK_Num_Lock};
+    usual[6] = {XK_Super_L, XK_Super_R, XK_Hyper_L};
+    usual[7] = {XK_ISO_Level3_Shift};
+    const X11ModifierMasks standard = X11ModifierMasks::fromModifierKeysyms(usual);
+    EXPECT_EQ(standard, X11ModifierMasks{});
+    EXPECT_EQ(standard.scrollLock, 0);
+    EXPECT_EQ(standard.lockCombinations(),
+              (std::vector<std::uint16_t>{0, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2, XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2}));
+
+    std::array<std::vector<xcb_keysym_t>, 8> unusual;
+    unusual[4] = {XK_Super_L};
+    unusual[5] = {XK_Meta_L};
+    unusual[6] = {XK_Num_Lock};
+    unusual[7] = {XK_Scroll_Lock};
+    const X11ModifierMasks moved = X11ModifierMasks::fromModifierKeysyms(unusual);
+    EXPECT_EQ(moved.alt, XCB_MOD_MASK_3);
+    EXPECT_EQ(moved.super, XCB_MOD_MASK_2);
+    EXPECT_EQ(moved.numLock, XCB_MOD_MASK_4);
+    EXPECT_EQ(moved.scrollLock, XCB_MOD_MASK_5);
+    const auto combinations = moved.lockCombinations();
+    EXPECT_EQ(combinations.size(), 8u);
+    EXPECT_EQ(std::set<std::uint16_t>(combinations.begin(), combinations.end()).size(), 8u);
+    EXPECT_EQ(combinations.front(), 0);
+    EXPECT_EQ(moved.chordBits(), 0xff & ~(XCB_MOD_MASK_LOCK | XCB_MOD_MASK_4 | XCB_MOD_MASK_5));
+}
+
+TEST(X11ModifierMasks, MapsTheStoredModifierBits) {
+    const X11ModifierMasks masks;
+    struct Case {
+        std::uint8_t raw;
+        std::uint16_t expected;
+    };
+    const Case cases[] = {
+        {1, XCB_MOD_MASK_CONTROL},
+        {2, XCB_MOD_MASK_1},
+        {4, XCB_MOD_MASK_SHIFT},
+        {8, XCB_MOD_MASK_4},
+        {3, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1},
+        {15, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_4},
+        {0xf0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(masks.fromHotKeyModifiers(HotKeyModifiers{c.raw}), c.expected) << int(c.raw);
+    }
+}
+
+}  // namespace
+}  // namespace orbly::platform
