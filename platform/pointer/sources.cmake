@@ -1,0 +1,5 @@
+list(APPEND ORBLY_PLATFORM_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/pointer_monitor.cpp
+)
+pkg_check_modules(XCB_RECORD REQUIRED IMPORTED_TARGET xcb xcb-record)
+list(APPEND ORBLY_PLATFORM_LIBS PkgConfig::XCB_RECORD)
