@@ -1,6 +1,7 @@
 BUILD ?= build
+PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run test clean
+.PHONY: all deps configure build run test install clean
 
 all: build
 
@@ -18,6 +19,11 @@ run: build
 
 test: build
 	scripts/run-tests $(BUILD)
+
+# The app, orbly-hook, the desktop entry (which registers orbly://) and the icon.
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+	-update-desktop-database $(DESTDIR)$(PREFIX)/share/applications 2>/dev/null
 
 clean:
 	rm -rf $(BUILD)

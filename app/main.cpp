@@ -1,9 +1,13 @@
-#include "app/shell/menu_bar_item.h"
+#include "app/shell/app_delegate.h"
 #include "app/shell/unix_signal_watcher.h"
+#include "corvana/ui/corvana_qml_api.h"
+#include "kit/foundation/app_paths.h"
 #include "kit/foundation/log_categories.h"
 #include "platform/platform.h"
 
 #include <QApplication>
+#include <QQmlEngine>
+#include <QTimer>
 
 #include <csignal>
 
@@ -19,7 +23,33 @@ int main(int argc, char* argv[]) {
     QObject::connect(&signalWatcher, &orbly::UnixSignalWatcher::received, &app,
                      [](int) { QCoreApplication::quit(); });
 
+    // The command line holds the URLs the app is asked to open (the desktop file's %U).
+    const QStringList urls = QCoreApplication::arguments().mid(1);
     const auto platform = orbly::platform::Platform::createLinux();
-    orbly::MenuBarItem menuBarItem;
+
+    using Role = orbly::platform::SingleInstance::Role;
+    if (platform->instance().claim() == Role::secondary) {
+        // Another Orbly runs: it takes the URLs, this launch ends.
+        return platform->instance().forward(urls) ? 0 : 1;
+    }
+
+    orbly::OrblyApp::prepare(platform->settings(), {}, orbly::appFolder());
+
+    QQmlEngine engine;
+    corvana::prepareEngine(engine);
+    orbly::AppDelegate::Options options;
+    options.engine = &engine;
+    options.beep = [] { QApplication::beep(); };
+    orbly::AppDelegate delegate(*platform, std::move(options));
+
+    QObject::connect(&platform->instance(), &orbly::platform::SingleInstance::urlsReceived, &delegate,
+                     &orbly::AppDelegate::openURLs);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &orbly::AppDelegate::applicationWillTerminate);
+    QTimer::singleShot(0, &delegate, [&delegate, urls] {
+        if (!urls.isEmpty()) {
+            delegate.openURLs(urls);
+        }
+        delegate.applicationDidFinishLaunching();
+    });
     return QApplication::exec();
 }

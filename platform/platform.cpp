@@ -1,5 +1,13 @@
 #include "platform/platform.h"
 
+#include "platform/input/fake_drag_pasteboard.h"
+#include "platform/input/fake_global_hot_keys.h"
+#include "platform/input/fake_key_event_tap.h"
+#include "platform/input/fake_pointer_monitor.h"
+#include "platform/input/x11_drag_pasteboard.h"
+#include "platform/input/x11_global_hot_keys.h"
+#include "platform/input/x11_key_event_tap.h"
+#include "platform/input/x11_pointer_monitor.h"
 #include "platform/settings/file_settings_store.h"
 
 namespace orbly::platform {
@@ -8,6 +16,27 @@ Platform::Platform(Services services) : services_(std::move(services)) {
     if (!services_.settings) {
         services_.settings = std::make_unique<MemorySettingsStore>();
     }
+    if (!services_.screens) {
+        services_.screens = std::make_unique<FakeScreenService>();
+    }
+    if (!services_.pointer) {
+        services_.pointer = std::make_unique<FakePointerMonitor>();
+    }
+    if (!services_.panels) {
+        services_.panels = std::make_unique<FakePanelWindowSystem>();
+    }
+    if (!services_.instance) {
+        services_.instance = std::make_unique<FakeSingleInstance>();
+    }
+    if (!services_.hotKeys) {
+        services_.hotKeys = std::make_unique<FakeGlobalHotKeys>();
+    }
+    if (!services_.keyTap) {
+        services_.keyTap = std::make_unique<FakeKeyEventTap>();
+    }
+    if (!services_.drags) {
+        services_.drags = std::make_unique<FakeDragPasteboard>();
+    }
 }
 
 Platform::~Platform() = default;
@@ -15,6 +44,13 @@ Platform::~Platform() = default;
 std::unique_ptr<Platform> Platform::createLinux() {
     Services services;
     services.settings = std::make_unique<FileSettingsStore>(FileSettingsStore::defaultPath());
+    services.screens = std::make_unique<QtScreenService>();
+    services.pointer = std::make_unique<X11PointerMonitor>();
+    services.panels = std::make_unique<X11PanelWindowSystem>();
+    services.instance = std::make_unique<DBusSingleInstance>();
+    services.hotKeys = std::make_unique<X11GlobalHotKeys>();
+    services.keyTap = std::make_unique<X11KeyEventTap>();
+    services.drags = std::make_unique<X11DragPasteboard>();
     return std::make_unique<Platform>(std::move(services));
 }
 

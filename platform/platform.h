@@ -1,6 +1,13 @@
 #pragma once
 
 #include "kit/foundation/settings_store.h"
+#include "platform/instance/single_instance.h"
+#include "platform/panel/panel_window_system.h"
+#include "platform/input/drag_pasteboard.h"
+#include "platform/input/global_hot_keys.h"
+#include "platform/input/key_event_tap.h"
+#include "platform/input/pointer_monitor.h"
+#include "platform/screens/screen_service.h"
 
 #include <memory>
 
@@ -8,24 +15,46 @@ namespace orbly::platform {
 
 // The platform services the app uses, built once at start and handed down; nothing
 // reaches for a global instead. Each service is an interface with a Linux backend and a
-// fake beside it: the settings store has FileSettingsStore and MemorySettingsStore.
+// fake beside it (FileSettingsStore / MemorySettingsStore, QtScreenService /
+// FakeScreenService, X11PointerMonitor / FakePointerMonitor, X11PanelWindowSystem /
+// FakePanelWindowSystem, DBusSingleInstance / FakeSingleInstance, X11GlobalHotKeys /
+// FakeGlobalHotKeys, X11KeyEventTap / FakeKeyEventTap, X11DragPasteboard /
+// FakeDragPasteboard).
 class Platform {
 public:
     struct Services {
         std::unique_ptr<SettingsStore> settings;
+        std::unique_ptr<ScreenService> screens;
+        std::unique_ptr<PointerMonitor> pointer;
+        std::unique_ptr<PanelWindowSystem> panels;
+        std::unique_ptr<SingleInstance> instance;
+        std::unique_ptr<GlobalHotKeys> hotKeys;
+        std::unique_ptr<KeyEventTap> keyTap;
+        std::unique_ptr<DragPasteboard> drags;
     };
 
+    // A service left empty gets its fake.
     explicit Platform(Services services);
     ~Platform();
     Platform(const Platform&) = delete;
     Platform& operator=(const Platform&) = delete;
 
-    // The Linux backends: settings in $XDG_CONFIG_HOME/Orbly/settings.json.
+    // The Linux backends: settings in $XDG_CONFIG_HOME/Orbly/settings.json, screens from
+    // Qt, the pointer, keys, drags and panels over X11, the single instance on the
+    // session bus.
+    // The screen service needs a QGuiApplication.
     static std::unique_ptr<Platform> createLinux();
     // Fakes only, for tests: nothing touches the disk or the desktop.
     static std::unique_ptr<Platform> createFake();
 
     SettingsStore& settings() const { return *services_.settings; }
+    ScreenService& screens() const { return *services_.screens; }
+    PointerMonitor& pointer() const { return *services_.pointer; }
+    PanelWindowSystem& panels() const { return *services_.panels; }
+    SingleInstance& instance() const { return *services_.instance; }
+    GlobalHotKeys& hotKeys() const { return *services_.hotKeys; }
+    KeyEventTap& keyTap() const { return *services_.keyTap; }
+    DragPasteboard& drags() const { return *services_.drags; }
 
 private:
     Services services_;

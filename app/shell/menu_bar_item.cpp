@@ -1,6 +1,11 @@
 #include "app/shell/menu_bar_item.h"
 
+#include "corvana/ui/symbol_catalogue.h"
+#include "kit/foundation/l10n.h"
+
 #include <QApplication>
+#include <QFont>
+#include <QFontDatabase>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
@@ -9,30 +14,81 @@
 namespace orbly {
 namespace {
 
-// A strip with a notch hanging from its top edge, drawn so the item needs no icon theme.
-QIcon notchIcon() {
+const QString menuBarSymbol = QStringLiteral("rectangle.topthird.inset.filled");
+
+// The menu-bar symbol from the symbol font; a drawn strip with a notch where the font
+// is missing.
+QIcon menuBarIcon() {
     QPixmap pixmap(64, 64);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::white, 5));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(6, 12, 52, 40), 8, 8);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::white);
-    painter.drawRoundedRect(QRectF(20, 12, 24, 12), 4, 4);
+    const auto glyph = corvana::SymbolCatalogue::glyph(menuBarSymbol);
+    if (glyph && QFontDatabase::families().contains(QLatin1String(corvana::SymbolCatalogue::fontFamily))) {
+        QFont font(QLatin1String(corvana::SymbolCatalogue::fontFamily));
+        font.setPixelSize(60);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(pixmap.rect(), Qt::AlignCenter, *glyph);
+    } else {
+        painter.setPen(QPen(Qt::white, 5));
+        painter.drawRoundedRect(QRectF(6, 12, 52, 40), 8, 8);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        painter.drawRoundedRect(QRectF(20, 12, 24, 12), 4, 4);
+    }
     return QIcon(pixmap);
+}
+
+QAction* addEntry(QMenu* menu, const QString& text, const std::function<void()>& action) {
+    QAction* entry = menu->addAction(text);
+    entry->setEnabled(static_cast<bool>(action));
+    if (action) {
+        QObject::connect(entry, &QAction::triggered, entry, [action] { action(); });
+    }
+    return entry;
 }
 
 }  // namespace
 
-MenuBarItem::MenuBarItem(QObject* parent) : QObject(parent) {
+MenuBarItem::MenuBarItem(MenuBarActions actions, QObject* parent) : QObject(parent), actions_(std::move(actions)) {
+    if (!actions_.quit) {
+        actions_.quit = [] { QCoreApplication::quit(); };
+    }
     menu_ = new QMenu();
-    quit_ = menu_->addAction(QStringLiteral("Quit Orbly"));
-    quit_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    connect(quit_, &QAction::triggered, qApp, &QCoreApplication::quit);
+    about_ = addEntry(menu_, L10n::string(QStringLiteral("About Orbly")), actions_.showAbout);
+    checkForUpdates_ = addEntry(menu_, L10n::string(QStringLiteral("Check for Updates…")), actions_.checkForUpdates);
+    menu_->addSeparator();
 
-    tray_ = new QSystemTrayIcon(notchIcon(), this);
+    keepAwakeMenu_ = new QMenu(L10n::string(QStringLiteral("Keep Awake")), menu_);
+    keepAwake_ = menu_->addMenu(keepAwakeMenu_);
+    keepAwake_->setEnabled(static_cast<bool>(actions_.fillKeepAwakeMenu));
+    if (actions_.fillKeepAwakeMenu) {
+        connect(keepAwakeMenu_, &QMenu::aboutToShow, this, [this] {
+            keepAwakeMenu_->clear();
+            actions_.fillKeepAwakeMenu(*keepAwakeMenu_);
+        });
+    }
+    menu_->addSeparator();
+
+    settings_ = addEntry(menu_, L10n::string(QStringLiteral("Settings…")), actions_.showSettings);
+    settings_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    menu_->addSeparator();
+
+    helpMenu_ = new QMenu(L10n::string(QStringLiteral("Help")), menu_);
+    help_ = menu_->addMenu(helpMenu_);
+    welcome_ = addEntry(helpMenu_, L10n::string(QStringLiteral("Welcome to Orbly")), actions_.presentOnboarding);
+    // Nothing in the submenu works without the welcome window: the entry waits with it.
+    help_->setEnabled(welcome_->isEnabled());
+    menu_->addSeparator();
+
+    quit_ = addEntry(menu_, L10n::string(QStringLiteral("Quit Orbly")), actions_.quit);
+    quit_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    connect(menu_, &QMenu::aboutToShow, this, &MenuBarItem::refresh);
+    refresh();
+
+    tray_ = new QSystemTrayIcon(menuBarIcon(), this);
     tray_->setToolTip(QStringLiteral("Orbly"));
     tray_->setContextMenu(menu_);
     tray_->show();
@@ -40,6 +96,11 @@ MenuBarItem::MenuBarItem(QObject* parent) : QObject(parent) {
 
 MenuBarItem::~MenuBarItem() {
     delete menu_;
+}
+
+void MenuBarItem::refresh() {
+    checkForUpdates_->setEnabled(actions_.checkForUpdates && actions_.canCheckForUpdates &&
+                                 actions_.canCheckForUpdates());
 }
 
 }  // namespace orbly

@@ -2,25 +2,63 @@
 
 #include <QObject>
 
+#include <functional>
+
 class QAction;
 class QMenu;
 class QSystemTrayIcon;
 
 namespace orbly {
 
-// The menu-bar item: a tray icon with the app's menu.
+// What the menu's entries do. An empty entry is a service that is not there: its menu
+// entry stays in its place, disabled.
+struct MenuBarActions {
+    // Brings the app forward and shows the About window.
+    std::function<void()> showAbout;
+    std::function<bool()> canCheckForUpdates;
+    std::function<void()> checkForUpdates;
+    // Fills the Keep Awake submenu (each time it opens).
+    std::function<void(QMenu&)> fillKeepAwakeMenu;
+    std::function<void()> showSettings;
+    // Shows the welcome window again.
+    std::function<void()> presentOnboarding;
+    // Asks the application to terminate.
+    std::function<void()> quit;
+};
+
+// The menu-bar item: a tray icon (StatusNotifierItem where the desktop hosts one) with
+// the app's menu. Everything the menu offers stays reachable without a tray through
+// orbly:// URLs and a second launch.
 class MenuBarItem : public QObject {
     Q_OBJECT
 public:
-    explicit MenuBarItem(QObject* parent = nullptr);
+    explicit MenuBarItem(MenuBarActions actions, QObject* parent = nullptr);
     ~MenuBarItem() override;
 
     QMenu* menu() const { return menu_; }
+    QAction* aboutAction() const { return about_; }
+    QAction* checkForUpdatesAction() const { return checkForUpdates_; }
+    QAction* keepAwakeAction() const { return keepAwake_; }
+    QAction* settingsAction() const { return settings_; }
+    QAction* helpAction() const { return help_; }
+    QAction* welcomeAction() const { return welcome_; }
     QAction* quitAction() const { return quit_; }
     QSystemTrayIcon* trayIcon() const { return tray_; }
 
+    // Re-reads what can change while the app runs (the updater's state).
+    void refresh();
+
 private:
+    MenuBarActions actions_;
     QMenu* menu_ = nullptr;
+    QMenu* keepAwakeMenu_ = nullptr;
+    QMenu* helpMenu_ = nullptr;
+    QAction* about_ = nullptr;
+    QAction* checkForUpdates_ = nullptr;
+    QAction* keepAwake_ = nullptr;
+    QAction* settings_ = nullptr;
+    QAction* help_ = nullptr;
+    QAction* welcome_ = nullptr;
     QAction* quit_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;
 };

@@ -1,3 +1,18 @@
 # One file per line, so that parallel changes merge cleanly.
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/menu_bar_item.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/unix_signal_watcher.cpp)
+list(APPEND ORBLY_APP_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/app_delegate.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/capture_shield.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/controller_settings.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/menu_bar_item.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/notch_actions.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/notch_controller.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/notch_panel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/notch_view_model.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/unix_signal_watcher.cpp
+)
+# QML views, relative to app/: compiled in as qrc:/Orbly/App/<area>/qml/<file>.
+list(APPEND ORBLY_APP_QML_FILES
+  shell/qml/NotchRootView.qml
+)

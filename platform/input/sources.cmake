@@ -23,8 +23,7 @@ list(APPEND ORBLY_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/x11_drag_pasteboard.cpp
 )
 
-# The X libraries are linked into orbly_platform alone. The call waits until the
-# platform folder has made the target.
+# The X libraries are linked into orbly_platform alone.
 pkg_check_modules(ORBLY_X11_INPUT REQUIRED IMPORTED_TARGET GLOBAL
   xcb xcb-record xcb-xinput xcb-xfixes xcb-keysyms xcb-randr xcb-xkb)
-cmake_language(DEFER CALL target_link_libraries orbly_platform PRIVATE PkgConfig::ORBLY_X11_INPUT)
+list(APPEND ORBLY_PLATFORM_LIBS PkgConfig::ORBLY_X11_INPUT)

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -317,9 +319,9 @@ TEST(CustomActivityChannel, ZshHookReportsLongCommands) {
     shell.closeWriteChannel();
     ASSERT_TRUE(shell.waitForFinished(60000));
 
-    const auto lines = server.waitForLines(4, 30s);
+    auto lines = server.waitForLines(4, 30s);
     const std::string id = "zsh-" + std::to_string(pid);
-    const std::vector<std::string> expected = {
+    std::vector<std::string> expected = {
         R"({"action":"start","id":")" + id + R"(","title":"sleep 3","symbol":"terminal","pid":")" +
             std::to_string(pid) + "\"}\n",
         R"({"action":"end","id":")" + id + R"(","status":"0"})" "\n",
@@ -327,6 +329,10 @@ TEST(CustomActivityChannel, ZshHookReportsLongCommands) {
             std::to_string(pid) + "\"}\n",
         R"({"action":"end","id":")" + id + R"(","status":"1"})" "\n",
     };
+    // Each message travels from a background job of its own, so on a busy machine a start
+    // can arrive after its end: compare the messages, not their arrival order.
+    std::sort(lines.begin(), lines.end());
+    std::sort(expected.begin(), expected.end());
     EXPECT_EQ(lines, expected);
 }
 

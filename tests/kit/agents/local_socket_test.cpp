@@ -44,6 +44,10 @@ public:
     void write(const std::string& bytes) {
         ASSERT_EQ(::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
     }
+    // For a server that may already have closed the connection: a failed send is fine.
+    void writeIfOpen(const std::string& bytes) {
+        [[maybe_unused]] const ssize_t sent = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    }
     // Everything the server sends until it closes; nothing if it does not close within
     // a generous time.
     std::optional<std::string> readToEnd() {
@@ -247,7 +251,8 @@ TEST_F(LocalSocketServerTest, PeerOfAnotherUserIsClosedUnread) {
     ASSERT_TRUE(strangers.start());
     RawClient client((dir / "other.sock").string());
     ASSERT_TRUE(client.connected());
-    client.write("hello\n");
+    // The server may close before the line is sent; either way nothing comes back.
+    client.writeIfOpen("hello\n");
     EXPECT_EQ(client.readToEnd(), "");
     EXPECT_EQ(strangers.rejectedCount(), 1);
     drain();

@@ -1,0 +1,93 @@
+#include "app/shell/app_delegate.h"
+
+#include "corvana/ui/corvana_theme_store.h"
+#include "corvana/ui/desktop_appearance.h"
+#include "kit/foundation/clock.h"
+#include "kit/foundation/log_categories.h"
+#include "kit/foundation/settings_store.h"
+#include "kit/notch/orbly_defaults.h"
+#include "platform/platform.h"
+
+#include <QApplication>
+
+#include <system_error>
+
+namespace orbly {
+
+void OrblyApp::prepare(SettingsStore& settings, const QVariantMap& featureDefaults,
+                       const std::optional<std::filesystem::path>& appFolder) {
+    settings.registerDefaults(OrblyDefaults::registrationDefaults());
+    settings.registerDefaults(OrblyDefaults::panelDefaults());
+    settings.registerDefaults(featureDefaults);
+    OrblyDefaults::migrateKnownTabs(settings);
+    OrblyDefaults::migrateJarLayout(settings);
+    bool historyExists = false;
+    if (appFolder) {
+        std::error_code error;
+        historyExists = std::filesystem::exists(*appFolder / "clipboard.json", error) && !error;
+    }
+    OrblyDefaults::migrateClipboardPrivacy(settings, historyExists);
+    // The updater starts here (feed slug "orbly") once it lands.
+}
+
+AppDelegate::AppDelegate(platform::Platform& platform, Options options, QObject* parent)
+    : QObject(parent),
+      platform_(platform),
+      options_(std::move(options)),
+      shield_(platform.settings(), platform.panels()),
+      actions_(options_.beep) {
+    if (!options_.makeServices) {
+        options_.makeServices = &AppDelegate::makeServices;
+    }
+    MenuBarActions menu;
+    // About, updates, keep awake, settings and the welcome window are absent until
+    // their services land: their entries stay in place, disabled.
+    menu.quit = options_.quit;
+    menuBarItem_ = std::make_unique<MenuBarItem>(std::move(menu));
+}
+
+AppDelegate::~AppDelegate() {
+    notch_.reset();
+    if (theme_) {
+        corvana::CorvanaThemeStore::setDesktopAppearance(nullptr);
+        corvana::CorvanaThemeStore::installShared(nullptr);
+    }
+}
+
+NotchServices AppDelegate::makeServices() {
+    return {};
+}
+
+void AppDelegate::applicationDidFinishLaunching() {
+    if (!theme_) {
+        desktop_ = std::make_unique<corvana::PortalDesktopAppearance>();
+        corvana::CorvanaThemeStore::setDesktopAppearance(desktop_.get());
+        theme_ = std::make_unique<corvana::CorvanaThemeStore>(platform_.settings());
+        corvana::CorvanaThemeStore::installShared(theme_.get());
+    }
+    theme_->apply();
+
+    const Clock& clock = options_.clock ? *options_.clock : *SystemClock::shared();
+    NotchEnvironment environment{platform_.settings(), platform_.screens(), platform_.pointer(),
+                                 platform_.panels(),   shield_,             clock,
+                                 actions_,             options_.engine,     options_.beep ? options_.beep : [] {}};
+    auto controller = std::make_unique<NotchController>(std::move(environment), options_.makeServices());
+    controller->start();
+    notch_ = std::move(controller);
+    // The welcome window (once, 0.6 s after launch) and the coach marks start here once
+    // they land.
+}
+
+void AppDelegate::openURLs(const QStringList& urls) {
+    actions_.handleURLs(urls);
+}
+
+void AppDelegate::applicationWillTerminate() {
+    if (terminated_ || !notch_) {
+        return;
+    }
+    terminated_ = true;
+    notch_->teardown();
+}
+
+}  // namespace orbly

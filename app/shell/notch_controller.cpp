@@ -1,0 +1,861 @@
+#include "app/shell/notch_controller.h"
+
+#include "app/shell/capture_shield.h"
+#include "app/shell/notch_panel.h"
+#include "kit/foundation/clock.h"
+#include "kit/foundation/log_categories.h"
+#include "kit/foundation/settings_store.h"
+#include "kit/notch/app_hide_list.h"
+#include "kit/notch/orbly_defaults.h"
+#include "kit/notch/panel_appearance.h"
+#include "platform/panel/panel_window_system.h"
+#include "platform/input/pointer_monitor.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QQmlEngine>
+#include <QQuickItem>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace orbly {
+
+namespace {
+
+constexpr double collapseDelay = 0.12;
+constexpr double earPeekDelay = 0.08;
+constexpr int rebuildDelayMs = 200;
+constexpr int lateRebuildDelayMs = 1500;
+constexpr double timerAlertSeconds = 6;
+
+bool containsClosed(const Rect& r, Point p) {
+    return r.minX() <= p.x && p.x <= r.maxX() && r.minY() <= p.y && p.y <= r.maxY();
+}
+
+bool contains(const std::vector<NotchTab>& tabs, NotchTab tab) {
+    return std::find(tabs.begin(), tabs.end(), tab) != tabs.end();
+}
+
+}  // namespace
+
+std::function<QQuickItem*()>& notchHostViewProvider() {
+    static std::function<QQuickItem*()> provider = [] { return static_cast<QQuickItem*>(nullptr); };
+    return provider;
+}
+
+NotchController::NotchController(NotchEnvironment environment, NotchServices services, QObject* parent)
+    : QObject(parent),
+      env_(std::move(environment)),
+      services_(std::move(services)),
+      machine_(HoverTiming(0.15, collapseDelay, true, earPeekDelay)),
+      intent_(0.12),
+      swipe_(36, 1.4),
+      jiggle_(4, 24, 0.7) {
+    NotchViewModel::Services tabsServices;
+    tabsServices.shelf = services_.shelf.get();
+    tabsServices.battery = services_.battery.get();
+    tabsServices.nowPlaying = services_.nowPlaying.get();
+    tabsServices.calendar = services_.calendar.get();
+    tabsServices.timers = services_.timers.get();
+    tabsServices.mirror = services_.mirror.get();
+    tabsServices.clipboard = services_.clipboard.get();
+    tabsServices.scratchpad = services_.scratchpad.get();
+    model_ = std::make_unique<NotchViewModel>(tabsServices);
+
+    const SettingsStore& s = env_.settings;
+    machine_ = HoverStateMachine(HoverTiming(s.doubleValue(QString(OrblyDefaults::hoverDelay)), collapseDelay,
+                                             !s.boolValue(QString(OrblyDefaults::minimalMode)), earPeekDelay));
+
+    deadlineTimer_.setSingleShot(true);
+    deadlineTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&deadlineTimer_, &QTimer::timeout, this, &NotchController::deadlineFired);
+    for (auto [timer, ms] : {std::pair{&pendingRebuild_, rebuildDelayMs}, {&pendingLateRebuild_, lateRebuildDelayMs}}) {
+        timer->setSingleShot(true);
+        timer->setInterval(ms);
+        connect(timer, &QTimer::timeout, this, &NotchController::rebuildPanels);
+    }
+}
+
+NotchController::~NotchController() {
+    if (notchHostViewProvider() && started_) {
+        notchHostViewProvider() = [] { return static_cast<QQuickItem*>(nullptr); };
+    }
+}
+
+// MARK: start and teardown
+
+void NotchController::start() {
+    if (started_) {
+        return;
+    }
+    started_ = true;
+    QPointer<NotchController> self(this);
+    const auto weak = [self](auto fn) {
+        return [self, fn](auto&&... args) {
+            if (self) {
+                fn(*self, std::forward<decltype(args)>(args)...);
+            }
+        };
+    };
+
+    model_->onDropTargetChanged = weak([](NotchController& c, bool v) { c.setRootDropTargeted(v); });
+    if (services_.shelf) {
+        services_.shelf->onDropTargetChanged = weak([](NotchController& c, bool v) { c.setShelfDropTargeted(v); });
+    }
+    model_->onPinChanged = weak([](NotchController& c, bool pinned) {
+        c.step(pinned ? HoverEvent::pin() : HoverEvent::unpin());
+    });
+    model_->onDismissAlert = weak([](NotchController& c) { c.step(HoverEvent::dismissAlert()); });
+    if (services_.clipboard) {
+        services_.clipboard->onRequestCollapse = weak([](NotchController& c) { c.step(HoverEvent::dismiss()); });
+    }
+    if (services_.timers) {
+        services_.timers->onFinished = weak([](NotchController& c, std::shared_ptr<const CountdownTimer> timer) {
+            c.handleTimerFinished(std::move(timer));
+        });
+    }
+    if (services_.shelf) {
+        services_.shelf->onAdded = weak([](NotchController& c, const std::vector<QUuid>& added) {
+            if (!added.empty()) {
+                c.model_->setShelfFocus(added.back());
+            }
+        });
+    }
+    notchHostViewProvider() = [self]() -> QQuickItem* {
+        return self && self->panel_ ? self->panel_->contentItem() : nullptr;
+    };
+    if (services_.center) {
+        services_.center->onEarsChanged = weak([](NotchController& c, const EarLayout& ears) {
+            c.handleEarsChanged(ears);
+        });
+        services_.center->onPeek = weak([](NotchController& c, const LiveActivity& a, double seconds) {
+            c.showPeek(a, seconds);
+        });
+        services_.center->allowsPeek = [self](const LiveActivity& a) { return !self || self->peekAllowed(a); };
+    }
+    if (services_.battery) {
+        services_.battery->onTransition = weak([](NotchController& c, const PowerTransitionEvent& event) {
+            if (c.services_.center) {
+                c.services_.center->handlePowerTransition(event);
+            }
+        });
+    }
+    // The global hot keys' press handler is wired here once the hot-key centre lands.
+    env_.actions.attach(model_.get(), this, this);
+    if (services_.battery) {
+        services_.battery->start();
+    }
+    if (services_.center) {
+        services_.center->start();
+    }
+    if (services_.activityGate) {
+        services_.activityGate->onChange = weak([](NotchController& c) { c.applyActivityGate(); });
+        services_.activityGate->start();
+    }
+    if (services_.keepAwake) {
+        services_.keepAwake->onStateChanged = weak([](NotchController& c) {
+            const bool on = c.services_.keepAwake->state().isOn;
+            if (c.keepAwakeOn_ == on) {
+                return;
+            }
+            c.keepAwakeOn_ = on;
+            QMetaObject::invokeMethod(
+                &c, [&c] { c.updateEarsVisible(); }, Qt::QueuedConnection);
+        });
+    }
+
+    lastSettings_ = readSettings();
+    apply(*lastSettings_, std::nullopt);
+    applyActivityGate();
+    model_->assignTab(model_->tabs().defaultTab);
+    rebuildPanels();
+    installEventMonitors();
+    installObservers();
+    // The shelf output is pruned here once the shelf lands.
+    if (services_.screenshots) {
+        services_.screenshots->start();
+    }
+    startFeatures();
+}
+
+void NotchController::startFeatures() {
+    if (services_.features) {
+        services_.features->start(settingsNow().jars);
+        featuresStarted_ = true;
+    }
+}
+
+void NotchController::teardown() {
+    ++teardownCount_;
+    for (const auto& connection : monitors_) {
+        disconnect(connection);
+    }
+    monitors_.clear();
+    env_.pointer.stop();
+    for (const auto& connection : observers_) {
+        disconnect(connection);
+    }
+    observers_.clear();
+    deadlineTimer_.stop();
+    pendingRebuild_.stop();
+    pendingLateRebuild_.stop();
+    switchMirrorOff();
+    if (services_.features) {
+        services_.features->stop();
+    }
+    if (services_.nowPlaying) {
+        services_.nowPlaying->stop();
+    }
+    if (services_.activityGate) {
+        services_.activityGate->stop();
+    }
+    if (services_.keepAwake) {
+        services_.keepAwake->turnOff();
+        services_.keepAwake->onStateChanged = nullptr;
+    }
+    if (services_.center) {
+        services_.center->stop();
+    }
+    if (services_.basket) {
+        services_.basket->hide();
+    }
+    if (services_.screenshots) {
+        services_.screenshots->stop();
+    }
+    if (services_.shelf) {
+        services_.shelf->save();
+    }
+    if (services_.clipboard) {
+        services_.clipboard->shutdown();
+    }
+    if (services_.scratchpad) {
+        services_.scratchpad->flush();
+    }
+}
+
+// MARK: settings
+
+const ControllerSettings& NotchController::settingsNow() {
+    if (lastSettings_) {
+        return *lastSettings_;
+    }
+    freshSettings_ = readSettings();
+    return *freshSettings_;
+}
+
+ControllerSettings NotchController::readSettings() {
+    return ControllerSettings::read(env_.settings, currentDisplayPreferences());
+}
+
+void NotchController::apply(const ControllerSettings& s, const std::optional<ControllerSettings>& previous) {
+    machine_.setTiming(HoverTiming(s.delay, machine_.timing().collapseDelay(), !s.minimal, earPeekDelay));
+
+    // The panel shows the tabs in the user's jar order.
+    const TabPreferences tabs = s.jars.tabPreferences(s.defaultTab.value_or(NotchTab::home));
+    model_->setTabs(tabs);
+    model_->setJars(s.jars);
+    if (!contains(tabs.visible, model_->tab())) {
+        model_->setTab(tabs.defaultTab);
+    }
+
+    const bool mirrorShown = s.jars.isEnabled(Jar::mirror);
+    model_->setShowMirrorButton(mirrorShown);
+    if (!mirrorShown) {
+        switchMirrorOff();
+    }
+
+    const ActivityGateState gate = services_.activityGate ? services_.activityGate->state() : ActivityGateState();
+    if (services_.clipboard) {
+        const bool capture = s.jars.showsTab(NotchTab::clipboard) && !gate.systemAsleep && !gate.screenLocked &&
+                             !gate.displayAsleep && !gate.sessionInactive;
+        services_.clipboard->applyPreferences(s.clipboardHistory, s.clipboardPersist, s.clipboardRetention, capture);
+    }
+
+    const bool wanted = ActivityGateState::wantsNowPlaying(s.jars);
+    if (services_.activityGate && wanted != gate.nowPlayingWanted) {
+        ActivityGateState next = gate;
+        next.nowPlayingWanted = wanted;
+        services_.activityGate->setState(next);
+        if (services_.activityGate->onChange) {
+            services_.activityGate->onChange();
+        }
+    }
+
+    if (services_.center) {
+        const bool changed = services_.center->minimal() != s.minimal;
+        services_.center->setMinimal(s.minimal);
+        if (changed) {
+            services_.center->publishEars();
+        }
+        if (!previous || previous->jars.earSources() != s.jars.earSources()) {
+            services_.center->setJarSources(s.jars.earSources());
+            services_.center->applySettings();
+        }
+    }
+
+    if (previous && !(previous->jars == s.jars) && services_.features) {
+        services_.features->apply(s.jars);
+    }
+
+    // The global hot keys are registered here (unless suspended) once the hot-key centre
+    // lands: on start, and when `hotKeys` changed.
+
+    if (!s.jiggleBasket && services_.basket) {
+        services_.basket->hide();
+    }
+}
+
+// MARK: placement
+
+std::optional<bool> NotchController::enableOnNonNotchOverride() const {
+    const auto stored = env_.settings.storedValue(QString(OrblyDefaults::enableOnNonNotchDisplays));
+    if (!stored || stored->typeId() != QMetaType::Bool) {
+        return std::nullopt;
+    }
+    return stored->toBool();
+}
+
+DisplayDescriptor NotchController::displayDescriptor(const platform::ScreenInfo& screen) const {
+    return {screen.id, screen.name, screenMetrics(screen).hasNotch(), screen.isBuiltIn};
+}
+
+ScreenMetrics NotchController::screenMetrics(const platform::ScreenInfo& screen) const {
+    ScreenMetrics m;
+    m.frame = screen.frame;
+    // No display here reports a camera housing: no safe area, no strips beside it.
+    m.menuBarHeight = std::max(0.0, screen.frame.maxY() - screen.visibleFrame.maxY());
+    return m;
+}
+
+std::vector<DisplayDescriptor> NotchController::describe(const std::vector<platform::ScreenInfo>& screens) const {
+    std::vector<DisplayDescriptor> result;
+    result.reserve(screens.size());
+    for (const auto& screen : screens) {
+        result.push_back(displayDescriptor(screen));
+    }
+    return result;
+}
+
+DisplayPreferences NotchController::currentDisplayPreferences() {
+    if (!displayDescriptors_) {
+        displayDescriptors_ = describe(env_.screens.screens());
+    }
+    const auto modes = env_.settings.stringValue(QString(OrblyDefaults::displayModes));
+    const bool flag = env_.settings.boolValue(QString(OrblyDefaults::enableOnNonNotchDisplays));
+    return displayPreferencesCache_.preferences(modes, flag, *displayDescriptors_,
+                                                [this] { return enableOnNonNotchOverride(); });
+}
+
+void NotchController::rebuildPanels() {
+    if (isAsleep_) {
+        return;
+    }
+    const std::vector<platform::ScreenInfo> screens = env_.screens.screens();
+    const std::vector<DisplayDescriptor> descriptors = describe(screens);
+    displayDescriptors_ = descriptors;
+
+    const auto modes = env_.settings.stringValue(QString(OrblyDefaults::displayModes));
+    const bool pillDefault = DisplayPreferences::effectivePillDefault(enableOnNonNotchOverride(), descriptors);
+    const DisplayPreferences prefs = DisplayPreferences::fromStorageString(modes, pillDefault);
+
+    const Point pointer = env_.screens.pointerLocation();
+    std::optional<std::size_t> pointerIndex;
+    for (std::size_t i = 0; i < screens.size(); ++i) {
+        if (containsClosed(screens[i].frame, pointer)) {
+            pointerIndex = i;
+            break;
+        }
+    }
+    const std::optional<QString> pointerID =
+        pointerIndex ? std::optional<QString>(descriptors[*pointerIndex].id) : std::nullopt;
+    const std::optional<DisplayDescriptor> chosen = prefs.activeDisplay(descriptors, pointerID, hostDisplayID_);
+
+    std::optional<std::size_t> index;
+    if (chosen) {
+        const auto it = std::find(descriptors.begin(), descriptors.end(), *chosen);
+        if (it != descriptors.end()) {
+            index = std::size_t(it - descriptors.begin());
+        }
+    }
+    const DisplayMode mode = index ? prefs.resolvedMode(descriptors[*index]) : DisplayMode::off;
+    if (!index || mode == DisplayMode::off) {
+        noHost();
+        return;
+    }
+
+    const platform::ScreenInfo& screen = screens[*index];
+    const NotchLayout layout = settingsNow().layout();
+    const auto built = NotchGeometry::build(screenMetrics(screen),
+                                            mode == DisplayMode::pill ? NotchStyle::pill : NotchStyle::notch, layout);
+    if (!built) {
+        noHost();
+        return;
+    }
+    const NotchGeometry placed = built->withEars(model_->ears(), layout);
+
+    screen_ = screen;
+    hostDisplayID_ = chosen->id;
+    lastPointerScreenNumber_ =
+        pointerIndex ? std::optional<std::uint32_t>(screens[*pointerIndex].number) : std::nullopt;
+
+    const bool geometryChanged = model_->geometry() != placed;
+    if (geometryChanged) {
+        model_->setGeometry(placed);
+        step(HoverEvent::reset());
+    }
+
+    const QRect frame = env_.screens.coordinates().toDesktopPixels(placed.windowFrame);
+    if (!panel_) {
+        panel_ = std::make_unique<NotchPanel>(frame, env_.panels, env_.shield);
+        if (env_.engine) {
+            NotchHostingView::install(*panel_, *env_.engine, env_.rootView,
+                                      {{QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(model_.get())}});
+        }
+    }
+    if (geometryChanged || panel_->geometry() != frame) {
+        panel_->setGeometry(frame);
+    }
+    if (transcriptIndicatorShown_) {
+        hiddenForFullScreen_ = false;
+        orderPanelFront();
+    } else {
+        hiddenForFullScreen_ = shouldHidePanel();
+        if (hiddenForFullScreen_) {
+            panel_->orderOut();
+        } else {
+            orderPanelFront();
+        }
+    }
+    qCDebug(lcNotch).noquote() << "panel placed on" << screen.id << "at" << frame.x() << frame.y() << frame.width()
+                               << frame.height();
+    updateMousePassThrough(env_.screens.pointerLocation());
+}
+
+void NotchController::orderPanelFront() {
+    if (panel_) {
+        panel_->orderFront();
+    }
+}
+
+void NotchController::noHost() {
+    screen_.reset();
+    hostDisplayID_.reset();
+    if (panel_) {
+        panel_->orderOut();
+    }
+    model_->setGeometry(std::nullopt);
+    step(HoverEvent::reset());
+    qCDebug(lcNotch) << "no display hosts the notch";
+}
+
+void NotchController::followPointerToScreen(Point point) {
+    if (machine_.isOpen() || machine_.dragInside()) {
+        return;
+    }
+    const std::vector<platform::ScreenInfo> screens = env_.screens.screens();
+    if (screens.size() < 2) {
+        return;
+    }
+    if (screen_ && containsClosed(screen_->frame, point)) {
+        lastPointerScreenNumber_ = screen_->number;
+        return;
+    }
+    const auto it = std::find_if(screens.begin(), screens.end(),
+                                 [point](const platform::ScreenInfo& s) { return containsClosed(s.frame, point); });
+    if (it == screens.end() || lastPointerScreenNumber_ == it->number) {
+        return;
+    }
+    lastPointerScreenNumber_ = it->number;
+    const std::vector<DisplayDescriptor> descriptors = describe(screens);
+    const bool pillDefault = DisplayPreferences::effectivePillDefault(enableOnNonNotchOverride(), descriptors);
+    const DisplayPreferences prefs = DisplayPreferences::fromStorageString(
+        env_.settings.stringValue(QString(OrblyDefaults::displayModes)), pillDefault);
+    if (prefs.resolvedMode(displayDescriptor(*it)) != DisplayMode::off) {
+        rebuildPanels();
+    }
+}
+
+// MARK: hover step
+
+void NotchController::step(HoverEvent event) {
+    const NotchPresentation previous = machine_.presentation();
+    machine_.handle(event, env_.clock.uptime());
+    scheduleDeadline();
+    applyPresentation(previous);
+}
+
+void NotchController::scheduleDeadline() {
+    deadlineTimer_.stop();
+    const std::optional<double> deadline = machine_.nextDeadline();
+    if (!deadline) {
+        return;
+    }
+    double interval = *deadline - env_.clock.uptime();
+    if (!(interval > 0.001)) {
+        interval = 0.001;
+    }
+    // Held to what a timer can take, so a far or infinite deadline cannot overflow it.
+    const double ms = std::min(std::ceil(interval * 1000), double(INT_MAX));
+    deadlineTimer_.start(int(ms));
+}
+
+void NotchController::deadlineFired() {
+    handlePointerMoved();
+    step(HoverEvent::tick());
+}
+
+void NotchController::applyPresentation(NotchPresentation previous) {
+    const NotchPresentation current = machine_.presentation();
+    if (current == previous) {
+        return;
+    }
+    if (current != NotchPresentation::liveActivity) {
+        model_->setPeek(std::nullopt);
+    }
+    model_->setPresentation(current);
+    qCDebug(lcNotch).noquote() << "presentation" << model_->presentationName();
+    if (nowPlayingRunning_ && services_.nowPlaying) {
+        services_.nowPlaying->setActive(current == NotchPresentation::expanded);
+    }
+    if (current == NotchPresentation::expanded) {
+        const TabPreferences& tabs = model_->tabs();
+        if (machine_.dragInside()) {
+            model_->setTab(NotchTab::shelf);
+        } else if (model_->timerAlert()) {
+            if (contains(tabs.visible, NotchTab::timers)) {
+                model_->setTab(NotchTab::timers);
+            }
+        } else {
+            model_->setTab(pendingTab_.value_or(tabs.defaultTab));
+        }
+        pendingTab_.reset();
+        intent_.reset();
+        if (services_.calendar) {
+            services_.calendar->setPanelVisible(contains(tabs.visible, NotchTab::calendar));
+        }
+        if (services_.activityGate) {
+            ActivityGateState gate = services_.activityGate->state();
+            if (gate.isPaused()) {
+                gate.systemAsleep = gate.displayAsleep = gate.screenLocked = gate.sessionInactive = false;
+                services_.activityGate->setState(gate);
+                if (services_.activityGate->onChange) {
+                    services_.activityGate->onChange();
+                }
+            }
+        }
+    } else if (previous == NotchPresentation::expanded) {
+        if (panel_) {
+            panel_->resignKey();
+        }
+        switchMirrorOff();
+        model_->setTimerAlert(nullptr);
+        if (services_.calendar) {
+            services_.calendar->stopRefreshTimer();
+        }
+        if (services_.clipboard) {
+            services_.clipboard->resetFilter();
+        }
+    }
+    updateMousePassThrough(env_.screens.pointerLocation());
+}
+
+void NotchController::updateMousePassThrough(Point point) {
+    const auto& geometry = model_->geometry();
+    if (!panel_ || !geometry) {
+        return;
+    }
+    const NotchPresentation presentation = machine_.presentation();
+    const bool accept = machine_.dragInside() || geometry->contains(point, presentation, model_->earsVisible());
+    // Where the panel takes the pointer: the surface as contains() sees it.
+    Rect active = geometry->activeRect(presentation, model_->earsVisible());
+    if (geometry->isPill()) {
+        const double top = std::max(active.maxY(), geometry->hoverRect.maxY());
+        active = {active.minX(), active.minY(), active.width, top - active.minY()};
+    }
+    const Rect local = geometry->toWindow(active).standardized();
+    const double height = geometry->windowFrame.height;
+    const QRect region(int(std::floor(local.x)), int(std::floor(height - local.maxY())),
+                       int(std::ceil(local.width)), int(std::ceil(local.height)));
+    panel_->setIgnoresMouseEvents(!accept, region);
+}
+
+void NotchController::handlePointerMoved() {
+    if (!model_->geometry() || hiddenForFullScreen_ || isAsleep_) {
+        return;
+    }
+    const Point p = env_.screens.pointerLocation();
+    followPointerToScreen(p);
+    updateMousePassThrough(p);
+}
+
+// MARK: callbacks
+
+void NotchController::setRootDropTargeted(bool value) {
+    rootDropTargeted_ = value;
+    const bool any = rootDropTargeted_ || shelfDropTargeted_;
+    if (any != dropTargeted_) {
+        dropTargeted_ = any;
+    }
+}
+
+void NotchController::setShelfDropTargeted(bool value) {
+    shelfDropTargeted_ = value;
+    const bool any = rootDropTargeted_ || shelfDropTargeted_;
+    if (any != dropTargeted_) {
+        dropTargeted_ = any;
+    }
+}
+
+bool NotchController::isUsable() const {
+    return model_->geometry().has_value() && !hiddenForFullScreen_ && !isAsleep_;
+}
+
+void NotchController::handleTimerFinished(std::shared_ptr<const CountdownTimer> timer) {
+    if (!isUsable()) {
+        return;
+    }
+    model_->setTimerAlert(std::move(timer));
+    if (contains(model_->tabs().visible, NotchTab::timers) && machine_.isOpen()) {
+        model_->setTab(NotchTab::timers);
+    }
+    step(HoverEvent::alert(timerAlertSeconds));
+}
+
+void NotchController::handleEarsChanged(const EarLayout& ears) {
+    model_->setEars(services_.features ? services_.features->adjustEars(ears) : ears);
+    if (const auto& geometry = model_->geometry()) {
+        const NotchGeometry next = geometry->withEars(model_->ears(), settingsNow().layout());
+        if (next != *geometry) {
+            model_->setGeometry(next);
+            updateMousePassThrough(env_.screens.pointerLocation());
+        }
+    }
+    if (machine_.presentation() == NotchPresentation::earPeek && !model_->ears().containsNowPlaying()) {
+        step(HoverEvent::pointerExited());
+    }
+    updateEarsVisible();
+}
+
+bool NotchController::peekAllowed(const LiveActivity& activity) const {
+    return !services_.features || services_.features->allowsPeek(activity);
+}
+
+void NotchController::showPeek(const LiveActivity& activity, double seconds) {
+    if (!isUsable() || machine_.isOpen() || !peekAllowed(activity)) {
+        return;
+    }
+    model_->setPeek(activity);
+    step(HoverEvent::liveActivity(seconds));
+}
+
+void NotchController::handleHotKey(const HotKeyTarget& target) {
+    if (target.kind == HotKeyTarget::Kind::palette) {
+        // The command palette toggles here once it lands.
+        return;
+    }
+    if (!isUsable()) {
+        return;
+    }
+    if (target.kind == HotKeyTarget::Kind::togglePanel) {
+        step(machine_.isOpen() ? HoverEvent::dismiss() : HoverEvent::summon());
+    } else {
+        const std::optional<NotchTab> tab = notchTabForJar(target.jar);
+        if (!tab || !contains(model_->tabs().visible, *tab)) {
+            env_.beep();
+            return;
+        }
+        if (machine_.isOpen() && model_->tab() == *tab) {
+            step(HoverEvent::dismiss());
+        } else if (machine_.isOpen()) {
+            model_->setTab(*tab);
+        } else {
+            pendingTab_ = tab;
+            step(HoverEvent::summon());
+        }
+    }
+    if (machine_.isOpen() && panel_) {
+        panel_->makeKey();
+    }
+}
+
+void NotchController::applyActivityGate() {
+    if (!services_.activityGate) {
+        return;
+    }
+    const ActivityGateState gate = services_.activityGate->state();
+    const auto stopNowPlaying = [this] {
+        if (services_.nowPlaying) {
+            services_.nowPlaying->markInactive();
+            services_.nowPlaying->applyProviderState();
+            services_.nowPlaying->updateResyncTimer();
+            services_.nowPlaying->stop();
+        }
+    };
+    if (gate.systemAsleep || gate.displayAsleep) {
+        if (nowPlayingRunning_) {
+            nowPlayingRunning_ = false;
+            stopNowPlaying();
+        }
+    } else {
+        const bool blocked = gate.screenLocked || gate.sessionInactive;
+        const bool wanted = gate.nowPlayingWanted;
+        if ((wanted && !blocked) != nowPlayingRunning_) {
+            if (blocked) {
+                nowPlayingRunning_ = false;
+                stopNowPlaying();
+            } else {
+                nowPlayingRunning_ = wanted;
+                if (nowPlayingRunning_ && services_.nowPlaying) {
+                    services_.nowPlaying->start();
+                    if (machine_.presentation() == NotchPresentation::expanded) {
+                        services_.nowPlaying->setActive(true);
+                    }
+                } else if (!nowPlayingRunning_) {
+                    stopNowPlaying();
+                }
+            }
+        }
+    }
+    if (services_.clipboard) {
+        const ControllerSettings& s = settingsNow();
+        const bool capture = s.jars.showsTab(NotchTab::clipboard) && !gate.systemAsleep && !gate.screenLocked &&
+                             !gate.displayAsleep && !gate.sessionInactive;
+        services_.clipboard->applyPreferences(s.clipboardHistory, s.clipboardPersist, s.clipboardRetention, capture);
+    }
+}
+
+void NotchController::updateEarsVisible() {
+    const bool keepAwakeOn = services_.keepAwake && services_.keepAwake->state().isOn;
+    const bool visible = !model_->ears().isEmpty() || keepAwakeOn;
+    if (visible != model_->earsVisible()) {
+        model_->setEarsVisible(visible);
+        updateMousePassThrough(env_.screens.pointerLocation());
+    }
+}
+
+void NotchController::switchMirrorOff() {
+    const bool previous = model_->mirrorOn();
+    model_->setMirrorOn(false);
+    model_->mirrorOnDidChange(previous);
+}
+
+// MARK: observers
+
+void NotchController::installEventMonitors() {
+    monitors_.push_back(connect(&env_.pointer, &platform::PointerMonitor::pointerEvent, this,
+                                [this](const platform::PointerEvent&) { handlePointerMoved(); }));
+    if (!env_.pointer.start()) {
+        qCWarning(lcNotch) << "the notch cannot follow the pointer on this desktop";
+    }
+}
+
+void NotchController::installObservers() {
+    observers_.push_back(connect(&env_.screens, &platform::ScreenService::screensChanged, this,
+                                 &NotchController::screenParametersChanged));
+    observers_.push_back(
+        connect(&env_.settings, &SettingsStore::changed, this, [this](const QStringList&) { defaultsChanged(); }));
+}
+
+void NotchController::screenParametersChanged() {
+    displayDescriptors_.reset();
+    pendingRebuild_.start();
+    pendingLateRebuild_.start();
+}
+
+void NotchController::defaultsChanged() {
+    const ControllerSettings fresh = readSettings();
+    if (lastSettings_ && *lastSettings_ == fresh) {
+        return;
+    }
+    const std::optional<ControllerSettings> previous = lastSettings_;
+    lastSettings_ = fresh;
+    apply(fresh, previous);
+    if (!previous || !(previous->displays == fresh.displays) || previous->panelSize != fresh.panelSize) {
+        rebuildPanels();
+    }
+    if (!previous || previous->hideInFullScreen != fresh.hideInFullScreen ||
+        !(previous->hiddenApps == fresh.hiddenApps)) {
+        checkFullScreen();
+    }
+    if (!previous || previous->showInCaptures != fresh.showInCaptures) {
+        env_.shield.refresh();
+    }
+}
+
+void NotchController::checkFullScreen() {
+    if (!panel_ || !model_->geometry() || isAsleep_) {
+        return;
+    }
+    if (transcriptIndicatorShown_) {
+        if (hiddenForFullScreen_) {
+            hiddenForFullScreen_ = false;
+            orderPanelFront();
+            updateMousePassThrough(env_.screens.pointerLocation());
+        } else {
+            orderPanelFront();
+        }
+        return;
+    }
+    const bool hide = shouldHidePanel();
+    if (hide == hiddenForFullScreen_) {
+        if (!hide) {
+            orderPanelFront();
+        }
+        return;
+    }
+    hiddenForFullScreen_ = hide;
+    if (hide) {
+        switchMirrorOff();
+        step(HoverEvent::reset());
+        panel_->orderOut();
+    } else {
+        orderPanelFront();
+        updateMousePassThrough(env_.screens.pointerLocation());
+    }
+}
+
+bool NotchController::shouldHidePanel() {
+    // The front application and the window list come from the desktop's observers, which
+    // land with full-screen hiding; until then no application is known to be in front and
+    // no window list can be read, which the rule answers with "not hidden".
+    const std::optional<QString> frontmost;
+    const AppHideList& hidden = settingsNow().hiddenApps;
+    if (NotchPanelVisibility::hidesFrontmostApp(frontmost, QStringLiteral("app.corvana.orbly"), hidden)) {
+        return true;
+    }
+    return false;
+}
+
+// MARK: host operations
+
+void NotchController::open(std::optional<NotchTab> tab, bool focus) {
+    if (!isUsable()) {
+        env_.beep();
+        return;
+    }
+    if (!machine_.isOpen()) {
+        pendingTab_ = tab;
+        step(HoverEvent::summon());
+    } else if (tab) {
+        if (model_->timerAlert()) {
+            model_->setTimerAlert(nullptr);
+            model_->onDismissAlert();
+        }
+        model_->setTab(*tab);
+    }
+    if (focus && machine_.isOpen() && panel_) {
+        panel_->makeKey();
+    }
+}
+
+void NotchController::dismiss() {
+    if (model_->timerAlert()) {
+        model_->setTimerAlert(nullptr);
+        model_->onDismissAlert();
+    }
+    step(HoverEvent::dismiss());
+}
+
+}  // namespace orbly

@@ -1,0 +1,180 @@
+#pragma once
+
+#include "app/shell/controller_settings.h"
+#include "app/shell/notch_actions.h"
+#include "app/shell/notch_services.h"
+#include "app/shell/notch_view_model.h"
+#include "kit/notch/display_preferences.h"
+#include "kit/notch/hot_key_map.h"
+#include "kit/notch/hover_event.h"
+#include "kit/notch/hover_intent.h"
+#include "kit/notch/hover_state_machine.h"
+#include "kit/notch/jiggle_detector.h"
+#include "kit/notch/swipe_interpreter.h"
+#include "platform/screens/screen_service.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QQmlEngine;
+class QQuickItem;
+
+namespace orbly {
+
+class CaptureShield;
+class Clock;
+class NotchPanel;
+class SettingsStore;
+namespace platform {
+class PanelWindowSystem;
+class PointerMonitor;
+}  // namespace platform
+
+// What the controller works with besides its services.
+struct NotchEnvironment {
+    SettingsStore& settings;
+    platform::ScreenService& screens;
+    platform::PointerMonitor& pointer;
+    platform::PanelWindowSystem& panels;
+    CaptureShield& shield;
+    // Uptime for the hover machine.
+    const Clock& clock;
+    NotchActions& actions;
+    // Null: the panel gets no view (tests of the logic).
+    QQmlEngine* engine = nullptr;
+    std::function<void()> beep = [] {};
+    QUrl rootView = QUrl(QStringLiteral("qrc:/Orbly/App/shell/qml/NotchRootView.qml"));
+};
+
+// Answers the content of the notch panel, or null when there is none (the shelf's menus
+// and the agent overlay anchor to it). Set by the controller's start.
+std::function<QQuickItem*()>& notchHostViewProvider();
+
+// The one owner of the notch surface: the view model and the services behind it, the
+// hover machine, the panel on the host display and the observers. Made once the app has
+// launched, started once, torn down when the app quits. Main thread only.
+class NotchController : public QObject, public NotchHost {
+    Q_OBJECT
+public:
+    NotchController(NotchEnvironment environment, NotchServices services, QObject* parent = nullptr);
+    ~NotchController() override;
+
+    void start();
+    void teardown();
+
+    NotchViewModel& model() { return *model_; }
+    const HoverStateMachine& machine() const { return machine_; }
+    NotchServices& services() { return services_; }
+
+    // Settings.
+    ControllerSettings readSettings();
+    void apply(const ControllerSettings& settings, const std::optional<ControllerSettings>& previous);
+    const std::optional<ControllerSettings>& lastSettings() const { return lastSettings_; }
+
+    // Placement on the host display.
+    void rebuildPanels();
+    DisplayPreferences currentDisplayPreferences();
+    void followPointerToScreen(Point point);
+    DisplayDescriptor displayDescriptor(const platform::ScreenInfo& screen) const;
+    ScreenMetrics screenMetrics(const platform::ScreenInfo& screen) const;
+    // The stored (not registered) "enableOnNonNotchDisplays" when it is a boolean.
+    std::optional<bool> enableOnNonNotchOverride() const;
+    const std::optional<QString>& hostDisplayID() const { return hostDisplayID_; }
+    std::optional<std::uint32_t> lastPointerScreenNumber() const { return lastPointerScreenNumber_; }
+    bool hiddenForFullScreen() const { return hiddenForFullScreen_; }
+
+    // The hover step every input goes through.
+    void step(HoverEvent event);
+    void updateMousePassThrough(Point point);
+    // A pointer move anywhere on the desktop.
+    void handlePointerMoved();
+
+    // Callbacks (wired at start).
+    void setRootDropTargeted(bool value);
+    void setShelfDropTargeted(bool value);
+    bool dropTargeted() const { return dropTargeted_; }
+    void handleTimerFinished(std::shared_ptr<const CountdownTimer> timer);
+    void handleEarsChanged(const EarLayout& ears);
+    void showPeek(const LiveActivity& activity, double seconds);
+    bool peekAllowed(const LiveActivity& activity) const;
+    void handleHotKey(const HotKeyTarget& target);
+    void applyActivityGate();
+    void updateEarsVisible();
+
+    // System observers.
+    void screenParametersChanged();
+    void defaultsChanged();
+    void checkFullScreen();
+    bool shouldHidePanel();
+
+    // NotchHost.
+    bool isOpen() const override { return machine_.isOpen(); }
+    NotchPanel* panel() const override { return panel_.get(); }
+    void open(std::optional<NotchTab> tab, bool focus) override;
+    void dismiss() override;
+
+    bool isUsable() const;
+    int teardownCount() const { return teardownCount_; }
+
+    // For tests: the debounced rebuilds and the deadline timer.
+    const QTimer& pendingRebuild() const { return pendingRebuild_; }
+    const QTimer& pendingLateRebuild() const { return pendingLateRebuild_; }
+    const QTimer& deadlineTimer() const { return deadlineTimer_; }
+    void fireDeadline() { deadlineFired(); }
+
+private:
+    void scheduleDeadline();
+    void deadlineFired();
+    void applyPresentation(NotchPresentation previous);
+    void switchMirrorOff();
+    const ControllerSettings& settingsNow();
+    std::vector<DisplayDescriptor> describe(const std::vector<platform::ScreenInfo>& screens) const;
+    void noHost();
+    void orderPanelFront();
+    void installEventMonitors();
+    void installObservers();
+    void startFeatures();
+
+    NotchEnvironment env_;
+    NotchServices services_;
+    std::unique_ptr<NotchViewModel> model_;
+    std::unique_ptr<NotchPanel> panel_;
+    HoverStateMachine machine_;
+    QTimer deadlineTimer_;
+    std::vector<QMetaObject::Connection> monitors_;
+    std::vector<QMetaObject::Connection> observers_;
+    bool dropTargeted_ = false;
+    bool rootDropTargeted_ = false;
+    bool shelfDropTargeted_ = false;
+    std::optional<ControllerSettings> lastSettings_;
+    std::optional<ControllerSettings> freshSettings_;
+    std::optional<QString> hostDisplayID_;
+    std::optional<platform::ScreenInfo> screen_;
+    std::optional<std::uint32_t> lastPointerScreenNumber_;
+    bool hiddenForFullScreen_ = false;
+    bool isAsleep_ = false;
+    QTimer pendingRebuild_;
+    QTimer pendingLateRebuild_;
+    std::optional<std::vector<DisplayDescriptor>> displayDescriptors_;
+    DisplayPreferencesCache displayPreferencesCache_;
+    bool transcriptIndicatorShown_ = false;
+    std::optional<NotchTab> pendingTab_;
+    bool nowPlayingRunning_ = false;
+    std::optional<bool> keepAwakeOn_;
+    HoverIntent intent_;
+    SwipeInterpreter swipe_;
+    JiggleDetector jiggle_;
+    bool started_ = false;
+    bool featuresStarted_ = false;
+    int teardownCount_ = 0;
+};
+
+}  // namespace orbly

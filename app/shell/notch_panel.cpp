@@ -1,0 +1,76 @@
+#include "app/shell/notch_panel.h"
+
+#include "app/shell/capture_shield.h"
+#include "kit/foundation/log_categories.h"
+#include "platform/panel/panel_window_system.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+
+namespace orbly {
+
+NotchPanel::NotchPanel(const QRect& contentRect, platform::PanelWindowSystem& system, CaptureShield& shield)
+    : system_(system) {
+    system_.configure(*this);
+    setColor(Qt::transparent);
+    setGeometry(contentRect);
+    // Click-through from the start, before the first map.
+    system_.setInputRegion(*this, std::nullopt);
+    shield.registerWindow(this);
+}
+
+void NotchPanel::setIgnoresMouseEvents(bool ignores, const std::optional<QRect>& region) {
+    const std::optional<QRect> wanted = ignores ? std::nullopt : region;
+    if (ignores == ignoresMouseEvents_ && wanted == inputRegion_) {
+        return;
+    }
+    ignoresMouseEvents_ = ignores;
+    inputRegion_ = wanted;
+    system_.setInputRegion(*this, wanted);
+}
+
+void NotchPanel::orderFront() {
+    if (!isVisible()) {
+        show();
+    }
+    raise();
+}
+
+void NotchPanel::orderOut() {
+    if (isVisible()) {
+        hide();
+    }
+}
+
+void NotchPanel::makeKey() {
+    system_.makeKey(*this);
+}
+
+void NotchPanel::resignKey() {
+    system_.resignKey(*this);
+}
+
+QQuickItem* NotchHostingView::install(NotchPanel& panel, QQmlEngine& engine, const QUrl& url,
+                                      const QVariantMap& properties) {
+    QQmlComponent component(&engine, url, QQmlComponent::PreferSynchronous);
+    QObject* object = component.isReady() ? component.createWithInitialProperties(properties) : nullptr;
+    auto* item = qobject_cast<QQuickItem*>(object);
+    if (!item) {
+        qCCritical(lcNotch).noquote() << "Orbly: failed to load the notch view:" << component.errorString();
+        delete object;
+        return nullptr;
+    }
+    QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
+    item->setParent(panel.contentItem());
+    item->setParentItem(panel.contentItem());
+    const auto fit = [&panel, item] {
+        item->setSize(panel.contentItem()->size());
+    };
+    fit();
+    QObject::connect(panel.contentItem(), &QQuickItem::widthChanged, item, fit);
+    QObject::connect(panel.contentItem(), &QQuickItem::heightChanged, item, fit);
+    return item;
+}
+
+}  // namespace orbly

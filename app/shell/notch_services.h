@@ -1,0 +1,187 @@
+#pragma once
+
+#include "kit/activities/activity_source.h"
+#include "kit/activities/ear_layout.h"
+#include "kit/activities/live_activity.h"
+#include "kit/clipboard/clipboard_history.h"
+#include "kit/notch/activity_gate_state.h"
+#include "kit/notch/jar_layout.h"
+#include "kit/notch/keep_awake.h"
+
+#include <QString>
+#include <QUuid>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <vector>
+
+// The services the notch shell owns, seen through what the shell asks of each. Their own
+// issues build them; until one lands its slot in `NotchServices` stays empty and the shell
+// skips every call to it (its views are not shown, its menu entries are disabled).
+//
+// Plugging one in: implement the interface here (adding what its views need), create the
+// service where the app builds the controller (AppDelegate::makeServices) and put it in
+// its slot. The controller takes ownership and wires its callbacks at start.
+namespace orbly {
+
+// A finished countdown (the timers model); held by pointer until that model lands.
+struct CountdownTimer;
+// A power-source transition with the battery snapshot it came with (battery model).
+struct PowerTransitionEvent;
+
+class ShelfStore {
+public:
+    virtual ~ShelfStore() = default;
+    std::function<void(bool)> onDropTargetChanged;
+    // The ids of the items really added, in order.
+    std::function<void(const std::vector<QUuid>&)> onAdded;
+    // The absolute paths of the parked files.
+    virtual std::set<QString> itemPaths() const = 0;
+    virtual void save() = 0;
+};
+
+class BatteryMonitor {
+public:
+    virtual ~BatteryMonitor() = default;
+    std::function<void(const PowerTransitionEvent&)> onTransition;
+    virtual void start() = 0;
+};
+
+class NowPlayingService {
+public:
+    virtual ~NowPlayingService() = default;
+    virtual void start() = 0;
+    virtual void stop() = 0;
+    // Whether the expanded panel wants now-playing data; re-applies the providers.
+    virtual void setActive(bool active) = 0;
+    // Only marks it inactive (the providers are re-applied separately).
+    virtual void markInactive() = 0;
+    virtual void applyProviderState() = 0;
+    virtual void updateResyncTimer() = 0;
+};
+
+class CalendarService {
+public:
+    virtual ~CalendarService() = default;
+    virtual void setPanelVisible(bool visible) = 0;
+    virtual void stopRefreshTimer() = 0;
+    virtual void refresh() = 0;
+};
+
+class TimerService {
+public:
+    virtual ~TimerService() = default;
+    std::function<void(std::shared_ptr<const CountdownTimer>)> onFinished;
+    virtual void checkDue() = 0;
+};
+
+class MirrorService {
+public:
+    virtual ~MirrorService() = default;
+    virtual void start() = 0;
+    virtual void stop() = 0;
+};
+
+class ClipboardService {
+public:
+    virtual ~ClipboardService() = default;
+    std::function<void()> onRequestCollapse;
+    virtual void applyPreferences(bool history, bool persist, ClipboardRetention retention, bool captureAllowed) = 0;
+    virtual void shutdown() = 0;
+    // Back to the empty query over every kind.
+    virtual void resetFilter() = 0;
+};
+
+class ScratchpadStore {
+public:
+    virtual ~ScratchpadStore() = default;
+    // Writes the pending notes now.
+    virtual void flush() = 0;
+};
+
+class LiveActivityCenter {
+public:
+    virtual ~LiveActivityCenter() = default;
+    std::function<void(const EarLayout&)> onEarsChanged;
+    std::function<void(const LiveActivity&, double seconds)> onPeek;
+    std::function<bool(const LiveActivity&)> allowsPeek;
+    virtual bool minimal() const = 0;
+    virtual void setMinimal(bool minimal) = 0;
+    virtual void setJarSources(const std::set<ActivitySource>& sources) = 0;
+    virtual void start() = 0;
+    virtual void stop() = 0;
+    virtual void applySettings() = 0;
+    virtual void publishEars() = 0;
+    virtual void republishEars() = 0;
+    virtual void handlePowerTransition(const PowerTransitionEvent& event) = 0;
+};
+
+// The dictation, call-notes, call-transcript and extras features.
+class FeatureHub {
+public:
+    virtual ~FeatureHub() = default;
+    // Merged defaults of every feature, registered at launch.
+    virtual QVariantMap defaultSettings() const = 0;
+    virtual void start(const JarLayout& jars) = 0;
+    virtual void stop() = 0;
+    virtual void apply(const JarLayout& jars) = 0;
+    virtual EarLayout adjustEars(const EarLayout& ears) const = 0;
+    // Asked in the hub's order; the first refusal ends the question.
+    virtual bool allowsPeek(const LiveActivity& activity) const = 0;
+};
+
+class BasketController {
+public:
+    virtual ~BasketController() = default;
+    virtual bool isShown() const = 0;
+    virtual void hide() = 0;
+};
+
+class ScreenshotStager {
+public:
+    virtual ~ScreenshotStager() = default;
+    virtual void start() = 0;
+    virtual void stop() = 0;
+};
+
+class KeepAwakeService {
+public:
+    virtual ~KeepAwakeService() = default;
+    // Called after every change of the published state.
+    std::function<void()> onStateChanged;
+    virtual KeepAwakeState state() const = 0;
+    virtual void turnOff() = 0;
+};
+
+// Sleep, lock and session state, and the now-playing wish.
+class ActivityGate {
+public:
+    virtual ~ActivityGate() = default;
+    std::function<void()> onChange;
+    virtual ActivityGateState state() const = 0;
+    virtual void setState(const ActivityGateState& state) = 0;
+    virtual void start() = 0;
+    virtual void stop() = 0;
+};
+
+// Every service slot of the notch; an empty slot is a service that has not landed.
+struct NotchServices {
+    std::unique_ptr<ShelfStore> shelf;
+    std::unique_ptr<BatteryMonitor> battery;
+    std::unique_ptr<NowPlayingService> nowPlaying;
+    std::unique_ptr<CalendarService> calendar;
+    std::unique_ptr<TimerService> timers;
+    std::unique_ptr<MirrorService> mirror;
+    std::unique_ptr<ClipboardService> clipboard;
+    std::unique_ptr<ScratchpadStore> scratchpad;
+    std::unique_ptr<LiveActivityCenter> center;
+    std::unique_ptr<FeatureHub> features;
+    std::unique_ptr<BasketController> basket;
+    std::unique_ptr<ScreenshotStager> screenshots;
+    std::unique_ptr<KeepAwakeService> keepAwake;
+    std::unique_ptr<ActivityGate> activityGate;
+};
+
+}  // namespace orbly

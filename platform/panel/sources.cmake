@@ -1,0 +1,5 @@
+list(APPEND ORBLY_PLATFORM_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/panel_window_system.cpp
+)
+pkg_check_modules(XCB_SHAPE REQUIRED IMPORTED_TARGET xcb xcb-shape)
+list(APPEND ORBLY_PLATFORM_LIBS PkgConfig::XCB_SHAPE)

@@ -1,0 +1,3 @@
+list(APPEND ORBLY_PLATFORM_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/screen_service.cpp
+)

@@ -1,0 +1,160 @@
+#include "tests/app/shell/shell_fixture.h"
+
+#include "app/shell/notch_panel.h"
+#include "corvana/ui/corvana_qml_api.h"
+#include "kit/activities/live_activity.h"
+#include "tests/support/qml_test_helper.h"
+
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace orbly::test {
+namespace {
+
+struct CountingMirror : MirrorService {
+    void start() override { ++starts; }
+    void stop() override { ++stops; }
+    int starts = 0;
+    int stops = 0;
+};
+
+NotchGeometry pillOn1920() {
+    ScreenMetrics m;
+    m.frame = {0, 0, 1920, 1080};
+    return *NotchGeometry::build(m, NotchStyle::pill);
+}
+
+TEST(NotchViewModel, SelectingATabAlwaysSwitchesTheMirrorOff) {
+    CountingMirror mirror;
+    NotchViewModel::Services services;
+    services.mirror = &mirror;
+    NotchViewModel model(services);
+    model.setMirrorOn(true);
+    model.mirrorOnDidChange(false);
+    EXPECT_EQ(mirror.starts, 1);
+    model.setTab(model.tab());
+    EXPECT_FALSE(model.mirrorOn());
+    EXPECT_EQ(mirror.stops, 1);
+    // The same value again starts and stops nothing.
+    model.setMirrorOn(false);
+    model.mirrorOnDidChange(false);
+    EXPECT_EQ(mirror.starts, 1);
+    EXPECT_EQ(mirror.stops, 1);
+}
+
+TEST(NotchViewModel, TabTitles) {
+    EXPECT_EQ(title(NotchTab::scratchpad), QStringLiteral("Notes"));
+    EXPECT_EQ(title(NotchTab::home), QStringLiteral("Home"));
+    EXPECT_EQ(title(NotchTab::clipboard), QStringLiteral("Clipboard"));
+}
+
+TEST(NotchViewModel, SurfaceRectFollowsThePresentation) {
+    NotchViewModel model({});
+    EXPECT_FALSE(model.isPill());
+    EXPECT_EQ(model.surfaceRect(194), QRectF());
+    const NotchGeometry g = pillOn1920();
+    model.setGeometry(g);
+    EXPECT_TRUE(model.isPill());
+    // Window frame 640×194 at x 640; the pill 168×28 under a 4 pt gap.
+    EXPECT_EQ(model.surfaceRect(194), QRectF(236, 4, 168, 28));
+    model.setPresentation(NotchPresentation::expanded);
+    EXPECT_EQ(model.surfaceRect(194), QRectF(0, 4, 640, 190));
+    model.setPresentation(NotchPresentation::liveActivity);
+    EXPECT_EQ(model.surfaceRect(194), QRectF(236 - 64, 4, 168 + 128, 28 + 26));
+    model.setPresentation(NotchPresentation::collapsed);
+    model.setEarsVisible(true);
+    EXPECT_EQ(model.surfaceRect(194), QRectF(236 - 46, 4, 168 + 92, 28));
+    EXPECT_EQ(model.surface(), model.surfaceRect(194));
+}
+
+TEST(NotchViewModel, SwipeFeedbackShowsForItsTimeAndClearsOnce) {
+    NotchViewModel model({});
+    QSignalSpy spy(&model, &NotchViewModel::swipeFeedbackChanged);
+    model.showSwipeFeedback(NowPlayingCommand::nextTrack());
+    model.showSwipeFeedback(NowPlayingCommand::previousTrack());
+    EXPECT_EQ(model.swipeFeedback(), NowPlayingCommand::previousTrack());
+    EXPECT_TRUE(model.swipeFeedbackClearTimer().isActive());
+    EXPECT_EQ(model.swipeFeedbackClearTimer().interval(), 900);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model.swipeFeedback(); }, 10000));
+    EXPECT_EQ(spy.count(), 3);
+}
+
+TEST(NotchRootView, DrawsThePillAndThePanelWhereTheModelPlacesThem) {
+    NotchViewModel model({});
+    model.setGeometry(pillOn1920());
+    QmlFixture fixture;
+    corvana::prepareEngine(fixture.engine());
+    ASSERT_TRUE(fixture.load(QUrl(QStringLiteral("qrc:/Orbly/App/shell/qml/NotchRootView.qml")),
+                             {{QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(&model)},
+                              {QStringLiteral("width"), 640},
+                              {QStringLiteral("height"), 194}}))
+        << fixture.errors().toStdString();
+    QQuickItem* surface = fixture.findItem(QStringLiteral("notchSurface"));
+    ASSERT_NE(surface, nullptr);
+    EXPECT_TRUE(surface->isVisible());
+    EXPECT_EQ(QRectF(surface->x(), surface->y(), surface->width(), surface->height()), QRectF(236, 4, 168, 28));
+    EXPECT_DOUBLE_EQ(surface->property("radius").toDouble(), 14);
+    EXPECT_FALSE(fixture.findItem(QStringLiteral("notchTopEdge"))->isVisible());
+
+    model.setPresentation(NotchPresentation::expanded);
+    fixture.settle();
+    EXPECT_EQ(QRectF(surface->x(), surface->y(), surface->width(), surface->height()), QRectF(0, 4, 640, 190));
+
+    model.setGeometry(std::nullopt);
+    fixture.settle();
+    EXPECT_FALSE(surface->isVisible());
+}
+
+TEST(NotchPanel, IsClickThroughUntilItsOwnerSaysOtherwise) {
+    MemorySettingsStore settings;
+    platform::FakePanelWindowSystem system;
+    CaptureShield shield(settings, system);
+    NotchPanel panel(QRect(10, 0, 640, 194), system, shield);
+    EXPECT_EQ(system.configureCount, 1);
+    EXPECT_TRUE(panel.ignoresMouseEvents());
+    EXPECT_FALSE(system.inputRegion(&panel));
+    EXPECT_EQ(panel.geometry(), QRect(10, 0, 640, 194));
+    EXPECT_TRUE(panel.flags().testFlag(Qt::BypassWindowManagerHint));
+    EXPECT_TRUE(panel.flags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_FALSE(panel.flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_EQ(panel.format().alphaBufferSize(), 8);
+    EXPECT_EQ(shield.windows(), QList<QWindow*>{&panel});
+
+    panel.setIgnoresMouseEvents(false, QRect(1, 2, 3, 4));
+    EXPECT_EQ(system.inputRegion(&panel), QRect(1, 2, 3, 4));
+    const int changes = system.inputRegionChanges;
+    panel.setIgnoresMouseEvents(false, QRect(1, 2, 3, 4));
+    EXPECT_EQ(system.inputRegionChanges, changes);
+}
+
+TEST(CaptureShield, NeverClaimsWhatTheDesktopCannotDo) {
+    MemorySettingsStore settings;
+    settings.registerDefaults({{QStringLiteral("showInScreenCaptures"), false}});
+    platform::FakePanelWindowSystem system;
+    CaptureShield shield(settings, system);
+    auto window = std::make_unique<QWindow>();
+    shield.registerWindow(window.get());
+    shield.registerWindow(window.get());
+    EXPECT_EQ(shield.windows().size(), 1);
+    // X11: nothing is left out of captures, and the setting says so.
+    EXPECT_FALSE(shield.protects());
+    EXPECT_TRUE(shield.isCapturable(window.get()));
+    EXPECT_FALSE(shield.settingNote().isEmpty());
+    // A desktop that can leave windows out does so while the setting is off.
+    system.excludes = true;
+    EXPECT_TRUE(shield.protects());
+    EXPECT_FALSE(shield.isCapturable(window.get()));
+    EXPECT_TRUE(shield.settingNote().isEmpty());
+    settings.setValue(QStringLiteral("showInScreenCaptures"), true);
+    EXPECT_TRUE(shield.isCapturable(window.get()));
+    // A freed window drops out.
+    window.reset();
+    shield.refresh();
+    EXPECT_TRUE(shield.windows().isEmpty());
+}
+
+}  // namespace
+}  // namespace orbly::test

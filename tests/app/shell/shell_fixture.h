@@ -1,0 +1,73 @@
+#pragma once
+
+#include "app/shell/app_delegate.h"
+#include "app/shell/capture_shield.h"
+#include "app/shell/notch_actions.h"
+#include "app/shell/notch_controller.h"
+#include "kit/foundation/clock.h"
+#include "kit/foundation/settings_store.h"
+#include "platform/panel/panel_window_system.h"
+#include "platform/input/fake_pointer_monitor.h"
+#include "platform/screens/screen_service.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace orbly::test {
+
+// A display in model coordinates, named for the test.
+inline platform::ScreenInfo screen(const QString& id, double x, double width = 1920, double height = 1080,
+                                   double topInset = 0) {
+    platform::ScreenInfo s;
+    s.id = id;
+    s.name = id;
+    s.number = platform::displayNumber(id);
+    s.frame = {x, 0, width, height};
+    s.visibleFrame = {x, 0, width, height - topInset};
+    return s;
+}
+
+// Records what the shell asks of its services, in order.
+struct CallLog {
+    std::vector<QString> calls;
+    void add(const QString& call) { calls.push_back(call); }
+    bool has(const QString& call) const { return std::find(calls.begin(), calls.end(), call) != calls.end(); }
+    int count(const QString& call) const { return int(std::count(calls.begin(), calls.end(), call)); }
+};
+
+// A controller over fakes: one 1920×1080 display (or those given), settings in memory
+// with the app's defaults registered and migrated, a manual clock.
+class ShellFixture {
+public:
+    explicit ShellFixture(std::vector<platform::ScreenInfo> screens = {screen(QStringLiteral("one"), 0)}) {
+        OrblyApp::prepare(settings, {}, std::nullopt);
+        screensService.setScreens(std::move(screens), {0, 1080});
+        screensService.setPointer({-5000, -5000});
+    }
+
+    NotchController& make(NotchServices services = {}) {
+        NotchEnvironment env{settings, screensService, pointer, panels, shield, clock, actions, nullptr,
+                             [this] { ++beeps; }};
+        controller = std::make_unique<NotchController>(std::move(env), std::move(services));
+        return *controller;
+    }
+    NotchController& start(NotchServices services = {}) {
+        make(std::move(services)).start();
+        return *controller;
+    }
+
+    MemorySettingsStore settings;
+    platform::FakeScreenService screensService;
+    platform::FakePointerMonitor pointer;
+    platform::FakePanelWindowSystem panels;
+    CaptureShield shield{settings, panels};
+    ManualClock clock{100};
+    int beeps = 0;
+    NotchActions actions{[this] { ++beeps; }};
+    std::unique_ptr<NotchController> controller;
+};
+
+}  // namespace orbly::test

@@ -1,0 +1,73 @@
+# Helpers for the notch panel's end-to-end scripts (after lib.sh and e2e_sandbox).
+
+# Polls (up to $2 seconds) until the command in $1 succeeds.
+wait_until() {
+    local condition=$1 limit=${2:-30}
+    local end=$((SECONDS + limit))
+    while ((SECONDS <= end)); do
+        eval "$condition" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Starts the app in the background with the notch's debug lines on; ORBLY_PID is its id.
+start_orbly() {
+    QT_LOGGING_RULES="app.corvana.orbly.notch.debug=true" "$build/bin/Orbly" "$@" >>"$E2E_DIR/orbly.log" 2>&1 &
+    ORBLY_PID=$!
+}
+
+stop_orbly() {
+    [ -n "${ORBLY_PID:-}" ] || return 0
+    kill "$ORBLY_PID" 2>/dev/null
+    wait_until_gone "$ORBLY_PID" 30 || kill -9 "$ORBLY_PID"
+    wait "$ORBLY_PID"
+    local status=$?
+    ORBLY_PID=
+    return $status
+}
+
+# The notch panel's X window (the one with the app's class), or nothing.
+panel_window() {
+    xwininfo -root -tree | awk '/\("Orbly" "Orbly"\)/ {print $1; exit}'
+}
+
+# "x y width height map-state override-redirect depth" of a window.
+window_facts() {
+    xwininfo -id "$1" | awk '
+        /Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+        /Width:/ {w=$2} /Height:/ {h=$2} /Map State:/ {m=$3}
+        /Override Redirect State:/ {o=$4} /Depth:/ {d=$2}
+        END {print x, y, w, h, m, o, d}'
+}
+
+# Waits for a line of the app's log matching the pattern (after $3 lines, default 0).
+wait_for_log() {
+    local pattern=$1 limit=${2:-30} after=${3:-0}
+    wait_until "tail -n +$((after + 1)) '$E2E_DIR/orbly.log' | grep -q -- '$pattern'" "$limit"
+}
+
+log_lines() { wc -l <"$E2E_DIR/orbly.log"; }
+
+# A compositing manager and a plain background, so screenshots show the transparent
+# panel as a desktop does.
+start_compositor() {
+    xsetroot -solid '#5b7fa6'
+    xcompmgr >/dev/null 2>&1 &
+    COMPOSITOR_PID=$!
+}
+
+stop_compositor() {
+    [ -n "${COMPOSITOR_PID:-}" ] && kill "$COMPOSITOR_PID" 2>/dev/null && wait "$COMPOSITOR_PID" 2>/dev/null
+    COMPOSITOR_PID=
+}
+
+# The colour of one pixel of an image as "r,g,b" (0-255).
+pixel() {
+    convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
+}
+
+# The colour of one pixel of the screen now.
+screen_pixel() {
+    import -window root "$E2E_DIR/now.png" && pixel "$E2E_DIR/now.png" "$1" "$2"
+}

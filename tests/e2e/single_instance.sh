@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# One Orbly per session: a launch with a URL while none runs performs it once the notch
+# is ready; a second launch hands its URL to the running app over the session bus and
+# ends.
+set -u
+build=$1
+# A session bus of its own: the app's single-instance name must not meet another test's.
+if [ -z "${ORBLY_E2E_OWN_BUS:-}" ]; then
+    ORBLY_E2E_OWN_BUS=1 exec dbus-run-session -- bash "$0" "$@" 2> >(grep -v 'Failed to set fd limit' >&2)
+fi
+here=$(dirname "$0")
+. "$here/lib.sh"
+. "$here/notch_lib.sh"
+e2e_sandbox
+[ -n "${DISPLAY:-}" ] || fail "no X display (run through scripts/run-tests)"
+trap 'stop_orbly; rm -rf "$E2E_DIR"' EXIT
+
+start_orbly 'orbly://open/clipboard'
+wait_for_log "presentation expanded" 30 || { cat "$E2E_DIR/orbly.log"; fail "the launch URL was not performed"; }
+echo "launch URL performed"
+
+lines=$(log_lines)
+timeout 30 "$build/bin/Orbly" 'orbly://close'
+status=$?
+[ "$status" = 0 ] || fail "second launch ended with $status"
+wait_for_log "presentation collapsed" 30 "$lines" || fail "the forwarded URL was not performed"
+kill -0 "$ORBLY_PID" || fail "the first instance is gone"
+echo "second launch forwarded and ended"
+
+# The standard interface answers as the desktop would call it.
+lines=$(log_lines)
+gdbus call --session --dest app.corvana.orbly --object-path /app/corvana/orbly \
+    --method org.freedesktop.Application.Open "['orbly://toggle']" '{}' >/dev/null || fail "Open over D-Bus failed"
+wait_for_log "presentation expanded" 30 "$lines" || fail "Open over D-Bus was not performed"
+
+stop_orbly || fail "Orbly did not exit cleanly"
+# Once it is gone, the next launch runs as the one instance again.
+start_orbly
+wait_until '[ -n "$(panel_window)" ]' 30 || fail "no panel after a restart"
+stop_orbly || fail "Orbly did not exit cleanly"
+echo ok

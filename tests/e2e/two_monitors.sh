@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Two monitors on one X screen: the panel follows the pointer to the other monitor, but
+# not while it is open. Screenshots of the collapsed pill and the opened panel.
+set -u
+build=$1
+# A session bus of its own: the app's single-instance name must not meet another test's.
+if [ -z "${ORBLY_E2E_OWN_BUS:-}" ]; then
+    ORBLY_E2E_OWN_BUS=1 exec dbus-run-session -- bash "$0" "$@" 2> >(grep -v 'Failed to set fd limit' >&2)
+fi
+here=$(dirname "$0")
+. "$here/lib.sh"
+. "$here/notch_lib.sh"
+e2e_sandbox
+[ -n "${DISPLAY:-}" ] || fail "no X display (run through scripts/run-tests)"
+
+read -r rw rh < <(xwininfo -root | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')
+half=$((rw / 2))
+outputs=$(xrandr --listmonitors | awk 'NR > 1 {print $NF; exit}')
+cleanup() {
+    stop_orbly
+    stop_compositor
+    xrandr --delmonitor orbly-left >/dev/null 2>&1
+    xrandr --delmonitor orbly-right >/dev/null 2>&1
+    rm -rf "$E2E_DIR"
+}
+trap cleanup EXIT
+# The compositor first: it stays connected, and an X server with no client left resets,
+# forgetting the monitors.
+start_compositor
+xrandr --setmonitor orbly-left "$half/254x$rh/286+0+0" "$outputs" >/dev/null || fail "xrandr --setmonitor"
+xrandr --setmonitor orbly-right "$half/254x$rh/286+$half+0" none >/dev/null || fail "xrandr --setmonitor"
+[ "$(xrandr --listmonitors | head -n 1)" = "Monitors: 2" ] || fail "two monitors were not set up"
+
+panel_x() { window_facts "$(panel_window)" | cut -d' ' -f1; }
+left=$(((half - 640) / 2))
+right=$((half + left))
+
+xdotool mousemove 100 500
+start_orbly
+wait_until '[ -n "$(panel_window)" ] && [ "$(panel_x)" = $left ]' 30 || { cat "$E2E_DIR/orbly.log"; fail "panel not on the left monitor"; }
+echo "start: left monitor"
+
+# Collapsed: the pill, black, with the background showing around it in the window.
+wait_until '[ "$(screen_pixel $((left + 320)) 18)" = "0,0,0" ]' 30 || fail "no pill drawn"
+import -window root "$E2E_DIR/collapsed.png"
+[ "$(pixel "$E2E_DIR/collapsed.png" $((left + 20)) 100)" != "0,0,0" ] || fail "the panel is not transparent around the pill"
+
+xdotool mousemove $((half + 300)) 500
+wait_until '[ "$(panel_x)" = $right ]' 30 || fail "panel did not follow the pointer to the right monitor"
+xdotool mousemove 300 10
+wait_until '[ "$(panel_x)" = $left ]' 30 || fail "panel did not follow the pointer back"
+echo "follows the pointer both ways"
+
+lines=$(log_lines)
+"$build/bin/Orbly" 'orbly://open' || fail "second launch failed"
+wait_for_log "presentation expanded" 30 "$lines" || fail "orbly://open did not open the panel"
+wait_until '[ "$(screen_pixel $((left + 20)) 100)" = "0,0,0" ]' 30 || fail "no panel drawn"
+import -window root "$E2E_DIR/open.png"
+
+# Open: the pointer on the other monitor does not take the panel along.
+xdotool mousemove $((half + 300)) 500
+lines=$(log_lines)
+"$build/bin/Orbly" 'orbly://close' || fail "second launch failed"
+wait_for_log "presentation collapsed" 30 "$lines" || fail "orbly://close did not close the panel"
+[ "$(panel_x)" = $left ] || fail "the open panel moved with the pointer"
+# Closed again, the next move does.
+xdotool mousemove $((half + 310)) 510
+wait_until '[ "$(panel_x)" = $right ]' 30 || fail "panel did not follow once closed"
+echo "stays while open"
+
+# The pictures for people to look at, cropped to the left monitor's top.
+mkdir -p "$E2E_DIR/refs"
+convert "$E2E_DIR/collapsed.png" -crop "${half}x260+0+0" +repage "$E2E_DIR/refs/notch-pill-collapsed.png"
+convert "$E2E_DIR/open.png" -crop "${half}x260+0+0" +repage "$E2E_DIR/refs/notch-panel-open.png"
+for name in notch-pill-collapsed notch-panel-open; do
+    reference="$here/references/$name.png"
+    if [ -n "${ORBLY_UPDATE_REFERENCES:-}" ]; then
+        mkdir -p "$here/references" && cp "$E2E_DIR/refs/$name.png" "$reference"
+    elif [ -f "$reference" ]; then
+        differing=$(compare -metric AE -fuzz 10% "$reference" "$E2E_DIR/refs/$name.png" null: 2>&1)
+        [ "${differing%%.*}" -lt 500 ] 2>/dev/null || fail "$name differs from its reference in $differing pixels"
+    fi
+done
+
+stop_orbly || fail "Orbly did not exit cleanly"
+echo ok
