@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -118,6 +119,12 @@ std::optional<std::string> LocalSocketClient::send(std::string_view line, const 
     if (!address) {
         return std::nullopt;
     }
+    // The descriptor blocks, so without a send timeout an app that has stopped accepting
+    // (its backlog full) or reading would hold connect or send, and the agent with it, for
+    // ever. With one, such a stall ends in EAGAIN: connect gives up, and a send waits its
+    // one more stall for room like the server's reply does.
+    const timeval stall{stalledWriteWaitMs / 1000, (stalledWriteWaitMs % 1000) * 1000};
+    ::setsockopt(fd.get(), SOL_SOCKET, SO_SNDTIMEO, &stall, sizeof stall);
     if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address->address), address->length) != 0) {
         return std::nullopt;
     }

@@ -20,6 +20,7 @@
 #include <future>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace orbly {
 namespace {
@@ -444,6 +445,42 @@ TEST(LocalSocketClient, GivesUpOnAReplyWithoutLineEnd) {
     EXPECT_FALSE(reply.get().has_value());
     peer.join();
     ::close(listener);
+}
+
+TEST(LocalSocketClient, AppThatStopsAcceptingDoesNotHoldTheClient) {
+    // A listener that never accepts, its backlog full: the app is hung. The hook must give
+    // up on its own rather than wait for the agent to kill it.
+    TempDir dir;
+    const std::string path = (dir / "hung.sock").string();
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const auto address = *LocalSocketPath::makeAddress(path);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address.address), address.length), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    std::vector<int> queued;
+    for (int i = 0; i < 64; ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address.address), address.length) != 0) {
+            ::close(fd);
+            break;
+        }
+        queued.push_back(fd);
+    }
+    ASSERT_LT(queued.size(), 64u) << "the backlog never filled";
+
+    auto sent = std::async(std::launch::async, [&path] { return LocalSocketClient::send("q", path, std::nullopt); });
+    const bool finished = sent.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    if (!finished) {
+        // Frees the blocked connect so the test can end.
+        ::close(listener);
+    }
+    EXPECT_TRUE(finished) << "the client waited for a hung app";
+    EXPECT_EQ(sent.get(), std::nullopt);
+    for (const int fd : queued) {
+        ::close(fd);
+    }
+    if (finished) {
+        ::close(listener);
+    }
 }
 
 TEST_F(LocalSocketServerTest, DestroyingTheServerStopsIt) {
