@@ -128,6 +128,15 @@ std::optional<std::string> LocalSocketClient::send(std::string_view line, const 
     if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address->address), address->length) != 0) {
         return std::nullopt;
     }
+    // The app serves only its own user, and the client talks only to its own user's app: a
+    // reply can allow a tool to run, so a listener of anybody else at the path (a stale or
+    // planted socket) gets neither the event nor a say.
+    ucred server{};
+    socklen_t serverLength = sizeof server;
+    if (::getsockopt(fd.get(), SOL_SOCKET, SO_PEERCRED, &server, &serverLength) != 0 ||
+        serverLength != sizeof server || server.uid != ::geteuid()) {
+        return std::nullopt;
+    }
     std::string request;
     request.reserve(line.size() + 1);
     request.append(line);

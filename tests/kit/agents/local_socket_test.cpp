@@ -240,6 +240,71 @@ TEST_F(LocalSocketServerTest, SocketOfAnotherUserIsNotReplaced) {
     EXPECT_EQ(info.st_uid, 65534u);
 }
 
+TEST(LocalSocketClient, ListenerOfAnotherUserGetsNothingAndDecidesNothing) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to listen as nobody";
+    }
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    TempDir dir;
+    ::chmod(dir.path().c_str(), 0777);
+    const std::string path = (dir / "planted.sock").string();
+
+    // The stranger answers "allow" to whatever comes and tells how many bytes it got.
+    int ready[2];
+    int result[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(result), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Only async-signal-safe calls from here on.
+        ::close(ready[0]);
+        ::close(result[0]);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0) {
+            ::_exit(2);
+        }
+        const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.c_str(), path.size());
+        if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(listener, 1) != 0) {
+            ::_exit(3);
+        }
+        ::chmod(path.c_str(), 0666);
+        [[maybe_unused]] const auto signalled = ::write(ready[1], "r", 1);
+        const int fd = ::accept(listener, nullptr, nullptr);
+        ::send(fd, "allow\n", 6, MSG_NOSIGNAL);
+        char buffer[64];
+        unsigned char total = 0;
+        for (;;) {
+            const ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (got <= 0) {
+                break;
+            }
+            total = static_cast<unsigned char>(total + got);
+        }
+        [[maybe_unused]] const auto ignored = ::write(result[1], &total, 1);
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(result[1]);
+    char signal = 0;
+    ASSERT_EQ(::read(ready[0], &signal, 1), 1);
+    ::close(ready[0]);
+
+    EXPECT_EQ(LocalSocketClient::send("event", path, 30.0), std::nullopt);
+
+    unsigned char received = 0xff;
+    EXPECT_EQ(::read(result[0], &received, 1), 1);
+    ::close(result[0]);
+    EXPECT_EQ(received, 0) << "the event reached a listener of another user";
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
 TEST_F(LocalSocketServerTest, PeerOfAnotherUserIsClosedUnread) {
     // Served only for another user id: this process is then the stranger.
     LocalSocketServer strangers((dir / "other.sock").string(), ::getuid() + 1, queue);
