@@ -77,6 +77,21 @@ private:
     bool connected_ = false;
 };
 
+// In a forked child: becomes that user for good. Async-signal-safe.
+bool becomeUser(const passwd& user) {
+    return ::setgroups(0, nullptr) == 0 && ::setgid(user.pw_gid) == 0 && ::setuid(user.pw_uid) == 0;
+}
+
+// A listening socket that is no server of ours: it answers, or accepts, only what a test
+// makes it.
+int plainListener(const std::string& path, int backlog) {
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const auto address = *LocalSocketPath::makeAddress(path);
+    EXPECT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address.address), address.length), 0);
+    EXPECT_EQ(::listen(listener, backlog), 0);
+    return listener;
+}
+
 class LocalSocketServerTest : public ::testing::Test {
 protected:
     struct Received {
@@ -255,20 +270,18 @@ TEST(LocalSocketClient, ListenerOfAnotherUserGetsNothingAndDecidesNothing) {
     int result[2];
     ASSERT_EQ(::pipe(ready), 0);
     ASSERT_EQ(::pipe(result), 0);
+    const auto address = *LocalSocketPath::makeAddress(path);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         // Only async-signal-safe calls from here on.
         ::close(ready[0]);
         ::close(result[0]);
-        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0) {
+        if (!becomeUser(*nobody)) {
             ::_exit(2);
         }
         const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path, path.c_str(), path.size());
-        if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        if (::bind(listener, reinterpret_cast<const sockaddr*>(&address.address), address.length) != 0 ||
             ::listen(listener, 1) != 0) {
             ::_exit(3);
         }
@@ -335,19 +348,17 @@ TEST_F(LocalSocketServerTest, ProcessOfNobodyIsClosedWithZeroBytes) {
 
     int result[2];
     ASSERT_EQ(::pipe(result), 0);
+    const auto address = *LocalSocketPath::makeAddress(path);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         // Only async-signal-safe calls from here on.
         ::close(result[0]);
-        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0) {
+        if (!becomeUser(*nobody)) {
             ::_exit(2);
         }
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path, path.c_str(), path.size());
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address.address), address.length) != 0) {
             ::_exit(3);
         }
         ::send(fd, "hello\n", 6, MSG_NOSIGNAL);
@@ -492,10 +503,7 @@ TEST(LocalSocketClient, GivesUpOnAReplyWithoutLineEnd) {
     // client stops once it holds more than the cap, long before its timeout.
     TempDir dir;
     const std::string path = (dir / "stream.sock").string();
-    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const auto address = *LocalSocketPath::makeAddress(path);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address.address), address.length), 0);
-    ASSERT_EQ(::listen(listener, 1), 0);
+    const int listener = plainListener(path, 1);
     std::thread peer([listener] {
         const int fd = ::accept(listener, nullptr, nullptr);
         const std::string flood(LocalSocketClient::lineCap + 2 * LocalSocketClient::readChunk, 'r');
@@ -517,10 +525,8 @@ TEST(LocalSocketClient, AppThatStopsAcceptingDoesNotHoldTheClient) {
     // up on its own rather than wait for the agent to kill it.
     TempDir dir;
     const std::string path = (dir / "hung.sock").string();
-    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int listener = plainListener(path, 0);
     const auto address = *LocalSocketPath::makeAddress(path);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address.address), address.length), 0);
-    ASSERT_EQ(::listen(listener, 0), 0);
     std::vector<int> queued;
     for (int i = 0; i < 64; ++i) {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
