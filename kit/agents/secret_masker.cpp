@@ -215,9 +215,34 @@ private:
     std::unique_ptr<pcre2_match_context, MatchContextDeleter> context_;
 };
 
+// The next match of one expression, remembered: a match starts where it starts whatever
+// offset the search began at, so the one found stays the next one until the search passes
+// its start, and "none" stays none.
+class NextMatch {
+public:
+    NextMatch(const pcre2_code* code, std::string_view text) : finder_(code, text) {}
+
+    int next(std::size_t offset, Match& found) {
+        if (!searched_ || (result_ == 1 && match_.start < offset)) {
+            result_ = finder_.next(offset, match_);
+            searched_ = true;
+        }
+        if (result_ == 1) {
+            found = match_;
+        }
+        return result_;
+    }
+
+private:
+    Finder finder_;
+    bool searched_ = false;
+    int result_ = 0;
+    Match match_;
+};
+
 // Finds the matches of a rule: of its expression, or of the earlier-starting of its two
-// expressions. A match of the second one stays valid until the search passes its start, so
-// each is searched for only once per stretch of text.
+// expressions, as one expression with both alternatives would find them. Each expression
+// is searched once per stretch of text, not again from every match of the other.
 class RuleFinder {
 public:
     RuleFinder(const pcre2_code* code, const pcre2_code* also, std::string_view text) : first_(code, text) {
@@ -231,27 +256,21 @@ public:
         if (rc < 0 || !second_) {
             return rc;
         }
-        if (!secondSearched_ || (secondFound_ && pending_.start < offset)) {
-            const int other = second_->next(offset, pending_);
-            if (other < 0) {
-                return -1;
-            }
-            secondSearched_ = true;
-            secondFound_ = other == 1;
+        Match other;
+        const int otherRc = second_->next(offset, other);
+        if (otherRc < 0) {
+            return -1;
         }
-        if (secondFound_ && (rc == 0 || pending_.start < found.start)) {
-            found = pending_;
+        if (otherRc == 1 && (rc == 0 || other.start < found.start)) {
+            found = other;
             return 1;
         }
         return rc;
     }
 
 private:
-    Finder first_;
-    std::optional<Finder> second_;
-    bool secondSearched_ = false;
-    bool secondFound_ = false;
-    Match pending_;
+    NextMatch first_;
+    std::optional<NextMatch> second_;
 };
 
 // Replaces every non-overlapping match from the start; `onMatch` gets the match and the

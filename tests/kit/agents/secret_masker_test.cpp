@@ -136,6 +136,20 @@ TEST(SecretMasker, HostileInputsAreMaskedInLinearTime) {
     // A web token at the end of such a run is still found and masked whole.
     EXPECT_TRUE(SecretMasker::mask(tokenRun + "x eyJhbGciOiJIUzI1.eyJzdWIiOiIxMjM0.SflKxwRJSMeKKF2QT4fw") ==
                 tokenRun + "x " + M);
+    // Web tokens back to back and no other kind of token after them: each search for the
+    // other kinds must not run to the end of the text again.
+    std::string segment;
+    for (int i = 0; i < 100; ++i) {
+        segment += "eyJ";
+    }
+    segment += "apikey";
+    std::string tokens = "apikey.";
+    std::string maskedTokens = "apikey.";
+    while (tokens.size() < size) {
+        tokens += segment + "." + segment + "." + segment + ".";
+        maskedTokens += M + ".";
+    }
+    EXPECT_TRUE(SecretMasker::mask(tokens) == maskedTokens);
     // Authorization headers whose long run of spaces ends in a quote.
     const std::string headers = repeated("authorization:" + std::string(4000, ' ') + "\"");
     EXPECT_TRUE(SecretMasker::mask(headers) == headers);
