@@ -123,7 +123,7 @@ Expressions build(bool jit) {
          R"re(|glpat-[A-Za-z0-9_\-]{20,})re"
          R"re(|npm_[A-Za-z0-9]{30,}))re",
          false, std::nullopt,
-         // The JSON Web Token alternative, searched on its own (see Searcher). Every start
+         // The JSON Web Token alternative, searched on its own (see RuleFinder). Every start
          // inside one run of segment characters shares that run's end, so once a start has
          // failed past its first segment, (*SKIP) moves on to the run's end: otherwise each
          // "-eyJ" in a long run rescans the whole run.
