@@ -260,6 +260,27 @@ TEST_F(NotesPersistenceTest, LegacyScratchpadStaysWhenTheMigrationFails) {
     EXPECT_EQ(readBytes(legacy), "keep me");
 }
 
+TEST_F(NotesPersistenceTest, AFailedMigrationIsWrittenByTheNextSave) {
+    const fs::path legacy = dir.path() / "scratchpad.txt";
+    writeBytes(legacy, "keep me");
+    RecordingOps recording;
+    *recording.failOn = ".md";
+    NotesPersistence store(folder(), legacy);
+    store.fileOps = recording.ops();
+    const NoteBook loaded = store.load();
+    ASSERT_EQ(loaded.notes().size(), 1u);
+    const Uuid migrated = loaded.notes()[0].id;
+    EXPECT_FALSE(fs::exists(store.noteFile(migrated)));
+
+    // The writer starts from the loaded book; the next save, here for a new note, must
+    // still write the migrated note, or the next start would find only the new one.
+    NoteBook later = loaded;
+    later.addNote(u"new");
+    ASSERT_TRUE(persistence().save(later, &loaded));
+    EXPECT_EQ(readBytes(store.noteFile(migrated)), "keep me");
+    EXPECT_EQ(persistence().load(), later);
+}
+
 TEST_F(NotesPersistenceTest, WriterComparesWithTheLastSuccessfulSave) {
     NoteBook book({Note(uuidAt(1), u"a"), Note(uuidAt(2), u"b")});
     ASSERT_TRUE(persistence().save(book));
