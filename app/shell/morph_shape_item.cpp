@@ -84,8 +84,11 @@ void registerShellQmlTypes() {
     }
     done = true;
     qmlRegisterType<MorphShapeItem>("Orbly.Shell", 1, 0, "MorphShape");
-    QQmlEngine::setObjectOwnership(&NotchLook::shared(), QQmlEngine::CppOwnership);
-    qmlRegisterSingletonInstance("Orbly.Shell", 1, 0, "NotchLook", &NotchLook::shared());
+    // The one shared look, in every engine (tests make several).
+    qmlRegisterSingletonType<NotchLook>("Orbly.Shell", 1, 0, "NotchLook", [](QQmlEngine*, QJSEngine*) -> QObject* {
+        QQmlEngine::setObjectOwnership(&NotchLook::shared(), QQmlEngine::CppOwnership);
+        return &NotchLook::shared();
+    });
 }
 
 }  // namespace orbly

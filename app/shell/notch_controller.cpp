@@ -401,6 +401,7 @@ void NotchController::rebuildPanels() {
     const bool pillDefault = DisplayPreferences::effectivePillDefault(enableOnNonNotchOverride(), descriptors);
     const DisplayPreferences prefs = DisplayPreferences::fromStorageString(modes, pillDefault);
 
+    // The desktop's pointer: a rebuild may come long after the last pointer event.
     const Point pointer = env_.screens.pointerLocation();
     std::optional<std::size_t> pointerIndex;
     for (std::size_t i = 0; i < screens.size(); ++i) {
@@ -468,7 +469,7 @@ void NotchController::rebuildPanels() {
     }
     qCDebug(lcNotch).noquote() << "panel placed on" << screen.id << "at" << frame.x() << frame.y() << frame.width()
                                << frame.height();
-    updateMousePassThrough(env_.screens.pointerLocation());
+    updateMousePassThrough(pointerLocation());
 }
 
 void NotchController::orderPanelFront() {
@@ -602,7 +603,7 @@ void NotchController::applyPresentation(NotchPresentation previous) {
             services_.clipboard->resetFilter();
         }
     }
-    updateMousePassThrough(env_.screens.pointerLocation());
+    updateMousePassThrough(pointerLocation());
 }
 
 void NotchController::updateMousePassThrough(Point point) {
@@ -668,7 +669,7 @@ void NotchController::handleEarsChanged(const EarLayout& ears) {
         const NotchGeometry next = geometry->withEars(model_->ears(), settingsNow().layout());
         if (next != *geometry) {
             model_->setGeometry(next);
-            updateMousePassThrough(env_.screens.pointerLocation());
+            updateMousePassThrough(pointerLocation());
         }
     }
     if (machine_.presentation() == NotchPresentation::earPeek && !model_->ears().containsNowPlaying()) {
@@ -770,7 +771,7 @@ void NotchController::updateEarsVisible() {
     const bool visible = !model_->ears().isEmpty() || keepAwakeOn;
     if (visible != model_->earsVisible()) {
         model_->setEarsVisible(visible);
-        updateMousePassThrough(env_.screens.pointerLocation());
+        updateMousePassThrough(pointerLocation());
     }
 }
 
@@ -873,7 +874,7 @@ void NotchController::checkFullScreen() {
         if (hiddenForFullScreen_) {
             hiddenForFullScreen_ = false;
             orderPanelFront();
-            updateMousePassThrough(env_.screens.pointerLocation());
+            updateMousePassThrough(pointerLocation());
         } else {
             orderPanelFront();
         }
@@ -893,7 +894,7 @@ void NotchController::checkFullScreen() {
         panel_->orderOut();
     } else {
         orderPanelFront();
-        updateMousePassThrough(env_.screens.pointerLocation());
+        updateMousePassThrough(pointerLocation());
     }
 }
 
