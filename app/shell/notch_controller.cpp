@@ -573,6 +573,7 @@ void NotchController::applyPresentation(NotchPresentation previous) {
         }
         pendingTab_.reset();
         intent_.reset();
+        qCDebug(lcNotch).noquote() << "opened on tab" << model_->tabName();
         if (services_.calendar) {
             services_.calendar->setPanelVisible(contains(tabs.visible, NotchTab::calendar));
         }
@@ -881,6 +882,7 @@ void NotchController::checkFullScreen() {
         return;
     }
     const bool hide = shouldHidePanel();
+    qCDebug(lcNotch) << "full screen check:" << (hide ? "hide" : "show");
     if (hide == hiddenForFullScreen_) {
         if (!hide) {
             orderPanelFront();

@@ -272,7 +272,11 @@ Item {
             }
             onExited: root.setDropTargeted(false)
             onDropped: (drop) => {
-                drop.accepted = root.viewModel.acceptDrop(drop.urls)
+                const taken = root.viewModel.acceptDrop(drop.urls)
+                // A refused drop tells the source nothing was done.
+                if (!taken)
+                    drop.action = Qt.IgnoreAction
+                drop.accepted = taken
                 root.setDropTargeted(false)
             }
         }
