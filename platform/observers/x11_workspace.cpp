@@ -49,7 +49,19 @@ void X11Workspace::stop() {
 }
 
 void X11Workspace::handleEvent(const xcb_generic_event_t& event) {
-    if ((event.response_type & 0x7f) != XCB_PROPERTY_NOTIFY) {
+    const std::uint8_t type = event.response_type & 0x7f;
+    // The front window going away leaves whatever is below in front, as leaving a
+    // full-screen space does.
+    if (type == XCB_UNMAP_NOTIFY || type == XCB_DESTROY_NOTIFY) {
+        const xcb_window_t window = type == XCB_UNMAP_NOTIFY
+                                        ? reinterpret_cast<const xcb_unmap_notify_event_t&>(event).window
+                                        : reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window;
+        if (window == watched_) {
+            Q_EMIT activeSpaceDidChange();
+        }
+        return;
+    }
+    if (type != XCB_PROPERTY_NOTIFY) {
         return;
     }
     const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(event);
@@ -83,7 +95,7 @@ void X11Workspace::watchActiveWindow() {
     }
     watched_ = active;
     if (active != XCB_WINDOW_NONE) {
-        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
         xcb_change_window_attributes(c, active, XCB_CW_EVENT_MASK, &mask);
     }
     xcb_flush(c);

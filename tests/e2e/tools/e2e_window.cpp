@@ -64,10 +64,11 @@ int main(int argc, char** argv) {
     while (!done) {
         pause();
     }
+    // Gone first, then no longer active, in the order a window manager tells it.
+    xcb_destroy_window(c, w);
     const xcb_window_t none = XCB_WINDOW_NONE;
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, screen->root, atom(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 32,
                         1, &none);
-    xcb_destroy_window(c, w);
     xcb_flush(c);
     xcb_disconnect(c);
     return 0;
