@@ -8,6 +8,7 @@
 #include "platform/input/x11_global_hot_keys.h"
 #include "platform/input/x11_key_event_tap.h"
 #include "platform/input/x11_pointer_monitor.h"
+#include "platform/observers/x11_workspace.h"
 #include "platform/settings/file_settings_store.h"
 
 namespace orbly::platform {
@@ -37,6 +38,21 @@ Platform::Platform(Services services) : services_(std::move(services)) {
     if (!services_.drags) {
         services_.drags = std::make_unique<FakeDragPasteboard>();
     }
+    if (!services_.systemEvents) {
+        services_.systemEvents = std::make_unique<FakeSystemEvents>();
+    }
+    if (!services_.workspace) {
+        services_.workspace = std::make_unique<FakeWorkspace>();
+    }
+    if (!services_.menus) {
+        services_.menus = std::make_unique<FakeMenuTracking>();
+    }
+    if (!services_.haptics) {
+        services_.haptics = std::make_unique<FakeHapticPerformer>();
+    }
+    if (!services_.screenReader) {
+        services_.screenReader = std::make_unique<FakeScreenReader>();
+    }
 }
 
 Platform::~Platform() = default;
@@ -51,6 +67,11 @@ std::unique_ptr<Platform> Platform::createLinux() {
     services.hotKeys = std::make_unique<X11GlobalHotKeys>();
     services.keyTap = std::make_unique<X11KeyEventTap>();
     services.drags = std::make_unique<X11DragPasteboard>();
+    services.systemEvents = std::make_unique<LogindSystemEvents>();
+    services.workspace = std::make_unique<X11Workspace>();
+    services.menus = std::make_unique<QtMenuTracking>();
+    services.haptics = std::make_unique<NoHapticPerformer>();
+    services.screenReader = std::make_unique<SilentScreenReader>();
     return std::make_unique<Platform>(std::move(services));
 }
 

@@ -7,6 +7,11 @@
 #include "platform/input/global_hot_keys.h"
 #include "platform/input/key_event_tap.h"
 #include "platform/input/pointer_monitor.h"
+#include "platform/feedback/haptic_performer.h"
+#include "platform/feedback/screen_reader.h"
+#include "platform/observers/menu_tracking.h"
+#include "platform/observers/system_events.h"
+#include "platform/observers/workspace.h"
 #include "platform/screens/screen_service.h"
 
 #include <memory>
@@ -31,6 +36,14 @@ public:
         std::unique_ptr<GlobalHotKeys> hotKeys;
         std::unique_ptr<KeyEventTap> keyTap;
         std::unique_ptr<DragPasteboard> drags;
+        // System observers and feedback (LogindSystemEvents / FakeSystemEvents,
+        // X11Workspace / FakeWorkspace, QtMenuTracking / FakeMenuTracking,
+        // NoHapticPerformer / FakeHapticPerformer, SilentScreenReader / FakeScreenReader).
+        std::unique_ptr<SystemEvents> systemEvents;
+        std::unique_ptr<Workspace> workspace;
+        std::unique_ptr<MenuTracking> menus;
+        std::unique_ptr<HapticPerformer> haptics;
+        std::unique_ptr<ScreenReader> screenReader;
     };
 
     // A service left empty gets its fake.
@@ -55,6 +68,11 @@ public:
     GlobalHotKeys& hotKeys() const { return *services_.hotKeys; }
     KeyEventTap& keyTap() const { return *services_.keyTap; }
     DragPasteboard& drags() const { return *services_.drags; }
+    SystemEvents& systemEvents() const { return *services_.systemEvents; }
+    Workspace& workspace() const { return *services_.workspace; }
+    MenuTracking& menus() const { return *services_.menus; }
+    HapticPerformer& haptics() const { return *services_.haptics; }
+    ScreenReader& screenReader() const { return *services_.screenReader; }
 
 private:
     Services services_;

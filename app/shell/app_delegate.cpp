@@ -1,5 +1,7 @@
 #include "app/shell/app_delegate.h"
 
+#include "app/shell/notch_look.h"
+
 #include "corvana/ui/corvana_theme_store.h"
 #include "corvana/ui/desktop_appearance.h"
 #include "kit/foundation/clock.h"
@@ -48,6 +50,7 @@ AppDelegate::AppDelegate(platform::Platform& platform, Options options, QObject*
 
 AppDelegate::~AppDelegate() {
     notch_.reset();
+    NotchLook::shared().configure(nullptr, nullptr);
     if (theme_) {
         corvana::CorvanaThemeStore::setDesktopAppearance(nullptr);
         corvana::CorvanaThemeStore::installShared(nullptr);
@@ -71,6 +74,12 @@ void AppDelegate::applicationDidFinishLaunching() {
     NotchEnvironment environment{platform_.settings(), platform_.screens(), platform_.pointer(),
                                  platform_.panels(),   shield_,             clock,
                                  actions_,             options_.engine,     options_.beep ? options_.beep : [] {}};
+    environment.drags = &platform_.drags();
+    environment.workspace = &platform_.workspace();
+    environment.systemEvents = &platform_.systemEvents();
+    environment.menus = &platform_.menus();
+    environment.appearance = desktop_.get();
+    NotchLook::shared().configure(&platform_.settings(), &platform_.haptics());
     auto controller = std::make_unique<NotchController>(std::move(environment), options_.makeServices());
     controller->start();
     notch_ = std::move(controller);

@@ -9,9 +9,16 @@
 #include "kit/notch/orbly_defaults.h"
 #include "kit/notch/panel_appearance.h"
 #include "platform/panel/panel_window_system.h"
+#include "platform/input/drag_pasteboard.h"
 #include "platform/input/pointer_monitor.h"
+#include "platform/observers/menu_tracking.h"
+#include "platform/observers/system_events.h"
+#include "platform/observers/workspace.h"
+#include "app/shell/notch_look.h"
+#include "corvana/ui/desktop_appearance.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QMetaObject>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -19,6 +26,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <unistd.h>
 
 namespace orbly {
 
@@ -76,6 +84,17 @@ NotchController::NotchController(NotchEnvironment environment, NotchServices ser
         timer->setInterval(ms);
         connect(timer, &QTimer::timeout, this, &NotchController::rebuildPanels);
     }
+    // The watchdog may run 50 ms late.
+    watchdog_.setTimerType(Qt::CoarseTimer);
+    connect(&watchdog_, &QTimer::timeout, this, &NotchController::watchdogFired);
+    pendingFullScreenCheck_.setSingleShot(true);
+    connect(&pendingFullScreenCheck_, &QTimer::timeout, this, &NotchController::checkFullScreen);
+    if (!env_.openURL) {
+        env_.openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    }
+    if (env_.processID == 0) {
+        env_.processID = std::int32_t(::getpid());
+    }
 }
 
 NotchController::~NotchController() {
@@ -108,6 +127,14 @@ void NotchController::start() {
         c.step(pinned ? HoverEvent::pin() : HoverEvent::unpin());
     });
     model_->onDismissAlert = weak([](NotchController& c) { c.step(HoverEvent::dismissAlert()); });
+    model_->onOpenPanelAction = weak([](NotchController& c) { c.env_.actions.perform(NotchCommand::openPanel(std::nullopt)); });
+    model_->onClosePanelAction = weak([](NotchController& c) {
+        if (c.env_.actions.isReady()) {
+            c.dismiss();
+        }
+    });
+    // The command palette answers "Quick Palette" once it lands.
+    model_->onQuickPaletteAction = [] {};
     if (services_.clipboard) {
         services_.clipboard->onRequestCollapse = weak([](NotchController& c) { c.step(HoverEvent::dismiss()); });
     }
@@ -201,6 +228,20 @@ void NotchController::teardown() {
     deadlineTimer_.stop();
     pendingRebuild_.stop();
     pendingLateRebuild_.stop();
+    watchdog_.stop();
+    pendingFullScreenCheck_.stop();
+    if (env_.systemEvents) {
+        env_.systemEvents->stop();
+    }
+    if (env_.workspace) {
+        env_.workspace->stop();
+    }
+    if (env_.menus) {
+        env_.menus->stop();
+    }
+    if (env_.drags) {
+        env_.drags->stop();
+    }
     switchMirrorOff();
     if (services_.features) {
         services_.features->stop();
@@ -360,6 +401,7 @@ void NotchController::rebuildPanels() {
     const bool pillDefault = DisplayPreferences::effectivePillDefault(enableOnNonNotchOverride(), descriptors);
     const DisplayPreferences prefs = DisplayPreferences::fromStorageString(modes, pillDefault);
 
+    // The desktop's pointer: a rebuild may come long after the last pointer event.
     const Point pointer = env_.screens.pointerLocation();
     std::optional<std::size_t> pointerIndex;
     for (std::size_t i = 0; i < screens.size(); ++i) {
@@ -409,10 +451,7 @@ void NotchController::rebuildPanels() {
     const QRect frame = env_.screens.coordinates().toDesktopPixels(placed.windowFrame);
     if (!panel_) {
         panel_ = std::make_unique<NotchPanel>(frame, env_.panels, env_.shield);
-        if (env_.engine) {
-            NotchHostingView::install(*panel_, *env_.engine, env_.rootView,
-                                      {{QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(model_.get())}});
-        }
+        installRootView();
     }
     if (geometryChanged || panel_->geometry() != frame) {
         panel_->setGeometry(frame);
@@ -430,7 +469,7 @@ void NotchController::rebuildPanels() {
     }
     qCDebug(lcNotch).noquote() << "panel placed on" << screen.id << "at" << frame.x() << frame.y() << frame.width()
                                << frame.height();
-    updateMousePassThrough(env_.screens.pointerLocation());
+    updateMousePassThrough(pointerLocation());
 }
 
 void NotchController::orderPanelFront() {
@@ -480,6 +519,7 @@ void NotchController::followPointerToScreen(Point point) {
 // MARK: hover step
 
 void NotchController::step(HoverEvent event) {
+    ++stepCount_;
     const NotchPresentation previous = machine_.presentation();
     machine_.handle(event, env_.clock.uptime());
     scheduleDeadline();
@@ -519,6 +559,7 @@ void NotchController::applyPresentation(NotchPresentation previous) {
     if (nowPlayingRunning_ && services_.nowPlaying) {
         services_.nowPlaying->setActive(current == NotchPresentation::expanded);
     }
+    updateWatchdog();
     if (current == NotchPresentation::expanded) {
         const TabPreferences& tabs = model_->tabs();
         if (machine_.dragInside()) {
@@ -532,9 +573,11 @@ void NotchController::applyPresentation(NotchPresentation previous) {
         }
         pendingTab_.reset();
         intent_.reset();
+        qCDebug(lcNotch).noquote() << "opened on tab" << model_->tabName();
         if (services_.calendar) {
             services_.calendar->setPanelVisible(contains(tabs.visible, NotchTab::calendar));
         }
+        performHaptic(platform::HapticPattern::alignment);
         if (services_.activityGate) {
             ActivityGateState gate = services_.activityGate->state();
             if (gate.isPaused()) {
@@ -554,11 +597,14 @@ void NotchController::applyPresentation(NotchPresentation previous) {
         if (services_.calendar) {
             services_.calendar->stopRefreshTimer();
         }
+        if (services_.shelf) {
+            services_.shelf->schedulePrune();
+        }
         if (services_.clipboard) {
             services_.clipboard->resetFilter();
         }
     }
-    updateMousePassThrough(env_.screens.pointerLocation());
+    updateMousePassThrough(pointerLocation());
 }
 
 void NotchController::updateMousePassThrough(Point point) {
@@ -582,12 +628,7 @@ void NotchController::updateMousePassThrough(Point point) {
 }
 
 void NotchController::handlePointerMoved() {
-    if (!model_->geometry() || hiddenForFullScreen_ || isAsleep_) {
-        return;
-    }
-    const Point p = env_.screens.pointerLocation();
-    followPointerToScreen(p);
-    updateMousePassThrough(p);
+    handlePointerEvent(platform::PointerEventType::mouseMoved);
 }
 
 // MARK: callbacks
@@ -596,7 +637,7 @@ void NotchController::setRootDropTargeted(bool value) {
     rootDropTargeted_ = value;
     const bool any = rootDropTargeted_ || shelfDropTargeted_;
     if (any != dropTargeted_) {
-        dropTargeted_ = any;
+        setDropTargeted(any);
     }
 }
 
@@ -604,7 +645,7 @@ void NotchController::setShelfDropTargeted(bool value) {
     shelfDropTargeted_ = value;
     const bool any = rootDropTargeted_ || shelfDropTargeted_;
     if (any != dropTargeted_) {
-        dropTargeted_ = any;
+        setDropTargeted(any);
     }
 }
 
@@ -629,7 +670,7 @@ void NotchController::handleEarsChanged(const EarLayout& ears) {
         const NotchGeometry next = geometry->withEars(model_->ears(), settingsNow().layout());
         if (next != *geometry) {
             model_->setGeometry(next);
-            updateMousePassThrough(env_.screens.pointerLocation());
+            updateMousePassThrough(pointerLocation());
         }
     }
     if (machine_.presentation() == NotchPresentation::earPeek && !model_->ears().containsNowPlaying()) {
@@ -731,7 +772,7 @@ void NotchController::updateEarsVisible() {
     const bool visible = !model_->ears().isEmpty() || keepAwakeOn;
     if (visible != model_->earsVisible()) {
         model_->setEarsVisible(visible);
-        updateMousePassThrough(env_.screens.pointerLocation());
+        updateMousePassThrough(pointerLocation());
     }
 }
 
@@ -744,10 +785,16 @@ void NotchController::switchMirrorOff() {
 // MARK: observers
 
 void NotchController::installEventMonitors() {
+    // One monitor sees the pointer over every window, ours included.
     monitors_.push_back(connect(&env_.pointer, &platform::PointerMonitor::pointerEvent, this,
-                                [this](const platform::PointerEvent&) { handlePointerMoved(); }));
+                                [this](const platform::PointerEvent& event) { handlePointerEvent(event.type); }));
+    monitors_.push_back(connect(&env_.pointer, &platform::PointerMonitor::scrollEvent, this,
+                                [this](const platform::ScrollEvent& event) { handleSwipe(event); }));
     if (!env_.pointer.start()) {
         qCWarning(lcNotch) << "the notch cannot follow the pointer on this desktop";
+    }
+    if (env_.drags && !env_.drags->start()) {
+        qCWarning(lcNotch) << "the notch cannot tell what is being dragged on this desktop";
     }
 }
 
@@ -756,6 +803,42 @@ void NotchController::installObservers() {
                                  &NotchController::screenParametersChanged));
     observers_.push_back(
         connect(&env_.settings, &SettingsStore::changed, this, [this](const QStringList&) { defaultsChanged(); }));
+    if (env_.systemEvents) {
+        using E = platform::SystemEvents;
+        for (auto signal : {&E::willSleep, &E::screensDidSleep, &E::sessionDidResignActive}) {
+            observers_.push_back(connect(env_.systemEvents, signal, this, &NotchController::handleSleep));
+        }
+        for (auto signal : {&E::didWake, &E::screensDidWake, &E::sessionDidBecomeActive}) {
+            observers_.push_back(connect(env_.systemEvents, signal, this, &NotchController::handleWake));
+        }
+        env_.systemEvents->start();
+    }
+    if (env_.workspace) {
+        observers_.push_back(connect(env_.workspace, &platform::Workspace::activeSpaceDidChange, this, [this] {
+            checkFullScreen();
+            scheduleFullScreenCheck(0.4);
+        }));
+        observers_.push_back(connect(env_.workspace, &platform::Workspace::didActivateApplication, this,
+                                     [this] { scheduleFullScreenCheck(0.1); }));
+        if (!env_.workspace->start()) {
+            qCWarning(lcNotch) << "the notch cannot see the windows in front on this desktop";
+        }
+    }
+    if (env_.menus) {
+        observers_.push_back(
+            connect(env_.menus, &platform::MenuTracking::began, this, &NotchController::menuDidBeginTracking));
+        observers_.push_back(
+            connect(env_.menus, &platform::MenuTracking::ended, this, &NotchController::menuDidEndTracking));
+        env_.menus->start();
+    }
+    if (env_.appearance) {
+        NotchLook::shared().setIncreaseContrast(env_.appearance->increasedContrast());
+        observers_.push_back(connect(env_.appearance, &corvana::DesktopAppearance::changed, this, [this] {
+            if (env_.appearance->increasedContrast() != NotchLook::shared().increaseContrast()) {
+                accessibilityOptionsChanged();
+            }
+        }));
+    }
 }
 
 void NotchController::screenParametersChanged() {
@@ -792,13 +875,14 @@ void NotchController::checkFullScreen() {
         if (hiddenForFullScreen_) {
             hiddenForFullScreen_ = false;
             orderPanelFront();
-            updateMousePassThrough(env_.screens.pointerLocation());
+            updateMousePassThrough(pointerLocation());
         } else {
             orderPanelFront();
         }
         return;
     }
     const bool hide = shouldHidePanel();
+    qCDebug(lcNotch) << "full screen check:" << (hide ? "hide" : "show");
     if (hide == hiddenForFullScreen_) {
         if (!hide) {
             orderPanelFront();
@@ -812,20 +896,41 @@ void NotchController::checkFullScreen() {
         panel_->orderOut();
     } else {
         orderPanelFront();
-        updateMousePassThrough(env_.screens.pointerLocation());
+        updateMousePassThrough(pointerLocation());
     }
 }
 
 bool NotchController::shouldHidePanel() {
-    // The front application and the window list come from the desktop's observers, which
-    // land with full-screen hiding; until then no application is known to be in front and
-    // no window list can be read, which the rule answers with "not hidden".
-    const std::optional<QString> frontmost;
-    const AppHideList& hidden = settingsNow().hiddenApps;
-    if (NotchPanelVisibility::hidesFrontmostApp(frontmost, QStringLiteral("app.corvana.orbly"), hidden)) {
+    const AppHideList hidden = settingsNow().hiddenApps;
+    const std::optional<platform::RunningApplication> front =
+        env_.workspace ? env_.workspace->frontmostApplication() : std::nullopt;
+    const std::optional<QString> frontBundleID =
+        front && !front->identity.bundleID.isEmpty() ? std::optional<QString>(front->identity.bundleID) : std::nullopt;
+    if (NotchPanelVisibility::hidesFrontmostApp(frontBundleID, env_.bundleID, hidden)) {
         return true;
     }
-    return false;
+    if (!env_.settings.boolValue(QString(OrblyDefaults::hideInFullScreen)) || !screen_ || !env_.workspace) {
+        return false;
+    }
+    const auto windows = env_.workspace->windowList();
+    if (!windows) {
+        return false;
+    }
+    // A window covers the display in full screen when it asked the desktop for full
+    // screen and its bounds say so: a maximised window on a desktop without a top panel
+    // has the same bounds.
+    std::vector<WindowSnapshot> snapshots;
+    for (const auto& window : *windows) {
+        if (window.fullScreen) {
+            snapshots.push_back(window.snapshot);
+        }
+    }
+    const std::vector<platform::ScreenInfo> screens = env_.screens.screens();
+    const double primaryHeight = screens.empty() ? screen_->frame.height : screens.front().frame.height;
+    const ScreenMetrics metrics = screenMetrics(*screen_);
+    return FullScreenDetector::isFullScreen(snapshots, env_.processID, front ? front->pid : std::nullopt,
+                                            screen_->frame, primaryHeight, metrics.safeAreaTop,
+                                            metrics.menuBarHeight);
 }
 
 // MARK: host operations

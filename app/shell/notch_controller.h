@@ -11,10 +11,13 @@
 #include "kit/notch/hover_state_machine.h"
 #include "kit/notch/jiggle_detector.h"
 #include "kit/notch/swipe_interpreter.h"
+#include "kit/shelf/drag_payload.h"
+#include "platform/input/pointer_monitor.h"
 #include "platform/screens/screen_service.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QQuickItem>
 #include <QTimer>
 #include <QUrl>
 
@@ -27,6 +30,10 @@
 class QQmlEngine;
 class QQuickItem;
 
+namespace corvana {
+class DesktopAppearance;
+}
+
 namespace orbly {
 
 class CaptureShield;
@@ -34,8 +41,12 @@ class Clock;
 class NotchPanel;
 class SettingsStore;
 namespace platform {
+class DragPasteboard;
+class MenuTracking;
 class PanelWindowSystem;
 class PointerMonitor;
+class SystemEvents;
+class Workspace;
 }  // namespace platform
 
 // What the controller works with besides its services.
@@ -52,6 +63,19 @@ struct NotchEnvironment {
     QQmlEngine* engine = nullptr;
     std::function<void()> beep = [] {};
     QUrl rootView = QUrl(QStringLiteral("qrc:/Orbly/App/shell/qml/NotchRootView.qml"));
+
+    // Pointer, drags and system observers. A null one is not followed.
+    platform::DragPasteboard* drags = nullptr;
+    platform::Workspace* workspace = nullptr;
+    platform::SystemEvents* systemEvents = nullptr;
+    platform::MenuTracking* menus = nullptr;
+    corvana::DesktopAppearance* appearance = nullptr;
+    // Opens a meeting's join address (the desktop's URL handler by default).
+    std::function<void(const QUrl&)> openURL = {};
+    // This process and this app, as the window list and the hide list name them; 0 is
+    // the running process.
+    std::int32_t processID = 0;
+    QString bundleID = QStringLiteral("app.corvana.orbly");
 };
 
 // Answers the content of the notch panel, or null when there is none (the shelf's menus
@@ -124,6 +148,37 @@ public:
     bool isUsable() const;
     int teardownCount() const { return teardownCount_; }
 
+    // Pointer input, swipes, clicks and drags.
+    void handlePointerEvent(platform::PointerEventType type);
+    void handleSwipe(const platform::ScrollEvent& event);
+    void updateHoverZone(const NotchGeometry& geometry, bool inside, Point point);
+    void sampleHoverIntent(const NotchGeometry& geometry, Point point);
+    const HoverIntent& intent() const { return intent_; }
+    DragPayload currentDragPayload();
+    void clearShelfDragPayload();
+    // The combined drop-target state of the root view and the shelf.
+    void setDropTargeted(bool targeted);
+    // Hover steps so far (a far-away pointer makes none).
+    int stepCount() const { return stepCount_; }
+
+    // System observers and feature reports.
+    void handleSleep();
+    void handleWake();
+    void scheduleFullScreenCheck(double delay);
+    void menuDidBeginTracking();
+    void menuDidEndTracking();
+    void accessibilityOptionsChanged();
+    void setActivity(ActivitySource source, const std::optional<LiveActivity>& activity);
+    void peek(const LiveActivity& activity, std::optional<double> seconds);
+    bool isAsleep() const { return isAsleep_; }
+    bool transcriptIndicatorShown() const { return transcriptIndicatorShown_; }
+    QQuickItem* rootView() const { return rootView_; }
+
+    // For tests: the watchdog and the pending full-screen check.
+    const QTimer& watchdog() const { return watchdog_; }
+    const QTimer& pendingFullScreenCheck() const { return pendingFullScreenCheck_; }
+    void fireWatchdog() { watchdogFired(); }
+
     // For tests: the debounced rebuilds and the deadline timer.
     const QTimer& pendingRebuild() const { return pendingRebuild_; }
     const QTimer& pendingLateRebuild() const { return pendingLateRebuild_; }
@@ -131,6 +186,17 @@ public:
     void fireDeadline() { deadlineFired(); }
 
 private:
+    // Pointer input, swipes, clicks and drags.
+    Point pointerLocation() const;
+    void handlePress(const NotchGeometry& geometry, bool inside, Point point);
+    void handleRelease(const NotchGeometry& geometry, bool inside, Point point);
+    void handleDrag(bool inside, Point point);
+    void enterCentre();
+    DragPayload shelfDragPayload() const;
+    void updateWatchdog();
+    void watchdogFired();
+    void installRootView();
+
     void scheduleDeadline();
     void deadlineFired();
     void applyPresentation(NotchPresentation previous);
@@ -172,6 +238,13 @@ private:
     HoverIntent intent_;
     SwipeInterpreter swipe_;
     JiggleDetector jiggle_;
+    // Pointer input, swipes, clicks and drags; system observers.
+    QTimer watchdog_;
+    QTimer pendingFullScreenCheck_;
+    std::int64_t dragChangeCountAtMouseDown_ = 0;
+    std::optional<DragPayload> dragPayload_;
+    int stepCount_ = 0;
+    QPointer<QQuickItem> rootView_;
     bool started_ = false;
     bool featuresStarted_ = false;
     int teardownCount_ = 0;

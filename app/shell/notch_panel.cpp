@@ -1,5 +1,7 @@
 #include "app/shell/notch_panel.h"
 
+#include "app/shell/morph_shape_item.h"
+
 #include "app/shell/capture_shield.h"
 #include "kit/foundation/log_categories.h"
 #include "platform/panel/panel_window_system.h"
@@ -53,6 +55,7 @@ void NotchPanel::resignKey() {
 
 QQuickItem* NotchHostingView::install(NotchPanel& panel, QQmlEngine& engine, const QUrl& url,
                                       const QVariantMap& properties) {
+    registerShellQmlTypes();
     QQmlComponent component(&engine, url, QQmlComponent::PreferSynchronous);
     QObject* object = component.isReady() ? component.createWithInitialProperties(properties) : nullptr;
     auto* item = qobject_cast<QQuickItem*>(object);

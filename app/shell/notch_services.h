@@ -6,14 +6,21 @@
 #include "kit/clipboard/clipboard_history.h"
 #include "kit/notch/activity_gate_state.h"
 #include "kit/notch/jar_layout.h"
+#include "kit/media/now_playing_command.h"
+#include "kit/notch/coach_mark.h"
 #include "kit/notch/keep_awake.h"
+#include "kit/notch/rect.h"
+#include "kit/shelf/drag_payload.h"
 
+#include <QList>
 #include <QString>
+#include <QUrl>
 #include <QUuid>
 #include <QVariantMap>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -40,6 +47,14 @@ public:
     // The absolute paths of the parked files.
     virtual std::set<QString> itemPaths() const = 0;
     virtual void save() = 0;
+
+    // Pointer, drags and drops on the notch.
+    // What the drag over the notch carries; the controller writes it, the views read it.
+    virtual DragPayload dragPayload() const { return DragPayload::none; }
+    virtual void setDragPayload(DragPayload) {}
+    // Takes files (or failing that, URLs) dropped on the notch; false when none came.
+    virtual bool acceptDrop(const QList<QUrl>&) { return false; }
+    virtual void schedulePrune() {}
 };
 
 class BatteryMonitor {
@@ -60,6 +75,11 @@ public:
     virtual void markInactive() = 0;
     virtual void applyProviderState() = 0;
     virtual void updateResyncTimer() = 0;
+
+    // Swipes on the notch.
+    // Whether something is playing (the service has an `info`).
+    virtual bool hasInfo() const { return false; }
+    virtual void perform(const NowPlayingCommand&) {}
 };
 
 class CalendarService {
@@ -116,6 +136,16 @@ public:
     virtual void publishEars() = 0;
     virtual void republishEars() = 0;
     virtual void handlePowerTransition(const PowerTransitionEvent& event) = 0;
+
+    // Clicks, wake and feature reports.
+    // The join address of the meeting in the primary ear when the point (global) is on
+    // the ears and outside the notch.
+    virtual std::optional<QUrl> meetingJoinURL(Point) const { return std::nullopt; }
+    virtual void syncModelActivities() {}
+    virtual void refreshReminderFeed(bool) {}
+    // The board's set: true when the stored value changed.
+    virtual bool setBoardActivity(const std::optional<LiveActivity>&, ActivitySource) { return false; }
+    virtual bool isSourceEnabled(ActivitySource) const { return true; }
 };
 
 // The dictation, call-notes, call-transcript and extras features.
@@ -130,6 +160,10 @@ public:
     virtual EarLayout adjustEars(const EarLayout& ears) const = 0;
     // Asked in the hub's order; the first refusal ends the question.
     virtual bool allowsPeek(const LiveActivity& activity) const = 0;
+
+    // Sleep and wake, forwarded to every feature in the hub's order.
+    virtual void systemWillSleep() {}
+    virtual void systemDidWake() {}
 };
 
 class BasketController {
@@ -137,6 +171,19 @@ public:
     virtual ~BasketController() = default;
     virtual bool isShown() const = 0;
     virtual void hide() = 0;
+
+    // Drags on the desktop.
+    enum class PointerEventKind { leftMouseDown, leftMouseUp, leftMouseDragged, mouseMoved };
+    // Shows the basket near a global point.
+    virtual void show(Point) {}
+    virtual void trackDrag(PointerEventKind, Point) {}
+};
+
+// The coach marks: the gestures report their use.
+class CoachController {
+public:
+    virtual ~CoachController() = default;
+    virtual void send(CoachEvent event) = 0;
 };
 
 class ScreenshotStager {
@@ -182,6 +229,7 @@ struct NotchServices {
     std::unique_ptr<ScreenshotStager> screenshots;
     std::unique_ptr<KeepAwakeService> keepAwake;
     std::unique_ptr<ActivityGate> activityGate;
+    std::unique_ptr<CoachController> coach;
 };
 
 }  // namespace orbly

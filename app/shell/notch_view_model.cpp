@@ -1,7 +1,11 @@
 #include "app/shell/notch_view_model.h"
 
+#include "app/shell/notch_look.h"
+#include "app/shell/notch_root_layout.h"
 #include "app/shell/notch_services.h"
 #include "kit/foundation/l10n.h"
+
+#include <algorithm>
 
 namespace orbly {
 
@@ -201,6 +205,74 @@ QRectF NotchViewModel::surfaceRect(double viewHeight) const {
 
 QRectF NotchViewModel::surface() const {
     return geometry_ ? surfaceRect(geometry_->windowFrame.height) : QRectF();
+}
+
+// MARK: the root view's choices
+
+QRectF NotchViewModel::notch() const {
+    return NotchRootLayout::notchInView(geometry_, geometry_ ? geometry_->windowFrame.height : 0);
+}
+
+double NotchViewModel::leftSpace() const {
+    return NotchRootLayout::leftSpace(notch(), surface());
+}
+
+double NotchViewModel::rightSpace() const {
+    return NotchRootLayout::rightSpace(notch(), surface());
+}
+
+MorphShape NotchViewModel::outline() const {
+    return NotchRootLayout::outline(presentation_, isPill(), earsVisible_, surface().height());
+}
+
+bool NotchViewModel::showsHairline() const {
+    return NotchRootLayout::showsHairline(presentation_, isPill());
+}
+
+double NotchViewModel::hairlineOpacity(bool highContrast) const {
+    return NotchRootLayout::hairlineOpacity(highContrast, isPill());
+}
+
+double NotchViewModel::hairlineWidth(bool highContrast) const {
+    return NotchRootLayout::hairlineWidth(highContrast);
+}
+
+QString NotchViewModel::contentBranchFor(bool hasMessage) const {
+    return NotchRootLayout::toString(NotchRootLayout::content(presentation_, earsVisible_, hasMessage));
+}
+
+bool NotchViewModel::acceptsDrops() const {
+    return std::find(tabs_.visible.begin(), tabs_.visible.end(), NotchTab::shelf) != tabs_.visible.end();
+}
+
+bool NotchViewModel::acceptDrop(const QList<QUrl>& urls) {
+    if (!acceptsDrops()) {
+        return false;
+    }
+    setTab(NotchTab::shelf);
+    performHaptic(platform::HapticPattern::levelChange);
+    return services_.shelf && services_.shelf->acceptDrop(urls);
+}
+
+QString NotchViewModel::accessibilityLabel() const {
+    return L10n::string(QStringLiteral("Orbly"));
+}
+
+QString NotchViewModel::primaryActionName() const {
+    return presentation_ == NotchPresentation::expanded ? L10n::string(QStringLiteral("Close Panel"))
+                                                        : L10n::string(QStringLiteral("Open Panel"));
+}
+
+void NotchViewModel::performPrimaryAction() {
+    if (presentation_ == NotchPresentation::expanded) {
+        onClosePanelAction();
+    } else {
+        onOpenPanelAction();
+    }
+}
+
+void NotchViewModel::performQuickPalette() {
+    onQuickPaletteAction();
 }
 
 }  // namespace orbly

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/shell/morph_shape.h"
 #include "kit/activities/ear_layout.h"
 #include "kit/activities/live_activity.h"
 #include "kit/media/now_playing_command.h"
@@ -14,6 +15,7 @@
 #include <QRectF>
 #include <QString>
 #include <QTimer>
+#include <QUrl>
 #include <QUuid>
 
 #include <functional>
@@ -47,6 +49,19 @@ class NotchViewModel : public QObject {
     // The notch surface now, in the hosting view's top-left coordinates (the view is
     // the size of the geometry's window frame).
     Q_PROPERTY(QRectF surface READ surface NOTIFY surfaceChanged)
+    // The root view's choices (drawn by NotchRootView.qml).
+    Q_PROPERTY(QRectF notch READ notch NOTIFY surfaceChanged)
+    Q_PROPERTY(double leftSpace READ leftSpace NOTIFY surfaceChanged)
+    Q_PROPERTY(double rightSpace READ rightSpace NOTIFY surfaceChanged)
+    Q_PROPERTY(double outlineFlare READ outlineFlare NOTIFY surfaceChanged)
+    Q_PROPERTY(double outlineTopRadius READ outlineTopRadius NOTIFY surfaceChanged)
+    Q_PROPERTY(double outlineBottomRadius READ outlineBottomRadius NOTIFY surfaceChanged)
+    Q_PROPERTY(bool showsHairline READ showsHairline NOTIFY surfaceChanged)
+    Q_PROPERTY(bool showsEarFlash READ showsEarFlash NOTIFY surfaceChanged)
+    Q_PROPERTY(QString contentBranch READ contentBranch NOTIFY surfaceChanged)
+    Q_PROPERTY(bool acceptsDrops READ acceptsDrops NOTIFY tabsChanged)
+    Q_PROPERTY(QString accessibilityLabel READ accessibilityLabel CONSTANT)
+    Q_PROPERTY(QString primaryActionName READ primaryActionName NOTIFY presentationChanged)
 public:
     // The services whose data the panel's tabs show; an absent one is null (its tab shows
     // nothing of it). The model does not own them.
@@ -132,6 +147,40 @@ public:
     // The rectangle of the notch surface, in a hosting view of that height (top-left).
     QRectF surfaceRect(double viewHeight) const;
     QRectF surface() const;
+
+    // The root view's choices: the notch in the hosting view (top-left), the room beside
+    // it, the outline, the hairline, the content branch without an overlay message.
+    QRectF notch() const;
+    double leftSpace() const;
+    double rightSpace() const;
+    MorphShape outline() const;
+    double outlineFlare() const { return outline().flare; }
+    double outlineTopRadius() const { return outline().topRadius; }
+    double outlineBottomRadius() const { return outline().bottomRadius; }
+    bool showsHairline() const;
+    Q_INVOKABLE double hairlineOpacity(bool highContrast) const;
+    Q_INVOKABLE double hairlineWidth(bool highContrast) const;
+    QString contentBranch() const { return contentBranchFor(false); }
+    // With an overlay message the peek gives way to it.
+    Q_INVOKABLE QString contentBranchFor(bool hasMessage) const;
+    // Files may be dropped on the notch only while the Shelf tab shows.
+    bool acceptsDrops() const;
+    // A drag over the surface, as the view reports it: whether it counts as a drop target.
+    Q_INVOKABLE bool dropTargetFor(bool reported) const { return reported && acceptsDrops(); }
+    // The view's drop-target state changed: tells the controller.
+    Q_INVOKABLE void reportDropTargeted(bool targeted) { onDropTargetChanged(targeted); }
+    // Files dropped on the notch: the Shelf tab selected and the files handed to the shelf.
+    // True when the shelf took them.
+    Q_INVOKABLE bool acceptDrop(const QList<QUrl>& urls);
+    QString accessibilityLabel() const;
+    // "Open Panel", or "Close Panel" while expanded.
+    QString primaryActionName() const;
+    Q_INVOKABLE void performPrimaryAction();
+    Q_INVOKABLE void performQuickPalette();
+    // Set by the controller at start.
+    std::function<void()> onOpenPanelAction = [] {};
+    std::function<void()> onClosePanelAction = [] {};
+    std::function<void()> onQuickPaletteAction = [] {};
 
     // For tests: the pending clearing of the swipe feedback.
     QTimer& swipeFeedbackClearTimer() { return swipeFeedbackClear_; }

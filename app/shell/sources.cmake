@@ -15,4 +15,16 @@ list(APPEND ORBLY_APP_SOURCES
 # QML views, relative to app/: compiled in as qrc:/Orbly/App/<area>/qml/<file>.
 list(APPEND ORBLY_APP_QML_FILES
   shell/qml/NotchRootView.qml
+  shell/qml/MorphValue.qml
+  shell/qml/NotchContentSlot.qml
+  shell/qml/GlassWell.qml
+  shell/qml/NotchButton.qml
+  shell/qml/StaggerIn.qml
+  shell/qml/ParallaxTilt.qml
 )
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/morph_shape.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/morph_shape_item.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/notch_controller_observers.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/notch_controller_pointer.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/notch_look.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/notch_root_layout.cpp)

@@ -55,11 +55,15 @@ assert "hoverDelay" not in s, "registered defaults are not stored"
 PY
 echo "first start: migrations in order"
 
-# Never focused on its own, not even by a click on it; key when a command opens it.
+# Never focused on its own, not even by a click that opens it; key when a command opens it.
 cx=$((x + 320)); cy=$((y + 18))
+lines=$(log_lines)
 xdotool mousemove "$cx" "$cy" click 1
-wait_until '[ "$(window_facts "$panel" | cut -d" " -f5)" = IsViewable ]' 5
+wait_for_log "presentation expanded" 30 "$lines" || fail "a click on the notch did not open it"
 [ "$(xdotool getwindowfocus -f 2>/dev/null)" != "$((panel))" ] || fail "a click focused the panel"
+lines=$(log_lines)
+xdotool mousemove 10 700
+wait_for_log "presentation collapsed" 30 "$lines" || fail "leaving did not close the panel"
 lines=$(log_lines)
 "$build/bin/Orbly" 'orbly://open' || fail "second launch failed"
 wait_for_log "presentation expanded" 30 "$lines" || fail "orbly://open did not open the panel"

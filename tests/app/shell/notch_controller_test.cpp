@@ -88,13 +88,13 @@ TEST_F(TwoDisplays, ThePanelFollowsThePointerAndBack) {
     EXPECT_EQ(c.hostDisplayID(), QStringLiteral("left"));
 
     f.screensService.setPointer({2500, 500});
-    f.pointer.sendPointerEvent(platform::PointerEventType::mouseMoved, f.pointer.mouseLocation());
+    f.pointer.sendPointerEvent(platform::PointerEventType::mouseMoved, f.screensService.pointerLocation());
     EXPECT_EQ(c.hostDisplayID(), QStringLiteral("right"));
     EXPECT_EQ(c.panel()->geometry(), QRect(1920 + 640, 0, 640, 194));
     EXPECT_EQ(c.lastPointerScreenNumber(), platform::displayNumber(QStringLiteral("right")));
 
     f.screensService.setPointer({300, 10});
-    f.pointer.sendPointerEvent(platform::PointerEventType::mouseMoved, f.pointer.mouseLocation());
+    f.pointer.sendPointerEvent(platform::PointerEventType::mouseMoved, f.screensService.pointerLocation());
     EXPECT_EQ(c.hostDisplayID(), QStringLiteral("left"));
 }
 
@@ -106,11 +106,11 @@ TEST_F(TwoDisplays, AnOpenPanelStaysWhereItIs) {
     EXPECT_EQ(c.model().presentation(), D::expanded);
 
     f.screensService.setPointer({2500, 500});
-    f.pointer.sendPointerEvent(platform::PointerEventType::mouseMoved, f.pointer.mouseLocation());
+    f.pointer.sendPointerEvent(platform::PointerEventType::mouseMoved, f.screensService.pointerLocation());
     EXPECT_EQ(c.hostDisplayID(), QStringLiteral("left"));
 
     c.dismiss();
-    f.pointer.sendPointerEvent(platform::PointerEventType::mouseMoved, f.pointer.mouseLocation());
+    f.pointer.sendPointerEvent(platform::PointerEventType::mouseMoved, f.screensService.pointerLocation());
     EXPECT_EQ(c.hostDisplayID(), QStringLiteral("right"));
 }
 
@@ -119,7 +119,7 @@ TEST_F(TwoDisplays, ADisplaySwitchedOffIsNotFollowed) {
     f.screensService.setPointer({100, 500});
     NotchController& c = f.start();
     f.screensService.setPointer({2500, 500});
-    f.pointer.sendPointerEvent(platform::PointerEventType::mouseMoved, f.pointer.mouseLocation());
+    f.pointer.sendPointerEvent(platform::PointerEventType::mouseMoved, f.screensService.pointerLocation());
     EXPECT_EQ(c.hostDisplayID(), QStringLiteral("left"));
 }
 
@@ -157,14 +157,14 @@ TEST(NotchControllerPassThrough, ThePanelTakesThePointerOnlyOverTheSurface) {
     ShellFixture f;
     NotchController& c = f.start();
     f.screensService.setPointer({960, 1060});
-    f.pointer.sendPointerEvent(platform::PointerEventType::mouseMoved, f.pointer.mouseLocation());
+    f.pointer.sendPointerEvent(platform::PointerEventType::mouseMoved, f.screensService.pointerLocation());
     EXPECT_FALSE(c.panel()->ignoresMouseEvents());
     // The pill in window coordinates, reaching up to the top edge.
     EXPECT_EQ(c.panel()->inputRegion(), QRect(236 - 6, 0, 168 + 12, 28 + 4 + 6));
     EXPECT_EQ(f.panels.inputRegion(c.panel()), c.panel()->inputRegion());
 
     f.screensService.setPointer({960, 700});
-    f.pointer.sendPointerEvent(platform::PointerEventType::mouseMoved, f.pointer.mouseLocation());
+    f.pointer.sendPointerEvent(platform::PointerEventType::mouseMoved, f.screensService.pointerLocation());
     EXPECT_TRUE(c.panel()->ignoresMouseEvents());
     EXPECT_FALSE(f.panels.inputRegion(c.panel()));
 }

@@ -1,3 +1,4 @@
+#include "app/shell/morph_shape_item.h"
 #include "tests/app/shell/shell_fixture.h"
 
 #include "app/shell/notch_panel.h"
@@ -86,6 +87,7 @@ TEST(NotchRootView, DrawsThePillAndThePanelWhereTheModelPlacesThem) {
     NotchViewModel model({});
     model.setGeometry(pillOn1920());
     QmlFixture fixture;
+    registerShellQmlTypes();
     corvana::prepareEngine(fixture.engine());
     ASSERT_TRUE(fixture.load(QUrl(QStringLiteral("qrc:/Orbly/App/shell/qml/NotchRootView.qml")),
                              {{QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(&model)},
@@ -96,11 +98,10 @@ TEST(NotchRootView, DrawsThePillAndThePanelWhereTheModelPlacesThem) {
     ASSERT_NE(surface, nullptr);
     EXPECT_TRUE(surface->isVisible());
     EXPECT_EQ(QRectF(surface->x(), surface->y(), surface->width(), surface->height()), QRectF(236, 4, 168, 28));
-    EXPECT_DOUBLE_EQ(surface->property("radius").toDouble(), 14);
-    EXPECT_FALSE(fixture.findItem(QStringLiteral("notchTopEdge"))->isVisible());
 
+    // The surface springs to its new frame.
     model.setPresentation(NotchPresentation::expanded);
-    fixture.settle();
+    fixture.settle(1200);
     EXPECT_EQ(QRectF(surface->x(), surface->y(), surface->width(), surface->height()), QRectF(0, 4, 640, 190));
 
     model.setGeometry(std::nullopt);

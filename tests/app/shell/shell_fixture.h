@@ -7,12 +7,17 @@
 #include "kit/foundation/clock.h"
 #include "kit/foundation/settings_store.h"
 #include "platform/panel/panel_window_system.h"
+#include "platform/input/fake_drag_pasteboard.h"
 #include "platform/input/fake_pointer_monitor.h"
+#include "platform/observers/menu_tracking.h"
+#include "platform/observers/system_events.h"
+#include "platform/observers/workspace.h"
 #include "platform/screens/screen_service.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -51,6 +56,12 @@ public:
     NotchController& make(NotchServices services = {}) {
         NotchEnvironment env{settings, screensService, pointer, panels, shield, clock, actions, nullptr,
                              [this] { ++beeps; }};
+        env.drags = &drags;
+        env.workspace = &workspace;
+        env.systemEvents = &systemEvents;
+        env.menus = &menus;
+        env.openURL = [this](const QUrl& url) { openedURLs.push_back(url); };
+        env.processID = 4242;
         controller = std::make_unique<NotchController>(std::move(env), std::move(services));
         return *controller;
     }
@@ -66,6 +77,11 @@ public:
     CaptureShield shield{settings, panels};
     ManualClock clock{100};
     int beeps = 0;
+    platform::FakeDragPasteboard drags;
+    platform::FakeWorkspace workspace;
+    platform::FakeSystemEvents systemEvents;
+    platform::FakeMenuTracking menus;
+    std::vector<QUrl> openedURLs;
     NotchActions actions{[this] { ++beeps; }};
     std::unique_ptr<NotchController> controller;
 };

@@ -1,0 +1,48 @@
+import QtQuick
+import Orbly.Shell
+
+// Where one presentation's view sits on the notch surface, with its fade in and out.
+// The view (another area's) loads from `view`; it gets the notch's size and the room
+// beside it when it has those properties.
+Item {
+    id: slot
+
+    property bool shown: false
+    property url view
+    property int inDuration: 200
+    property int inDelay: 0
+    property int outDuration: 200
+    property int outDelay: 0
+    property bool outEaseIn: false
+    property QtObject viewModel
+    property real notchWidth: 0
+    property real notchHeight: 0
+    property real leftSpace: 0
+    property real rightSpace: 0
+
+    visible: opacity > 0
+    opacity: shown ? 1 : 0
+
+    Behavior on opacity {
+        SequentialAnimation {
+            PauseAnimation { duration: slot.shown ? slot.inDelay : slot.outDelay }
+            NumberAnimation {
+                duration: slot.shown ? slot.inDuration : slot.outDuration
+                easing.type: Easing.BezierSpline
+                easing.bezierCurve: !slot.shown && slot.outEaseIn ? NotchLook.easeIn : NotchLook.easeOut
+            }
+        }
+    }
+
+    Loader {
+        id: loader
+        anchors.fill: parent
+        active: slot.visible && slot.view.toString() !== ""
+        source: slot.view
+    }
+    Binding { target: loader.item; property: "viewModel"; value: slot.viewModel; when: loader.item !== null && loader.item.hasOwnProperty("viewModel") }
+    Binding { target: loader.item; property: "notchWidth"; value: slot.notchWidth; when: loader.item !== null && loader.item.hasOwnProperty("notchWidth") }
+    Binding { target: loader.item; property: "notchHeight"; value: slot.notchHeight; when: loader.item !== null && loader.item.hasOwnProperty("notchHeight") }
+    Binding { target: loader.item; property: "leftSpace"; value: slot.leftSpace; when: loader.item !== null && loader.item.hasOwnProperty("leftSpace") }
+    Binding { target: loader.item; property: "rightSpace"; value: slot.rightSpace; when: loader.item !== null && loader.item.hasOwnProperty("rightSpace") }
+}

@@ -1,0 +1,208 @@
+#include "platform/observers/app_identity.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QStandardPaths>
+
+#include <array>
+#include <utility>
+
+namespace orbly::platform {
+
+namespace {
+
+// Linux apps that stand for apps the notch's catalogues name by bundle identifier. Keys
+// are desktop-file ids, window classes and executable names, compared without case.
+constexpr std::array<std::pair<const char*, const char*>, 30> kCounterparts{{
+    {"firefox", "org.mozilla.firefox"},
+    {"firefox-esr", "org.mozilla.firefox"},
+    {"org.mozilla.firefox", "org.mozilla.firefox"},
+    {"thunderbird", "org.mozilla.thunderbird"},
+    {"org.mozilla.thunderbird", "org.mozilla.thunderbird"},
+    {"chromium", "org.chromium.Chromium"},
+    {"chromium-browser", "org.chromium.Chromium"},
+    {"org.chromium.chromium", "org.chromium.Chromium"},
+    {"google-chrome", "com.google.Chrome"},
+    {"microsoft-edge", "com.microsoft.edgemac"},
+    {"vivaldi-stable", "com.vivaldi.Vivaldi"},
+    {"spotify", "com.spotify.client"},
+    {"com.spotify.client", "com.spotify.client"},
+    {"zoom", "us.zoom.xos"},
+    {"us.zoom.zoom", "us.zoom.xos"},
+    {"teams-for-linux", "com.microsoft.teams2"},
+    {"signal-desktop", "org.whispersystems.signal-desktop"},
+    {"signal", "org.whispersystems.signal-desktop"},
+    {"slack", "com.tinyspeck.slackmacgap"},
+    {"com.slack.slack", "com.tinyspeck.slackmacgap"},
+    {"discord", "com.hnc.Discord"},
+    {"com.discordapp.discord", "com.hnc.Discord"},
+    {"telegram-desktop", "org.telegram.desktop"},
+    {"org.telegram.desktop", "org.telegram.desktop"},
+    {"keepassxc", "org.keepassxc.keepassxc"},
+    {"org.keepassxc.keepassxc", "org.keepassxc.keepassxc"},
+    {"1password", "com.agilebits.onepassword"},
+    {"alacritty", "io.alacritty"},
+    {"org.alacritty.alacritty", "io.alacritty"},
+    {"zulip", "com.zulip.Zulip"},
+}};
+
+QString withoutDesktopSuffix(QString id) {
+    if (id.endsWith(QLatin1String(".desktop"))) {
+        id.chop(8);
+    }
+    return id;
+}
+
+// The first word of an Exec line, unquoted, as a file name.
+QString programOf(const QString& exec) {
+    QString word;
+    bool quoted = false;
+    for (const QChar c : exec.trimmed()) {
+        if (c == QLatin1Char('"')) {
+            quoted = !quoted;
+        } else if (c.isSpace() && !quoted) {
+            break;
+        } else {
+            word.append(c);
+        }
+    }
+    return QFileInfo(word).fileName();
+}
+
+}  // namespace
+
+AppIdentityResolver::AppIdentityResolver(QStringList applicationFolders, QString procRoot)
+    : folders_(std::move(applicationFolders)), procRoot_(std::move(procRoot)) {}
+
+QStringList AppIdentityResolver::defaultApplicationFolders() {
+    return QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation);
+}
+
+std::optional<QString> AppIdentityResolver::counterpartBundleID(const QString& name) {
+    if (name.isEmpty()) {
+        return std::nullopt;
+    }
+    for (const auto& [key, bundle] : kCounterparts) {
+        if (name.compare(QLatin1String(key), Qt::CaseInsensitive) == 0) {
+            return QString::fromLatin1(bundle);
+        }
+    }
+    return std::nullopt;
+}
+
+void AppIdentityResolver::index() {
+    indexed_ = true;
+    QSet<QString> seen;
+    for (const QString& folder : folders_) {
+        const QDir root(folder);
+        QDirIterator it(folder, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            // The id of applications/foo/bar.desktop is "foo-bar".
+            const QString id = withoutDesktopSuffix(root.relativeFilePath(path).replace(QLatin1Char('/'), QLatin1Char('-')));
+            if (seen.contains(id)) {
+                continue;
+            }
+            seen.insert(id);
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+                continue;
+            }
+            DesktopEntry entry{id, {}, {}};
+            bool inEntry = false;
+            // Desktop files are small; a broken huge one is cut off.
+            for (int lines = 0; !file.atEnd() && lines < 2000; ++lines) {
+                const QString line = QString::fromUtf8(file.readLine()).trimmed();
+                if (line.startsWith(QLatin1Char('['))) {
+                    inEntry = line == QLatin1String("[Desktop Entry]");
+                    continue;
+                }
+                if (!inEntry) {
+                    continue;
+                }
+                const qsizetype eq = line.indexOf(QLatin1Char('='));
+                if (eq <= 0) {
+                    continue;
+                }
+                const QString key = line.left(eq).trimmed();
+                const QString value = line.mid(eq + 1).trimmed();
+                if (key == QLatin1String("StartupWMClass")) {
+                    entry.startupWMClass = value;
+                } else if (key == QLatin1String("Exec")) {
+                    entry.program = programOf(value);
+                }
+            }
+            entries_.push_back(std::move(entry));
+        }
+    }
+}
+
+AppIdentity AppIdentityResolver::resolve(const AppIdentityHints& hints) {
+    if (!indexed_) {
+        index();
+    }
+    AppIdentity identity;
+    identity.windowClass = hints.windowClass;
+    QString programName;
+    if (hints.pid && *hints.pid > 0) {
+        const QString exe = QFile::symLinkTarget(QStringLiteral("%1/%2/exe").arg(procRoot_).arg(*hints.pid));
+        if (!exe.isEmpty()) {
+            identity.executable = exe;
+            programName = QFileInfo(exe).fileName();
+        }
+    }
+
+    const auto find = [this](auto&& matches) -> const DesktopEntry* {
+        for (const DesktopEntry& entry : entries_) {
+            if (matches(entry)) {
+                return &entry;
+            }
+        }
+        return nullptr;
+    };
+    const auto same = [](const QString& a, const QString& b) {
+        return !a.isEmpty() && a.compare(b, Qt::CaseInsensitive) == 0;
+    };
+    const QString hint = withoutDesktopSuffix(hints.desktopFileHint);
+    const DesktopEntry* entry = nullptr;
+    if (!hint.isEmpty()) {
+        entry = find([&](const DesktopEntry& e) { return e.id == hint; });
+    }
+    for (const QString& name : {hints.windowClass, hints.windowInstance}) {
+        if (!entry && !name.isEmpty()) {
+            entry = find([&](const DesktopEntry& e) { return same(e.startupWMClass, name); });
+        }
+    }
+    for (const QString& name : {hints.windowClass, hints.windowInstance}) {
+        if (!entry && !name.isEmpty()) {
+            entry = find([&](const DesktopEntry& e) { return same(e.id, name); });
+        }
+    }
+    if (!entry && !programName.isEmpty()) {
+        entry = find([&](const DesktopEntry& e) { return same(e.program, programName); });
+    }
+    if (entry) {
+        identity.desktopFileID = entry->id;
+    } else if (!hint.isEmpty()) {
+        identity.desktopFileID = hint;
+    }
+
+    for (const QString& name : {identity.desktopFileID, hints.windowClass, hints.windowInstance, programName}) {
+        if (const auto bundle = counterpartBundleID(name)) {
+            identity.bundleID = *bundle;
+            return identity;
+        }
+    }
+    for (const QString& name : {identity.desktopFileID, hints.windowClass, programName}) {
+        if (!name.isEmpty()) {
+            identity.bundleID = name;
+            break;
+        }
+    }
+    return identity;
+}
+
+}  // namespace orbly::platform

@@ -1,0 +1,148 @@
+#!/usr/bin/env bash
+# The notch under a real pointer: hover opens and leaving closes it, wheel notches open
+# and close it, a file dragged from another program opens the Shelf tab, a full-screen
+# window of the front app hides the panel and a maximised one does not, logind's sleep
+# and wake collapse and rebuild it, and a still, collapsed notch costs no CPU.
+set -u
+build=$1
+# A session bus of its own, and a system bus of its own for logind.
+if [ -z "${ORBLY_E2E_OWN_BUS:-}" ]; then
+    ORBLY_E2E_OWN_BUS=1 exec dbus-run-session -- bash "$0" "$@" 2> >(grep -v 'Failed to set fd limit' >&2)
+fi
+here=$(dirname "$0")
+. "$here/lib.sh"
+. "$here/notch_lib.sh"
+e2e_sandbox
+[ -n "${DISPLAY:-}" ] || fail "no X display (run through scripts/run-tests)"
+bin="$build/tests/bin"
+WINDOW_PID= DRAG_PID= MOCK_PID= SYSBUS_PID=
+cleanup() {
+    stop_orbly
+    for p in $WINDOW_PID $DRAG_PID $MOCK_PID $SYSBUS_PID; do kill "$p" 2>/dev/null; done
+    rm -rf "$E2E_DIR"
+}
+trap cleanup EXIT
+
+# logind from python3-dbusmock on a private system bus.
+dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$E2E_DIR/sysbus.address" 4>"$E2E_DIR/sysbus.pid" \
+    2> >(grep -v 'Failed to set fd limit' >&2)
+wait_until "[ -s '$E2E_DIR/sysbus.address' ] && [ -s '$E2E_DIR/sysbus.pid' ]" 10 || fail "no private system bus"
+SYSBUS_ADDRESS=$(head -1 "$E2E_DIR/sysbus.address")
+SYSBUS_PID=$(head -1 "$E2E_DIR/sysbus.pid")
+export DBUS_SYSTEM_BUS_ADDRESS=$SYSBUS_ADDRESS
+/usr/bin/python3 -m dbusmock --system --template logind >"$E2E_DIR/logind.log" 2>&1 &
+MOCK_PID=$!
+wait_until "gdbus introspect --system --dest org.freedesktop.login1 --object-path /org/freedesktop/login1 >/dev/null 2>&1" 30 \
+    || fail "the logind mock did not start"
+sleep_signal() {
+    gdbus call --system --dest org.freedesktop.login1 --object-path /org/freedesktop/login1 \
+        --method org.freedesktop.DBus.Mock.EmitSignal org.freedesktop.login1.Manager PrepareForSleep b "[<$1>]" >/dev/null
+}
+
+# Minimal mode: hovering does not open the notch, so only the wheel can.
+mkdir -p "$XDG_CONFIG_HOME/Orbly"
+printf '{\n  "minimalMode" : true\n}\n' >"$XDG_CONFIG_HOME/Orbly/settings.json"
+xdotool mousemove 10 700
+start_orbly
+wait_until '[ -n "$(panel_window)" ]' 30 || { cat "$E2E_DIR/orbly.log"; fail "no panel window"; }
+panel=$(panel_window)
+wait_until '[ "$(window_facts "$panel" | cut -d" " -f5)" = IsViewable ]' 30 || fail "panel not mapped"
+read -r px py pw ph _ < <(window_facts "$panel")
+nx=$((px + pw / 2)); ny=$((py + 16))
+mapped() { [ "$(window_facts "$panel" | cut -d" " -f5)" = IsViewable ]; }
+
+# Four wheel notches down over the notch open it; up in the top strip closes it.
+n=$(log_lines)
+xdotool mousemove "$nx" "$ny"
+sleep 0.3
+grep -q "presentation expanded" <(tail -n +$((n + 1)) "$E2E_DIR/orbly.log") && fail "hover opened the notch in minimal mode"
+xdotool click --repeat 4 --delay 40 5
+wait_for_log "presentation expanded" 10 "$n" || { cat "$E2E_DIR/orbly.log"; fail "wheel notches did not open the notch"; }
+n=$(log_lines)
+xdotool click --repeat 4 --delay 40 4
+wait_for_log "presentation collapsed" 10 "$n" || fail "wheel notches up did not close the notch"
+echo "wheel: down opens, up closes"
+
+# Hover: with minimal mode off, resting on the notch opens it after the hover delay and
+# leaving closes it.
+xdotool mousemove 10 700
+printf '{\n  "minimalMode" : false\n}\n' >"$XDG_CONFIG_HOME/Orbly/settings.json"
+sleep 0.5
+n=$(log_lines)
+xdotool mousemove "$nx" "$ny"
+wait_for_log "presentation expanded" 10 "$n" || fail "hovering did not open the notch"
+n=$(log_lines)
+xdotool mousemove 10 700
+wait_for_log "presentation collapsed" 10 "$n" || fail "leaving did not close the notch"
+echo "hover: opens and closes"
+
+# A file dragged from another program over the notch opens it on the Shelf tab.
+echo hello >"$E2E_DIR/drag.txt"
+"$bin/e2e_drag_source" "$E2E_DIR/drag.txt" >"$E2E_DIR/drag.log" 2>&1 &
+DRAG_PID=$!
+wait_until "grep -q ready '$E2E_DIR/drag.log'" 20 || fail "the drag source did not start"
+wait_until "xwininfo -root -tree | grep -q e2e_drag_source" 10
+n=$(log_lines)
+xdotool mousemove 150 450 mousedown 1
+for step in 1 2 3 4 5 6 7 8 9 10; do
+    xdotool mousemove $((150 + (nx - 150) * step / 10)) $((450 + (ny - 450) * step / 10))
+    sleep 0.05
+done
+xdotool mousemove $((nx + 2)) "$ny"
+wait_for_log "opened on tab shelf" 10 "$n" || { cat "$E2E_DIR/orbly.log"; fail "a file drag did not open the Shelf tab"; }
+xdotool mouseup 1
+# No shelf takes the file yet: the drop is refused, and the notch closes once the pointer goes.
+wait_until "grep -q 'drag ended' '$E2E_DIR/drag.log'" 10 || fail "the drag did not end"
+kill "$DRAG_PID"; wait "$DRAG_PID" 2>/dev/null; DRAG_PID=
+n=$(log_lines)
+xdotool mousemove 10 700
+wait_for_log "presentation collapsed" 10 "$n" || fail "the notch stayed open after the drag"
+echo "drag: a file opens the Shelf tab ($(cat "$E2E_DIR/drag.log" | tail -1))"
+
+# A full-screen window of the front app hides the panel soon after it is activated.
+n=$(log_lines)
+start=$(date +%s%N)
+"$bin/e2e_window" fullscreen >"$E2E_DIR/window.log" &
+WINDOW_PID=$!
+wait_until '! mapped' 5 || { cat "$E2E_DIR/orbly.log"; fail "a full-screen front window did not hide the panel"; }
+echo "full screen: panel hidden after $((($(date +%s%N) - start) / 1000000)) ms"
+kill "$WINDOW_PID"; wait "$WINDOW_PID" 2>/dev/null; WINDOW_PID=
+wait_until 'mapped' 5 || fail "the panel did not come back when the full-screen window went"
+
+# A maximised one does not.
+n=$(log_lines)
+"$bin/e2e_window" maximized >"$E2E_DIR/window.log" &
+WINDOW_PID=$!
+wait_for_log "full screen check: show" 5 "$n" || fail "no full-screen check after activation"
+mapped || fail "a maximised window hid the panel"
+kill "$WINDOW_PID"; wait "$WINDOW_PID" 2>/dev/null; WINDOW_PID=
+echo "maximised: panel stays"
+
+# Sleep collapses the open panel; wake rebuilds it twice (0.2 s and 1.5 s later).
+n=$(log_lines)
+xdotool mousemove "$nx" "$ny"
+wait_for_log "presentation expanded" 10 "$n" || fail "hovering did not open the notch"
+n=$(log_lines)
+sleep_signal true
+wait_for_log "asleep" 10 "$n" || { cat "$E2E_DIR/orbly.log"; fail "PrepareForSleep(true) was not seen"; }
+wait_for_log "presentation collapsed" 10 "$n" || fail "sleep did not collapse the notch"
+xdotool mousemove 10 700
+n=$(log_lines)
+sleep_signal false
+wait_for_log "awake" 10 "$n" || fail "PrepareForSleep(false) was not seen"
+wait_until "[ \$(tail -n +$((n + 1)) '$E2E_DIR/orbly.log' | grep -c 'panel placed') -ge 2 ]" 10 \
+    || fail "wake did not rebuild the panel twice"
+echo "sleep and wake: collapsed, rebuilt twice"
+
+# Idle: collapsed, the pointer still, nothing pending: no CPU time at all over 10 s.
+xdotool mousemove 10 700
+sleep 2
+ticks() { awk '{print $14 + $15}' "/proc/$ORBLY_PID/stat"; }
+before=$(ticks)
+sleep 10
+after=$(ticks)
+[ "$after" = "$before" ] || fail "the idle notch used $((after - before)) CPU ticks in 10 s"
+echo "idle: no CPU ticks in 10 s"
+
+stop_orbly || fail "the app did not quit cleanly"
+echo "PASS"

@@ -1,0 +1,49 @@
+// A window that drags a file when pressed and moved, as a file manager does: over XDND,
+// with the file's URL. Prints how the drag ended.
+#include <QApplication>
+#include <QDrag>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QUrl>
+#include <QWidget>
+
+#include <cstdio>
+
+namespace {
+
+class Source : public QWidget {
+public:
+    explicit Source(QString path) : path_(std::move(path)) {}
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override { pressed_ = event->position().toPoint(); }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (!(event->buttons() & Qt::LeftButton) || (event->position().toPoint() - pressed_).manhattanLength() < 4) {
+            return;
+        }
+        auto* drag = new QDrag(this);
+        auto* data = new QMimeData;
+        data->setUrls({QUrl::fromLocalFile(path_)});
+        drag->setMimeData(data);
+        const Qt::DropAction action = drag->exec(Qt::CopyAction);
+        std::printf("drag ended: %s\n", action == Qt::IgnoreAction ? "refused" : "dropped");
+        std::fflush(stdout);
+    }
+
+private:
+    QString path_;
+    QPoint pressed_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    Source source(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/e2e-drag.txt"));
+    source.setWindowFlag(Qt::BypassWindowManagerHint);
+    source.setGeometry(100, 400, 200, 120);
+    source.show();
+    std::printf("ready\n");
+    std::fflush(stdout);
+    return QApplication::exec();
+}

@@ -1,0 +1,83 @@
+#include "platform/observers/app_identity.h"
+#include "tests/support/temp_dir.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace orbly::platform {
+namespace {
+
+void writeDesktopFile(const QString& folder, const QString& name, const QString& body) {
+    QDir().mkpath(QFileInfo(QDir(folder).filePath(name)).path());
+    QFile file(QDir(folder).filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(body.toUtf8());
+}
+
+class AppIdentityTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = QString::fromStdString(dir.path().string());
+        writeDesktopFile(folder, QStringLiteral("org.example.Editor.desktop"),
+                         QStringLiteral("[Desktop Entry]\nName=Editor\nExec=\"/opt/editor/bin/edit\" %F\n"
+                                        "StartupWMClass=BigEditor\n[Desktop Action new]\nExec=other\n"));
+        writeDesktopFile(folder, QStringLiteral("firefox-esr.desktop"),
+                         QStringLiteral("[Desktop Entry]\nExec=/usr/lib/firefox-esr/firefox-esr %u\n"));
+        writeDesktopFile(folder, QStringLiteral("kde/konsole.desktop"),
+                         QStringLiteral("[Desktop Entry]\nExec=konsole\n"));
+    }
+    orbly::testing::TempDir dir;
+    QString folder;
+};
+
+TEST_F(AppIdentityTest, DesktopFilesAreMatchedByHintClassIdAndProgram) {
+    AppIdentityResolver resolver({folder}, QStringLiteral("/nonexistent"));
+    struct Case {
+        const char* what;
+        AppIdentityHints hints;
+        const char* desktopID;
+        const char* bundleID;
+    };
+    const std::vector<Case> cases{
+        {"startup class", {std::nullopt, "bigeditor", "BigEditor", ""}, "org.example.Editor", "org.example.Editor"},
+        {"hint", {std::nullopt, "", "", "org.example.Editor.desktop"}, "org.example.Editor", "org.example.Editor"},
+        {"id as class, a known counterpart", {std::nullopt, "Navigator", "firefox-esr", ""}, "firefox-esr",
+         "org.mozilla.firefox"},
+        {"subfolder id", {std::nullopt, "konsole", "konsole-x", "kde-konsole"}, "kde-konsole", "kde-konsole"},
+        {"no desktop file: the class", {std::nullopt, "xterm", "XTerm", ""}, "", "XTerm"},
+        {"known by class only", {std::nullopt, "spotify", "Spotify", ""}, "", "com.spotify.client"},
+    };
+    for (const Case& c : cases) {
+        const AppIdentity identity = resolver.resolve(c.hints);
+        EXPECT_EQ(identity.desktopFileID, QString::fromLatin1(c.desktopID)) << c.what;
+        EXPECT_EQ(identity.bundleID, QString::fromLatin1(c.bundleID)) << c.what;
+    }
+}
+
+TEST_F(AppIdentityTest, TheProcessExecutableFindsItsDesktopFile) {
+    // This test program itself, through /proc, matched on its Exec line.
+    const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    writeDesktopFile(folder, QStringLiteral("self.desktop"),
+                     QStringLiteral("[Desktop Entry]\nExec=%1 --flag\n").arg(exe));
+    AppIdentityResolver resolver({folder});
+    AppIdentityHints hints;
+    hints.pid = int(::getpid());
+    const AppIdentity identity = resolver.resolve(hints);
+    EXPECT_EQ(identity.executable, exe);
+    EXPECT_EQ(identity.desktopFileID, QStringLiteral("self"));
+    EXPECT_EQ(identity.bundleID, QStringLiteral("self"));
+}
+
+TEST(AppIdentity, CounterpartsIgnoreCase) {
+    EXPECT_EQ(AppIdentityResolver::counterpartBundleID(QStringLiteral("Chromium")),
+              QStringLiteral("org.chromium.Chromium"));
+    EXPECT_FALSE(AppIdentityResolver::counterpartBundleID(QString()));
+    EXPECT_FALSE(AppIdentityResolver::counterpartBundleID(QStringLiteral("unknown-app")));
+}
+
+}  // namespace
+}  // namespace orbly::platform
