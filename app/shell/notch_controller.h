@@ -31,6 +31,7 @@ namespace orbly {
 
 class CaptureShield;
 class Clock;
+class HotKeyCenter;
 class NotchPanel;
 class SettingsStore;
 namespace platform {
@@ -52,6 +53,10 @@ struct NotchEnvironment {
     QQmlEngine* engine = nullptr;
     std::function<void()> beep = [] {};
     QUrl rootView = QUrl(QStringLiteral("qrc:/Orbly/App/shell/qml/NotchRootView.qml"));
+
+    // Notch actions, hot keys and features.
+    // The global shortcuts; null: none are registered.
+    HotKeyCenter* hotKeys = nullptr;
 };
 
 // Answers the content of the notch panel, or null when there is none (the shelf's menus
@@ -120,6 +125,15 @@ public:
     NotchPanel* panel() const override { return panel_.get(); }
     void open(std::optional<NotchTab> tab, bool focus) override;
     void dismiss() override;
+    bool showMessage(const NotchMessage& message) override;
+
+    // Notch actions, hot keys and features.
+    // Hands the shared notch actions the model and this controller, once at start.
+    void attachActions();
+    FeatureHub& features() { return *services_.features; }
+    // What the features report: a live activity of theirs, or a peek they ask for.
+    void setActivity(ActivitySource source, const std::optional<LiveActivity>& activity);
+    void peek(const LiveActivity& activity, std::optional<double> seconds);
 
     bool isUsable() const;
     int teardownCount() const { return teardownCount_; }
@@ -142,6 +156,8 @@ private:
     void installEventMonitors();
     void installObservers();
     void startFeatures();
+    // Notch actions, hot keys and features.
+    void migratePaletteHotKey();
 
     NotchEnvironment env_;
     NotchServices services_;
@@ -172,6 +188,8 @@ private:
     HoverIntent intent_;
     SwipeInterpreter swipe_;
     JiggleDetector jiggle_;
+    // Notch actions, hot keys and features.
+    QMetaObject::Connection callModeSink_;
     bool started_ = false;
     bool featuresStarted_ = false;
     int teardownCount_ = 0;

@@ -1,19 +1,25 @@
 #pragma once
 
+#include "app/shell/feature_hub.h"
 #include "kit/activities/activity_source.h"
 #include "kit/activities/ear_layout.h"
 #include "kit/activities/live_activity.h"
+#include "kit/clipboard/clipboard_filter.h"
 #include "kit/clipboard/clipboard_history.h"
 #include "kit/notch/activity_gate_state.h"
+#include "kit/notch/command_palette.h"
 #include "kit/notch/jar_layout.h"
 #include "kit/notch/keep_awake.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <QVariantMap>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -40,6 +46,14 @@ public:
     // The absolute paths of the parked files.
     virtual std::set<QString> itemPaths() const = 0;
     virtual void save() = 0;
+
+    // Commands and Shortcuts actions.
+    // The absolute paths of the parked files, in shelf order.
+    virtual std::vector<QString> orderedItemPaths() const { return {}; }
+    // Parks the files (duplicates and the item limit are the store's rules) and saves.
+    virtual void add(const std::vector<QString>&) {}
+    // Every item and the selection removed (the caller saves).
+    virtual void removeAllItems() {}
 };
 
 class BatteryMonitor {
@@ -75,6 +89,12 @@ public:
     virtual ~TimerService() = default;
     std::function<void(std::shared_ptr<const CountdownTimer>)> onFinished;
     virtual void checkDue() = 0;
+
+    // Commands and Shortcuts actions.
+    // The ids of the countdowns on the board.
+    virtual std::vector<QUuid> timerIDs() const { return {}; }
+    // Adds a running countdown; the board refuses (and beeps) when it is full.
+    virtual void start(const std::optional<QString>&, double) {}
 };
 
 class MirrorService {
@@ -92,6 +112,9 @@ public:
     virtual void shutdown() = 0;
     // Back to the empty query over every kind.
     virtual void resetFilter() = 0;
+
+    // Commands: what the clipboard tab lists.
+    virtual void setFilter(const ClipboardFilter&) {}
 };
 
 class ScratchpadStore {
@@ -99,6 +122,10 @@ public:
     virtual ~ScratchpadStore() = default;
     // Writes the pending notes now.
     virtual void flush() = 0;
+
+    // Commands: adds a note (with the text) and selects it; false when the notes are
+    // full and nothing was added.
+    virtual bool addNote(const std::optional<QString>&) { return false; }
 };
 
 class LiveActivityCenter {
@@ -116,21 +143,13 @@ public:
     virtual void publishEars() = 0;
     virtual void republishEars() = 0;
     virtual void handlePowerTransition(const PowerTransitionEvent& event) = 0;
+
+    // Feature reports.
+    // The board's set: true when the stored value changed.
+    virtual bool setBoardActivity(const std::optional<LiveActivity>&, ActivitySource) { return false; }
+    virtual bool isSourceEnabled(ActivitySource) const { return true; }
 };
 
-// The dictation, call-notes, call-transcript and extras features.
-class FeatureHub {
-public:
-    virtual ~FeatureHub() = default;
-    // Merged defaults of every feature, registered at launch.
-    virtual QVariantMap defaultSettings() const = 0;
-    virtual void start(const JarLayout& jars) = 0;
-    virtual void stop() = 0;
-    virtual void apply(const JarLayout& jars) = 0;
-    virtual EarLayout adjustEars(const EarLayout& ears) const = 0;
-    // Asked in the hub's order; the first refusal ends the question.
-    virtual bool allowsPeek(const LiveActivity& activity) const = 0;
-};
 
 class BasketController {
 public:
@@ -164,6 +183,33 @@ public:
     virtual void setState(const ActivityGateState& state) = 0;
     virtual void start() = 0;
     virtual void stop() = 0;
+};
+
+// The command palette and what plugs into it (the extras area), and the user's
+// Shortcuts. The notch actions reach them; absent ones make their commands beep.
+class PaletteController {
+public:
+    virtual ~PaletteController() = default;
+    virtual bool isVisible() const = 0;
+    virtual void hide() = 0;
+    // Opens the palette (closing an open notch panel first).
+    virtual void show() = 0;
+};
+
+class PaletteExtensions {
+public:
+    virtual ~PaletteExtensions() = default;
+    // Runs a feature command ("dictation.toggle"); false when no extension takes it.
+    virtual bool run(const QString& commandID, const std::optional<QString>& argument) = 0;
+    virtual QList<PaletteItem> items() const = 0;
+};
+
+class ShortcutRunner {
+public:
+    virtual ~ShortcutRunner() = default;
+    virtual QStringList available() const = 0;
+    // Runs the named shortcut in the background.
+    virtual void run(const QString& name) = 0;
 };
 
 // Every service slot of the notch; an empty slot is a service that has not landed.

@@ -8,6 +8,9 @@ Item {
     id: root
 
     required property QtObject viewModel
+    // The short-lived requests of the notch actions: a message in place of a peek, a
+    // pulse, a focus request.
+    property QtObject overlay: null
 
     Corvana.dark: true
 
