@@ -73,10 +73,10 @@ void ShortcutsDBusService::AddFilesToShelf(const QStringList& files) {
     actions_.addFilesToShelf(files, [reply](const auto& result) { reply.send(result); });
 }
 
-QStringList ShortcutsDBusService::GetShelfFiles() {
+void ShortcutsDBusService::GetShelfFiles(QStringList& files) {
+    Q_UNUSED(files);
     const PendingReply reply = delayedReply();
     actions_.getShelfFiles([reply](const auto& result) { reply.send(result); });
-    return {};
 }
 
 void ShortcutsDBusService::ClearShelf() {

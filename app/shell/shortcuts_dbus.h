@@ -32,7 +32,8 @@ public:
 
 public Q_SLOTS:
     void AddFilesToShelf(const QStringList& files);
-    QStringList GetShelfFiles();
+    // The shelf's files that still exist (answered later; `files` is the reply's slot).
+    void GetShelfFiles(QStringList& files);
     void ClearShelf();
     void StartTimer(double minutes, const QString& label);
     void StartFocusSession(double minutes);
