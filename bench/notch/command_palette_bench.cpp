@@ -52,12 +52,12 @@ BENCHMARK_CAPTURE(rankKeystroke, two_words, u"send photo")->Unit(benchmark::kMic
 BENCHMARK_CAPTURE(rankKeystroke, typed_timer, u"timer 5 tea")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(rankKeystroke, no_match, u"qqqq")->Unit(benchmark::kMicrosecond);
 
-// A long pasted text after "start", which the typed-timer rule could read once per leading
-// run of words.
+// A long pasted text after "start" (with a number after it when the second argument is 1),
+// which the typed-timer rule could read once per leading run of words.
 void rankPastedText(benchmark::State& state) {
     L10n::setBundle(std::make_shared<L10nBundle>(QStringLiteral("en"), QLocale::c(), nullptr));
     const PaletteContext context = benchmarkContext();
-    QString text = QStringLiteral("Start");
+    QString text = state.range(1) != 0 ? QStringLiteral("Start 5") : QStringLiteral("Start");
     for (int i = 0; i < state.range(0); ++i) {
         text += QStringLiteral(" of the report");
     }
@@ -65,7 +65,7 @@ void rankPastedText(benchmark::State& state) {
         benchmark::DoNotOptimize(CommandPalette::items(text, context));
     }
 }
-BENCHMARK(rankPastedText)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(rankPastedText)->ArgsProduct({{100, 1000}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -38,9 +38,6 @@ std::int64_t roundedPercent(double value) {
     return saturatingInt64(std::round(value * 100.0));
 }
 
-std::int64_t flooredPercent(double value) {
-    return saturatingInt64(std::floor(value * 100.0));
-}
 
 }  // namespace
 
@@ -150,7 +147,7 @@ QString earValue(const LiveActivity& activity, const QDateTime& now) {
     case LiveActivity::Kind::download: {
         const auto* download = activity.get<DownloadActivity>();
         if (download->fraction) {
-            return percent(flooredPercent(*download->fraction));
+            return percent(wholePercentDown(*download->fraction));
         }
         return ByteText::compact(download->bytes);
     }
@@ -163,7 +160,7 @@ QString earValue(const LiveActivity& activity, const QDateTime& now) {
     case LiveActivity::Kind::custom: {
         const auto* custom = activity.get<CustomActivity>();
         if (custom->state == CustomActivity::State::running && custom->progress) {
-            return percent(flooredPercent(*custom->progress));
+            return percent(wholePercentDown(*custom->progress));
         }
         return {};
     }

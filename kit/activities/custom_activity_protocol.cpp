@@ -264,7 +264,8 @@ std::expected<CustomActivityCommand, ParseError> parse(QStringView line) {
     }
 
     if (const auto found = object.find("pid"); found != object.end()) {
-        if (const auto pid = number(*found); pid && *pid > 1 && *pid < 2147483647.0) {
+        // The bounds hold for the whole part, so 1.5 is no way to name process 1.
+        if (const auto pid = number(*found); pid && std::trunc(*pid) > 1 && *pid < 2147483647.0) {
             command.pid = static_cast<std::int32_t>(std::trunc(*pid));
         }
     }

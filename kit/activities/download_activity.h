@@ -25,4 +25,9 @@ struct DownloadActivity {
 // A fraction or progress held to 0...1; a NaN is no value at all.
 std::optional<double> clampedFraction(std::optional<double> value);
 
+// The whole per cent a fraction has reached, rounded down: the largest k with k / 100 at
+// most the fraction, so 0.57 gives 57 even though 0.57 × 100 is 56.99… in binary. A
+// non-finite fraction gives 0.
+std::int64_t wholePercentDown(double fraction);
+
 }  // namespace orbly

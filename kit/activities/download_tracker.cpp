@@ -204,7 +204,7 @@ bool DownloadTracker::reportProgress(const QString& name, std::optional<double> 
     const Item before = item;
     item.published = true;
     if (value) {
-        item.fraction = std::floor(*value * 100) / 100;
+        item.fraction = static_cast<double>(wholePercentDown(*value)) / 100;
     }
     item.wasActive = true;
     return item != before;

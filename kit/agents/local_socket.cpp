@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -118,7 +119,22 @@ std::optional<std::string> LocalSocketClient::send(std::string_view line, const 
     if (!address) {
         return std::nullopt;
     }
+    // The descriptor blocks, so without a send timeout an app that has stopped accepting
+    // (its backlog full) or reading would hold connect or send, and the agent with it, for
+    // ever. With one, such a stall ends in EAGAIN: connect gives up, and a send waits its
+    // one more stall for room like the server's reply does.
+    const timeval stall{stalledWriteWaitMs / 1000, (stalledWriteWaitMs % 1000) * 1000};
+    ::setsockopt(fd.get(), SOL_SOCKET, SO_SNDTIMEO, &stall, sizeof stall);
     if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address->address), address->length) != 0) {
+        return std::nullopt;
+    }
+    // The app serves only its own user, and the client talks only to its own user's app: a
+    // reply can allow a tool to run, so a listener of anybody else at the path (a stale or
+    // planted socket) gets neither the event nor a say.
+    ucred server{};
+    socklen_t serverLength = sizeof server;
+    if (::getsockopt(fd.get(), SOL_SOCKET, SO_PEERCRED, &server, &serverLength) != 0 ||
+        serverLength != sizeof server || server.uid != ::geteuid()) {
         return std::nullopt;
     }
     std::string request;

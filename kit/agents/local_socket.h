@@ -74,8 +74,8 @@ public:
 
     // Connects to `path`, writes `line` and one LF. Without a timeout returns nothing as
     // soon as everything is written. With one, waits up to that many seconds for a reply
-    // line and returns the bytes before its LF. Every failure (no server, refused, broken,
-    // over-long or late reply) gives nothing; no signal is ever raised, nothing is thrown
+    // line and returns the bytes before its LF. Every failure (no server, a listener of
+    // another user, refused, broken, over-long or late reply) gives nothing; no signal is ever raised, nothing is thrown
     // or logged, and the socket is closed before returning.
     static std::optional<std::string> send(std::string_view line, const std::string& path,
                                            std::optional<double> timeout);

@@ -45,6 +45,9 @@ struct Rule {
     Code regex;
     // "$1" stands for the first group; without a template the whole match becomes the mask.
     std::optional<std::string> replacement;
+    // A further alternative of the same rule, kept as its own expression; the rule's match
+    // is whichever of the two starts first, as one expression with both would find it.
+    Code also;
 };
 
 struct Expressions {
@@ -82,18 +85,25 @@ Expressions build(bool jit) {
         std::string_view pattern;
         bool caseless;
         std::optional<std::string> replacement;
+        std::string_view alsoPattern = {};
     };
     const std::string mask(SecretMasker::maskText);
     const Source sources[] = {
         // 1. The password of a URL with user information.
         {R"re((://[^/\s:@]+:)[^@\s/]+@)re", false, "$1" + mask + "@"},
         // 2. Authorization and Proxy-Authorization headers, after an optional scheme.
-        {R"re(((?:proxy-)?authorization\s*:\s*(?:bearer|basic|token|digest)?\s*)[^\s"']+)re", true,
+        //    The spaces around the scheme are taken whole (\s*+): giving some back can never
+        //    let the credential start on a space, and trying every split of a long run of
+        //    spaces before a quote took time quadratic in its length.
+        {R"re(((?:proxy-)?authorization\s*:\s*+(?:bearer|basic|token|digest)?\s*+)[^\s"']+)re", true,
          kMaskAfterGroup},
         // 3. API-key headers.
         {R"re(((?:x-)?api-?key\s*:\s*)[^\s"']+)re", true, kMaskAfterGroup},
-        // 4. Assignments whose name holds a secret word.
-        {R"re(\b([A-Za-z0-9_]*(?:TOKEN|SECRET|PASSWORD|PASSWD|PASS|API_?KEY|ACCESS_?KEY|PRIVATE_?KEY|AUTH|CREDENTIALS?|SESSION)[A-Za-z0-9_]*\s*=\s*)("[^"]*"|'[^']*'|[^\s;&|]+))re",
+        // 4. Assignments whose name holds a secret word. The name is the whole run of name
+        //    characters (only "=" or a space may follow it), so a look-ahead for the word
+        //    and one possessive pass over the name match exactly what "name*WORD name*"
+        //    does, without trying every place of the word in a long name.
+        {R"re(\b((?=[A-Za-z0-9_]*?(?:TOKEN|SECRET|PASSWORD|PASSWD|PASS|API_?KEY|ACCESS_?KEY|PRIVATE_?KEY|AUTH|CREDENTIALS?|SESSION))[A-Za-z0-9_]++\s*=\s*)("[^"]*"|'[^']*'|[^\s;&|]+))re",
          true, kMaskAfterGroup},
         // 5. Secret command-line options.
         {R"re(((?:^|\s)--?(?:password|passwd|pass|token|secret|api-?key|access-?key|auth|client-secret)(?:=|\s+))("[^"]*"|'[^']*'|\S+))re",
@@ -111,9 +121,13 @@ Expressions build(bool jit) {
          R"re(|AKIA[0-9A-Z]{16})re"
          R"re(|AIza[0-9A-Za-z_\-]{30,})re"
          R"re(|glpat-[A-Za-z0-9_\-]{20,})re"
-         R"re(|npm_[A-Za-z0-9]{30,})re"
-         R"re(|eyJ[A-Za-z0-9_\-]{8,}\.[A-Za-z0-9_\-]{8,}\.[A-Za-z0-9_\-]{8,}))re",
-         false, std::nullopt},
+         R"re(|npm_[A-Za-z0-9]{30,}))re",
+         false, std::nullopt,
+         // The JSON Web Token alternative, searched on its own (see RuleFinder). Every start
+         // inside one run of segment characters shares that run's end, so once a start has
+         // failed past its first segment, (*SKIP) moves on to the run's end: otherwise each
+         // "-eyJ" in a long run rescans the whole run.
+         R"re(\beyJ[A-Za-z0-9_\-]{8,}+(*SKIP)\.[A-Za-z0-9_\-]{8,}+\.[A-Za-z0-9_\-]{8,}+)re"},
         // 8. Private-key blocks in PEM armour, to their end line or the end of the text.
         {R"re(-----BEGIN [A-Z ]*PRIVATE KEY-----[\s\S]*?(?:-----END [A-Z ]*PRIVATE KEY-----|$))re", false,
          std::nullopt},
@@ -123,7 +137,12 @@ Expressions build(bool jit) {
     for (const auto& source : sources) {
         Code code = compile(source.pattern, source.caseless, jit);
         result.complete = result.complete && code != nullptr;
-        result.rules.push_back(Rule{std::move(code), source.replacement});
+        Code also;
+        if (!source.alsoPattern.empty()) {
+            also = compile(source.alsoPattern, source.caseless, jit);
+            result.complete = result.complete && also != nullptr;
+        }
+        result.rules.push_back(Rule{std::move(code), source.replacement, std::move(also)});
     }
     result.base64Run = compile(R"re([A-Za-z0-9+/_\-]{32,}={0,2})re", false, jit);
     result.complete = result.complete && result.base64Run != nullptr;
@@ -141,51 +160,145 @@ const Expressions& expressions(bool jit) {
     return interpreted;
 }
 
+struct Match {
+    std::size_t start = 0;
+    std::size_t end = 0;
+    std::string_view group;
+};
+
+// Finds matches of one expression in one text under the budget.
+class Finder {
+public:
+    Finder(const pcre2_code* code, std::string_view text) : code_(code), text_(text) {
+        data_.reset(pcre2_match_data_create_from_pattern(code, nullptr));
+        context_.reset(pcre2_match_context_create(nullptr));
+        if (context_) {
+            const std::uint64_t scaled = kBaseMatchLimit + std::uint64_t{kMatchLimitPerByte} * text.size();
+            pcre2_set_match_limit(context_.get(),
+                                  static_cast<std::uint32_t>(std::min<std::uint64_t>(scaled, kMaxMatchLimit)));
+            pcre2_set_depth_limit(context_.get(), kDepthLimit);
+            pcre2_set_heap_limit(context_.get(), kHeapLimitKiB);
+        }
+    }
+
+    // The first match that starts at or after `offset`: 1 with `found` set, 0 for none, -1
+    // when the expression fails (a limit reached).
+    int next(std::size_t offset, Match& found) {
+        if (!data_ || !context_) {
+            return -1;
+        }
+        const int rc = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(text_.data()), text_.size(), offset, 0,
+                                   data_.get(), context_.get());
+        if (rc == PCRE2_ERROR_NOMATCH) {
+            return 0;
+        }
+        if (rc < 0) {
+            return -1;
+        }
+        const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data_.get());
+        if (ovector[0] > ovector[1] || ovector[1] > text_.size()) {
+            return -1;
+        }
+        found.start = ovector[0];
+        found.end = ovector[1];
+        found.group = {};
+        if (rc >= 2 && ovector[2] != PCRE2_UNSET) {
+            found.group = text_.substr(ovector[2], ovector[3] - ovector[2]);
+        }
+        return 1;
+    }
+
+private:
+    const pcre2_code* code_;
+    std::string_view text_;
+    std::unique_ptr<pcre2_match_data, MatchDataDeleter> data_;
+    std::unique_ptr<pcre2_match_context, MatchContextDeleter> context_;
+};
+
+// The next match of one expression, remembered: a match starts where it starts whatever
+// offset the search began at, so the one found stays the next one until the search passes
+// its start, and "none" stays none.
+class NextMatch {
+public:
+    NextMatch(const pcre2_code* code, std::string_view text) : finder_(code, text) {}
+
+    int next(std::size_t offset, Match& found) {
+        if (!searched_ || (result_ == 1 && match_.start < offset)) {
+            result_ = finder_.next(offset, match_);
+            searched_ = true;
+        }
+        if (result_ == 1) {
+            found = match_;
+        }
+        return result_;
+    }
+
+private:
+    Finder finder_;
+    bool searched_ = false;
+    int result_ = 0;
+    Match match_;
+};
+
+// Finds the matches of a rule: of its expression, or of the earlier-starting of its two
+// expressions, as one expression with both alternatives would find them. Each expression
+// is searched once per stretch of text, not again from every match of the other.
+class RuleFinder {
+public:
+    RuleFinder(const pcre2_code* code, const pcre2_code* also, std::string_view text) : first_(code, text) {
+        if (also) {
+            second_.emplace(also, text);
+        }
+    }
+
+    int next(std::size_t offset, Match& found) {
+        const int rc = first_.next(offset, found);
+        if (rc < 0 || !second_) {
+            return rc;
+        }
+        Match other;
+        const int otherRc = second_->next(offset, other);
+        if (otherRc < 0) {
+            return -1;
+        }
+        if (otherRc == 1 && (rc == 0 || other.start < found.start)) {
+            found = other;
+            return 1;
+        }
+        return rc;
+    }
+
+private:
+    NextMatch first_;
+    std::optional<NextMatch> second_;
+};
+
 // Replaces every non-overlapping match from the start; `onMatch` gets the match and the
 // first group and appends what replaces the match. The text is left as it is when nothing
 // matches. False when a match fails with an error (a limit reached).
 template <typename OnMatch>
-bool replaceAll(const pcre2_code* code, std::string& current, OnMatch&& onMatch) {
+bool replaceAll(const pcre2_code* code, const pcre2_code* also, std::string& current, OnMatch&& onMatch) {
     const std::string_view text = current;
-    std::unique_ptr<pcre2_match_data, MatchDataDeleter> data(pcre2_match_data_create_from_pattern(code, nullptr));
-    std::unique_ptr<pcre2_match_context, MatchContextDeleter> context(pcre2_match_context_create(nullptr));
-    if (!data || !context) {
-        return false;
-    }
-    const std::uint64_t scaled = kBaseMatchLimit + std::uint64_t{kMatchLimitPerByte} * text.size();
-    pcre2_set_match_limit(context.get(), static_cast<std::uint32_t>(std::min<std::uint64_t>(scaled, kMaxMatchLimit)));
-    pcre2_set_depth_limit(context.get(), kDepthLimit);
-    pcre2_set_heap_limit(context.get(), kHeapLimitKiB);
-
-    const auto* subject = reinterpret_cast<PCRE2_SPTR>(text.data());
+    RuleFinder finder(code, also, text);
     std::string out;
     std::size_t copied = 0;
     std::size_t offset = 0;
     bool matched = false;
     while (offset <= text.size()) {
-        const int rc = pcre2_match(code, subject, text.size(), offset, 0, data.get(), context.get());
-        if (rc == PCRE2_ERROR_NOMATCH) {
+        Match found;
+        const int rc = finder.next(offset, found);
+        if (rc == 0) {
             break;
         }
         if (rc < 0) {
             return false;
         }
-        const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data.get());
-        const std::size_t start = ovector[0];
-        const std::size_t end = ovector[1];
-        if (start > end || end > text.size()) {
-            return false;
-        }
-        std::string_view group;
-        if (rc >= 2 && ovector[2] != PCRE2_UNSET) {
-            group = text.substr(ovector[2], ovector[3] - ovector[2]);
-        }
         matched = true;
-        out.append(text.substr(copied, start - copied));
-        onMatch(out, text.substr(start, end - start), group);
-        copied = end;
-        if (end > offset) {
-            offset = end;
+        out.append(text.substr(copied, found.start - copied));
+        onMatch(out, text.substr(found.start, found.end - found.start), found.group);
+        copied = found.end;
+        if (found.end > offset) {
+            offset = found.end;
         } else {
             // An empty match: step over one character so the search moves on.
             ++offset;
@@ -225,7 +338,7 @@ std::string SecretMasker::mask(std::string_view text) {
     }
     std::string current(text);
     for (const Rule& rule : compiled.rules) {
-        const bool finished = replaceAll(rule.regex.get(), current,
+        const bool finished = replaceAll(rule.regex.get(), rule.also.get(), current,
                                          [&rule](std::string& out, std::string_view, std::string_view group) {
                                              if (rule.replacement) {
                                                  appendTemplate(out, *rule.replacement, group);
@@ -240,7 +353,7 @@ std::string SecretMasker::mask(std::string_view text) {
     // Long encoded runs: masked only when they mix upper case, lower case and digits. The
     // matches do not overlap, so replacing them front to back gives the same text as
     // replacing them back to front.
-    const bool finished = replaceAll(compiled.base64Run.get(), current,
+    const bool finished = replaceAll(compiled.base64Run.get(), nullptr, current,
                                      [](std::string& out, std::string_view match, std::string_view) {
                                          if (hasMixedCharacters(match)) {
                                              out.append(maskText);

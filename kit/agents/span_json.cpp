@@ -7,6 +7,14 @@
 
 namespace orbly {
 
+JSONSpanValue::Object::Object() = default;
+JSONSpanValue::Object::Object(const Object&) = default;
+JSONSpanValue::Object::Object(Object&&) noexcept = default;
+JSONSpanValue::Object& JSONSpanValue::Object::operator=(const Object&) = default;
+JSONSpanValue::Object& JSONSpanValue::Object::operator=(Object&&) noexcept = default;
+JSONSpanValue::Object::~Object() = default;
+
+
 bool JSONSpanValue::Object::operator==(const Object& other) const { return members == other.members; }
 bool JSONSpanValue::Array::operator==(const Array& other) const { return elements == other.elements; }
 bool JSONSpanValue::operator==(const JSONSpanValue& other) const {

@@ -61,6 +61,15 @@ struct JSONSpanValue {
     struct Object {
         std::vector<JSONSpanMember> members;
         bool operator==(const Object&) const;
+
+        // Defined where JSONSpanMember is complete, so that every compiler accepts the
+        // default `Null{}` below.
+        Object();
+        Object(const Object&);
+        Object(Object&&) noexcept;
+        Object& operator=(const Object&);
+        Object& operator=(Object&&) noexcept;
+        ~Object();
     };
     struct Array {
         std::vector<JSONSpanValue> elements;

@@ -133,13 +133,26 @@ std::optional<Kind> tokenKind(const QString& candidate) {
     return std::nullopt;
 }
 
+// A PEM begin or end marker of a private key, such as "-----BEGIN RSA PRIVATE KEY-----".
+const QRegularExpression& pemMarkerPattern() {
+    static const QRegularExpression regex = [] {
+        QRegularExpression compiled(QStringLiteral("-----(?:BEGIN|END) [A-Z0-9 ]*PRIVATE KEY-----"));
+        compiled.optimize();
+        return compiled;
+    }();
+    return regex;
+}
+
 std::optional<ClipboardSecret> privateKey(const QString& text) {
     if (!text.contains(u"-----BEGIN") || !text.contains(u"PRIVATE KEY-----")) {
         return std::nullopt;
     }
     for (const QStringView line : clipboard_text::lines(text)) {
         if (!line.isEmpty() && line.contains(u"PRIVATE KEY")) {
-            return ClipboardSecret{Kind::privateKey, line.toString(), false};
+            // A key copied as one line (escaped in JSON, or with its breaks turned into
+            // spaces) holds its material beside the marker: show the marker alone.
+            const QRegularExpressionMatch marker = pemMarkerPattern().match(line);
+            return ClipboardSecret{Kind::privateKey, marker.hasMatch() ? marker.captured() : line.toString(), false};
         }
     }
     return ClipboardSecret{Kind::privateKey, QStringLiteral("-----BEGIN PRIVATE KEY-----"), false};

@@ -1,6 +1,7 @@
 #include "kit/notch/app_hide_list.h"
 
 #include "kit/foundation/qstring_text.h"
+#include "kit/notch/compact_stored_text.h"
 
 #include <QSet>
 
@@ -13,22 +14,11 @@ QString comparisonKey(QStringView bundleID) {
     return text::nfc(text::lowercased(bundleID));
 }
 
-QStringView trimmedSpacesAndTabs(QStringView entry) {
-    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (!entry.isEmpty() && blank(entry.front())) {
-        entry = entry.sliced(1);
-    }
-    while (!entry.isEmpty() && blank(entry.back())) {
-        entry.chop(1);
-    }
-    return entry;
-}
-
 QStringList normalised(const QStringList& entries) {
     QStringList result;
     QSet<QString> seen;
     for (const QString& raw : entries) {
-        const QStringView entry = trimmedSpacesAndTabs(raw);
+        const QStringView entry = compactText::trimmedSpacesAndTabs(raw);
         if (entry.isEmpty() || entry.contains(u';')) {
             continue;
         }

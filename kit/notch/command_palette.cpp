@@ -2,6 +2,7 @@
 
 #include "kit/foundation/l10n.h"
 #include "kit/foundation/qstring_text.h"
+#include "kit/foundation/text.h"
 #include "kit/notch/fuzzy_match.h"
 #include "kit/notch/notch_text.h"
 #include "kit/notch/notch_url.h"
@@ -66,15 +67,36 @@ QStringList queryWords(QStringView query) {
     return words;
 }
 
+// Whether a word can stand in a length written with unit words ("1h", "30", "min"): signs,
+// digits, points and letters only, and a word of letters alone is a unit word.
+bool canStandInUnitLength(QStringView word) {
+    bool lettersOnly = true;
+    for (qsizetype i = 0; i < word.size();) {
+        const char32_t c = text::nextCodePoint(word, i);
+        if (text::isLetter(c)) {
+            continue;
+        }
+        lettersOnly = false;
+        if (!(c >= U'0' && c <= U'9') && c != U'+' && c != U'-' && c != U'.') {
+            return false;
+        }
+    }
+    return !lettersOnly ||
+           TimerFormat::parseUnits(text::lowercased(QStringLiteral("1") + word.toString())).has_value();
+}
+
 std::optional<PaletteItem> typedTimer(const QStringList& words) {
     const qsizetype further = words.size() - 1;
-    // Every length in range starts with a sign, a digit or a point, so a pasted sentence
-    // after "start" is not read once per leading run of its words.
-    const bool lengthCanFollow =
-        further > 0 && QStringView(u"+-.0123456789").contains(words[1].front());
-    if (lengthCanFollow && matchesWord(words.front(), timerGroup(), 1)) {
+    if (further > 0 && matchesWord(words.front(), timerGroup(), 1)) {
         // The longest run of leading further words that reads as a length; the rest is
-        // the label.
+        // the label. Two or more words read only as numbers with unit words, so no run
+        // reaches past the first word that cannot stand in one: a long pasted sentence is
+        // not read again for every run of its words.
+        qsizetype unitWords = 0;
+        while (unitWords < further && canStandInUnitLength(words[unitWords + 1])) {
+            ++unitWords;
+        }
+        const qsizetype longest = std::max<qsizetype>(unitWords, 1);
         QString joined;
         std::vector<qsizetype> ends;
         for (qsizetype i = 1; i < words.size(); ++i) {
@@ -84,7 +106,7 @@ std::optional<PaletteItem> typedTimer(const QStringList& words) {
             joined.append(words[i]);
             ends.push_back(joined.size());
         }
-        for (qsizetype n = further; n >= 1; --n) {
+        for (qsizetype n = longest; n >= 1; --n) {
             const qsizetype end = ends[static_cast<std::size_t>(n - 1)];
             const auto seconds = TimerFormat::parseDuration(QStringView(joined).first(end));
             if (!seconds) {

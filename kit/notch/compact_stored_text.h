@@ -5,6 +5,18 @@
 
 namespace orbly::compactText {
 
+// Without ASCII spaces and tabs at either end, as entries of stored lists are read.
+inline QStringView trimmedSpacesAndTabs(QStringView entry) {
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    while (!entry.isEmpty() && blank(entry.front())) {
+        entry = entry.sliced(1);
+    }
+    while (!entry.isEmpty() && blank(entry.back())) {
+        entry.chop(1);
+    }
+    return entry;
+}
+
 // Splits a map entry at its first separator that follows a non-empty key, dropping empty
 // pieces: "=a=b" gives "a" and "b", "a==b" gives "a" and "=b", "a=" gives "a" alone. The
 // result has at most two pieces; callers take only entries with exactly two.

@@ -72,12 +72,8 @@ char32_t firstCodePoint(QStringView text) {
     if (text.isEmpty()) {
         return 0;
     }
-    const char16_t unit = text[0].unicode();
-    if (QChar::isHighSurrogate(unit) && text.size() > 1 &&
-        QChar::isLowSurrogate(text[1].unicode())) {
-        return QChar::surrogateToUcs4(unit, text[1].unicode());
-    }
-    return QChar::isSurrogate(unit) ? text::kReplacementCharacter : unit;
+    qsizetype index = 0;
+    return text::nextCodePoint(text, index);
 }
 
 }  // namespace orbly::notchtext

@@ -1,5 +1,7 @@
 #include "kit/notch/tab_preferences.h"
 
+#include "kit/notch/compact_stored_text.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -9,17 +11,6 @@ namespace {
 
 bool contains(const std::vector<NotchTab>& tabs, NotchTab tab) {
     return std::find(tabs.begin(), tabs.end(), tab) != tabs.end();
-}
-
-QStringView trimmedSpacesAndTabs(QStringView piece) {
-    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (!piece.isEmpty() && blank(piece.front())) {
-        piece = piece.sliced(1);
-    }
-    while (!piece.isEmpty() && blank(piece.back())) {
-        piece.chop(1);
-    }
-    return piece;
 }
 
 NotchTab defaultAmong(const std::vector<NotchTab>& visible, NotchTab requested) {
@@ -63,7 +54,7 @@ TabPreferences TabPreferences::fromStoredText(const std::optional<QString>& visi
         tabs.assign(kAllNotchTabs.begin(), kAllNotchTabs.end());
     } else {
         for (const QStringView piece : QStringView(*visibleText).split(u',', Qt::SkipEmptyParts)) {
-            if (const auto tab = notchTabFromString(trimmedSpacesAndTabs(piece))) {
+            if (const auto tab = notchTabFromString(compactText::trimmedSpacesAndTabs(piece))) {
                 tabs.push_back(*tab);
             }
         }

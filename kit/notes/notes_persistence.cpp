@@ -150,14 +150,18 @@ std::expected<void, FileError> NotesPersistence::save(const NoteBook& book, cons
     (void)::chmod(directory.c_str(), 0700);
 
     for (const Note& note : book.notes()) {
+        const fs::path file = noteFile(note.id);
         if (previous) {
+            // An unchanged note is skipped only while its file is there: the book a writer
+            // starts from may never have reached the disk (a failed first save of a migrated
+            // scratchpad), and skipping it then would leave the index naming a missing file.
             const auto before = previous->note(note.id);
-            if (before && before->text == note.text) {
+            struct stat info {};
+            if (before && before->text == note.text && ::lstat(file.c_str(), &info) == 0) {
                 continue;
             }
         }
         const QByteArray bytes = note.text.toUtf8();
-        const fs::path file = noteFile(note.id);
         if (auto written = writeFileAtomically(file, std::string_view(bytes.constData(), bytes.size()), 0600, fileOps);
             !written) {
             return std::unexpected(written.error());

@@ -18,18 +18,6 @@ bool isAsciiDigit(QChar c) {
     return c.unicode() >= u'0' && c.unicode() <= u'9';
 }
 
-// Reads code points of a UTF-16 text; a lone surrogate reads as U+FFFD.
-char32_t codePointAt(QStringView text, qsizetype index, qsizetype& length) {
-    const char16_t unit = text[index].unicode();
-    if (QChar::isHighSurrogate(unit) && index + 1 < text.size() &&
-        QChar::isLowSurrogate(text[index + 1].unicode())) {
-        length = 2;
-        return QChar::surrogateToUcs4(unit, text[index + 1].unicode());
-    }
-    length = 1;
-    return QChar::isSurrogate(unit) ? text::kReplacementCharacter : unit;
-}
-
 // "m:ss" or "h:mm:ss", every field ASCII digits, fields after the first below 60.
 std::optional<double> parseClockForm(QStringView text) {
     const QList<QStringView> pieces = text.split(u':');
@@ -118,11 +106,11 @@ void skipSpaces(QStringView text, qsizetype& index) {
 QStringView scanLetters(QStringView text, qsizetype& index) {
     const qsizetype start = index;
     while (index < text.size()) {
-        qsizetype length = 0;
-        if (!text::isLetter(codePointAt(text, index, length))) {
+        qsizetype next = index;
+        if (!text::isLetter(text::nextCodePoint(text, next))) {
             break;
         }
-        index += length;
+        index = next;
     }
     return text.sliced(start, index - start);
 }

@@ -54,6 +54,16 @@ TimerSnapshot TimerPersistence::load() const {
             return std::move(*snapshot);
         },
         fileOps);
+    std::error_code ignored;
+    if (decoded.load.status == JsonFileStatus::unreadable && std::filesystem::is_regular_file(fileURL, ignored)) {
+        // The timers start empty and the next save would replace a file we could not
+        // read; set it aside first so the user's timers are never lost.
+        const std::string aside = fileURL.filename().string() + ".corrupt";
+        if (auto moved = moveAside(fileURL, aside, fileOps); !moved) {
+            logFailure(lcTimers(), QStringLiteral("failed to load timers"),
+                       QString::fromStdString(moved.error().description()));
+        }
+    }
     return decoded.value.value_or(TimerSnapshot{});
 }
 

@@ -22,8 +22,8 @@ struct TimerPersistence {
     // base/"Orbly"/"timers.json".
     explicit TimerPersistence(const std::filesystem::path& base);
 
-    // Never fails: a missing or unreadable file gives the empty snapshot and is left
-    // alone; an undecodable one is moved aside first.
+    // Never fails: a missing file gives the empty snapshot; an undecodable or unreadable
+    // one is moved aside as "timers.json.corrupt" first, so no later save replaces it.
     TimerSnapshot load() const;
     std::expected<void, JsonFileSaveError> save(const TimerSnapshot& snapshot) const;
 

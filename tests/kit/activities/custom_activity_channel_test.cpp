@@ -11,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -294,7 +292,10 @@ TEST(CustomActivityChannel, ZshHookText) {
 
 // The snippet in a real interactive zsh: a command of at least the threshold starts an
 // activity after the threshold and ends it at the next prompt with its exit status; a
-// short one sends nothing.
+// short one sends nothing. The start and the end come from two background runs of the
+// tool, so each long command waits for a go file that the test creates only once the
+// start has arrived: on a loaded machine a command that ends just after the threshold
+// would otherwise race its own start.
 TEST(CustomActivityChannel, ZshHookReportsLongCommands) {
     const QString zsh = QStandardPaths::findExecutable(QStringLiteral("zsh"));
     ASSERT_FALSE(zsh.isEmpty()) << "zsh is needed (scripts/install-deps installs it)";
@@ -303,8 +304,10 @@ TEST(CustomActivityChannel, ZshHookReportsLongCommands) {
     FakeActivityServer server(dir / "run" / "activity.sock", "ok\n");
     ASSERT_TRUE(server.ok());
     std::filesystem::create_directories(dir / "zdot");
+    // gate SECONDS FILE STATUS: sleeps, waits for $HOME/FILE, then returns STATUS.
     testing::writeBytes(dir / "zdot" / ".zshrc",
-                        CustomActivityChannel::zshHook(QString::fromStdString(tool.string()), 2).toStdString() + "\n");
+                        CustomActivityChannel::zshHook(QString::fromStdString(tool.string()), 2).toStdString() +
+                            "\ngate() { sleep $1; while [ ! -e \"$HOME/$2\" ]; do sleep 0.1; done; return $3 }\n");
 
     QProcessEnvironment env = withSocket(dir / "run" / "activity.sock");
     env.insert(QStringLiteral("ZDOTDIR"), QString::fromStdString((dir / "zdot").string()));
@@ -314,26 +317,31 @@ TEST(CustomActivityChannel, ZshHookReportsLongCommands) {
     shell.start(zsh, {QStringLiteral("-i")});
     ASSERT_TRUE(shell.waitForStarted(10000));
     const qint64 pid = shell.processId();
+    shell.write("gate 3 go1 0\nsleep 0.2\ngate 3 go2 1\n");
+    ASSERT_TRUE(shell.waitForBytesWritten(10000));
+
     // The shell's status reaches the end: 0 for the first long command, 1 for the second.
-    shell.write("sleep 3\nsleep 0.2\nsleep 3 && false\n");
+    const std::string id = "zsh-" + std::to_string(pid);
+    const auto start = [&](const char* title) {
+        return R"({"action":"start","id":")" + id + R"(","title":")" + title + R"(","symbol":"terminal","pid":")" +
+               std::to_string(pid) + "\"}\n";
+    };
+    const auto end = [&](const char* status) {
+        return R"({"action":"end","id":")" + id + R"(","status":")" + status + "\"}\n";
+    };
+    const std::vector<std::string> expected = {start("gate 3 go1 0"), end("0"), start("gate 3 go2 1"), end("1")};
+    for (std::size_t count = 1; count <= expected.size(); ++count) {
+        const auto lines = server.waitForLines(count, 60s);
+        ASSERT_EQ(lines.size(), count) << "no request " << count;
+        EXPECT_EQ(lines.back(), expected[count - 1]);
+        if (count == 1 || count == 3) {
+            testing::writeBytes(dir / (count == 1 ? "go1" : "go2"), "");
+        }
+    }
     shell.closeWriteChannel();
     ASSERT_TRUE(shell.waitForFinished(60000));
-
-    auto lines = server.waitForLines(4, 30s);
-    const std::string id = "zsh-" + std::to_string(pid);
-    std::vector<std::string> expected = {
-        R"({"action":"start","id":")" + id + R"(","title":"sleep 3","symbol":"terminal","pid":")" +
-            std::to_string(pid) + "\"}\n",
-        R"({"action":"end","id":")" + id + R"(","status":"0"})" "\n",
-        R"({"action":"start","id":")" + id + R"(","title":"sleep 3 && false","symbol":"terminal","pid":")" +
-            std::to_string(pid) + "\"}\n",
-        R"({"action":"end","id":")" + id + R"(","status":"1"})" "\n",
-    };
-    // Each message travels from a background job of its own, so on a busy machine a start
-    // can arrive after its end: compare the messages, not their arrival order.
-    std::sort(lines.begin(), lines.end());
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(lines, expected);
+    // The short command between them sent nothing.
+    EXPECT_EQ(server.lines(), expected);
 }
 
 }  // namespace

@@ -125,7 +125,9 @@ TEST(CustomActivityProtocol, PidTitleSymbolAndMessageNeverFail) {
     };
     const PidCase pids[] = {{"1", std::nullopt},        {R"("1")", std::nullopt}, {"2", 2},
                             {R"("4242")", 4242},         {"2147483647", std::nullopt}, {"2147483646.9", 2147483646},
-                            {R"("abc")", std::nullopt},  {"-5", std::nullopt}, {"[]", std::nullopt}};
+                            {R"("abc")", std::nullopt},  {"-5", std::nullopt}, {"[]", std::nullopt},
+                            // Whose whole part is 1: never the init process.
+                            {"1.5", std::nullopt},       {R"("1.99")", std::nullopt}, {"2.5", 2}};
     for (const PidCase& c : pids) {
         const auto command = CustomActivityProtocol::parse(request(R"("pid":)" + c.value));
         ASSERT_TRUE(command) << c.value;

@@ -120,6 +120,11 @@ TEST(DownloadTracker, PublishedProgress) {
     EXPECT_EQ(tracker.items().at(QStringLiteral("report.pdf.download")).fraction, 0.45);
     tracker.reportProgress(QStringLiteral("report.pdf"), 7);
     EXPECT_EQ(tracker.current(1001)->fraction, 1.0);
+    // Whole per cents that are not exact in binary keep their value: 0.29, not 0.28.
+    for (const double fraction : {0.29, 0.57, 0.58}) {
+        tracker.reportProgress(QStringLiteral("report.pdf"), fraction);
+        EXPECT_EQ(tracker.current(1001)->fraction, fraction);
+    }
 }
 
 TEST(DownloadTracker, PendingProgressWaitsForTheFile) {

@@ -20,6 +20,7 @@
 #include <future>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace orbly {
 namespace {
@@ -79,6 +80,21 @@ private:
     int fd_ = -1;
     bool connected_ = false;
 };
+
+// In a forked child: becomes that user for good. Async-signal-safe.
+bool becomeUser(const passwd& user) {
+    return ::setgroups(0, nullptr) == 0 && ::setgid(user.pw_gid) == 0 && ::setuid(user.pw_uid) == 0;
+}
+
+// A listening socket that is no server of ours: it answers, or accepts, only what a test
+// makes it.
+int plainListener(const std::string& path, int backlog) {
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const auto address = *LocalSocketPath::makeAddress(path);
+    EXPECT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address.address), address.length), 0);
+    EXPECT_EQ(::listen(listener, backlog), 0);
+    return listener;
+}
 
 class LocalSocketServerTest : public ::testing::Test {
 protected:
@@ -243,6 +259,69 @@ TEST_F(LocalSocketServerTest, SocketOfAnotherUserIsNotReplaced) {
     EXPECT_EQ(info.st_uid, 65534u);
 }
 
+TEST(LocalSocketClient, ListenerOfAnotherUserGetsNothingAndDecidesNothing) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to listen as nobody";
+    }
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    TempDir dir;
+    ::chmod(dir.path().c_str(), 0777);
+    const std::string path = (dir / "planted.sock").string();
+
+    // The stranger answers "allow" to whatever comes and tells how many bytes it got.
+    int ready[2];
+    int result[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(result), 0);
+    const auto address = *LocalSocketPath::makeAddress(path);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Only async-signal-safe calls from here on.
+        ::close(ready[0]);
+        ::close(result[0]);
+        if (!becomeUser(*nobody)) {
+            ::_exit(2);
+        }
+        const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (::bind(listener, reinterpret_cast<const sockaddr*>(&address.address), address.length) != 0 ||
+            ::listen(listener, 1) != 0) {
+            ::_exit(3);
+        }
+        ::chmod(path.c_str(), 0666);
+        [[maybe_unused]] const auto signalled = ::write(ready[1], "r", 1);
+        const int fd = ::accept(listener, nullptr, nullptr);
+        ::send(fd, "allow\n", 6, MSG_NOSIGNAL);
+        char buffer[64];
+        unsigned char total = 0;
+        for (;;) {
+            const ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (got <= 0) {
+                break;
+            }
+            total = static_cast<unsigned char>(total + got);
+        }
+        [[maybe_unused]] const auto ignored = ::write(result[1], &total, 1);
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(result[1]);
+    char signal = 0;
+    ASSERT_EQ(::read(ready[0], &signal, 1), 1);
+    ::close(ready[0]);
+
+    EXPECT_EQ(LocalSocketClient::send("event", path, 30.0), std::nullopt);
+
+    unsigned char received = 0xff;
+    EXPECT_EQ(::read(result[0], &received, 1), 1);
+    ::close(result[0]);
+    EXPECT_EQ(received, 0) << "the event reached a listener of another user";
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
 TEST_F(LocalSocketServerTest, PeerOfAnotherUserIsClosedUnread) {
     // Served only for another user id: this process is then the stranger.
     LocalSocketServer strangers((dir / "other.sock").string(), ::getuid() + 1, queue);
@@ -274,19 +353,17 @@ TEST_F(LocalSocketServerTest, ProcessOfNobodyIsClosedWithZeroBytes) {
 
     int result[2];
     ASSERT_EQ(::pipe(result), 0);
+    const auto address = *LocalSocketPath::makeAddress(path);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         // Only async-signal-safe calls from here on.
         ::close(result[0]);
-        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0) {
+        if (!becomeUser(*nobody)) {
             ::_exit(2);
         }
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path, path.c_str(), path.size());
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address.address), address.length) != 0) {
             ::_exit(3);
         }
         ::send(fd, "hello\n", 6, MSG_NOSIGNAL);
@@ -431,10 +508,7 @@ TEST(LocalSocketClient, GivesUpOnAReplyWithoutLineEnd) {
     // client stops once it holds more than the cap, long before its timeout.
     TempDir dir;
     const std::string path = (dir / "stream.sock").string();
-    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const auto address = *LocalSocketPath::makeAddress(path);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address.address), address.length), 0);
-    ASSERT_EQ(::listen(listener, 1), 0);
+    const int listener = plainListener(path, 1);
     std::thread peer([listener] {
         const int fd = ::accept(listener, nullptr, nullptr);
         const std::string flood(LocalSocketClient::lineCap + 2 * LocalSocketClient::readChunk, 'r');
@@ -449,6 +523,40 @@ TEST(LocalSocketClient, GivesUpOnAReplyWithoutLineEnd) {
     EXPECT_FALSE(reply.get().has_value());
     peer.join();
     ::close(listener);
+}
+
+TEST(LocalSocketClient, AppThatStopsAcceptingDoesNotHoldTheClient) {
+    // A listener that never accepts, its backlog full: the app is hung. The hook must give
+    // up on its own rather than wait for the agent to kill it.
+    TempDir dir;
+    const std::string path = (dir / "hung.sock").string();
+    const int listener = plainListener(path, 0);
+    const auto address = *LocalSocketPath::makeAddress(path);
+    std::vector<int> queued;
+    for (int i = 0; i < 64; ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address.address), address.length) != 0) {
+            ::close(fd);
+            break;
+        }
+        queued.push_back(fd);
+    }
+    ASSERT_LT(queued.size(), 64u) << "the backlog never filled";
+
+    auto sent = std::async(std::launch::async, [&path] { return LocalSocketClient::send("q", path, std::nullopt); });
+    const bool finished = sent.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    if (!finished) {
+        // Frees the blocked connect so the test can end.
+        ::close(listener);
+    }
+    EXPECT_TRUE(finished) << "the client waited for a hung app";
+    EXPECT_EQ(sent.get(), std::nullopt);
+    for (const int fd : queued) {
+        ::close(fd);
+    }
+    if (finished) {
+        ::close(listener);
+    }
 }
 
 TEST_F(LocalSocketServerTest, DestroyingTheServerStopsIt) {

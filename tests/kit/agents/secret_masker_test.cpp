@@ -58,6 +58,14 @@ INSTANTIATE_TEST_SUITE_P(
         MaskCase{"npm_token", "npm_abcdefghijklmnopqrstuvwxyz012345", M},
         MaskCase{"jwt", "jwt eyJhbGciOiJIUzI1.eyJzdWIiOiIxMjM0.SflKxwRJSMeKKF2QT4fw end",
                  "jwt " + M + " end"},
+        // Web tokens and the other token shapes are one rule: the match that starts first wins.
+        MaskCase{"token_inside_a_run_that_is_no_jwt", "eyJaaaaaaaa-sk-proj-ABCDEFGHIJKLMNOPQRST x",
+                 "eyJaaaaaaaa-" + M + " x"},
+        MaskCase{"key_before_a_jwt_in_one_run", "sk-aaaaaaaaaaaaaaaaaaa-eyJbbbbbbbb.cccccccc.dddddddd",
+                 M + ".cccccccc.dddddddd"},
+        MaskCase{"jwt_after_a_start_that_failed", "eyJaaaaaaaaaa.b eyJbbbbbbbb.cccccccc.dddddddd",
+                 "eyJaaaaaaaaaa.b " + M},
+        MaskCase{"jwt_segment_runs_over_dashes", "eyJaaa-eyJbbbbbbbb.cccccccc.dddddddd", M},
         MaskCase{"pem_block_with_end", "a\n-----BEGIN RSA PRIVATE KEY-----\nMIIEow\n-----END RSA PRIVATE KEY-----\nb",
                  "a\n" + M + "\nb"},
         MaskCase{"pem_without_end_runs_to_end", "key:\n-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXk\nmore",
@@ -97,16 +105,62 @@ TEST(SecretMasker, InvalidUtf8IsMaskedAroundNotRefused) {
     EXPECT_EQ(SecretMasker::mask(text), std::string("\xff\xfe ") + "--password " + M + " \xc3");
 }
 
-TEST(SecretMasker, RuleThatCannotFinishMasksEverything) {
-    // Endless backtracking in the assignment rule: the budget stops it and nothing of the
-    // text is let through.
-    std::string hostile;
+TEST(SecretMasker, LongNameWithManySecretWordsFinishes) {
+    // One name made of 200,000 secret words and no "=": nothing to mask, and the
+    // assignment rule must not try every place of every word in it.
+    std::string name;
     for (int i = 0; i < 200'000; ++i) {
-        hostile += "PASS";
+        name += "PASS";
     }
-    EXPECT_EQ(SecretMasker::mask(hostile), M);
-    // Short texts take the same path through the interpreter and finish: nothing to mask.
-    EXPECT_EQ(SecretMasker::mask(hostile.substr(0, 12'000)), hostile.substr(0, 12'000));
+    EXPECT_TRUE(SecretMasker::mask(name) == name);
+    EXPECT_TRUE(SecretMasker::mask(name + " = hunter2") == name + " = " + M);
+}
+
+// Inputs that once made a rule rescan a long stretch of text from each of many start
+// positions: each of these took hours on 2 MiB. The match budget counts the work of one
+// start position only, so the rules themselves have to stay linear. (Compared as booleans:
+// a failure must not print megabytes.)
+TEST(SecretMasker, HostileInputsAreMaskedInLinearTime) {
+    const std::size_t size = 2u << 20;
+    const auto repeated = [size](const std::string& unit) {
+        std::string text;
+        while (text.size() < size) {
+            text += unit;
+        }
+        return text;
+    };
+    // "-eyJ…" again and again in one run of token characters, without the dots a web
+    // token needs.
+    const std::string tokenRun = repeated("eyJaaaaaaaaa-");
+    EXPECT_TRUE(SecretMasker::mask(tokenRun) == tokenRun);
+    // A web token at the end of such a run is still found and masked whole.
+    EXPECT_TRUE(SecretMasker::mask(tokenRun + "x eyJhbGciOiJIUzI1.eyJzdWIiOiIxMjM0.SflKxwRJSMeKKF2QT4fw") ==
+                tokenRun + "x " + M);
+    // Web tokens back to back and no other kind of token after them: each search for the
+    // other kinds must not run to the end of the text again.
+    std::string segment;
+    for (int i = 0; i < 100; ++i) {
+        segment += "eyJ";
+    }
+    segment += "apikey";
+    std::string tokens = "apikey.";
+    std::string maskedTokens = "apikey.";
+    while (tokens.size() < size) {
+        tokens += segment + "." + segment + "." + segment + ".";
+        maskedTokens += M + ".";
+    }
+    EXPECT_TRUE(SecretMasker::mask(tokens) == maskedTokens);
+    // Authorization headers whose long run of spaces ends in a quote.
+    const std::string headers = repeated("authorization:" + std::string(4000, ' ') + "\"");
+    EXPECT_TRUE(SecretMasker::mask(headers) == headers);
+    EXPECT_EQ(SecretMasker::mask("Authorization:   \"x\""), "Authorization:   \"x\"");
+    // Long names full of secret words, but no assignment.
+    std::string name;
+    while (name.size() < 16'000) {
+        name += "PASS";
+    }
+    const std::string names = repeated(name + "-");
+    EXPECT_TRUE(SecretMasker::mask(names) == names);
 }
 
 TEST(SecretMasker, LargeOrdinaryTextIsMaskedNormally) {

@@ -104,6 +104,34 @@ TEST(SecretDetectorTest, PrivateKeyBlocksAnywhereUpToTheSizeLimit) {
     EXPECT_EQ(bare->masked, QStringLiteral("END PRIVATE KEY-----"));
 }
 
+TEST(SecretDetectorTest, PrivateKeyOnOneLineShowsOnlyItsMarker) {
+    const QString material = QStringLiteral("MIIEvQIBADANBgkqhkiG9w0BAQEFAASCBKcwggSjAgEAAoIBAQC7");
+    const struct {
+        const char* name;
+        QString text;
+        QString masked;
+    } cases[] = {
+        {"escaped in a JSON key file",
+         QStringLiteral("{\n  \"type\": \"service_account\",\n  \"private_key\": \"-----BEGIN PRIVATE KEY-----\\n") +
+             material + QStringLiteral("\\n-----END PRIVATE KEY-----\\n\",\n}"),
+         QStringLiteral("-----BEGIN PRIVATE KEY-----")},
+        {"line breaks turned into spaces",
+         QStringLiteral("-----BEGIN RSA PRIVATE KEY----- ") + material + QStringLiteral(" -----END RSA PRIVATE KEY-----"),
+         QStringLiteral("-----BEGIN RSA PRIVATE KEY-----")},
+        {"material glued to the end marker",
+         QStringLiteral("-----BEGIN KEY-----\n") + material + QStringLiteral("-----END EC PRIVATE KEY-----"),
+         QStringLiteral("-----END EC PRIVATE KEY-----")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<ClipboardSecret> secret = SecretDetector::detect(c.text);
+        ASSERT_TRUE(secret);
+        EXPECT_EQ(secret->kind, Kind::privateKey);
+        EXPECT_EQ(secret->masked, c.masked);
+        EXPECT_FALSE(secret->masked.contains(material.left(8)));
+    }
+}
+
 TEST(SecretDetectorTest, ThingsThatAreNotSecrets) {
     const struct {
         const char* name;

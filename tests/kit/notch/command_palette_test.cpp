@@ -164,6 +164,13 @@ TEST_F(CommandPaletteTest, TypedTimers) {
               NotchCommand::startTimer(5400, QStringLiteral("steep")));
     EXPECT_EQ(first(u"timer  1:30\tegg", context)->command,
               NotchCommand::startTimer(90, QStringLiteral("egg")));
+    // The longest leading run that reads as a length wins, also when a long text follows.
+    EXPECT_EQ(first(u"t 5 min of the report", context)->command,
+              NotchCommand::startTimer(300, QStringLiteral("of the report")));
+    EXPECT_EQ(first(u"start 1h 30 tea for 2", context)->command,
+              NotchCommand::startTimer(5400, QStringLiteral("tea for 2")));
+    EXPECT_EQ(first(u"t 2 MIN 30 s, then more", context)->command,
+              NotchCommand::startTimer(150, QStringLiteral("s, then more")));
     // A first word outside the timer group still gives a length read from all words.
     EXPECT_EQ(first(u"1h 30", context)->command, NotchCommand::startTimer(5400));
     EXPECT_NE(first(u"tea 5", context)->id, u"timer-typed");

@@ -69,6 +69,17 @@ protected:
         fs::create_directories(folder());
         writeBytes(folder() / (id.toString() + ".md"), text);
     }
+    fs::path legacyFile() const { return dir.path() / "scratchpad.txt"; }
+    // Loads with a legacy scratchpad "keep me" while writes of files whose name contains
+    // `failOn` fail, so the migration's save fails.
+    NoteBook loadFailingMigration(const std::string& failOn) {
+        writeBytes(legacyFile(), "keep me");
+        RecordingOps recording;
+        *recording.failOn = failOn;
+        NotesPersistence store(folder(), legacyFile());
+        store.fileOps = recording.ops();
+        return store.load();
+    }
     std::vector<QString> texts(const NoteBook& book) const {
         std::vector<QString> result;
         for (const Note& note : book.notes()) {
@@ -248,16 +259,24 @@ TEST_F(NotesPersistenceTest, LegacyScratchpadMovesIntoTheFolder) {
 }
 
 TEST_F(NotesPersistenceTest, LegacyScratchpadStaysWhenTheMigrationFails) {
-    const fs::path legacy = dir.path() / "scratchpad.txt";
-    writeBytes(legacy, "keep me");
-    RecordingOps recording;
-    *recording.failOn = "index.json";
-    NotesPersistence store(folder(), legacy);
-    store.fileOps = recording.ops();
-
-    const NoteBook book = store.load();
+    const NoteBook book = loadFailingMigration("index.json");
     EXPECT_EQ(book.notes()[0].text, QStringLiteral("keep me"));
-    EXPECT_EQ(readBytes(legacy), "keep me");
+    EXPECT_EQ(readBytes(legacyFile()), "keep me");
+}
+
+TEST_F(NotesPersistenceTest, AFailedMigrationIsWrittenByTheNextSave) {
+    const NoteBook loaded = loadFailingMigration(".md");
+    ASSERT_EQ(loaded.notes().size(), 1u);
+    const Uuid migrated = loaded.notes()[0].id;
+    EXPECT_FALSE(fs::exists(persistence().noteFile(migrated)));
+
+    // The writer starts from the loaded book; the next save, here for a new note, must
+    // still write the migrated note, or the next start would find only the new one.
+    NoteBook later = loaded;
+    later.addNote(u"new");
+    ASSERT_TRUE(persistence().save(later, &loaded));
+    EXPECT_EQ(readBytes(persistence().noteFile(migrated)), "keep me");
+    EXPECT_EQ(persistence().load(), later);
 }
 
 TEST_F(NotesPersistenceTest, WriterComparesWithTheLastSuccessfulSave) {

@@ -270,6 +270,24 @@ TEST_F(TimerPersistenceTest, UndecodableFilesAreSetAside) {
     EXPECT_EQ(readBytes(folder() / "timers.json.corrupt"), file("", R"({"accumulated":0})", "[]"));
 }
 
+TEST_F(TimerPersistenceTest, UnreadableFileIsSetAsideBeforeAnySave) {
+    fs::create_directories(folder());
+    const std::string original = file(kIdleFocus, R"({"accumulated":0,"laps":[]})", "[]");
+    writeBytes(persistence.fileURL, original);
+    TimerPersistence failing = persistence;
+    failing.fileOps.read = [](int, void*, std::size_t) -> ssize_t {
+        errno = EIO;
+        return -1;
+    };
+    EXPECT_EQ(failing.load(), TimerSnapshot{});
+    EXPECT_EQ(readBytes(folder() / "timers.json.corrupt"), original);
+
+    TimerSnapshot snapshot;
+    snapshot.board.add(std::nullopt, kTimerID, 60, 0);
+    ASSERT_TRUE(failing.save(snapshot));
+    EXPECT_EQ(readBytes(folder() / "timers.json.corrupt"), original) << "the unread timers survive";
+}
+
 TEST_F(TimerPersistenceTest, NineTimersLoadAsEight) {
     std::string timers = "[";
     for (int i = 0; i < 9; ++i) {
