@@ -2,13 +2,12 @@
 
 #include "corvana/ui/corvana_theme_store.h"
 #include "corvana/ui/desktop_appearance.h"
+#include "kit/foundation/app_paths.h"
 #include "kit/foundation/clock.h"
 #include "kit/foundation/log_categories.h"
 #include "kit/foundation/settings_store.h"
 #include "kit/notch/orbly_defaults.h"
 #include "platform/platform.h"
-
-#include "kit/foundation/app_paths.h"
 
 #include <QApplication>
 #include <QDir>

@@ -178,7 +178,8 @@ bool ShortcutsActions::isTemporary(const QString& path) const {
 
 std::optional<QString> ShortcutsActions::importFile(const QString& path) const {
     const QFileInfo info(path);
-    if (path.isEmpty() || !info.isFile() || !info.isReadable()) {
+    // A relative path would be read against this process's folder, not the caller's.
+    if (!QDir::isAbsolutePath(path) || !info.isFile() || !info.isReadable()) {
         return std::nullopt;
     }
     if (!isTemporary(path)) {

@@ -214,7 +214,9 @@ TEST(ShortcutsActions, FilesGoOntoTheShelfTemporaryOnesAsCopies) {
     EXPECT_EQ(read(f.shelf->paths[2]), "dots");
 
     // Nothing readable.
-    EXPECT_EQ(f.run([&](auto done) { f.shortcuts.addFilesToShelf({QStringLiteral("/no/such/file")}, done); }),
+    EXPECT_EQ(f.run([&](auto done) {
+                  f.shortcuts.addFilesToShelf({QStringLiteral("/no/such/file"), QStringLiteral("Report.pdf")}, done);
+              }),
               ShortcutsFixture::refused(ShortcutsActions::noFileRead));
 
     // Files that are gone are not handed out.
