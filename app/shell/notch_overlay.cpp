@@ -1,5 +1,7 @@
 #include "app/shell/notch_overlay.h"
 
+#include <QVariantMap>
+
 namespace orbly {
 
 NotchOverlay::NotchOverlay(QObject* parent) : QObject(parent) {}
@@ -10,6 +12,16 @@ void NotchOverlay::setMessage(const std::optional<NotchMessage>& message) {
     }
     message_ = message;
     Q_EMIT messageChanged();
+}
+
+QVariant NotchOverlay::messageValue() const {
+    if (!message_) {
+        return {};
+    }
+    return QVariantMap{{QStringLiteral("title"), message_->title()},
+                       {QStringLiteral("subtitle"), messageSubtitle()},
+                       {QStringLiteral("symbol"), message_->symbol()},
+                       {QStringLiteral("seconds"), message_->seconds()}};
 }
 
 QString NotchOverlay::messageTitle() const {

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 
@@ -14,6 +15,8 @@ namespace orbly {
 // the one instance; the root view and the expanded panel read it. Main thread only.
 class NotchOverlay : public QObject {
     Q_OBJECT
+    // For the views: the message as a map (title, subtitle, symbol, seconds), or null.
+    Q_PROPERTY(QVariant message READ messageValue NOTIFY messageChanged)
     Q_PROPERTY(bool hasMessage READ hasMessage NOTIFY messageChanged)
     Q_PROPERTY(QString messageTitle READ messageTitle NOTIFY messageChanged)
     Q_PROPERTY(QString messageSubtitle READ messageSubtitle NOTIFY messageChanged)
@@ -26,6 +29,7 @@ public:
     const std::optional<NotchMessage>& message() const { return message_; }
     void setMessage(const std::optional<NotchMessage>& message);
     bool hasMessage() const { return message_.has_value(); }
+    QVariant messageValue() const;
     QString messageTitle() const;
     QString messageSubtitle() const;
     QString messageSymbol() const;

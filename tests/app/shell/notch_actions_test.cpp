@@ -4,6 +4,7 @@
 #include "app/shell/panel_keyboard.h"
 #include "kit/notch/orbly_defaults.h"
 #include "kit/timers/countdown_timer.h"
+#include "tests/support/qml_test_helper.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -471,6 +472,34 @@ TEST(NotchActions, DoubleControlTogglesThePanelWhileSwitchedOn) {
     f.settings.setValue(QStringLiteral("orbly.doubleControlOpens"), false);
     EXPECT_FALSE(f.keyTap.isRunning());
     EXPECT_FALSE(f.actions.doubleControl().isEnabled());
+}
+
+}  // namespace
+}  // namespace orbly::test
+
+namespace orbly::test {
+namespace {
+
+// The views read the overlay's message as a map, or nothing.
+TEST(NotchOverlay, ViewsReadTheMessage) {
+    NotchOverlay overlay;
+    QmlFixture fixture;
+    ASSERT_TRUE(fixture.loadData("import QtQuick\n"
+                                 "QtObject {\n"
+                                 "    required property QtObject overlay\n"
+                                 "    readonly property bool shows: overlay.message !== undefined && overlay.message !== null\n"
+                                 "    readonly property string title: shows ? overlay.message.title : ''\n"
+                                 "    readonly property string subtitle: shows ? overlay.message.subtitle : ''\n"
+                                 "}\n",
+                                 {{QStringLiteral("overlay"), QVariant::fromValue<QObject*>(&overlay)}}))
+        << fixture.errors().toStdString();
+    EXPECT_FALSE(fixture.root()->property("shows").toBool());
+    overlay.setMessage(NotchMessage::make(u"Build done", u"in 4 s"));
+    EXPECT_TRUE(fixture.root()->property("shows").toBool());
+    EXPECT_EQ(fixture.root()->property("title").toString(), QStringLiteral("Build done"));
+    EXPECT_EQ(fixture.root()->property("subtitle").toString(), QStringLiteral("in 4 s"));
+    overlay.setMessage(std::nullopt);
+    EXPECT_FALSE(fixture.root()->property("shows").toBool());
 }
 
 }  // namespace
