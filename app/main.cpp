@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QQmlEngine>
 #include <QTimer>
 
@@ -33,7 +34,7 @@ int main(int argc, char* argv[]) {
         return platform->instance().forward(urls) ? 0 : 1;
     }
 
-    orbly::OrblyApp::prepare(platform->settings(), {}, orbly::appFolder());
+    orbly::OrblyApp::prepare(platform->settings(), orbly::FeatureHub::defaultSettings(), orbly::appFolder());
 
     QQmlEngine engine;
     corvana::prepareEngine(engine);
@@ -42,6 +43,8 @@ int main(int argc, char* argv[]) {
     options.beep = [] { QApplication::beep(); };
     orbly::AppDelegate delegate(*platform, std::move(options));
 
+    // The scripted actions sit beside the single-instance object, under the app's name.
+    delegate.exportShortcutsActions(QDBusConnection::sessionBus());
     QObject::connect(&platform->instance(), &orbly::platform::SingleInstance::urlsReceived, &delegate,
                      &orbly::AppDelegate::openURLs);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &orbly::AppDelegate::applicationWillTerminate);

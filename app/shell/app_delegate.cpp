@@ -4,6 +4,7 @@
 
 #include "corvana/ui/corvana_theme_store.h"
 #include "corvana/ui/desktop_appearance.h"
+#include "kit/foundation/app_paths.h"
 #include "kit/foundation/clock.h"
 #include "kit/foundation/log_categories.h"
 #include "kit/foundation/settings_store.h"
@@ -11,10 +12,24 @@
 #include "platform/platform.h"
 
 #include <QApplication>
+#include <QDir>
 
 #include <system_error>
 
 namespace orbly {
+
+namespace {
+
+ShortcutsActions::Options shortcutsOptions() {
+    ShortcutsActions::Options options;
+    if (const auto folder = appFolder()) {
+        options.shelfOutputFolder = QString::fromStdString((*folder / "Shelf Output").string());
+    }
+    options.temporaryFolder = QDir::tempPath();
+    return options;
+}
+
+}  // namespace
 
 void OrblyApp::prepare(SettingsStore& settings, const QVariantMap& featureDefaults,
                        const std::optional<std::filesystem::path>& appFolder) {
@@ -37,7 +52,12 @@ AppDelegate::AppDelegate(platform::Platform& platform, Options options, QObject*
       platform_(platform),
       options_(std::move(options)),
       shield_(platform.settings(), platform.panels()),
-      actions_(options_.beep) {
+      actions_(options_.beep, options_.clock, &platform.keyTap()),
+      hotKeys_(platform.hotKeys()),
+      modifierKeyTap_(&platform.keyTap()),
+      shortcuts_(actions_, shortcutsOptions()),
+      shortcutsService_(shortcuts_) {
+    ModifierKeyTap::installShared(&modifierKeyTap_);
     if (!options_.makeServices) {
         options_.makeServices = &AppDelegate::makeServices;
     }
@@ -51,6 +71,9 @@ AppDelegate::AppDelegate(platform::Platform& platform, Options options, QObject*
 AppDelegate::~AppDelegate() {
     notch_.reset();
     NotchLook::shared().configure(nullptr, nullptr);
+    if (ModifierKeyTap::shared() == &modifierKeyTap_) {
+        ModifierKeyTap::installShared(nullptr);
+    }
     if (theme_) {
         corvana::CorvanaThemeStore::setDesktopAppearance(nullptr);
         corvana::CorvanaThemeStore::installShared(nullptr);
@@ -80,11 +103,16 @@ void AppDelegate::applicationDidFinishLaunching() {
     environment.menus = &platform_.menus();
     environment.appearance = desktop_.get();
     NotchLook::shared().configure(&platform_.settings(), &platform_.haptics());
+    environment.hotKeys = &hotKeys_;
     auto controller = std::make_unique<NotchController>(std::move(environment), options_.makeServices());
     controller->start();
     notch_ = std::move(controller);
     // The welcome window (once, 0.6 s after launch) and the coach marks start here once
     // they land.
+}
+
+bool AppDelegate::exportShortcutsActions(QDBusConnection connection) {
+    return shortcutsService_.registerOn(std::move(connection));
 }
 
 void AppDelegate::openURLs(const QStringList& urls) {

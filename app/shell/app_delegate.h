@@ -1,10 +1,16 @@
 #pragma once
 
 #include "app/shell/capture_shield.h"
+#include "app/shell/hot_key_center.h"
+#include "app/shell/modifier_key_tap.h"
 #include "app/shell/menu_bar_item.h"
 #include "app/shell/notch_actions.h"
 #include "app/shell/notch_controller.h"
 #include "app/shell/notch_services.h"
+#include "app/shell/shortcuts_actions.h"
+#include "app/shell/shortcuts_dbus.h"
+
+#include <QDBusConnection>
 
 #include <QObject>
 #include <QStringList>
@@ -74,11 +80,22 @@ public:
     MenuBarItem& menuBarItem() { return *menuBarItem_; }
     CaptureShield& captureShield() { return shield_; }
 
+    // Notch actions, hot keys and scripted actions.
+    HotKeyCenter& hotKeys() { return hotKeys_; }
+    ModifierKeyTap& modifierKeyTap() { return modifierKeyTap_; }
+    ShortcutsActions& shortcuts() { return shortcuts_; }
+    // Offers the scripted actions on the connection that owns the app's name.
+    bool exportShortcutsActions(QDBusConnection connection);
+
 private:
     platform::Platform& platform_;
     Options options_;
     CaptureShield shield_;
     NotchActions actions_;
+    HotKeyCenter hotKeys_;
+    ModifierKeyTap modifierKeyTap_;
+    ShortcutsActions shortcuts_;
+    ShortcutsDBusService shortcutsService_;
     std::unique_ptr<corvana::DesktopAppearance> desktop_;
     std::unique_ptr<corvana::CorvanaThemeStore> theme_;
     std::unique_ptr<MenuBarItem> menuBarItem_;

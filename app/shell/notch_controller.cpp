@@ -1,6 +1,7 @@
 #include "app/shell/notch_controller.h"
 
 #include "app/shell/capture_shield.h"
+#include "app/shell/hot_key_center.h"
 #include "app/shell/notch_panel.h"
 #include "kit/foundation/clock.h"
 #include "kit/foundation/log_categories.h"
@@ -71,6 +72,9 @@ NotchController::NotchController(NotchEnvironment environment, NotchServices ser
     tabsServices.clipboard = services_.clipboard.get();
     tabsServices.scratchpad = services_.scratchpad.get();
     model_ = std::make_unique<NotchViewModel>(tabsServices);
+    if (!services_.features) {
+        services_.features = std::make_unique<FeatureHub>(FeatureHub::makeFeatures(), FeatureBus::shared());
+    }
 
     const SettingsStore& s = env_.settings;
     machine_ = HoverStateMachine(HoverTiming(s.doubleValue(QString(OrblyDefaults::hoverDelay)), collapseDelay,
@@ -169,8 +173,10 @@ void NotchController::start() {
             }
         });
     }
-    // The global hot keys' press handler is wired here once the hot-key centre lands.
-    env_.actions.attach(model_.get(), this, this);
+    if (env_.hotKeys) {
+        env_.hotKeys->onPress = weak([](NotchController& c, const HotKeyTarget& target) { c.handleHotKey(target); });
+    }
+    attachActions();
     if (services_.battery) {
         services_.battery->start();
     }
@@ -205,13 +211,6 @@ void NotchController::start() {
         services_.screenshots->start();
     }
     startFeatures();
-}
-
-void NotchController::startFeatures() {
-    if (services_.features) {
-        services_.features->start(settingsNow().jars);
-        featuresStarted_ = true;
-    }
 }
 
 void NotchController::teardown() {
@@ -256,6 +255,7 @@ void NotchController::teardown() {
         services_.keepAwake->turnOff();
         services_.keepAwake->onStateChanged = nullptr;
     }
+    disconnect(callModeSink_);
     if (services_.center) {
         services_.center->stop();
     }
@@ -340,8 +340,12 @@ void NotchController::apply(const ControllerSettings& s, const std::optional<Con
         services_.features->apply(s.jars);
     }
 
-    // The global hot keys are registered here (unless suspended) once the hot-key centre
-    // lands: on start, and when `hotKeys` changed.
+    if (env_.hotKeys && (!previous || !(previous->hotKeys == s.hotKeys))) {
+        env_.hotKeys->map = s.hotKeys;
+        if (!env_.hotKeys->suspended) {
+            env_.hotKeys->apply();
+        }
+    }
 
     if (!s.jiggleBasket && services_.basket) {
         services_.basket->hide();
@@ -693,7 +697,14 @@ void NotchController::showPeek(const LiveActivity& activity, double seconds) {
 
 void NotchController::handleHotKey(const HotKeyTarget& target) {
     if (target.kind == HotKeyTarget::Kind::palette) {
-        // The command palette toggles here once it lands.
+        PaletteController* palette = env_.actions.collaborators().palette;
+        if (env_.actions.isReady() && palette) {
+            if (palette->isVisible()) {
+                palette->hide();
+            } else {
+                palette->show();
+            }
+        }
         return;
     }
     if (!isUsable()) {
@@ -718,6 +729,7 @@ void NotchController::handleHotKey(const HotKeyTarget& target) {
     }
     if (machine_.isOpen() && panel_) {
         panel_->makeKey();
+        env_.actions.overlay().requestFocus();
     }
 }
 
@@ -952,6 +964,7 @@ void NotchController::open(std::optional<NotchTab> tab, bool focus) {
     }
     if (focus && machine_.isOpen() && panel_) {
         panel_->makeKey();
+        env_.actions.overlay().requestFocus();
     }
 }
 

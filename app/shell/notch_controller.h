@@ -38,6 +38,7 @@ namespace orbly {
 
 class CaptureShield;
 class Clock;
+class HotKeyCenter;
 class NotchPanel;
 class SettingsStore;
 namespace platform {
@@ -76,6 +77,9 @@ struct NotchEnvironment {
     // the running process.
     std::int32_t processID = 0;
     QString bundleID = QStringLiteral("app.corvana.orbly");
+    // Notch actions, hot keys and features.
+    // The global shortcuts; null: none are registered.
+    HotKeyCenter* hotKeys = nullptr;
 };
 
 // Answers the content of the notch panel, or null when there is none (the shelf's menus
@@ -144,6 +148,12 @@ public:
     NotchPanel* panel() const override { return panel_.get(); }
     void open(std::optional<NotchTab> tab, bool focus) override;
     void dismiss() override;
+    bool showMessage(const NotchMessage& message) override;
+
+    // Notch actions, hot keys and features.
+    // Hands the shared notch actions the model and this controller, once at start.
+    void attachActions();
+    FeatureHub& features() { return *services_.features; }
 
     bool isUsable() const;
     int teardownCount() const { return teardownCount_; }
@@ -168,6 +178,7 @@ public:
     void menuDidBeginTracking();
     void menuDidEndTracking();
     void accessibilityOptionsChanged();
+    // What the features report: a live activity of theirs, or a peek they ask for.
     void setActivity(ActivitySource source, const std::optional<LiveActivity>& activity);
     void peek(const LiveActivity& activity, std::optional<double> seconds);
     bool isAsleep() const { return isAsleep_; }
@@ -208,6 +219,8 @@ private:
     void installEventMonitors();
     void installObservers();
     void startFeatures();
+    // Notch actions, hot keys and features.
+    void migratePaletteHotKey();
 
     NotchEnvironment env_;
     NotchServices services_;
@@ -245,6 +258,8 @@ private:
     std::optional<DragPayload> dragPayload_;
     int stepCount_ = 0;
     QPointer<QQuickItem> rootView_;
+    // Notch actions, hot keys and features.
+    QMetaObject::Connection callModeSink_;
     bool started_ = false;
     bool featuresStarted_ = false;
     int teardownCount_ = 0;

@@ -97,8 +97,10 @@ void NotchController::installRootView() {
     if (rootView_) {
         delete rootView_.data();
     }
-    rootView_ = NotchHostingView::install(*panel_, *env_.engine, env_.rootView,
-                                          {{QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(model_.get())}});
+    rootView_ = NotchHostingView::install(
+        *panel_, *env_.engine, env_.rootView,
+        {{QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(model_.get())},
+         {QStringLiteral("overlay"), QVariant::fromValue<QObject*>(&env_.actions.overlay())}});
 }
 
 void NotchController::setActivity(ActivitySource source, const std::optional<LiveActivity>& activity) {

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "app/shell/feature_hub.h"
 #include "kit/activities/activity_source.h"
 #include "kit/activities/ear_layout.h"
 #include "kit/activities/live_activity.h"
+#include "kit/clipboard/clipboard_filter.h"
 #include "kit/clipboard/clipboard_history.h"
 #include "kit/notch/activity_gate_state.h"
+#include "kit/notch/command_palette.h"
 #include "kit/notch/jar_layout.h"
 #include "kit/media/now_playing_command.h"
 #include "kit/notch/coach_mark.h"
@@ -15,6 +18,7 @@
 #include <QList>
 #include <QString>
 #include <QUrl>
+#include <QStringList>
 #include <QUuid>
 #include <QVariantMap>
 
@@ -55,6 +59,13 @@ public:
     // Takes files (or failing that, URLs) dropped on the notch; false when none came.
     virtual bool acceptDrop(const QList<QUrl>&) { return false; }
     virtual void schedulePrune() {}
+    // Commands and Shortcuts actions.
+    // The absolute paths of the parked files, in shelf order.
+    virtual std::vector<QString> orderedItemPaths() const { return {}; }
+    // Parks the files (duplicates and the item limit are the store's rules) and saves.
+    virtual void add(const std::vector<QString>&) {}
+    // Every item and the selection removed (the caller saves).
+    virtual void removeAllItems() {}
 };
 
 class BatteryMonitor {
@@ -95,6 +106,12 @@ public:
     virtual ~TimerService() = default;
     std::function<void(std::shared_ptr<const CountdownTimer>)> onFinished;
     virtual void checkDue() = 0;
+
+    // Commands and Shortcuts actions.
+    // The ids of the countdowns on the board.
+    virtual std::vector<QUuid> timerIDs() const { return {}; }
+    // Adds a running countdown; the board refuses (and beeps) when it is full.
+    virtual void start(const std::optional<QString>&, double) {}
 };
 
 class MirrorService {
@@ -112,6 +129,9 @@ public:
     virtual void shutdown() = 0;
     // Back to the empty query over every kind.
     virtual void resetFilter() = 0;
+
+    // Commands: what the clipboard tab lists.
+    virtual void setFilter(const ClipboardFilter&) {}
 };
 
 class ScratchpadStore {
@@ -119,6 +139,10 @@ public:
     virtual ~ScratchpadStore() = default;
     // Writes the pending notes now.
     virtual void flush() = 0;
+
+    // Commands: adds a note (with the text) and selects it; false when the notes are
+    // full and nothing was added.
+    virtual bool addNote(const std::optional<QString>&) { return false; }
 };
 
 class LiveActivityCenter {
@@ -148,23 +172,6 @@ public:
     virtual bool isSourceEnabled(ActivitySource) const { return true; }
 };
 
-// The dictation, call-notes, call-transcript and extras features.
-class FeatureHub {
-public:
-    virtual ~FeatureHub() = default;
-    // Merged defaults of every feature, registered at launch.
-    virtual QVariantMap defaultSettings() const = 0;
-    virtual void start(const JarLayout& jars) = 0;
-    virtual void stop() = 0;
-    virtual void apply(const JarLayout& jars) = 0;
-    virtual EarLayout adjustEars(const EarLayout& ears) const = 0;
-    // Asked in the hub's order; the first refusal ends the question.
-    virtual bool allowsPeek(const LiveActivity& activity) const = 0;
-
-    // Sleep and wake, forwarded to every feature in the hub's order.
-    virtual void systemWillSleep() {}
-    virtual void systemDidWake() {}
-};
 
 class BasketController {
 public:
@@ -211,6 +218,33 @@ public:
     virtual void setState(const ActivityGateState& state) = 0;
     virtual void start() = 0;
     virtual void stop() = 0;
+};
+
+// The command palette and what plugs into it (the extras area), and the user's
+// Shortcuts. The notch actions reach them; absent ones make their commands beep.
+class PaletteController {
+public:
+    virtual ~PaletteController() = default;
+    virtual bool isVisible() const = 0;
+    virtual void hide() = 0;
+    // Opens the palette (closing an open notch panel first).
+    virtual void show() = 0;
+};
+
+class PaletteExtensions {
+public:
+    virtual ~PaletteExtensions() = default;
+    // Runs a feature command ("dictation.toggle"); false when no extension takes it.
+    virtual bool run(const QString& commandID, const std::optional<QString>& argument) = 0;
+    virtual QList<PaletteItem> items() const = 0;
+};
+
+class ShortcutRunner {
+public:
+    virtual ~ShortcutRunner() = default;
+    virtual QStringList available() const = 0;
+    // Runs the named shortcut in the background.
+    virtual void run(const QString& name) = 0;
 };
 
 // Every service slot of the notch; an empty slot is a service that has not landed.

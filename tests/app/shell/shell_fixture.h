@@ -2,12 +2,15 @@
 
 #include "app/shell/app_delegate.h"
 #include "app/shell/capture_shield.h"
+#include "app/shell/hot_key_center.h"
 #include "app/shell/notch_actions.h"
 #include "app/shell/notch_controller.h"
 #include "kit/foundation/clock.h"
 #include "kit/foundation/settings_store.h"
 #include "platform/panel/panel_window_system.h"
 #include "platform/input/fake_drag_pasteboard.h"
+#include "platform/input/fake_global_hot_keys.h"
+#include "platform/input/fake_key_event_tap.h"
 #include "platform/input/fake_pointer_monitor.h"
 #include "platform/observers/menu_tracking.h"
 #include "platform/observers/system_events.h"
@@ -18,7 +21,9 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace orbly::test {
@@ -51,6 +56,22 @@ public:
         OrblyApp::prepare(settings, {}, std::nullopt);
         screensService.setScreens(std::move(screens), {0, 1080});
         screensService.setPointer({-5000, -5000});
+        // Delayed work of the notch actions runs when the test says so.
+        actions.setScheduler([this](double seconds, std::function<void()> task) {
+            scheduled.push_back({seconds, std::move(task)});
+        });
+    }
+
+    // Runs the delayed tasks scheduled so far, in order; returns their delays.
+    std::vector<double> runScheduled() {
+        std::vector<std::pair<double, std::function<void()>>> due;
+        due.swap(scheduled);
+        std::vector<double> delays;
+        for (auto& [seconds, task] : due) {
+            delays.push_back(seconds);
+            task();
+        }
+        return delays;
     }
 
     NotchController& make(NotchServices services = {}) {
@@ -62,6 +83,7 @@ public:
         env.menus = &menus;
         env.openURL = [this](const QUrl& url) { openedURLs.push_back(url); };
         env.processID = 4242;
+        env.hotKeys = &hotKeys;
         controller = std::make_unique<NotchController>(std::move(env), std::move(services));
         return *controller;
     }
@@ -82,7 +104,11 @@ public:
     platform::FakeSystemEvents systemEvents;
     platform::FakeMenuTracking menus;
     std::vector<QUrl> openedURLs;
-    NotchActions actions{[this] { ++beeps; }};
+    platform::FakeKeyEventTap keyTap;
+    platform::FakeGlobalHotKeys hotKeyBackend;
+    HotKeyCenter hotKeys{hotKeyBackend};
+    NotchActions actions{[this] { ++beeps; }, &clock, &keyTap};
+    std::vector<std::pair<double, std::function<void()>>> scheduled;
     std::unique_ptr<NotchController> controller;
 };
 

@@ -1,0 +1,167 @@
+#include "app/shell/feature_hub.h"
+
+#include "app/shell/notch_view_model.h"
+
+#include <algorithm>
+
+namespace orbly {
+
+const std::vector<FeatureType>& FeatureHub::featureTypes() {
+    // The features plug in here as their areas land.
+    static const std::vector<FeatureType> types;
+    return types;
+}
+
+std::vector<std::unique_ptr<NotchFeature>> FeatureHub::makeFeatures() {
+    std::vector<std::unique_ptr<NotchFeature>> features;
+    for (const FeatureType& type : featureTypes()) {
+        if (type.make) {
+            features.push_back(type.make());
+        }
+    }
+    return features;
+}
+
+QVariantMap FeatureHub::defaultSettings() {
+    return mergedDefaults(featureTypes());
+}
+
+QVariantMap FeatureHub::mergedDefaults(const std::vector<FeatureType>& types) {
+    QVariantMap merged;
+    for (const FeatureType& type : types) {
+        if (!type.defaultSettings) {
+            continue;
+        }
+        const QVariantMap defaults = type.defaultSettings();
+        for (auto it = defaults.begin(); it != defaults.end(); ++it) {
+            if (!merged.contains(it.key())) {
+                merged.insert(it.key(), it.value());
+            }
+        }
+    }
+    return merged;
+}
+
+FeatureHub::FeatureHub(std::vector<std::unique_ptr<NotchFeature>> features, FeatureBus& bus)
+    : features_(std::move(features)), bus_(bus) {}
+
+FeatureHub::~FeatureHub() = default;
+
+void FeatureHub::start(const FeatureEnvironment& environment, const JarLayout& jars) {
+    if (started_) {
+        return;
+    }
+    started_ = true;
+    for (const auto& feature : features_) {
+        feature->attach(environment);
+    }
+    apply(jars);
+}
+
+void FeatureHub::apply(const JarLayout& jars) {
+    if (!started_) {
+        return;
+    }
+    for (const auto& feature : features_) {
+        const std::optional<Jar> jar = feature->jar();
+        const bool wanted = !jar || jars.isEnabled(*jar);
+        const auto it = enabled_.find(feature.get());
+        if (it == enabled_.end() || it->second != wanted) {
+            enabled_[feature.get()] = wanted;
+            feature->setEnabled(wanted);
+        }
+        feature->jarsChanged(jars);
+    }
+}
+
+void FeatureHub::stop() {
+    if (!started_) {
+        return;
+    }
+    started_ = false;
+    for (const auto& feature : features_) {
+        const auto it = enabled_.find(feature.get());
+        if (it != enabled_.end() && it->second) {
+            feature->setEnabled(false);
+        }
+    }
+    enabled_.clear();
+    for (const auto& feature : features_) {
+        feature->detach();
+    }
+}
+
+EarLayout FeatureHub::adjustEars(const EarLayout& layout) const {
+    EarLayout result = layout;
+    for (const auto& feature : features_) {
+        result = feature->adjustEars(result);
+    }
+    const auto isTranscript = [](const LiveActivity& a) { return a.source() == ActivitySource::callTranscript; };
+    std::optional<LiveActivity> transcript;
+    for (const LiveActivity& activity : layout.activities()) {
+        if (isTranscript(activity)) {
+            transcript = activity;
+            break;
+        }
+    }
+    if (!transcript) {
+        return result;
+    }
+    const std::vector<LiveActivity> kept = result.activities();
+    if (std::any_of(kept.begin(), kept.end(), isTranscript)) {
+        return result;
+    }
+    EarLayout restored;
+    restored.primary = transcript;
+    std::vector<LiveActivity> others;
+    for (const LiveActivity& activity : kept) {
+        if (!isTranscript(activity)) {
+            others.push_back(activity);
+        }
+    }
+    if (others.size() > 0) {
+        restored.secondary = others[0];
+    }
+    if (others.size() > 1) {
+        restored.tertiary = others[1];
+    }
+    restored.privacy = result.privacy;
+    return restored;
+}
+
+bool FeatureHub::allowsPeek(const LiveActivity& activity) const {
+    for (const auto& feature : features_) {
+        if (!feature->allowsPeek(activity)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void FeatureHub::systemWillSleep() {
+    if (!started_) {
+        return;
+    }
+    for (const auto& feature : features_) {
+        feature->systemWillSleep();
+    }
+}
+
+void FeatureHub::systemDidWake() {
+    if (!started_) {
+        return;
+    }
+    for (const auto& feature : features_) {
+        feature->systemDidWake();
+    }
+}
+
+std::optional<bool> FeatureHub::enabledState(const NotchFeature* feature) const {
+    const auto it = enabled_.find(feature);
+    if (it == enabled_.end()) {
+        return std::nullopt;
+    }
+    return it->second;
+}
+
+}  // namespace orbly

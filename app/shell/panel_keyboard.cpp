@@ -1,0 +1,179 @@
+#include "app/shell/panel_keyboard.h"
+
+#include "app/shell/notch_actions.h"
+#include "app/shell/notch_panel.h"
+#include "app/shell/notch_view_model.h"
+#include "app/shell/notch_services.h"
+#include "kit/foundation/log_categories.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QQuickItem>
+
+namespace orbly {
+
+namespace {
+
+constexpr Qt::KeyboardModifiers relevantModifiers =
+    Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+
+// An input method is composing in the item that has the keyboard.
+bool isComposing(const NotchPanel& panel) {
+    QObject* focus = panel.focusObject();
+    if (!focus) {
+        return false;
+    }
+    const QVariant preedit = focus->property("preeditText");
+    return preedit.isValid() && !preedit.toString().isEmpty();
+}
+
+bool contains(const std::vector<NotchTab>& tabs, NotchTab tab) {
+    return std::find(tabs.begin(), tabs.end(), tab) != tabs.end();
+}
+
+}  // namespace
+
+PanelKeyboard::PanelKeyboard(NotchActions& actions, QObject* parent) : QObject(parent), actions_(&actions) {
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        app->installEventFilter(this);
+    }
+}
+
+PanelKeyboard::~PanelKeyboard() {
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        app->removeEventFilter(this);
+    }
+}
+
+bool PanelKeyboard::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) {
+        return false;
+    }
+    return handleKeyPress(watched, static_cast<const QKeyEvent&>(*event));
+}
+
+bool PanelKeyboard::handleKeyPress(QObject* target, const QKeyEvent& event) {
+    NotchActions* actions = actions_;
+    NotchViewModel* model = actions ? actions->model() : nullptr;
+    NotchHost* host = actions ? actions->host() : nullptr;
+    NotchPanel* panel = host ? host->panel() : nullptr;
+    // Key events reach the window first, then its focused item: act on the window's.
+    if (!model || !panel || target != panel || !panel->isKey() ||
+        model->presentation() != NotchPresentation::expanded) {
+        return false;
+    }
+
+    const auto select = [model](NotchTab tab) {
+        if (model->timerAlert()) {
+            model->setTimerAlert(nullptr);
+            model->onDismissAlert();
+        }
+        model->setTab(tab);
+        qCDebug(lcNotch).noquote() << "keyboard selects" << toString(tab);
+    };
+    const TabPreferences& tabs = model->tabs();
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & relevantModifiers;
+    const int key = event.key();
+    const bool control = modifiers == Qt::ControlModifier;
+    const bool controlShift = modifiers == (Qt::ControlModifier | Qt::ShiftModifier);
+
+    if (key == Qt::Key_Escape && modifiers == Qt::NoModifier) {
+        if (isComposing(*panel)) {
+            return false;
+        }
+        host->dismiss();
+        return true;
+    }
+    if (key == Qt::Key_Tab && control) {
+        select(tabs.next(model->tab()));
+        return true;
+    }
+    if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && controlShift) {
+        select(tabs.previous(model->tab()));
+        return true;
+    }
+    if (controlShift) {
+        if (key == Qt::Key_BracketRight || key == Qt::Key_BraceRight) {
+            select(tabs.next(model->tab()));
+            return true;
+        }
+        if (key == Qt::Key_BracketLeft || key == Qt::Key_BraceLeft) {
+            select(tabs.previous(model->tab()));
+            return true;
+        }
+        return false;
+    }
+    if (!control) {
+        return false;
+    }
+    if (key >= Qt::Key_1 && key <= Qt::Key_9) {
+        const std::optional<NotchTab> tab = tabs.tabForNumber(key - Qt::Key_0);
+        if (!tab) {
+            actions->beep();
+        } else {
+            select(*tab);
+        }
+        return true;
+    }
+    if (key == Qt::Key_F) {
+        if (!contains(tabs.visible, NotchTab::clipboard)) {
+            actions->beep();
+        } else {
+            select(NotchTab::clipboard);
+            focusTextField(0.05);
+        }
+        return true;
+    }
+    if (key == Qt::Key_N && model->tab() == NotchTab::scratchpad && !model->mirrorOn() && !model->timerAlert()) {
+        ScratchpadStore* notes = model->services().scratchpad;
+        if (!notes || !notes->addNote(std::nullopt)) {
+            actions->beep();
+        }
+        return true;
+    }
+    if (key == Qt::Key_Comma) {
+        if (actions->collaborators().showSettings) {
+            actions->collaborators().showSettings();
+        } else {
+            actions->beep();
+        }
+        return true;
+    }
+    return false;
+}
+
+void PanelKeyboard::focusTextField(double delay) {
+    NotchActions* actions = actions_;
+    if (!actions) {
+        return;
+    }
+    QPointer<PanelKeyboard> self(this);
+    actions->scheduler()(delay, [self] {
+        NotchActions* actions = self ? self->actions_.data() : nullptr;
+        NotchHost* host = actions ? actions->host() : nullptr;
+        NotchPanel* panel = host ? host->panel() : nullptr;
+        if (!panel || !panel->isKey()) {
+            return;
+        }
+        if (QQuickItem* field = firstTextField(panel->contentItem())) {
+            field->forceActiveFocus(Qt::ShortcutFocusReason);
+        }
+    });
+}
+
+QQuickItem* PanelKeyboard::firstTextField(QQuickItem* root) {
+    if (!root || !root->isVisible()) {
+        return nullptr;
+    }
+    if (root->inherits("QQuickTextInput") && !root->property("readOnly").toBool()) {
+        return root;
+    }
+    for (QQuickItem* child : root->childItems()) {
+        if (QQuickItem* field = firstTextField(child)) {
+            return field;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace orbly

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class QKeyEvent;
+class QQuickItem;
+
+namespace orbly {
+
+class NotchActions;
+
+// The keys of the open panel while it has the keyboard: Escape closes it, Ctrl+Tab and
+// Ctrl+Shift+Tab (or Ctrl+Shift+] and [) step through the tabs, Ctrl+1…9 jumps to a tab,
+// Ctrl+F searches the clipboard, Ctrl+N adds a note and Ctrl+comma opens the settings.
+// A key it handles goes no further; every other key passes untouched. (The desktop's
+// Control key stands for both of the panel's Control and Command keys.) Main thread only.
+class PanelKeyboard : public QObject {
+    Q_OBJECT
+public:
+    explicit PanelKeyboard(NotchActions& actions, QObject* parent = nullptr);
+    ~PanelKeyboard() override;
+
+    // Acts on a key press meant for the open, expanded, key panel; true when handled.
+    bool handleKeyPress(QObject* target, const QKeyEvent& event);
+
+    // After the delay, while the panel still has the keyboard: the text cursor goes to
+    // the panel's first visible, editable text field.
+    void focusTextField(double delay);
+    // The first visible, editable text field under the item, depth first.
+    static QQuickItem* firstTextField(QQuickItem* root);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QPointer<NotchActions> actions_;
+};
+
+}  // namespace orbly

@@ -1,0 +1,340 @@
+#include "app/shell/shortcuts_actions.h"
+
+#include "app/shell/notch_actions.h"
+#include "app/shell/notch_services.h"
+#include "app/shell/notch_view_model.h"
+#include "kit/foundation/app_paths.h"
+#include "kit/foundation/log_categories.h"
+#include "kit/foundation/qstring_text.h"
+#include "kit/notch/notch_command.h"
+#include "kit/notch/notch_message.h"
+#include "kit/shelf/shelf_output_naming.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSaveFile>
+
+#include <cmath>
+
+namespace orbly {
+
+namespace {
+
+constexpr double maximumTimerMinutes = 1440;
+constexpr std::int64_t maximumFocusMinutes = 1440;
+
+// An empty text after trimming counts as none.
+std::optional<QString> trimmedText(const std::optional<QString>& value) {
+    if (!value) {
+        return std::nullopt;
+    }
+    QString result = text::trimmed(*value);
+    if (result.isEmpty()) {
+        return std::nullopt;
+    }
+    return result;
+}
+
+std::unexpected<NotchIntentError> refusal(const QString& message) {
+    return std::unexpected(NotchIntentError{message});
+}
+
+bool copyFile(const QString& source, const QString& target) {
+    QFile input(source);
+    if (!input.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    QSaveFile output(target);
+    if (!output.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    output.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    char buffer[64 * 1024];
+    for (;;) {
+        const qint64 read = input.read(buffer, sizeof buffer);
+        if (read < 0) {
+            output.cancelWriting();
+            return false;
+        }
+        if (read == 0) {
+            break;
+        }
+        if (output.write(buffer, read) != read) {
+            output.cancelWriting();
+            return false;
+        }
+    }
+    return output.commit();
+}
+
+}  // namespace
+
+// MARK: tab options
+
+QString toString(NotchTabOption option) {
+    switch (option) {
+    case NotchTabOption::home:
+        return QStringLiteral("home");
+    case NotchTabOption::shelf:
+        return QStringLiteral("shelf");
+    case NotchTabOption::clipboard:
+        return QStringLiteral("clipboard");
+    case NotchTabOption::calendar:
+        return QStringLiteral("calendar");
+    case NotchTabOption::timers:
+        return QStringLiteral("timers");
+    case NotchTabOption::notes:
+        return QStringLiteral("notes");
+    }
+    return {};
+}
+
+std::optional<NotchTabOption> notchTabOptionFromString(QStringView rawValue) {
+    for (NotchTabOption option : allNotchTabOptions) {
+        if (rawValue == toString(option)) {
+            return option;
+        }
+    }
+    return std::nullopt;
+}
+
+QString displayName(NotchTabOption option) {
+    switch (option) {
+    case NotchTabOption::home:
+        return QStringLiteral("Home");
+    case NotchTabOption::shelf:
+        return QStringLiteral("Shelf");
+    case NotchTabOption::clipboard:
+        return QStringLiteral("Clipboard");
+    case NotchTabOption::calendar:
+        return QStringLiteral("Calendar");
+    case NotchTabOption::timers:
+        return QStringLiteral("Timers");
+    case NotchTabOption::notes:
+        return QStringLiteral("Notes");
+    }
+    return {};
+}
+
+NotchTab panelTab(NotchTabOption option) {
+    return kAllNotchTabs[std::size_t(option)];
+}
+
+// MARK: actions
+
+const QString ShortcutsActions::shelfOff = QStringLiteral("The Shelf jar is turned off in Orbly Settings.");
+const QString ShortcutsActions::noFileRead = QStringLiteral("None of the files could be read.");
+const QString ShortcutsActions::timerRefused = QStringLiteral(
+    "Orbly couldn't start the timer. Check that the Timers jar is on and that no more than 8 timers are running.");
+const QString ShortcutsActions::focusRefused =
+    QStringLiteral("Orbly couldn't start the focus session. Check that the Timers jar is on.");
+const QString ShortcutsActions::tabHidden = QStringLiteral("That tab is hidden. Show it in Orbly Settings › Jars.");
+const QString ShortcutsActions::messageNeedsTitle = QStringLiteral("The message needs a title.");
+const QString ShortcutsActions::reminderNeedsTitle = QStringLiteral("The reminder needs a title.");
+const QString ShortcutsActions::remindersUnavailable = QStringLiteral("This version of Orbly can't add reminders.");
+const QString ShortcutsActions::dictationOff = QStringLiteral("The Dictation jar is turned off in Orbly Settings.");
+
+ShortcutsActions::ShortcutsActions(NotchActions& actions, Options options)
+    : actions_(actions), options_(std::move(options)) {}
+
+void ShortcutsActions::whenReady(std::function<void()> step) {
+    actions_.whenReady([alive = std::weak_ptr<int>(alive_), step = std::move(step)] {
+        if (!alive.expired()) {
+            step();
+        }
+    });
+}
+
+std::optional<double> ShortcutsActions::timerSeconds(double minutes) {
+    if (!std::isfinite(minutes)) {
+        return std::nullopt;
+    }
+    if (minutes <= 1.0 / 60) {
+        return 1;
+    }
+    return std::round(std::min(minutes, maximumTimerMinutes) * 60);
+}
+
+std::optional<std::int64_t> ShortcutsActions::focusMinutes(double minutes) {
+    if (!std::isfinite(minutes)) {
+        return std::nullopt;
+    }
+    if (minutes <= 1) {
+        return 1;
+    }
+    return std::int64_t(std::round(std::min(minutes, double(maximumFocusMinutes))));
+}
+
+bool ShortcutsActions::isTemporary(const QString& path) const {
+    const QString resolved = QFileInfo(path).canonicalFilePath();
+    const QString temporary = QFileInfo(options_.temporaryFolder).canonicalFilePath();
+    if (resolved.isEmpty() || temporary.isEmpty()) {
+        return false;
+    }
+    return resolved == temporary || resolved.startsWith(temporary + QLatin1Char('/'));
+}
+
+std::optional<QString> ShortcutsActions::importFile(const QString& path) const {
+    const QFileInfo info(path);
+    // A relative path would be read against this process's folder, not the caller's.
+    if (!QDir::isAbsolutePath(path) || !info.isFile() || !info.isReadable()) {
+        return std::nullopt;
+    }
+    if (!isTemporary(path)) {
+        // The shelf points at the user's own file.
+        return info.absoluteFilePath();
+    }
+    if (!options_.shelfOutputFolder) {
+        return std::nullopt;
+    }
+    const QString folder = QDir::cleanPath(*options_.shelfOutputFolder);
+    if (!ensureDirectory(folder.toStdString())) {
+        return std::nullopt;
+    }
+    const QString name = ShelfOutputNaming::sanitize(info.fileName(), QStringLiteral("Shortcut File"));
+    const QString target = ShelfOutputNaming::uniqueURL(
+        name, folder, [](const QString& candidate) { return QFileInfo::exists(candidate); });
+    if (QDir::cleanPath(QFileInfo(target).absolutePath()) != folder) {
+        return std::nullopt;
+    }
+    if (!copyFile(path, target)) {
+        qCWarning(lcShelf).noquote() << "could not copy" << path << "to the shelf";
+        return std::nullopt;
+    }
+    return target;
+}
+
+void ShortcutsActions::addFilesToShelf(const QStringList& files, Done done) {
+    whenReady([this, files, done = std::move(done)] {
+        NotchViewModel* model = actions_.model();
+        ShelfStore* shelf = model ? model->services().shelf : nullptr;
+        if (!model || !model->jars().isEnabled(Jar::shelf) || !shelf) {
+            done(refusal(shelfOff));
+            return;
+        }
+        std::vector<QString> locations;
+        for (const QString& file : files) {
+            if (const std::optional<QString> location = importFile(file)) {
+                locations.push_back(*location);
+            }
+        }
+        if (locations.empty()) {
+            done(refusal(noFileRead));
+            return;
+        }
+        shelf->add(locations);
+        done({});
+    });
+}
+
+void ShortcutsActions::getShelfFiles(FilesDone done) {
+    whenReady([this, done = std::move(done)] {
+        QStringList files;
+        NotchViewModel* model = actions_.model();
+        if (ShelfStore* shelf = model ? model->services().shelf : nullptr) {
+            for (const QString& path : shelf->orderedItemPaths()) {
+                if (QFileInfo::exists(path)) {
+                    files.append(path);
+                }
+            }
+        }
+        done(files);
+    });
+}
+
+void ShortcutsActions::clearShelf(Done done) {
+    whenReady([this, done = std::move(done)] {
+        if (!actions_.perform(NotchCommand::clearShelf())) {
+            done(refusal(shelfOff));
+            return;
+        }
+        done({});
+    });
+}
+
+void ShortcutsActions::startTimer(double minutes, const std::optional<QString>& label, Done done) {
+    const std::optional<double> seconds = timerSeconds(minutes);
+    if (!seconds) {
+        done(refusal(timerRefused));
+        return;
+    }
+    whenReady([this, seconds = *seconds, label = trimmedText(label), done = std::move(done)] {
+        if (actions_.isReady() && actions_.startTimer(label, seconds)) {
+            done({});
+            return;
+        }
+        done(refusal(timerRefused));
+    });
+}
+
+void ShortcutsActions::startFocusSession(double minutes, Done done) {
+    const std::optional<std::int64_t> whole = focusMinutes(minutes);
+    if (!whole) {
+        done(refusal(focusRefused));
+        return;
+    }
+    whenReady([this, whole = *whole, done = std::move(done)] {
+        if (!actions_.perform(NotchCommand::startFocus(whole))) {
+            done(refusal(focusRefused));
+            return;
+        }
+        done({});
+    });
+}
+
+void ShortcutsActions::openNotchTab(NotchTabOption tab, Done done) {
+    whenReady([this, tab, done = std::move(done)] {
+        if (!actions_.perform(NotchCommand::openPanel(panelTab(tab)))) {
+            done(refusal(tabHidden));
+            return;
+        }
+        done({});
+    });
+}
+
+void ShortcutsActions::showNotchMessage(const QString& title, const std::optional<QString>& subtitle,
+                                        const std::optional<QString>& symbol, double seconds, Done done) {
+    const std::optional<NotchMessage> message =
+        NotchMessage::make(title, subtitle ? std::optional<QStringView>(*subtitle) : std::nullopt,
+                           symbol ? std::optional<QStringView>(*symbol) : std::nullopt, seconds);
+    if (!message) {
+        // Refused at once, before waiting for the notch.
+        done(refusal(messageNeedsTitle));
+        return;
+    }
+    whenReady([this, message = *message, done = std::move(done)] {
+        if (actions_.isReady()) {
+            actions_.showMessage(message);
+        }
+        done({});
+    });
+}
+
+void ShortcutsActions::addReminder(const QString& title, std::optional<double>, Done done) {
+    if (text::trimmed(title).isEmpty()) {
+        done(refusal(reminderNeedsTitle));
+        return;
+    }
+    // No reminders store is reachable from this build.
+    done(refusal(remindersUnavailable));
+}
+
+void ShortcutsActions::startDictation(Done done) {
+    whenReady([this, done = std::move(done)] {
+        if (!actions_.isReady()) {
+            done(refusal(dictationOff));
+            return;
+        }
+        PaletteExtensions* extensions = actions_.collaborators().extensions;
+        if (extensions && extensions->run(FeatureCommandID::dictationToggle, std::nullopt)) {
+            done({});
+            return;
+        }
+        actions_.beep();
+        done(refusal(dictationOff));
+    });
+}
+
+}  // namespace orbly

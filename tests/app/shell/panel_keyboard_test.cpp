@@ -1,0 +1,172 @@
+#include "tests/app/shell/shell_fixture.h"
+
+#include "app/shell/notch_panel.h"
+#include "app/shell/panel_keyboard.h"
+#include "kit/notch/orbly_defaults.h"
+#include "kit/timers/countdown_timer.h"
+
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace orbly::test {
+namespace {
+
+struct CountedNotes : ScratchpadStore {
+    void flush() override {}
+    bool addNote(const std::optional<QString>&) override { return count < 10 && ++count; }
+    int count = 0;
+};
+
+// The panel open, expanded and key, on four tabs: home, clipboard, timers, notes.
+class PanelKeys : public ::testing::Test {
+protected:
+    void SetUp() override {
+        JarLayout jars = JarLayout::standard();
+        jars.setInPanel(false, Jar::shelf);
+        jars.setInPanel(false, Jar::calendar);
+        f.settings.setValue(QString(OrblyDefaults::jarLayout), jars.storageString());
+        NotchServices services;
+        services.scratchpad = std::make_unique<CountedNotes>();
+        notes = static_cast<CountedNotes*>(services.scratchpad.get());
+        f.start(std::move(services));
+        c().open(std::nullopt, true);
+        panel()->requestActivate();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return panel()->isActive(); }, 5000));
+        ASSERT_EQ(c().model().tabs().visible.size(), 4u);
+    }
+
+    NotchController& c() { return *f.controller; }
+    NotchPanel* panel() { return c().panel(); }
+    bool key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, QObject* target = nullptr) {
+        const QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        return f.actions.keyboard()->handleKeyPress(target ? target : panel(), event);
+    }
+    QQuickItem* textInput(const QByteArray& properties = {}) {
+        auto* component = new QQmlComponent(&engine);
+        component->setData("import QtQuick\nTextInput { width: 100; height: 20; " + properties + " }", QUrl());
+        auto* item = qobject_cast<QQuickItem*>(component->create());
+        EXPECT_NE(item, nullptr) << component->errorString().toStdString();
+        item->setParentItem(panel()->contentItem());
+        return item;
+    }
+
+    ShellFixture f;
+    CountedNotes* notes = nullptr;
+    QQmlEngine engine;
+};
+
+TEST_F(PanelKeys, EscapeClosesUnlessAnInputMethodComposes) {
+    QQuickItem* field = textInput();
+    field->forceActiveFocus();
+    QInputMethodEvent composing(QStringLiteral("か"), {});
+    QCoreApplication::sendEvent(field, &composing);
+    ASSERT_FALSE(field->property("preeditText").toString().isEmpty());
+    EXPECT_FALSE(key(Qt::Key_Escape));
+    EXPECT_TRUE(c().isOpen());
+
+    QInputMethodEvent committed;
+    committed.setCommitString(QStringLiteral("か"));
+    QCoreApplication::sendEvent(field, &committed);
+    // Through the window, as the desktop delivers it.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(panel(), &escape);
+    EXPECT_FALSE(c().isOpen());
+}
+
+TEST_F(PanelKeys, ControlTabStepsThroughTheTabsAndWraps) {
+    EXPECT_EQ(c().model().tab(), NotchTab::home);
+    EXPECT_TRUE(key(Qt::Key_Tab, Qt::ControlModifier));
+    EXPECT_EQ(c().model().tab(), NotchTab::clipboard);
+    EXPECT_TRUE(key(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier));
+    EXPECT_TRUE(key(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier));
+    EXPECT_EQ(c().model().tab(), NotchTab::scratchpad);
+    EXPECT_TRUE(key(Qt::Key_Tab, Qt::ControlModifier));
+    EXPECT_EQ(c().model().tab(), NotchTab::home);
+    EXPECT_TRUE(key(Qt::Key_BraceRight, Qt::ControlModifier | Qt::ShiftModifier));
+    EXPECT_EQ(c().model().tab(), NotchTab::clipboard);
+    EXPECT_TRUE(key(Qt::Key_BracketLeft, Qt::ControlModifier | Qt::ShiftModifier));
+    EXPECT_EQ(c().model().tab(), NotchTab::home);
+    // Other keys with Control-Shift, Alt-Tab and plain Tab go on.
+    EXPECT_FALSE(key(Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier));
+    EXPECT_FALSE(key(Qt::Key_Tab, Qt::AltModifier));
+    EXPECT_FALSE(key(Qt::Key_Tab));
+    EXPECT_EQ(f.beeps, 0);
+}
+
+TEST_F(PanelKeys, ANotVisibleTabStepsToTheDefault) {
+    c().model().setTab(NotchTab::calendar);
+    EXPECT_TRUE(key(Qt::Key_Tab, Qt::ControlModifier));
+    EXPECT_EQ(c().model().tab(), NotchTab::home);
+}
+
+TEST_F(PanelKeys, ControlWithANumberJumpsOrBeeps) {
+    EXPECT_TRUE(key(Qt::Key_3, Qt::ControlModifier));
+    EXPECT_EQ(c().model().tab(), NotchTab::timers);
+    EXPECT_TRUE(key(Qt::Key_5, Qt::ControlModifier));
+    EXPECT_EQ(f.beeps, 1);
+    EXPECT_EQ(c().model().tab(), NotchTab::timers);
+    EXPECT_FALSE(key(Qt::Key_0, Qt::ControlModifier));
+    EXPECT_FALSE(key(Qt::Key_Q, Qt::ControlModifier));
+}
+
+TEST_F(PanelKeys, ControlFFocusesTheClipboardSearch) {
+    QQuickItem* hidden = textInput("visible: false");
+    QQuickItem* readOnly = textInput("readOnly: true");
+    QQuickItem* search = textInput();
+    int dismissed = 0;
+    c().model().onDismissAlert = [&] { ++dismissed; };
+    c().model().setTimerAlert(std::make_shared<CountdownTimer>(CountdownTimer::started(Uuid::random(), std::nullopt, 60, 0)));
+    EXPECT_TRUE(key(Qt::Key_F, Qt::ControlModifier));
+    EXPECT_EQ(dismissed, 1);
+    EXPECT_EQ(c().model().tab(), NotchTab::clipboard);
+    EXPECT_FALSE(search->hasActiveFocus());
+    EXPECT_EQ(f.runScheduled(), (std::vector<double>{0.05}));
+    EXPECT_TRUE(search->hasActiveFocus());
+    EXPECT_FALSE(hidden->hasActiveFocus() || readOnly->hasActiveFocus());
+    EXPECT_EQ(PanelKeyboard::firstTextField(panel()->contentItem()), search);
+
+    JarLayout jars = JarLayout::standard();
+    jars.setInPanel(false, Jar::clipboard);
+    f.settings.setValue(QString(OrblyDefaults::jarLayout), jars.storageString());
+    EXPECT_TRUE(key(Qt::Key_F, Qt::ControlModifier));
+    EXPECT_EQ(f.beeps, 1);
+}
+
+TEST_F(PanelKeys, ControlNAddsANoteOnlyOnThePlainNotesTab) {
+    EXPECT_FALSE(key(Qt::Key_N, Qt::ControlModifier));
+    c().model().setTab(NotchTab::scratchpad);
+    EXPECT_TRUE(key(Qt::Key_N, Qt::ControlModifier));
+    EXPECT_EQ(notes->count, 1);
+    c().model().setTimerAlert(std::make_shared<CountdownTimer>(CountdownTimer::started(Uuid::random(), std::nullopt, 60, 0)));
+    EXPECT_FALSE(key(Qt::Key_N, Qt::ControlModifier));
+    c().model().setTimerAlert(nullptr);
+    notes->count = 10;
+    EXPECT_TRUE(key(Qt::Key_N, Qt::ControlModifier));
+    EXPECT_EQ(f.beeps, 1);
+    // The settings window does not exist yet: a beep, and the key goes no further.
+    EXPECT_TRUE(key(Qt::Key_Comma, Qt::ControlModifier));
+    EXPECT_EQ(f.beeps, 2);
+    int shown = 0;
+    f.actions.setCollaborators({nullptr, nullptr, nullptr, [&] { ++shown; }});
+    EXPECT_TRUE(key(Qt::Key_Comma, Qt::ControlModifier));
+    EXPECT_EQ(shown, 1);
+}
+
+TEST_F(PanelKeys, KeysPassWhenThePanelIsNotOpenExpandedAndKey) {
+    QObject elsewhere;
+    EXPECT_FALSE(key(Qt::Key_Escape, Qt::NoModifier, &elsewhere));
+    c().dismiss();
+    EXPECT_FALSE(key(Qt::Key_Tab, Qt::ControlModifier));
+    c().showMessage(*NotchMessage::make(u"Hi"));
+    EXPECT_FALSE(key(Qt::Key_Escape));
+    EXPECT_EQ(f.beeps, 0);
+}
+
+}  // namespace
+}  // namespace orbly::test
