@@ -3,6 +3,14 @@
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# Runs the calling script again on a private session bus unless it already is on one:
+# call as `e2e_own_session_bus "$0" "$@"` before anything else happens.
+e2e_own_session_bus() {
+    if [ -z "${ORBLY_E2E_OWN_BUS:-}" ]; then
+        ORBLY_E2E_OWN_BUS=1 exec dbus-run-session -- bash "$@" 2> >(grep -v 'Failed to set fd limit' >&2)
+    fi
+}
+
 # A private home for the programs under test, so nothing touches the caller's files.
 e2e_sandbox() {
     E2E_DIR=$(mktemp -d)

@@ -4,12 +4,10 @@
 # ends.
 set -u
 build=$1
-# A session bus of its own: the app's single-instance name must not meet another test's.
-if [ -z "${ORBLY_E2E_OWN_BUS:-}" ]; then
-    ORBLY_E2E_OWN_BUS=1 exec dbus-run-session -- bash "$0" "$@" 2> >(grep -v 'Failed to set fd limit' >&2)
-fi
 here=$(dirname "$0")
 . "$here/lib.sh"
+# A session bus of its own: the app's single-instance name must not meet another test's.
+e2e_own_session_bus "$0" "$@"
 . "$here/notch_lib.sh"
 e2e_sandbox
 [ -n "${DISPLAY:-}" ] || fail "no X display (run through scripts/run-tests)"
