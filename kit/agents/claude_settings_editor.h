@@ -48,7 +48,7 @@ struct ClaudeSettingsEditor {
     static QString command(const QString& hookPath);
 
     // {"matcher": …, "hooks": [{"type": "command", "command": …, "timeout": …}]}, the
-    // matcher only when the spec has one.
+    // matcher only when the hook spec has one.
     static JSONOut hookSpecJSON(const HookSpec& spec, const QString& hookPath);
 
     // `text` is the file's bytes, nothing when the file does not exist. Never fails:

@@ -21,7 +21,7 @@ public:
     explicit GlobalHotKeys(QObject* parent = nullptr);
     ~GlobalHotKeys() override;
 
-    // Registers the chord under id, replacing what id had. Only the spec's key code and
+    // Registers the chord under id, replacing what id had. Only the HotKeySpec's key code and
     // its control, option, shift and command bits count.
     virtual std::expected<void, InputError> registerHotKey(std::uint32_t id, const HotKeySpec& spec) = 0;
     virtual void unregisterHotKey(std::uint32_t id) = 0;
