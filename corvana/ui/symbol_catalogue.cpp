@@ -11,6 +11,7 @@ namespace {
 
 // Sorted by symbol name for a binary search.
 constexpr std::array kSymbols = {
+    std::pair<std::string_view, std::string_view>{"accessibility", "accessibility"},
     std::pair<std::string_view, std::string_view>{"alarm.fill", "alarm"},
     std::pair<std::string_view, std::string_view>{"app", "apps"},
     std::pair<std::string_view, std::string_view>{"app.dashed", "crop_square"},
