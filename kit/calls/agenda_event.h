@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/calls/event_color.h"
 #include "kit/calls/meeting_link.h"
 
 #include <QDateTime>
@@ -9,15 +10,6 @@
 #include <optional>
 
 namespace orbly {
-
-// The colour of an event's calendar.
-struct EventColor {
-    double red = 0;
-    double green = 0;
-    double blue = 0;
-
-    bool operator==(const EventColor&) const = default;
-};
 
 // One calendar event as the app reads it from the calendar store.
 struct AgendaEvent {

@@ -18,3 +18,10 @@ list(APPEND ORBLY_KIT_CORE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/serial_queue.cpp)
 list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/main_thread.cpp)
 list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/log_categories.cpp)
 list(APPEND ORBLY_KIT_CORE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/path_environment_system.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/icu_format.cpp)
+
+# Date skeletons and the other formats Qt 6.4 lacks come from ICU (icu_format). The kit
+# library is made after the areas' lists are read, so the link is added once this folder
+# has been processed; orbly_kit_core never links ICU.
+find_package(ICU 72 REQUIRED COMPONENTS uc i18n)
+cmake_language(DEFER CALL target_link_libraries orbly_kit PUBLIC ICU::i18n ICU::uc)

@@ -1,5 +1,6 @@
 #include "kit/timers/timer_format.h"
 
+#include "kit/calls/meeting_progress.h"
 #include "kit/foundation/c_number.h"
 #include "kit/foundation/l10n.h"
 #include "kit/foundation/qstring_text.h"
@@ -226,25 +227,16 @@ QString stopwatch(double elapsedSeconds) {
     return clock(tenths / 10) + u'.' + QString::number(tenths % 10);
 }
 
-QString wholeMinutes(std::int64_t minutes) {
-    if (minutes < 60) {
-        return L10n::format(QStringLiteral("%lld min"), {minutes});
-    }
-    if (minutes % 60 == 0) {
-        return L10n::format(QStringLiteral("%lld h"), {minutes / 60});
-    }
-    return L10n::format(QStringLiteral("%lld h %lld min"), {minutes / 60, minutes % 60});
-}
-
 QString label(double seconds) {
     const std::int64_t whole = saturatingInt64(std::round(seconds));
     if (whole < 60) {
-        return L10n::format(QStringLiteral("%lld s"), {whole});
+        const QList<FormatArg> args{FormatArg(whole)};
+        return L10n::format(QStringLiteral("%lld s"), args);
     }
     if (whole % 60 != 0) {
         return clock(whole);
     }
-    return wholeMinutes(whole / 60);
+    return MeetingProgress::durationText(static_cast<double>(whole));
 }
 
 }  // namespace orbly::TimerFormat

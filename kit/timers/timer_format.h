@@ -36,8 +36,6 @@ QString stopwatch(double elapsedSeconds);
 QString label(double seconds);
 // The number with a leading zero below 10. Negative input counts as 0.
 QString twoDigits(std::int64_t value);
-// The localised whole-minutes text: "%lld min", "%lld h" or "%lld h %lld min".
-QString wholeMinutes(std::int64_t minutes);
 
 }  // namespace TimerFormat
 

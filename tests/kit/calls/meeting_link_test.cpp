@@ -35,6 +35,12 @@ TEST(MeetingLinkDetector, FindsAndCleansTheFirstLink) {
          "https://meet.google.com/xyz-abcd-efg"},
         {"https://acme.webex.com/acme/j.php?MTID=m1", MeetingProvider::webex,
          "https://acme.webex.com/acme/j.php?MTID=m1"},
+        {"https://app.zoom.com/wc/join/42*", MeetingProvider::zoom, "https://app.zoom.com/wc/join/42"},
+        {"https://zoomgov.us/s/9;", MeetingProvider::zoom, "https://zoomgov.us/s/9"},
+        {"<https://teams.live.com/meet/9377>", MeetingProvider::teams, "https://teams.live.com/meet/9377"},
+        // Teams and Meet take no subdomain in front of their hosts.
+        {"https://x.teams.microsoft.com/meet/1", std::nullopt, ""},
+        {"https://acme.webex.com/meet/pr1:", MeetingProvider::webex, "https://acme.webex.com/meet/pr1"},
         {"https://zoom.us/about", std::nullopt, ""},
         {"nothing here", std::nullopt, ""},
     };

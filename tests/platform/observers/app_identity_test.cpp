@@ -1,4 +1,6 @@
 #include "platform/observers/app_identity.h"
+
+#include "kit/calls/call_app_catalog.h"
 #include "tests/support/temp_dir.h"
 
 #include <QDir>
@@ -77,6 +79,48 @@ TEST(AppIdentity, CounterpartsIgnoreCase) {
               QStringLiteral("org.chromium.Chromium"));
     EXPECT_FALSE(AppIdentityResolver::counterpartBundleID(QString()));
     EXPECT_FALSE(AppIdentityResolver::counterpartBundleID(QStringLiteral("unknown-app")));
+}
+
+// Linux builds of the call catalogue's apps reach it under the catalogue's identifiers.
+TEST(AppIdentity, CallAppsClassifyAsTheCatalogueSays) {
+    const struct {
+        const char* linuxName;
+        const char* bundleID;
+        CallAppKind kind;
+        const char* displayName;
+    } cases[] = {
+        {"zoom", "us.zoom.xos", CallAppKind::callApp, "Zoom"},
+        {"us.zoom.Zoom", "us.zoom.xos", CallAppKind::callApp, "Zoom"},
+        {"teams-for-linux", "com.microsoft.teams2", CallAppKind::callApp, "Microsoft Teams"},
+        {"skypeforlinux", "com.skype.skype", CallAppKind::callApp, "Skype"},
+        {"com.skype.Client", "com.skype.skype", CallAppKind::callApp, "Skype"},
+        {"webex", "Cisco-Systems.Spark", CallAppKind::callApp, "Webex"},
+        {"brave-browser", "com.brave.Browser", CallAppKind::browser, "Brave"},
+        {"Brave-browser", "com.brave.Browser", CallAppKind::browser, "Brave"},
+        {"com.brave.Browser", "com.brave.Browser", CallAppKind::browser, "Brave"},
+        {"opera", "com.operasoftware.Opera", CallAppKind::browser, "Opera"},
+        {"com.opera.Opera", "com.operasoftware.Opera", CallAppKind::browser, "Opera"},
+        {"google-chrome-stable", "com.google.Chrome", CallAppKind::browser, "Google Chrome"},
+        {"com.microsoft.Edge", "com.microsoft.edgemac", CallAppKind::browser, "Microsoft Edge"},
+        {"com.vivaldi.Vivaldi", "com.vivaldi.Vivaldi", CallAppKind::browser, "Vivaldi"},
+        {"firefox-esr", "org.mozilla.firefox", CallAppKind::browser, "Firefox"},
+        {"chromium", "org.chromium.Chromium", CallAppKind::browser, "Chromium"},
+        {"telegram-desktop", "ru.keepcoder.Telegram", CallAppKind::huddle, "Telegram"},
+        {"TelegramDesktop", "ru.keepcoder.Telegram", CallAppKind::huddle, "Telegram"},
+        {"org.signal.Signal", "org.whispersystems.signal-desktop", CallAppKind::huddle, "Signal"},
+        {"com.discordapp.Discord", "com.hnc.Discord", CallAppKind::huddle, "Discord"},
+        {"slack", "com.tinyspeck.slackmacgap", CallAppKind::huddle, "Slack"},
+    };
+    const auto& catalog = CallAppCatalog::standard();
+    for (const auto& c : cases) {
+        const auto bundleID = AppIdentityResolver::counterpartBundleID(QString::fromLatin1(c.linuxName));
+        ASSERT_EQ(bundleID, QString::fromLatin1(c.bundleID)) << c.linuxName;
+        const auto found = catalog.classify(*bundleID, std::nullopt);
+        ASSERT_TRUE(found) << c.linuxName;
+        EXPECT_EQ(found->kind, c.kind) << c.linuxName;
+        EXPECT_EQ(found->bundleID, *bundleID) << c.linuxName;
+        EXPECT_EQ(catalog.displayName(found->bundleID), QString::fromLatin1(c.displayName)) << c.linuxName;
+    }
 }
 
 }  // namespace

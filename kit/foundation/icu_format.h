@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QDate>
+#include <QLocale>
+#include <QString>
+#include <QStringView>
+#include <QTime>
+
+// Formats Qt 6.4 lacks, through ICU. Qt code only: nothing here reaches orbly_kit_core.
+namespace orbly::IcuFormat {
+
+// The locale's own pattern for a date skeleton ("jmm" → "h:mm a" in en_US, "HH:mm" in
+// de_DE). The skeleton itself when ICU has no better one. Patterns are kept per thread.
+QString bestPattern(const QLocale& locale, QStringView skeleton);
+
+// A wall time, already computed in the caller's time zone, formatted with the locale's
+// pattern for the skeleton. ICU sees only the wall time, so zones that Qt knows and ICU
+// does not still give the same text. Empty when the date is invalid or ICU fails.
+QString formatWallTime(QDate date, QTime time, const QLocale& locale, QStringView skeleton);
+
+}  // namespace orbly::IcuFormat
