@@ -4,6 +4,7 @@
 
 #include "kit/agents/agent_wire.h"
 #include "tests/kit/agents/fake_line_server.h"
+#include "tests/support/process_state.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <fstream>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -65,17 +65,8 @@ struct Input {
 
 // True once the process sleeps in a call (its state is S), has ended or is gone.
 bool asleepOrGone(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) {
-        return true;
-    }
-    const auto close = line.rfind(')');
-    if (close == std::string::npos || close + 2 >= line.size()) {
-        return true;
-    }
-    const char state = line[close + 2];
-    return state == 'S' || state == 'Z' || state == 'X';
+    const char state = orbly::testing::processState(pid);
+    return state == '\0' || state == 'S' || state == 'Z' || state == 'X';
 }
 
 class OrblyHookE2E : public ::testing::Test {

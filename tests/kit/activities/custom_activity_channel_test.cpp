@@ -4,6 +4,7 @@
 
 #include "tests/kit/activities/activities_test_support.h"
 #include "tests/kit/activities/fake_activity_server.h"
+#include "tests/support/process_state.h"
 #include "tests/support/temp_dir.h"
 
 #include <QProcess>
@@ -376,30 +377,41 @@ TEST(CustomActivityChannel, ZshHookText) {
     EXPECT_EQ(hook, expected.join(QLatin1Char('\n')));
 }
 
+// A private home for an interactive zsh: the tool, a stand-in for the app's socket and a
+// .zshrc with the snippet (threshold 2 s) and `gate SECONDS FILE STATUS`, which sleeps,
+// waits for $HOME/FILE and returns STATUS.
+class ZshHookTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(zsh.isEmpty()) << "zsh is needed (scripts/install-deps installs it)";
+        ASSERT_TRUE(server.ok());
+        std::filesystem::create_directories(dir / "zdot");
+        testing::writeBytes(dir / "zdot" / ".zshrc",
+                            CustomActivityChannel::zshHook(QString::fromStdString(tool.string()), 2).toStdString() +
+                                "\ngate() { sleep $1; while [ ! -e \"$HOME/$2\" ]; do sleep 0.1; done; return $3 }\n");
+    }
+    QProcessEnvironment environment() const {
+        QProcessEnvironment env = withSocket(dir / "run" / "activity.sock");
+        env.insert(QStringLiteral("ZDOTDIR"), QString::fromStdString((dir / "zdot").string()));
+        env.insert(QStringLiteral("HOME"), QString::fromStdString(dir.path().string()));
+        return env;
+    }
+
+    const QString zsh = QStandardPaths::findExecutable(QStringLiteral("zsh"));
+    TempDir dir;
+    std::filesystem::path tool = installTool(dir);
+    FakeActivityServer server{dir / "run" / "activity.sock", "ok\n"};
+};
+
 // The snippet in a real interactive zsh: a command of at least the threshold starts an
 // activity after the threshold and ends it at the next prompt with its exit status; a
 // short one sends nothing. The start and the end come from two background runs of the
 // tool, so each long command waits for a go file that the test creates only once the
 // start has arrived: on a loaded machine a command that ends just after the threshold
 // would otherwise race its own start.
-TEST(CustomActivityChannel, ZshHookReportsLongCommands) {
-    const QString zsh = QStandardPaths::findExecutable(QStringLiteral("zsh"));
-    ASSERT_FALSE(zsh.isEmpty()) << "zsh is needed (scripts/install-deps installs it)";
-    TempDir dir;
-    const auto tool = installTool(dir);
-    FakeActivityServer server(dir / "run" / "activity.sock", "ok\n");
-    ASSERT_TRUE(server.ok());
-    std::filesystem::create_directories(dir / "zdot");
-    // gate SECONDS FILE STATUS: sleeps, waits for $HOME/FILE, then returns STATUS.
-    testing::writeBytes(dir / "zdot" / ".zshrc",
-                        CustomActivityChannel::zshHook(QString::fromStdString(tool.string()), 2).toStdString() +
-                            "\ngate() { sleep $1; while [ ! -e \"$HOME/$2\" ]; do sleep 0.1; done; return $3 }\n");
-
-    QProcessEnvironment env = withSocket(dir / "run" / "activity.sock");
-    env.insert(QStringLiteral("ZDOTDIR"), QString::fromStdString((dir / "zdot").string()));
-    env.insert(QStringLiteral("HOME"), QString::fromStdString(dir.path().string()));
+TEST_F(ZshHookTest, ReportsLongCommands) {
     QProcess shell;
-    shell.setProcessEnvironment(env);
+    shell.setProcessEnvironment(environment());
     shell.start(zsh, {QStringLiteral("-i")});
     ASSERT_TRUE(shell.waitForStarted(10000));
     const qint64 pid = shell.processId();
@@ -452,34 +464,16 @@ std::vector<pid_t> processesMarked(const std::string& marker) {
 
 // False once the process has ended (gone, or a zombie nobody reaped yet).
 bool isRunning(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) {
-        return false;
-    }
-    const auto close = line.rfind(')');
-    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+    const char state = testing::processState(pid);
+    return state != '\0' && state != 'Z' && state != 'X';
 }
 
 // In a C-locale zsh the title is still cut at 40 characters, not bytes; and a command
 // after which the shell is gone (`exit`) starts no activity that nothing would end.
-TEST(CustomActivityChannel, ZshHookCutsCharactersAndEndsWithTheShell) {
-    const QString zsh = QStandardPaths::findExecutable(QStringLiteral("zsh"));
-    ASSERT_FALSE(zsh.isEmpty()) << "zsh is needed (scripts/install-deps installs it)";
-    TempDir dir;
-    const auto tool = installTool(dir);
-    FakeActivityServer server(dir / "run" / "activity.sock", "ok\n");
-    ASSERT_TRUE(server.ok());
-    std::filesystem::create_directories(dir / "zdot");
-    testing::writeBytes(dir / "zdot" / ".zshrc",
-                        CustomActivityChannel::zshHook(QString::fromStdString(tool.string()), 2).toStdString() +
-                            "\ngate() { sleep $1; while [ ! -e \"$HOME/$2\" ]; do sleep 0.1; done; return $3 }\n");
-
+TEST_F(ZshHookTest, CutsCharactersAndEndsWithTheShell) {
     const std::string marker = "ORBLY_TEST_SHELL=" + dir.path().string();
-    QProcessEnvironment env = withSocket(dir / "run" / "activity.sock");
+    QProcessEnvironment env = environment();
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-    env.insert(QStringLiteral("ZDOTDIR"), QString::fromStdString((dir / "zdot").string()));
-    env.insert(QStringLiteral("HOME"), QString::fromStdString(dir.path().string()));
     env.insert(QStringLiteral("ORBLY_TEST_SHELL"), QString::fromStdString(dir.path().string()));
     QProcess shell;
     shell.setProcessEnvironment(env);
@@ -521,7 +515,8 @@ TEST(CustomActivityChannel, ZshHookCutsCharactersAndEndsWithTheShell) {
         std::this_thread::sleep_for(100ms);
     }
     ASSERT_FALSE(running()) << "the shell's timer did not end";
-    const ToolRun probe = runTool(tool, {"activity", "start", "--id", "probe"}, withSocket(dir / "run" / "activity.sock"));
+    const ToolRun probe =
+        runTool(tool, {"activity", "start", "--id", "probe"}, withSocket(dir / "run" / "activity.sock"));
     EXPECT_EQ(probe.status, 0);
     lines = server.waitForLines(3, 60s);
     ASSERT_EQ(lines.size(), 3u);
