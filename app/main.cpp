@@ -1,5 +1,6 @@
 #include "app/shell/app_delegate.h"
 #include "app/shell/unix_signal_watcher.h"
+#include "app/settings/permission_center.h"
 #include "corvana/ui/corvana_qml_api.h"
 #include "kit/foundation/app_paths.h"
 #include "kit/foundation/log_categories.h"
@@ -35,6 +36,9 @@ int main(int argc, char* argv[]) {
     }
 
     orbly::OrblyApp::prepare(platform->settings(), orbly::FeatureHub::defaultSettings(), orbly::appFolder());
+    // The features find the permission centre through PermissionCenter::shared().
+    orbly::PermissionCenter permissions(platform->permissions());
+    orbly::PermissionCenter::installShared(&permissions);
 
     QQmlEngine engine;
     corvana::prepareEngine(engine);

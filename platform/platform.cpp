@@ -53,6 +53,7 @@ Platform::Platform(Services services) : services_(std::move(services)) {
     if (!services_.screenReader) {
         services_.screenReader = std::make_unique<FakeScreenReader>();
     }
+    services_.permissions.fillWithFakes();
 }
 
 Platform::~Platform() = default;
@@ -72,6 +73,7 @@ std::unique_ptr<Platform> Platform::createLinux() {
     services.menus = std::make_unique<QtMenuTracking>();
     services.haptics = std::make_unique<NoHapticPerformer>();
     services.screenReader = std::make_unique<SilentScreenReader>();
+    services.permissions = PermissionProbes::createLinux();
     return std::make_unique<Platform>(std::move(services));
 }
 

@@ -12,6 +12,7 @@
 #include "platform/observers/menu_tracking.h"
 #include "platform/observers/system_events.h"
 #include "platform/observers/workspace.h"
+#include "platform/permissions/permission_probes.h"
 #include "platform/screens/screen_service.h"
 
 #include <memory>
@@ -44,6 +45,9 @@ public:
         std::unique_ptr<MenuTracking> menus;
         std::unique_ptr<HapticPerformer> haptics;
         std::unique_ptr<ScreenReader> screenReader;
+        // What the permission centre reads (PulseMicrophoneProbe, PocketSphinxModelProbe,
+        // AtspiAccessibilityProbe, X11InputMonitoringProbe / the Fake…Probe of each).
+        PermissionProbes permissions;
     };
 
     // A service left empty gets its fake.
@@ -73,6 +77,7 @@ public:
     MenuTracking& menus() const { return *services_.menus; }
     HapticPerformer& haptics() const { return *services_.haptics; }
     ScreenReader& screenReader() const { return *services_.screenReader; }
+    PermissionProbes& permissions() { return services_.permissions; }
 
 private:
     Services services_;

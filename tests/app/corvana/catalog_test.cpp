@@ -5,6 +5,7 @@
 #include "corvana/ui/soft_glass.h"
 #include "kit/foundation/settings_store.h"
 #include "tests/support/qml_test_helper.h"
+#include "tests/support/reference_image.h"
 
 #include <QDir>
 #include <QImage>
@@ -115,45 +116,19 @@ Item {
               SoftGlass::Palette::positive(true));
 }
 
-// Reference pictures: a person can look at them; a fresh render must match closely.
-double differingShare(const QImage& a, const QImage& b, int threshold) {
-    qint64 differing = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                    std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-            if (d > threshold) {
-                ++differing;
-            }
-        }
-    }
-    return double(differing) / (double(a.width()) * a.height());
-}
-
 TEST_F(CatalogTest, MatchesTheReferencePictures) {
     QQmlEngine engine;
     prepareEngine(engine);
     QQmlComponent component(&engine, kCatalog);
     ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-    const QDir references(QStringLiteral(CORVANA_REFERENCE_DIR));
-    const bool update = qEnvironmentVariableIsSet("CORVANA_UPDATE_REFERENCES");
     for (const bool dark : {false, true}) {
         const QString name = dark ? QStringLiteral("soft-glass-catalog-dark.png")
                                   : QStringLiteral("soft-glass-catalog-light.png");
         const QImage fresh = CorvanaSnapshot::renderToImage(component, {}, dark, 640, 760, 1.0);
         ASSERT_EQ(fresh.size(), QSize(640, 760));
-        if (update) {
-            QDir().mkpath(references.path());
-            ASSERT_TRUE(fresh.save(references.filePath(name)));
-            continue;
-        }
-        const QImage reference = QImage(references.filePath(name)).convertToFormat(QImage::Format_ARGB32);
-        ASSERT_FALSE(reference.isNull()) << "missing " << name.toStdString()
-                                         << " (render with CORVANA_UPDATE_REFERENCES=1)";
-        ASSERT_EQ(reference.size(), fresh.size());
-        EXPECT_LT(differingShare(fresh, reference, 24), 0.002) << name.toStdString();
+        const QString failure = orbly::test::compareWithReference(
+            fresh, QStringLiteral(CORVANA_REFERENCE_DIR), name, "CORVANA_UPDATE_REFERENCES");
+        EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/platform.h"
 
+#include "platform/permissions/fake_permission_probes.h"
 #include "platform/settings/file_settings_store.h"
 #include "tests/support/temp_dir.h"
 
@@ -35,6 +36,12 @@ TEST(Platform, LinuxSettingsLiveInTheConfigFolder) {
 TEST(Platform, FakeKeepsEverythingInMemory) {
     auto platform = Platform::createFake();
     EXPECT_NE(dynamic_cast<MemorySettingsStore*>(&platform->settings()), nullptr);
+    // Every permission the centre reads has a probe.
+    PermissionProbes& probes = platform->permissions();
+    EXPECT_NE(dynamic_cast<FakeMicrophoneProbe*>(probes.microphone.get()), nullptr);
+    EXPECT_NE(dynamic_cast<FakeSpeechRecognitionProbe*>(probes.speechRecognition.get()), nullptr);
+    EXPECT_NE(dynamic_cast<FakeAccessibilityProbe*>(probes.accessibility.get()), nullptr);
+    EXPECT_NE(dynamic_cast<FakeInputMonitoringProbe*>(probes.inputMonitoring.get()), nullptr);
 }
 
 }  // namespace

@@ -3,10 +3,14 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <string>
+#include <vector>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -25,13 +29,23 @@ void stopServer() {
 
 // Starts Xvfb without the toolkit (a test may need the display before it makes its
 // application): -displayfd picks a free display number and writes it once the server
-// accepts connections.
-QByteArray startServer() {
+// accepts connections. `pid` is the server's process.
+QByteArray startServer(const QStringList& extraArguments, pid_t& pid) {
+    std::vector<std::string> arguments = {"Xvfb", "-displayfd", "3", "-screen", "0", "1920x1080x24",
+                                          "-nolisten", "tcp", "-noreset"};
+    for (const QString& argument : extraArguments) {
+        arguments.push_back(argument.toStdString());
+    }
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
         return {};
     }
-    const pid_t pid = ::fork();
+    pid = ::fork();
     if (pid < 0) {
         ::close(fds[0]);
         ::close(fds[1]);
@@ -44,13 +58,10 @@ QByteArray startServer() {
         const int null = ::open("/dev/null", O_WRONLY);
         ::dup2(null, 1);
         ::dup2(null, 2);
-        ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset",
-                 static_cast<char*>(nullptr));
+        ::execvp("Xvfb", argv.data());
         ::_exit(127);
     }
     ::close(fds[1]);
-    serverPid = pid;
-    std::atexit(stopServer);
     QByteArray number;
     pollfd fd{fds[0], POLLIN, 0};
     while (!number.contains('\n') && ::poll(&fd, 1, 20000) > 0) {
@@ -72,7 +83,8 @@ QByteArray startServer() {
 
 const PrivateXServer* PrivateXServer::shared() {
     static PrivateXServer* server = []() -> PrivateXServer* {
-        QByteArray display = startServer();
+        QByteArray display = startServer({}, serverPid);
+        std::atexit(stopServer);
         if (display.isEmpty()) {
             return nullptr;
         }
@@ -81,6 +93,22 @@ const PrivateXServer* PrivateXServer::shared() {
         return result;
     }();
     return server;
+}
+
+std::unique_ptr<PrivateXServer> PrivateXServer::start(const QStringList& extraArguments) {
+    std::unique_ptr<PrivateXServer> server(new PrivateXServer);
+    server->display_ = startServer(extraArguments, server->ownedPid_);
+    if (server->display_.isEmpty()) {
+        return nullptr;
+    }
+    return server;
+}
+
+PrivateXServer::~PrivateXServer() {
+    if (ownedPid_ > 0) {
+        ::kill(ownedPid_, SIGTERM);
+        ::waitpid(ownedPid_, nullptr, 0);
+    }
 }
 
 bool PrivateXServer::xdotool(const QStringList& arguments) const {

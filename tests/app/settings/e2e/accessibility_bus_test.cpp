@@ -1,0 +1,142 @@
+#include "app/settings/permission_center.h"
+#include "corvana/ui/corvana_qml_api.h"
+#include "corvana/ui/corvana_theme_store.h"
+#include "kit/foundation/settings_store.h"
+#include "platform/permissions/atspi_accessibility_probe.h"
+#include "platform/permissions/fake_permission_probes.h"
+#include "tests/platform/input/private_x_server.h"
+#include "tests/support/qml_test_helper.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// Runs on a session bus of its own (dbus-run-session), so switching accessibility on
+// never reaches the rest of the suite.
+namespace orbly {
+namespace {
+
+using platform::AccessibilityBus;
+
+const QString kBus = QStringLiteral("org.a11y.Bus");
+
+// at-spi2-core's launcher on the private session bus, with the switch off and no link
+// to the machine's settings or display.
+class AccessibilityLauncher {
+public:
+    AccessibilityLauncher() {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
+        environment.remove(QStringLiteral("DISPLAY"));
+        process_.setProcessEnvironment(environment);
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(QStringLiteral("/usr/libexec/at-spi-bus-launcher"), {QStringLiteral("--a11y=0")});
+    }
+    ~AccessibilityLauncher() {
+        process_.terminate();
+        if (!process_.waitForFinished(10000)) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+    // Whether it took its name on the bus (within 30 s).
+    bool ready() {
+        const QDeadlineTimer deadline(30000);
+        while (!deadline.hasExpired() && process_.state() != QProcess::NotRunning) {
+            if (QDBusConnection::sessionBus().interface()->isServiceRegistered(kBus)) {
+                return true;
+            }
+            QTest::qWait(20);
+        }
+        return false;
+    }
+
+private:
+    QTemporaryDir runtime_;
+    QProcess process_;
+};
+
+std::optional<bool> isEnabled() {
+    QDBusMessage get = QDBusMessage::createMethodCall(kBus, QStringLiteral("/org/a11y/bus"),
+                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("Get"));
+    get << QStringLiteral("org.a11y.Status") << QStringLiteral("IsEnabled");
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::Block, 10000);
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        return std::nullopt;
+    }
+    return qvariant_cast<QDBusVariant>(reply.arguments().value(0)).variant().toBool();
+}
+
+TEST(AccessibilityBus, AllowSwitchesTheRealBusOnAndTheRowTurnsGranted) {
+    ASSERT_TRUE(QDBusConnection::sessionBus().isConnected());
+    const testing::PrivateXServer* display = testing::PrivateXServer::shared();
+    ASSERT_NE(display, nullptr);
+    platform::AtspiAccessibilityProbe probe(QDBusConnection::sessionBus(), display->display());
+    EXPECT_TRUE(probe.offersXTest());
+    // Before the launcher runs nothing answers, and reading starts nothing.
+    EXPECT_EQ(probe.bus(), AccessibilityBus::off);
+    EXPECT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(kBus));
+
+    AccessibilityLauncher launcher;
+    ASSERT_TRUE(launcher.ready());
+    EXPECT_EQ(probe.bus(), AccessibilityBus::disabled);
+
+    platform::PermissionProbes probes;
+    probes.accessibility = std::make_unique<platform::AtspiAccessibilityProbe>(QDBusConnection::sessionBus(),
+                                                                               display->display());
+    probes.fillWithFakes();
+    PermissionCenter center(probes);
+    EXPECT_EQ(center.status(SystemPermission::accessibility), PermissionStatus::notDetermined);
+
+    MemorySettingsStore settings;
+    corvana::CorvanaThemeStore store(settings);
+    corvana::CorvanaThemeStore::installShared(&store);
+    {
+        test::QmlFixture fixture;
+        corvana::prepareEngine(fixture.engine());
+        ASSERT_TRUE(fixture.load(QUrl(QStringLiteral("qrc:/Orbly/App/settings/qml/PermissionStatusRow.qml")),
+                                 {{QStringLiteral("center"), QVariant::fromValue<QObject*>(&center)},
+                                  {QStringLiteral("permission"), QStringLiteral("accessibility")},
+                                  {QStringLiteral("width"), 420}}))
+            << fixture.errors().toStdString();
+        QObject* status = fixture.find(QStringLiteral("permissionStatus"));
+        QQuickItem* button = fixture.findItem(QStringLiteral("permissionButton"));
+        EXPECT_EQ(status->property("text").toString(), QStringLiteral("Not asked yet"));
+        ASSERT_TRUE(button->isVisible());
+        EXPECT_EQ(button->property("text").toString(), QStringLiteral("Allow…"));
+
+        const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+        QTest::mouseClick(fixture.window(), Qt::LeftButton, {}, centre.toPoint());
+        fixture.settle(20);
+        EXPECT_EQ(isEnabled(), true);
+        EXPECT_EQ(status->property("text").toString(), QStringLiteral("Granted"));
+        EXPECT_FALSE(button->isVisible());
+    }
+    corvana::CorvanaThemeStore::installShared(nullptr);
+
+    // A display without XTEST restricts it, whatever the bus says.
+    const auto bare = testing::PrivateXServer::start({QStringLiteral("-extension"), QStringLiteral("XTEST")});
+    ASSERT_NE(bare, nullptr);
+    platform::PermissionProbes withoutXTest;
+    withoutXTest.accessibility =
+        std::make_unique<platform::AtspiAccessibilityProbe>(QDBusConnection::sessionBus(), bare->display());
+    withoutXTest.fillWithFakes();
+    EXPECT_EQ(PermissionCenter(withoutXTest).status(SystemPermission::accessibility), PermissionStatus::restricted);
+}
+
+}  // namespace
+}  // namespace orbly

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace orbly::testing {
+
+// A PulseAudio daemon of the test's own: no configuration of the machine's, its runtime
+// folder (socket included) and home in a temporary folder, anonymous clients, and only
+// the modules given ("module-null-source"). Clients reach it by $PULSE_RUNTIME_PATH =
+// runtimePath(). Stopped when dropped.
+class PrivatePulseServer {
+public:
+    // Nothing when the daemon does not come up within 30 s; `failure` then gets its output.
+    static std::unique_ptr<PrivatePulseServer> start(const QStringList& modules, QString* failure = nullptr);
+    ~PrivatePulseServer();
+
+    QString runtimePath() const { return folder_.filePath(QStringLiteral("runtime")); }
+
+private:
+    PrivatePulseServer() = default;
+    QTemporaryDir folder_;
+    QProcess process_;
+};
+
+}  // namespace orbly::testing
