@@ -50,10 +50,10 @@ public:
             const QByteArrayView line = withoutCarriageReturn(lines[index]);
             LineInfo info;
             info.topLevel = topLevel_;
-            info.startsStatement = mode_ == Mode::normal && depth_ == 0;
+            info.startsStatement = betweenStatements();
             if (info.startsStatement) {
                 statementStart(line, index, info);
-                if (!(mode_ == Mode::normal && depth_ == 0)) {
+                if (!betweenStatements()) {
                     openedAt = index;
                 }
             } else {
@@ -61,7 +61,7 @@ public:
             }
             infos_.append(info);
         }
-        if (mode_ != Mode::normal || depth_ != 0) {
+        if (!betweenStatements()) {
             refuse(openedAt);
         }
     }
@@ -72,6 +72,9 @@ public:
 
 private:
     enum class Mode { normal, multiLineBasic, multiLineLiteral };
+
+    // No string or bracket of a value is open.
+    bool betweenStatements() const { return mode_ == Mode::normal && depth_ == 0; }
 
     static QByteArrayView withoutCarriageReturn(QByteArrayView line) {
         return line.endsWith('\r') ? line.chopped(1) : line;
@@ -162,7 +165,7 @@ private:
         }
         scanValue(line, key->end + 1, index);
         // The app's own notify spanning lines: dropping its first line would break the file.
-        if (notify && topLevel_ && key->plain && isOwn(line) && !(mode_ == Mode::normal && depth_ == 0)) {
+        if (notify && topLevel_ && key->plain && isOwn(line) && !betweenStatements()) {
             refuse(index);
         }
     }
