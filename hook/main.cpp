@@ -6,6 +6,8 @@
 #include "kit/agents/agent_hook_runner.h"
 #include "kit/foundation/app_paths.h"
 
+#include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,8 +19,39 @@
 
 namespace {
 
-// Standard input up to end of file, never more than maxBytes.
+double monotonicSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// Waits until standard input has bytes or its end; false when the deadline passes first
+// or the descriptor fails.
+bool waitForInput(double deadline) {
+    for (;;) {
+        const double left = deadline - monotonicSeconds();
+        if (left <= 0) {
+            return false;
+        }
+        pollfd input{STDIN_FILENO, POLLIN, 0};
+        const int ready = ::poll(&input, 1, static_cast<int>(std::min(left * 1000.0 + 1.0, 3'600'000.0)));
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready < 0 || (input.revents & POLLNVAL) != 0) {
+            return false;
+        }
+        if (ready > 0) {
+            return true;  // bytes, end of file (POLLHUP) or an error the next read reports
+        }
+    }
+}
+
+// Standard input up to end of file, never more than maxBytes. An agent may hand over a
+// non-blocking descriptor whose payload is still on its way: then the hook waits for it,
+// within its own deadline, rather than reading nothing.
 std::optional<std::string> readStandardInput(std::size_t maxBytes) {
+    const double deadline = monotonicSeconds() + orbly::AgentHookRunner::defaultTimeout;
     std::string bytes;
     constexpr std::size_t chunk = 64 * 1024;
     while (bytes.size() < maxBytes) {
@@ -27,8 +60,11 @@ std::optional<std::string> readStandardInput(std::size_t maxBytes) {
         bytes.resize(used + want);
         const ssize_t got = ::read(STDIN_FILENO, bytes.data() + used, want);
         if (got < 0) {
+            bytes.resize(used);
             if (errno == EINTR) {
-                bytes.resize(used);
+                continue;
+            }
+            if ((errno == EAGAIN || errno == EWOULDBLOCK) && waitForInput(deadline)) {
                 continue;
             }
             return std::nullopt;

@@ -281,6 +281,9 @@ double Motion::resolvedHoverScale(double requested, bool reduceMotion) {
     if (reduceMotion) {
         return 1;
     }
+    if (std::isnan(requested)) {
+        return SoftHoverEffect{}.scale;  // the default lift; clamp would pass NaN through
+    }
     return std::clamp(requested, 1.0, hoverLiftMax);
 }
 

@@ -12,6 +12,10 @@ namespace {
 // Sorted by symbol name for a binary search.
 constexpr std::array kSymbols = {
     std::pair<std::string_view, std::string_view>{"accessibility", "accessibility"},
+    std::pair<std::string_view, std::string_view>{"airplayaudio", "airplay"},
+    std::pair<std::string_view, std::string_view>{"airpods", "earbuds"},
+    std::pair<std::string_view, std::string_view>{"airpodsmax", "headphones"},
+    std::pair<std::string_view, std::string_view>{"airpodspro", "earbuds"},
     std::pair<std::string_view, std::string_view>{"alarm.fill", "alarm"},
     std::pair<std::string_view, std::string_view>{"app", "apps"},
     std::pair<std::string_view, std::string_view>{"app.dashed", "crop_square"},
@@ -60,6 +64,7 @@ constexpr std::array kSymbols = {
     std::pair<std::string_view, std::string_view>{"curlybraces", "data_object"},
     std::pair<std::string_view, std::string_view>{"display", "desktop_windows"},
     std::pair<std::string_view, std::string_view>{"display.2", "monitor"},
+    std::pair<std::string_view, std::string_view>{"doc", "description"},
     std::pair<std::string_view, std::string_view>{"doc.on.clipboard", "content_paste"},
     std::pair<std::string_view, std::string_view>{"doc.on.doc", "content_copy"},
     std::pair<std::string_view, std::string_view>{"doc.richtext", "article"},
@@ -120,6 +125,7 @@ constexpr std::array kSymbols = {
     std::pair<std::string_view, std::string_view>{"pause.fill", "pause"},
     std::pair<std::string_view, std::string_view>{"pencil", "edit"},
     std::pair<std::string_view, std::string_view>{"person.2.wave.2", "groups"},
+    std::pair<std::string_view, std::string_view>{"phone", "phone"},
     std::pair<std::string_view, std::string_view>{"phone.arrow.up.right", "phone_forwarded"},
     std::pair<std::string_view, std::string_view>{"phone.bubble", "phone_in_talk"},
     std::pair<std::string_view, std::string_view>{"phone.down", "call_end"},
@@ -138,6 +144,7 @@ constexpr std::array kSymbols = {
     std::pair<std::string_view, std::string_view>{"rectangle.and.hand.point.up.left.fill", "touch_app"},
     std::pair<std::string_view, std::string_view>{"rectangle.dashed", "highlight_alt"},
     std::pair<std::string_view, std::string_view>{"rectangle.topthird.inset.filled", "web"},
+    std::pair<std::string_view, std::string_view>{"return", "keyboard_return"},
     std::pair<std::string_view, std::string_view>{"speaker.slash", "volume_off"},
     std::pair<std::string_view, std::string_view>{"speaker.slash.fill", "volume_off"},
     std::pair<std::string_view, std::string_view>{"speaker.wave.1.fill", "volume_mute"},
@@ -161,10 +168,12 @@ constexpr std::array kSymbols = {
     std::pair<std::string_view, std::string_view>{"text.quote", "format_quote"},
     std::pair<std::string_view, std::string_view>{"text.viewfinder", "document_scanner"},
     std::pair<std::string_view, std::string_view>{"timer", "timer"},
+    std::pair<std::string_view, std::string_view>{"translate", "translate"},
     std::pair<std::string_view, std::string_view>{"trash", "delete"},
     std::pair<std::string_view, std::string_view>{"tray.and.arrow.down", "move_to_inbox"},
     std::pair<std::string_view, std::string_view>{"tray.full", "inbox"},
     std::pair<std::string_view, std::string_view>{"tray.full.fill", "inbox"},
+    std::pair<std::string_view, std::string_view>{"tv", "tv"},
     std::pair<std::string_view, std::string_view>{"video", "videocam"},
     std::pair<std::string_view, std::string_view>{"video.fill", "videocam"},
     std::pair<std::string_view, std::string_view>{"video.slash.fill", "videocam_off"},
@@ -176,6 +185,8 @@ constexpr std::array kSymbols = {
     std::pair<std::string_view, std::string_view>{"xmark", "close"},
     std::pair<std::string_view, std::string_view>{"xmark.circle.fill", "cancel"},
 };
+static_assert(std::is_sorted(kSymbols.begin(), kSymbols.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; }));
 
 }  // namespace
 

@@ -52,9 +52,15 @@ socket_path() {
   esac
 }
 
-# A JSON text body: control bytes dropped, backslashes and quotes escaped.
+# A JSON text body: control bytes dropped, cut to at most $2 bytes without splitting a
+# UTF-8 character (the sed expression drops a lead byte left without its continuation
+# bytes), backslashes and quotes escaped. The limits keep every request within the
+# 4096 bytes the app reads: free texts 760 bytes, every other value 80 (more than any
+# valid one has, so a value too long stays too long).
+utf8_tail=$(printf 's/\\([\300-\377]\\|[\340-\377][\200-\277]\\|[\360-\377][\200-\277][\200-\277]\\)$//')
 json_text() {
-  printf '%s' "$1" | tr -d '\000-\037' | sed -e 's/\\/\\\\/g' -e 's/"/\\"/g'
+  printf '%s' "$1" | LC_ALL=C tr -d '\000-\037' | LC_ALL=C cut -b "1-$2" |
+    LC_ALL=C sed -e "$utf8_tail" -e 's/\\/\\\\/g' -e 's/"/\\"/g'
 }
 
 [ "$#" -ge 1 ] && [ "$1" = activity ] || usage
@@ -100,11 +106,15 @@ if [ -z "$id" ]; then
 fi
 [ "$pid" = 0 ] && pid=
 
-line="{\"action\":\"$action\",\"id\":\"$(json_text "$id")\""
+line="{\"action\":\"$action\",\"id\":\"$(json_text "$id" 80)\""
 for key in title symbol progress status message pid; do
   eval "value=\$$key"
   if [ -n "$value" ]; then
-    line="$line,\"$key\":\"$(json_text "$value")\""
+    case $key in
+      title|message) limit=760 ;;
+      *) limit=80 ;;
+    esac
+    line="$line,\"$key\":\"$(json_text "$value" "$limit")\""
   fi
 done
 line="$line}"
@@ -162,13 +172,27 @@ QString zshHook(const QString& toolPath, std::int64_t thresholdSeconds) {
         QStringLiteral("# Orbly: show commands that run longer than ") + n + QStringLiteral(" s in the notch"),
         QStringLiteral("zmodload zsh/datetime"),
         QStringLiteral("_orbly_cli=") + shellQuote(toolPath),
+        // The first 40 characters of $1 as UTF-8 in any locale: a C-locale zsh would count
+        // bytes and could split a character, which the app refuses.
+        QStringLiteral("_orbly_title() {"),
+        QStringLiteral("  emulate -L zsh && setopt nomultibyte"),
+        QStringLiteral("  local -i i n"),
+        QStringLiteral("  _orbly_cut=$1"),
+        QStringLiteral("  for (( i = 1; i <= $#_orbly_cut; i++ )); do"),
+        QStringLiteral("    [[ $_orbly_cut[i] == [$'\\x80'-$'\\xbf'] ]] && continue"),
+        QStringLiteral("    (( ++n > 40 )) && { _orbly_cut=$_orbly_cut[1,i-1]; return }"),
+        QStringLiteral("  done"),
+        QStringLiteral("}"),
         QStringLiteral("_orbly_preexec() {"),
         QStringLiteral("  _orbly_started=$EPOCHSECONDS"),
         QStringLiteral("  _orbly_id=\"zsh-$$\""),
-        QStringLiteral("  local title=\"${1[1,40]}\""),
+        QStringLiteral("  _orbly_title \"$1\""),
+        QStringLiteral("  local title=\"$_orbly_cut\""),
+        // Started only while the shell lives: after `exit` the shell is gone when the timer
+        // fires, and the app would take the activity without an owner to end it.
         QStringLiteral("  { sleep ") + n +
-            QStringLiteral(" && \"$_orbly_cli\" activity start --id \"$_orbly_id\" --title \"$title\" --symbol "
-                           "terminal --pid $$ } >/dev/null 2>&1 &!"),
+            QStringLiteral(" && kill -0 $$ 2>/dev/null && \"$_orbly_cli\" activity start --id \"$_orbly_id\" --title "
+                           "\"$title\" --symbol terminal --pid $$ } >/dev/null 2>&1 &!"),
         QStringLiteral("  _orbly_timer=$!"),
         QStringLiteral("}"),
         QStringLiteral("_orbly_precmd() {"),

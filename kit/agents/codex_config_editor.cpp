@@ -16,12 +16,245 @@ QByteArrayView afterBlanks(QByteArrayView line) {
     return line.sliced(i);
 }
 
-bool isTableHeader(QByteArrayView line) { return afterBlanks(line).startsWith('['); }
-
 bool isOwn(QByteArrayView line) { return line.contains(ClaudeSettingsEditor::helperName().toUtf8()); }
 
 // Every piece between line feeds, empty ones included, so joining gives the text back.
 QByteArrayList splitLines(QByteArrayView text) { return text.toByteArray().split('\n'); }
+
+bool isBareKeyByte(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+}
+
+// What the line scan learnt of one line.
+struct LineInfo {
+    bool topLevel = false;         // above the first table header
+    bool startsStatement = false;  // not inside a value that an earlier line opened
+};
+
+// The lines of a config.toml as far as the editor must know them: where values that span
+// lines (multi-line strings and arrays) run, where the first table header really is, and
+// the first line whose form the editor cannot read right. A form it cannot read right is
+// one where editing lines could give a file no TOML reader loads: a `notify` key written
+// quoted or dotted, a table named `notify`, an own notify spanning lines, a quoted key with
+// escapes, an unterminated string or bracket, a byte-order mark.
+class LineScan {
+public:
+    explicit LineScan(QByteArrayView text) {
+        const QByteArrayList lines = splitLines(text);
+        infos_.reserve(lines.size());
+        if (text.startsWith("\xEF\xBB\xBF")) {
+            refuse(0);
+        }
+        qsizetype openedAt = -1;  // the line whose statement is still open
+        for (qsizetype index = 0; index < lines.size(); ++index) {
+            const QByteArrayView line = withoutCarriageReturn(lines[index]);
+            LineInfo info;
+            info.topLevel = topLevel_;
+            info.startsStatement = betweenStatements();
+            if (info.startsStatement) {
+                statementStart(line, index, info);
+                if (!betweenStatements()) {
+                    openedAt = index;
+                }
+            } else {
+                scanValue(line, 0, index);
+            }
+            infos_.append(info);
+        }
+        if (!betweenStatements()) {
+            refuse(openedAt);
+        }
+    }
+
+    const QList<LineInfo>& infos() const { return infos_; }
+    // 0-based index of the first line outside the rules.
+    std::optional<qsizetype> refusedLine() const { return refused_; }
+
+private:
+    enum class Mode { normal, multiLineBasic, multiLineLiteral };
+
+    // No string or bracket of a value is open.
+    bool betweenStatements() const { return mode_ == Mode::normal && depth_ == 0; }
+
+    static QByteArrayView withoutCarriageReturn(QByteArrayView line) {
+        return line.endsWith('\r') ? line.chopped(1) : line;
+    }
+
+    void refuse(qsizetype index) {
+        if (!refused_ || index < *refused_) {
+            refused_ = std::max<qsizetype>(index, 0);
+        }
+    }
+
+    // A dotted key: bare, "basic" or 'literal' parts; nothing when it is not one. The first
+    // part is given back decoded, with whether it was bare and alone.
+    struct Key {
+        QByteArray first;
+        bool plain = true;  // one bare part
+        qsizetype end = 0;
+    };
+    static std::optional<Key> readKey(QByteArrayView line, qsizetype at) {
+        Key key;
+        for (qsizetype part = 0;; ++part) {
+            while (at < line.size() && isBlankByte(line[at])) {
+                ++at;
+            }
+            if (at >= line.size()) {
+                return std::nullopt;
+            }
+            QByteArray text;
+            const char c = line[at];
+            if (c == '"' || c == '\'') {
+                const qsizetype close = line.indexOf(c, at + 1);
+                if (close < 0) {
+                    return std::nullopt;
+                }
+                text = line.sliced(at + 1, close - at - 1).toByteArray();
+                // An escape could spell any key; such a key is not read.
+                if (c == '"' && text.contains('\\')) {
+                    return std::nullopt;
+                }
+                key.plain = false;
+                at = close + 1;
+            } else {
+                const qsizetype start = at;
+                while (at < line.size() && isBareKeyByte(line[at])) {
+                    ++at;
+                }
+                if (at == start) {
+                    return std::nullopt;
+                }
+                text = line.sliced(start, at - start).toByteArray();
+            }
+            if (part == 0) {
+                key.first = text;
+            } else {
+                key.plain = false;
+            }
+            while (at < line.size() && isBlankByte(line[at])) {
+                ++at;
+            }
+            if (at < line.size() && line[at] == '.') {
+                ++at;
+                continue;
+            }
+            key.end = at;
+            return key;
+        }
+    }
+
+    void statementStart(QByteArrayView line, qsizetype index, LineInfo& info) {
+        const QByteArrayView rest = afterBlanks(line);
+        const qsizetype at = line.size() - rest.size();
+        if (rest.isEmpty() || rest.startsWith('#')) {
+            return;
+        }
+        if (rest.startsWith('[')) {
+            header(line, at, index);
+            info.topLevel = false;
+            return;
+        }
+        const auto key = readKey(line, at);
+        if (!key || key->end >= line.size() || line[key->end] != '=') {
+            refuse(index);
+            return;
+        }
+        const bool notify = key->first == "notify";
+        if (notify && topLevel_ && !key->plain) {
+            refuse(index);  // the setting under another spelling: the line rules miss it
+        }
+        scanValue(line, key->end + 1, index);
+        // The app's own notify spanning lines: dropping its first line would break the file.
+        if (notify && topLevel_ && key->plain && isOwn(line) && !betweenStatements()) {
+            refuse(index);
+        }
+    }
+
+    void header(QByteArrayView line, qsizetype at, qsizetype index) {
+        topLevel_ = false;
+        const bool arrayOfTables = line.sliced(at).startsWith("[[");
+        const auto key = readKey(line, at + (arrayOfTables ? 2 : 1));
+        const QByteArrayView close = arrayOfTables ? QByteArrayView("]]") : QByteArrayView("]");
+        if (!key || !line.sliced(key->end).startsWith(close)) {
+            refuse(index);
+            return;
+        }
+        // A table named notify and a top-level notify key cannot both be.
+        if (key->first == "notify") {
+            refuse(index);
+        }
+        const QByteArrayView after = afterBlanks(line.sliced(key->end + close.size()));
+        if (!after.isEmpty() && !after.startsWith('#')) {
+            refuse(index);
+        }
+    }
+
+    // Follows strings, comments and brackets from `at` to the end of the line.
+    void scanValue(QByteArrayView line, qsizetype at, qsizetype index) {
+        while (at < line.size()) {
+            if (mode_ == Mode::multiLineBasic || mode_ == Mode::multiLineLiteral) {
+                const char quote = mode_ == Mode::multiLineBasic ? '"' : '\'';
+                const char delimiter[] = {quote, quote, quote, '\0'};
+                if (mode_ == Mode::multiLineBasic && line[at] == '\\') {
+                    at += 2;  // an escape, or a line-ending backslash
+                    continue;
+                }
+                if (line.sliced(at).startsWith(delimiter)) {
+                    at += 3;
+                    // Up to two quotes of the content may stand right before the delimiter.
+                    for (int extra = 0; extra < 2 && at < line.size() && line[at] == quote; ++extra) {
+                        ++at;
+                    }
+                    mode_ = Mode::normal;
+                    continue;
+                }
+                ++at;
+                continue;
+            }
+            const char c = line[at];
+            if (c == '#') {
+                return;
+            }
+            if (c == '"' || c == '\'') {
+                const char delimiter[] = {c, c, c, '\0'};
+                if (line.sliced(at).startsWith(delimiter)) {
+                    mode_ = c == '"' ? Mode::multiLineBasic : Mode::multiLineLiteral;
+                    at += 3;
+                    continue;
+                }
+                qsizetype close = at + 1;
+                while (close < line.size() && line[close] != c) {
+                    close += (c == '"' && line[close] == '\\') ? 2 : 1;
+                }
+                if (close >= line.size()) {
+                    refuse(index);  // a string that does not end on its line
+                    return;
+                }
+                at = close + 1;
+                continue;
+            }
+            if (c == '[' || c == '{') {
+                ++depth_;
+            } else if (c == ']' || c == '}') {
+                if (--depth_ < 0) {
+                    refuse(index);
+                    depth_ = 0;
+                }
+            }
+            ++at;
+        }
+    }
+
+    QList<LineInfo> infos_;
+    std::optional<qsizetype> refused_;
+    Mode mode_ = Mode::normal;
+    int depth_ = 0;
+    bool topLevel_ = true;
+};
+
+bool isTopLevelNotify(const LineInfo& info, QByteArrayView line) {
+    return info.topLevel && info.startsStatement && CodexConfigEditor::isNotifyLine(line);
+}
 
 }  // namespace
 
@@ -65,8 +298,10 @@ QString CodexConfigEditor::notifyLine(const QString& hookPath) {
 
 QByteArrayList CodexConfigEditor::topLevelLines(QByteArrayView text) {
     QByteArrayList lines = splitLines(text);
-    const auto header = std::find_if(lines.begin(), lines.end(), [](const QByteArray& line) { return isTableHeader(line); });
-    lines.erase(header, lines.end());
+    const LineScan scan(text);
+    const auto end = std::find_if(scan.infos().begin(), scan.infos().end(),
+                                  [](const LineInfo& info) { return !info.topLevel; });
+    lines.erase(lines.begin() + (end - scan.infos().begin()), lines.end());
     return lines;
 }
 
@@ -79,14 +314,23 @@ bool CodexConfigEditor::isNotifyLine(QByteArrayView line) {
     return rest.startsWith('=');
 }
 
+std::optional<qsizetype> CodexConfigEditor::unreadableLine(QByteArrayView text) {
+    if (const auto line = LineScan(text).refusedLine()) {
+        return *line + 1;
+    }
+    return std::nullopt;
+}
+
 CodexConfigEditor::Status CodexConfigEditor::status(const std::optional<QByteArray>& text,
                                                     const QString& hookPath) {
     if (!text) {
         return Status::notInstalled;
     }
-    for (const QByteArray& line : topLevelLines(*text)) {
-        if (isNotifyLine(line) && isOwn(line)) {
-            return line == notifyLine(hookPath).toUtf8() ? Status::installed : Status::outdated;
+    const QByteArrayList lines = splitLines(*text);
+    const LineScan scan(*text);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (isTopLevelNotify(scan.infos()[i], lines[i]) && isOwn(lines[i])) {
+            return lines[i] == notifyLine(hookPath).toUtf8() ? Status::installed : Status::outdated;
         }
     }
     return Status::notInstalled;
@@ -96,20 +340,25 @@ bool CodexConfigEditor::hasForeignNotify(const std::optional<QByteArray>& text) 
     if (!text) {
         return false;
     }
-    const QByteArrayList lines = topLevelLines(*text);
-    return std::any_of(lines.begin(), lines.end(),
-                       [](const QByteArray& line) { return isNotifyLine(line) && !isOwn(line); });
+    const QByteArrayList lines = splitLines(*text);
+    const LineScan scan(*text);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (isTopLevelNotify(scan.infos()[i], lines[i]) && !isOwn(lines[i])) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::optional<QByteArray> CodexConfigEditor::removeOwnLines(QByteArrayView text, bool createdFile) {
+    const QByteArrayList lines = splitLines(text);
+    const LineScan scan(text);
     QByteArrayList kept;
-    bool topLevel = true;
-    for (const QByteArray& line : splitLines(text)) {
-        topLevel = topLevel && !isTableHeader(line);
-        if (topLevel && isNotifyLine(line) && isOwn(line)) {
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (isTopLevelNotify(scan.infos()[i], lines[i]) && isOwn(lines[i])) {
             continue;
         }
-        kept.append(line);
+        kept.append(lines[i]);
     }
     QByteArray result = kept.join('\n');
     if (createdFile && result.isEmpty()) {
@@ -120,6 +369,11 @@ std::optional<QByteArray> CodexConfigEditor::removeOwnLines(QByteArrayView text,
 
 std::expected<HookEdit, AgentHookEditError> CodexConfigEditor::install(const std::optional<QByteArray>& text,
                                                                        const QString& hookPath) {
+    if (text) {
+        if (const auto line = unreadableLine(*text)) {
+            return std::unexpected(AgentHookEditError::codexUnreadableLine(*line));
+        }
+    }
     if (hasForeignNotify(text)) {
         return std::unexpected(AgentHookEditError::codexNotifyInUse());
     }
@@ -128,7 +382,10 @@ std::expected<HookEdit, AgentHookEditError> CodexConfigEditor::install(const std
     return HookEdit{std::move(newText), HookInstallRecord{!text.has_value(), false, {}}};
 }
 
-HookEdit CodexConfigEditor::uninstall(const QByteArray& text, bool createdFile) {
+std::expected<HookEdit, AgentHookEditError> CodexConfigEditor::uninstall(const QByteArray& text, bool createdFile) {
+    if (const auto line = unreadableLine(text)) {
+        return std::unexpected(AgentHookEditError::codexUnreadableLine(*line));
+    }
     return HookEdit{removeOwnLines(text, createdFile), {}};
 }
 

@@ -13,8 +13,9 @@
 
 // Installs, inspects and removes the one line through which Codex runs orbly-hook: the
 // top-level `notify` of config.toml. Works line by line on the file's bytes without a TOML
-// reader, owns only notify lines that name orbly-hook and never replaces a notify that runs
-// another program; every other byte stays as it was.
+// reader (it only follows strings, comments and brackets to know which lines start a
+// statement), owns only notify lines that name orbly-hook and never replaces a notify that
+// runs another program; every other byte stays as it was.
 namespace orbly {
 
 struct CodexConfigEditor {
@@ -39,9 +40,19 @@ struct CodexConfigEditor {
 
     // Drops the own lines; no new text when the install created the file and nothing else
     // is left in it.
-    static HookEdit uninstall(const QByteArray& text, bool createdFile);
+    static std::expected<HookEdit, AgentHookEditError> uninstall(const QByteArray& text, bool createdFile);
 
-    // The lines above the first table header, split at line feeds (every piece counts).
+    // Install and uninstall edit only a file whose lines they can read right, and refuse
+    // any other (codexUnreadableLine) without changing a byte: the 1-based number of the
+    // first line written in a form the line rules do not cover (a notify key quoted or
+    // dotted, a table named notify, the app's own notify spanning lines, a quoted key with
+    // escapes, a string or bracket that never closes, a byte-order mark), or nothing.
+    // Multi-line strings and arrays are followed, so their lines never count as headers or
+    // notify lines.
+    static std::optional<qsizetype> unreadableLine(QByteArrayView text);
+
+    // The lines above the first table header, split at line feeds (every piece counts); a
+    // "[" inside a multi-line string or array starts no header.
     static QByteArrayList topLevelLines(QByteArrayView text);
     // After spaces and tabs: "notify", spaces and tabs, "=".
     static bool isNotifyLine(QByteArrayView line);

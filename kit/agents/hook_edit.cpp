@@ -38,6 +38,10 @@ QString AgentHookEditError::description() const {
         return L10n::string(QStringLiteral("settings.json isn't valid JSON. Fix it first; Orbly won't rewrite it."));
     case Kind::codexNotifyInUse:
         return L10n::string(QStringLiteral("Codex already runs another notify program. Orbly won't replace it."));
+    case Kind::codexUnreadableLine:
+        return L10n::format(QStringLiteral("Line %@ of Codex's config.toml is written in a form Orbly can't edit "
+                                           "safely. Orbly won't change the file; set notify by hand."),
+                            {place});
     }
     return {};
 }

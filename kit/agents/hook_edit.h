@@ -46,15 +46,22 @@ struct AgentHookEditError {
         invalidJSON,
         // Codex's top-level notify already runs another program.
         codexNotifyInUse,
+        // A line of Codex's config.toml is written in a form the line editor cannot read
+        // right; `place` is its number.
+        codexUnreadableLine,
     };
 
     Kind kind = Kind::invalidJSON;
-    // For unexpectedShape: "root", "hooks" or the event name.
+    // For unexpectedShape: "root", "hooks" or the event name; for codexUnreadableLine the
+    // line number.
     QString place;
 
     static AgentHookEditError unexpectedShape(QString place) { return {Kind::unexpectedShape, std::move(place)}; }
     static AgentHookEditError invalidJSON() { return {Kind::invalidJSON, {}}; }
     static AgentHookEditError codexNotifyInUse() { return {Kind::codexNotifyInUse, {}}; }
+    static AgentHookEditError codexUnreadableLine(qsizetype line) {
+        return {Kind::codexUnreadableLine, QString::number(line)};
+    }
 
     // The text the installer shows, localised.
     QString description() const;

@@ -1,6 +1,7 @@
 #include "kit/agents/local_socket_server.h"
 
 #include "kit/foundation/app_paths.h"
+#include "kit/foundation/log.h"
 
 #include <fcntl.h>
 #include <sys/epoll.h>
@@ -30,6 +31,8 @@ public:
     // Runs once, when the source is cancelled; it closes the descriptor.
     std::function<void()> cancelHandler;
     bool cancelled = false;
+    // Set by the handler: its readiness is not looked for again until resume.
+    bool paused = false;
 };
 
 // Waits on epoll in a thread of its own and hands each readiness to its source's queue.
@@ -121,6 +124,15 @@ public:
         }
     }
 
+    // On the source's queue. Looks for the readiness of a paused source again.
+    void resume(ReadinessSource& source) {
+        if (source.cancelled || !source.paused) {
+            return;
+        }
+        source.paused = false;
+        rearm(source);
+    }
+
 private:
     ReadinessMonitor(int epoll, int wake) : epoll_(epoll), wake_(wake) {}
 
@@ -154,7 +166,7 @@ private:
                         return;
                     }
                     source->handler();
-                    if (source->cancelled) {
+                    if (source->cancelled || source->paused) {
                         return;
                     }
                     if (const auto self = weakSelf.lock()) {
@@ -331,10 +343,13 @@ struct LocalSocketServer::State : std::enable_shared_from_this<LocalSocketServer
     std::map<std::uint64_t, std::shared_ptr<LocalSocketConnection>> connections;
     MessageHandler onMessage;
     std::int64_t rejected = 0;
+    // Out of descriptors since the last accept that worked (logged once per spell).
+    bool outOfDescriptors = false;
 
     std::expected<void, LocalSocketError> start();
     void shutdown();
     void acceptLoop();
+    void backOff(int errnum);
     bool peerIsAllowed(int fd) const;
 };
 
@@ -434,8 +449,12 @@ void LocalSocketServer::State::acceptLoop() {
             if (errno == EINTR) {
                 continue;
             }
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                backOff(errno);
+            }
             return;
         }
+        outOfDescriptors = false;
         // The peer's user is checked before a single byte is read or written.
         if (!peerIsAllowed(fd)) {
             ++rejected;
@@ -459,6 +478,22 @@ void LocalSocketServer::State::acceptLoop() {
         });
         connection->startReading();
     }
+}
+
+// The pending connection stays readable while no descriptor is free, so watching on would
+// spin a core: the listening socket is left alone for a moment and tried again then.
+void LocalSocketServer::State::backOff(int errnum) {
+    if (!outOfDescriptors) {
+        outOfDescriptors = true;
+        logFailure("agents", "cannot accept connections on " + path,
+                   LocalSocketError::system("accept4", errnum).description() + "; trying again shortly");
+    }
+    acceptSource->paused = true;
+    queue->asyncAfter(acceptBackoff, [weak = weak_from_this(), source = acceptSource] {
+        if (const auto self = weak.lock()) {
+            self->monitor->resume(*source);
+        }
+    });
 }
 
 void LocalSocketServer::State::shutdown() {

@@ -70,6 +70,9 @@ public:
     static constexpr int listenBacklog = 16;
     static constexpr std::size_t readChunk = 4096;
     static constexpr std::size_t lineCap = 65536;
+    // When accepting fails for want of descriptors, the listening socket rests this long
+    // (on the queue's clock) before it is tried again; the failure is logged once.
+    static constexpr double acceptBackoff = 0.25;
 
     // Called on the queue with the request (without its LF) and its connection; the
     // receiver answers later with reply or close, from any thread.

@@ -4,8 +4,10 @@
 #include "kit/foundation/json.h"
 #include "kit/foundation/qstring_text.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orbly {
 
@@ -24,6 +26,106 @@ public:
 private:
     json& value_;
 };
+
+// --- Parsing ------------------------------------------------------------------------------
+
+// Builds the record's JSON value from the parser's events, so that no copy of a code is
+// ever freed unzeroed: a value broken off half-way (bad syntax after the code, a number no
+// double holds, nesting too deep) is zeroed before it goes, a repeated key's earlier value
+// is zeroed before it is replaced, and each string is moved out of the lexer's buffer
+// instead of copied. nlohmann's own builder drops a half-built value without zeroing it.
+class WipingJsonBuilder {
+public:
+    using number_integer_t = json::number_integer_t;
+    using number_unsigned_t = json::number_unsigned_t;
+    using number_float_t = json::number_float_t;
+    using string_t = json::string_t;
+    using binary_t = json::binary_t;
+
+    WipingJsonBuilder() = default;
+    ~WipingJsonBuilder() { secure::wipeStrings(root_); }
+    WipingJsonBuilder(const WipingJsonBuilder&) = delete;
+    WipingJsonBuilder& operator=(const WipingJsonBuilder&) = delete;
+
+    bool null() { return place(json(nullptr)) != nullptr; }
+    bool boolean(bool value) { return place(json(value)) != nullptr; }
+    bool number_integer(number_integer_t value) { return place(json(value)) != nullptr; }
+    bool number_unsigned(number_unsigned_t value) { return place(json(value)) != nullptr; }
+    bool number_float(number_float_t value, const string_t&) { return place(json(value)) != nullptr; }
+    bool string(string_t& value) { return place(json(std::move(value))) != nullptr; }
+    bool binary(binary_t&) { return false; }
+    bool start_object(std::size_t) { return open(json::object()); }
+    bool start_array(std::size_t) { return open(json::array()); }
+    bool key(string_t& name) {
+        key_ = std::move(name);
+        return true;
+    }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+    bool parse_error(std::size_t, const std::string&, const json::exception&) { return false; }
+
+    // The whole value, once the text was read to its end.
+    std::optional<json> take() {
+        if (!complete_) {
+            return std::nullopt;
+        }
+        json value = std::move(root_);
+        root_ = nullptr;
+        return value;
+    }
+
+private:
+    json* place(json value) {
+        if (open_.empty()) {
+            root_ = std::move(value);
+            complete_ = !root_.is_structured();
+            return &root_;
+        }
+        json& parent = *open_.back();
+        if (parent.is_array()) {
+            parent.push_back(std::move(value));
+            return &parent.back();
+        }
+        json& slot = parent[key_];
+        secure::wipeStrings(slot);  // a repeated key: the earlier value goes zeroed
+        slot = std::move(value);
+        return &slot;
+    }
+    bool open(json container) {
+        if (open_.size() >= kMaxJsonDepth) {
+            return false;
+        }
+        json* placed = place(std::move(container));
+        complete_ = false;
+        open_.push_back(placed);
+        return true;
+    }
+    bool close() {
+        open_.pop_back();
+        complete_ = open_.empty();
+        return true;
+    }
+
+    json root_;
+    std::vector<json*> open_;
+    string_t key_;
+    bool complete_ = false;
+};
+
+// Strict JSON as parseJson reads it; nothing for anything else.
+std::optional<json> parseWiping(QByteArrayView payload) {
+    const std::string_view text(payload.data(), static_cast<std::size_t>(payload.size()));
+    // The lexer takes a NUL byte as the end of the input; none belongs in JSON text.
+    if (text.find('\0') != std::string_view::npos) {
+        return std::nullopt;
+    }
+    WipingJsonBuilder builder;
+    if (!json::sax_parse(text.begin(), text.end(), &builder, json::input_format_t::json, /*strict=*/true,
+                         /*ignore_comments=*/false)) {
+        return std::nullopt;
+    }
+    return builder.take();
+}
 
 // --- Reading the record --------------------------------------------------------------------
 
@@ -471,10 +573,8 @@ std::expected<BridgeMessage, BridgeError> BridgeCodec::decode(QByteArrayView pay
     if (payload.size() > BridgeProtocol::maxFrameBytes) {
         return std::unexpected(BridgeError::frameTooLarge(payload.size()));
     }
-    auto parsed = parseJson(std::string_view(payload.data(), static_cast<std::size_t>(payload.size())));
+    auto parsed = parseWiping(payload);
     if (!parsed) {
-        // The parser's message can quote the text around the fault.
-        secure::wipe(parsed.error().detail);
         return std::unexpected(BridgeError::invalidJSON());
     }
     json& object = *parsed;

@@ -113,8 +113,11 @@ qsizetype PlainLyrics::lineIndex(double fraction) const {
 
 namespace LRCParser {
 
-std::optional<double> time(QStringView tag) {
-    const QList<QStringView> pieces = tag.split(u':');
+namespace {
+
+// The time of a tag's pieces as the table of forms reads them, infinite for runs of
+// digits no double holds.
+std::optional<double> timeOfPieces(const QList<QStringView>& pieces) {
     if (pieces.size() < 2 || pieces.size() > 3) {
         return std::nullopt;
     }
@@ -150,6 +153,17 @@ std::optional<double> time(QStringView tag) {
         return std::nullopt;
     }
     return digitsValue(pieces[0]) * 3600 + digitsValue(pieces[1]) * 60 + *seconds;
+}
+
+}  // namespace
+
+std::optional<double> time(QStringView tag) {
+    const auto seconds = timeOfPieces(tag.split(u':'));
+    // A minutes field of hundreds of digits is no time: line times stay finite.
+    if (!seconds || !std::isfinite(*seconds)) {
+        return std::nullopt;
+    }
+    return seconds;
 }
 
 std::optional<double> offset(QStringView tag) {
@@ -231,6 +245,11 @@ std::optional<SyncedLyrics> parse(QStringView text) {
     if (fileOffset != 0) {
         for (LyricLine& line : lines) {
             line.time = std::max(line.time - fileOffset, 0.0);
+        }
+        // A time near the largest double that a negative offset pushes past it.
+        lines.removeIf([](const LyricLine& line) { return !std::isfinite(line.time); });
+        if (lines.isEmpty()) {
+            return std::nullopt;
         }
     }
     return SyncedLyrics(std::move(lines));

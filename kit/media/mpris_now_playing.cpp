@@ -88,13 +88,7 @@ std::optional<double> MprisNowPlaying::lengthSeconds(const QVariant& length) {
     if (!value || !(*value > 0)) {
         return std::nullopt;
     }
-    if (*value >= 1'000'000.0) {
-        return *value / 1'000'000.0;
-    }
-    if (*value >= 1'000.0) {
-        return *value / 1'000.0;
-    }
-    return *value;
+    return *value / 1'000'000.0;
 }
 
 std::optional<QString> MprisNowPlaying::artworkFilePath(const QVariantMap& properties) {

@@ -55,9 +55,8 @@ struct MprisNowPlaying {
                                               const std::optional<QString>& bundleID,
                                               double now);
 
-    // The track length in seconds from mpris:length. Microseconds by the rules; a value
-    // under one second read that way was sent in milliseconds (1,000 and above) or in
-    // seconds. None for 0, negative or non-numeric lengths.
+    // The track length in seconds from mpris:length, which is in microseconds (any
+    // numeric D-Bus type is read). None for 0, negative or non-numeric lengths.
     static std::optional<double> lengthSeconds(const QVariant& length);
 
     // The local file of an artwork address with the "file" scheme, for the caller to

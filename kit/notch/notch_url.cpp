@@ -126,6 +126,60 @@ std::optional<NotchCommand> noteCommand(const NotchURL::QueryMap& query) {
     return NotchCommand::newNote(*it);
 }
 
+bool isSchemeCharacter(QChar c, bool first) {
+    const bool letter = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+    return letter || (!first && ((c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.'));
+}
+
+// A URL split by RFC 3986 at its scheme and authority. The host is kept as written (only
+// percent-decoded later): QUrl would map a non-ASCII host through IDNA, which turns a
+// fullwidth "ｏｐｅｎ" into "open" and drops soft hyphens and zero-width spaces.
+struct URLParts {
+    QStringView scheme;
+    std::optional<QStringView> host;  // present when the URL has an authority
+    QStringView rest;                 // path, query and fragment
+};
+
+std::optional<URLParts> splitURL(QStringView text) {
+    const qsizetype colon = text.indexOf(u':');
+    if (colon <= 0) {
+        return std::nullopt;
+    }
+    URLParts parts;
+    parts.scheme = text.first(colon);
+    for (qsizetype i = 0; i < parts.scheme.size(); ++i) {
+        if (!isSchemeCharacter(parts.scheme[i], i == 0)) {
+            return std::nullopt;
+        }
+    }
+    parts.rest = text.sliced(colon + 1);
+    if (!parts.rest.startsWith(u"//")) {
+        return parts;
+    }
+    parts.rest = parts.rest.sliced(2);
+    qsizetype end = 0;
+    while (end < parts.rest.size() && parts.rest[end] != u'/' && parts.rest[end] != u'?' && parts.rest[end] != u'#') {
+        ++end;
+    }
+    QStringView authority = parts.rest.first(end);
+    parts.rest = parts.rest.sliced(end);
+    if (const qsizetype at = authority.lastIndexOf(u'@'); at >= 0) {
+        authority = authority.sliced(at + 1);
+    }
+    // A port is digits only; "[...]" holds an IP literal with colons of its own.
+    const qsizetype portColon = authority.lastIndexOf(u':');
+    if (portColon >= 0 && authority.lastIndexOf(u']') < portColon) {
+        for (const QChar c : authority.sliced(portColon + 1)) {
+            if (c < u'0' || c > u'9') {
+                return std::nullopt;
+            }
+        }
+        authority = authority.first(portColon);
+    }
+    parts.host = authority;
+    return parts;
+}
+
 }  // namespace
 
 QStringList notchTabURLNames(NotchTab tab) {
@@ -180,8 +234,17 @@ std::optional<double> timerSeconds(const QueryMap& query) {
     return std::nullopt;
 }
 
-std::optional<NotchCommand> parse(const QUrl& url) {
-    if (!url.isValid() || url.scheme().isEmpty() || url.scheme().toLower() != scheme) {
+std::optional<NotchCommand> parse(const QString& text) {
+    const auto parts = splitURL(text);
+    if (!parts || text::lowercased(parts->scheme) != scheme) {
+        return std::nullopt;
+    }
+    // Path and query are read leniently (typed spaces and non-ASCII are encoded, as a
+    // browser does). The authority is gone, so a stand-in host keeps a path that starts
+    // with "//" a path.
+    const QUrl url((parts->host ? QStringLiteral("orbly://host") : QStringLiteral("orbly:")) + parts->rest.toString(),
+                   QUrl::TolerantMode);
+    if (!url.isValid()) {
         return std::nullopt;
     }
     QStringList words;
@@ -191,9 +254,9 @@ std::optional<NotchCommand> parse(const QUrl& url) {
             words.append(std::move(word));
         }
     };
-    const QString host = url.host(QUrl::FullyDecoded);
-    if (!host.isEmpty()) {
-        addWord(host);
+    if (parts->host) {
+        // Percent-decoded as UTF-8 and then compared exactly, with no IDNA mapping.
+        addWord(QString::fromUtf8(QByteArray::fromPercentEncoding(parts->host->toUtf8())));
     }
     const QString path = url.path(QUrl::FullyDecoded);
     for (const QStringView segment : QStringView(path).split(u'/', Qt::SkipEmptyParts)) {
@@ -248,10 +311,6 @@ std::optional<NotchCommand> parse(const QUrl& url) {
                                           FeatureCommandID::urlSource);
     }
     return std::nullopt;
-}
-
-std::optional<NotchCommand> parse(const QString& url) {
-    return parse(QUrl(url, QUrl::TolerantMode));
 }
 
 }  // namespace NotchURL

@@ -28,8 +28,9 @@ inline const QString scheme = QStringLiteral("orbly");
 // Lower-cased parameter name to value; the first occurrence of a name wins.
 using QueryMap = QHash<QString, QString>;
 
-std::optional<NotchCommand> parse(const QUrl& url);
-// The URL as text, read leniently (as a browser would) before it is parsed.
+// The URL as text. The host is percent-decoded and lower-cased, then compared exactly
+// (no IDNA mapping, which a QUrl applies on parsing); path and query are read leniently,
+// as a browser would read a typed address.
 std::optional<NotchCommand> parse(const QString& url);
 
 // The timer length of a query: "min"/"minutes", else "sec"/"seconds", else "duration";

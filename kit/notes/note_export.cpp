@@ -35,6 +35,10 @@ bool isReplaced(char32_t c) {
     return category == QChar::Other_Control || category == QChar::Other_Format;
 }
 
+constexpr qsizetype kMaxNameCharacters = 60;
+// Linux file systems take names of at most 255 bytes.
+constexpr qsizetype kMaxFileNameBytes = 255;
+
 bool isTrimmed(QChar c) {
     return c == u' ' || c == u'.' || c == u'-';
 }
@@ -67,8 +71,26 @@ QString fileName(const Note& note) {
     while (!name.isEmpty() && isTrimmed(name.back())) {
         name.chop(1);
     }
-    const QString base = name.isEmpty() ? QStringLiteral("Note") : text::graphemePrefix(name, 60);
-    return base + QStringLiteral(".md");
+    // At most 60 characters, and never more bytes than a file name may have: 40 flags
+    // are 320 bytes.
+    const QString extension = QStringLiteral(".md");
+    const qsizetype byteBudget = kMaxFileNameBytes - extension.toUtf8().size();
+    QString base;
+    qsizetype bytes = 0;
+    qsizetype characters = 0;
+    for (const QString& character : text::graphemes(name)) {
+        const qsizetype size = character.toUtf8().size();
+        if (characters == kMaxNameCharacters || bytes + size > byteBudget) {
+            break;
+        }
+        base += character;
+        bytes += size;
+        ++characters;
+    }
+    if (base.isEmpty()) {
+        base = QStringLiteral("Note");
+    }
+    return base + extension;
 }
 
 }  // namespace orbly::NoteExport

@@ -490,7 +490,10 @@ std::optional<ParsedReminder> QuickReminderParser::parse(QStringView input, doub
     // The due time.
     std::optional<double> due;
     if (relative) {
-        due = calendar.addingDays(relative->days, now).value_or(now) + relative->seconds;
+        // Seconds go onto the instant: passing them through the wall time would move a
+        // reminder set during a repeated autumn hour by that hour.
+        const double base = relative->days == 0 ? now : calendar.addingDays(relative->days, now).value_or(now);
+        due = base + relative->seconds;
     } else if (day || time) {
         const double start = calendar.startOfDay(now).value_or(now);
         auto dayAfter = [&](std::int64_t days) { return calendar.addingDays(days, start).value_or(start); };

@@ -1,7 +1,10 @@
 import QtQuick
 import Corvana.UI
 
-// Content on a soft-glass panel; sized by its content.
+// Content on a soft-glass panel, sized by its content as a pane is: by the largest
+// implicit size among the content items (an item's own size when it has none). Positions
+// do not count, so content centred in the panel or filling it never feeds back into the
+// panel's size; place content with anchors and margins, or give the panel a size.
 Item {
     id: root
     property real radius: 28
@@ -12,8 +15,18 @@ Item {
     default property alias content: holder.data
     readonly property string kind: background.kind
 
-    implicitWidth: holder.childrenRect.width
-    implicitHeight: holder.childrenRect.height
+    implicitWidth: contentExtent(true)
+    implicitHeight: contentExtent(false)
+
+    function contentExtent(horizontal) {
+        let extent = 0
+        for (let i = 0; i < holder.children.length; ++i) {
+            const item = holder.children[i]
+            const implicit = horizontal ? item.implicitWidth : item.implicitHeight
+            extent = Math.max(extent, implicit > 0 ? implicit : (horizontal ? item.width : item.height))
+        }
+        return extent
+    }
 
     SoftGlassPanelBackground {
         id: background

@@ -111,6 +111,49 @@ Row {
               true);
 }
 
+// A panel takes its content's size, also when the content is centred in it or fills it;
+// that prints no binding loop.
+TEST_F(ComponentsTest, GlassPanelSizedByCentredContent) {
+    orbly::test::QmlFixture fixture;
+    ASSERT_TRUE(load(fixture, R"(
+Column {
+    width: 300; height: 300
+    SoftGlassPanel {
+        objectName: "centred"
+        radius: 22
+        Text { objectName: "label"; anchors.centerIn: parent; text: "Centred"; font.pixelSize: 20 }
+    }
+    SoftGlassPanel {
+        objectName: "filled"
+        Rectangle { anchors.fill: parent; implicitWidth: 80; implicitHeight: 30 }
+    }
+    SoftGlassPanel {
+        objectName: "fixed"
+        Rectangle { anchors.centerIn: parent; width: 40; height: 20 }
+    }
+    SoftGlassPanel {
+        objectName: "sized"
+        width: 200; height: 50
+        Text { objectName: "sizedLabel"; anchors.centerIn: parent; text: "In a set size" }
+    }
+})")) << fixture.errors().toStdString();
+    fixture.settle(20);
+    QQuickItem* centred = fixture.findItem(QStringLiteral("centred"));
+    QQuickItem* label = fixture.findItem(QStringLiteral("label"));
+    EXPECT_GT(label->width(), 0);
+    EXPECT_EQ(centred->width(), label->implicitWidth());
+    EXPECT_EQ(centred->height(), label->implicitHeight());
+    EXPECT_EQ(label->x(), 0);
+    QQuickItem* filled = fixture.findItem(QStringLiteral("filled"));
+    EXPECT_EQ(filled->width(), 80);
+    EXPECT_EQ(filled->height(), 30);
+    QQuickItem* fixed = fixture.findItem(QStringLiteral("fixed"));
+    EXPECT_EQ(fixed->width(), 40);
+    EXPECT_EQ(fixed->height(), 20);
+    QQuickItem* sizedLabel = fixture.findItem(QStringLiteral("sizedLabel"));
+    EXPECT_NEAR(sizedLabel->x() + sizedLabel->width() / 2, 100, 0.5);
+}
+
 TEST_F(ComponentsTest, KitButtonCardAndDecorations) {
     orbly::test::QmlFixture fixture;
     ASSERT_TRUE(load(fixture, R"(

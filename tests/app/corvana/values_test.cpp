@@ -253,6 +253,11 @@ TEST(SoftGlassTokens, SpringsCurvesAndScales) {
     EXPECT_EQ(SoftGlass::Motion::resolvedHoverScale(0.9, false), 1);
     EXPECT_EQ(SoftGlass::Motion::resolvedHoverScale(1.05, false), 1.02);
     EXPECT_EQ(SoftGlass::Motion::resolvedHoverScale(1.05, true), 1);
+    // Not a number: the default lift.
+    EXPECT_EQ(SoftGlass::Motion::resolvedHoverScale(std::numeric_limits<double>::quiet_NaN(), false), 1.02);
+    EXPECT_EQ(SoftGlass::Motion::resolvedHoverScale(std::numeric_limits<double>::infinity(), false), 1.02);
+    EXPECT_EQ(SoftGlass::Motion::resolvedHoverScale(-std::numeric_limits<double>::infinity(), false), 1);
+    EXPECT_EQ(SoftHoverEffect::lift(std::numeric_limits<double>::quiet_NaN()).activeScale(false), 1.02);
     EXPECT_EQ(SoftGlass::Motion::resolvedAppearScale(false), 0.96);
     EXPECT_EQ(SoftGlass::Motion::resolvedPressScale(true), 1);
     EXPECT_NE(SoftHoverEffect::fill(13), SoftHoverEffect::liftAndFill(1, 13));

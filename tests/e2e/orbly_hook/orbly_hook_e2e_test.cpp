@@ -4,6 +4,7 @@
 
 #include "kit/agents/agent_wire.h"
 #include "tests/kit/agents/fake_line_server.h"
+#include "tests/support/process_state.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <string>
@@ -53,10 +55,19 @@ struct Input {
         // A pipe that is written `bytes` and then left open: a hook that waits for end of
         // file never ends.
         openPipe,
+        // A non-blocking pipe that stays empty until the hook waits on it, then gets
+        // `bytes` and its end.
+        latePipe,
     };
     Kind kind = Kind::bytes;
     std::string bytes;
 };
+
+// True once the process sleeps in a call (its state is S), has ended or is gone.
+bool asleepOrGone(pid_t pid) {
+    const char state = orbly::testing::processState(pid);
+    return state == '\0' || state == 'S' || state == 'Z' || state == 'X';
+}
 
 class OrblyHookE2E : public ::testing::Test {
 protected:
@@ -85,6 +96,9 @@ protected:
             posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
         } else {
             EXPECT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+            if (input.kind == Input::Kind::latePipe) {
+                EXPECT_EQ(::fcntl(pipeFds[0], F_SETFL, O_NONBLOCK), 0);
+            }
             posix_spawn_file_actions_adddup2(&actions, pipeFds[0], 0);
         }
         posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -113,6 +127,18 @@ protected:
             return run;
         }
         std::thread writer;
+        if (input.kind == Input::Kind::latePipe) {
+            ::close(pipeFds[0]);
+            // The bytes go in only once the hook sleeps (waiting for them) or has ended.
+            writer = std::thread([pid, &pipeFds, bytes = input.bytes] {
+                for (int waited = 0; waited < 3000 && !asleepOrGone(pid); ++waited) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+                [[maybe_unused]] const ssize_t n = ::write(pipeFds[1], bytes.data(), bytes.size());
+                ::close(pipeFds[1]);
+                pipeFds[1] = -1;
+            });
+        }
         if (input.kind == Input::Kind::openPipe) {
             ::close(pipeFds[0]);
             // Written from a thread: the hook may stop reading before the pipe takes it all.
@@ -137,7 +163,9 @@ protected:
         int status = 0;
         ::waitpid(pid, &status, 0);
         ::close(pidFd);
-        if (writer.joinable()) {
+        if (writer.joinable() && input.kind == Input::Kind::latePipe) {
+            writer.join();
+        } else if (writer.joinable()) {
             // The write end stays open until the hook is gone, so it never sees end of file.
             ::close(pipeFds[1]);
             writer.join();
@@ -344,6 +372,15 @@ TEST_F(OrblyHookE2E, InputLimitIsSixteenMebibytes) {
     expectQuiet(runHook({"codex", R"({"type":"agent-turn-complete","thread-id":"probe"})"}));
     ASSERT_TRUE(server.waitForLines(2));
     EXPECT_NE(server.lines()[1].find("probe"), std::string::npos);
+}
+
+// An agent may pass a non-blocking descriptor whose payload comes a moment later: the
+// hook waits for it instead of reading nothing and dropping the event.
+TEST_F(OrblyHookE2E, LateInputOnANonBlockingDescriptorIsWaitedFor) {
+    FakeLineServer server(socketPath());
+    expectQuiet(runHook({"claude"}, {Input::Kind::latePipe, R"({"session_id":"late","cwd":"/w/late","hook_event_name":"Stop"})"}));
+    ASSERT_TRUE(server.waitForLines(1));
+    EXPECT_NE(server.lines()[0].find(R"("sessionID":"late")"), std::string::npos) << server.lines()[0];
 }
 
 TEST_F(OrblyHookE2E, ClosedStandardOutputIsAbsorbed) {

@@ -1,8 +1,10 @@
 #include "kit/activities/custom_activity_channel.h"
+#include "kit/activities/custom_activity_line_buffer.h"
 #include "kit/activities/custom_activity_protocol.h"
 
 #include "tests/kit/activities/activities_test_support.h"
 #include "tests/kit/activities/fake_activity_server.h"
+#include "tests/support/process_state.h"
 #include "tests/support/temp_dir.h"
 
 #include <QProcess>
@@ -14,7 +16,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <fstream>
 #include <map>
+#include <thread>
+#include <vector>
 
 namespace orbly {
 namespace {
@@ -167,6 +173,77 @@ TEST(CustomActivityChannel, ToolSendsOneRequestLine) {
     }
 }
 
+// Free texts are cut at a character boundary and every other value is bounded, so each
+// request fits the app's line limit and a running app always answers.
+TEST(CustomActivityChannel, ToolKeepsRequestsWithinTheLineLimit) {
+    TempDir dir;
+    const auto tool = installTool(dir);
+    const QString flag = QStringLiteral("\U0001F1E9\U0001F1EA");
+    const QString euro = QStringLiteral("\u20AC");
+    const QString emoji = QStringLiteral("\U0001F600");
+    struct Case {
+        const char* what;
+        QStringList arguments;
+        std::optional<QString> message;  // the message the app reads, when the line parses
+        std::optional<QString> title;
+    };
+    const Case cases[] = {
+        {"7000 bytes of a build log", {"activity", "end", "--id", "build", "--status", "1", "--message",
+                                       QString(7000, QLatin1Char('x'))},
+         QString(79, QLatin1Char('x')) + QStringLiteral("\u2026"), std::nullopt},
+        {"quotes and backslashes double when escaped", {"activity", "update", "--id", "b", "--message",
+                                                        QStringLiteral("\"\\").repeated(3000), "--title",
+                                                        QStringLiteral("\\\"").repeated(3000)},
+         QStringLiteral("\"\\").repeated(39) + QStringLiteral("\"\u2026"),
+         QStringLiteral("\\\"").repeated(29) + QStringLiteral("\\\u2026")},
+        {"two-byte letters", {"activity", "start", "--id", "b", "--title", QStringLiteral("\u00E9").repeated(1000)},
+         std::nullopt, QStringLiteral("\u00E9").repeated(59) + QStringLiteral("\u2026")},
+        {"three bytes do not divide the budget", {"activity", "start", "--id", "b", "--title", euro.repeated(400)},
+         std::nullopt, euro.repeated(59) + QStringLiteral("\u2026")},
+        {"a four-byte character at the cut", {"activity", "start", "--id", "b", "--title",
+                                              QStringLiteral("a") + emoji.repeated(300)},
+         std::nullopt, QStringLiteral("a") + emoji.repeated(58) + QStringLiteral("\u2026")},
+        {"flags", {"activity", "start", "--id", "b", "--title", flag.repeated(200)}, std::nullopt,
+         flag.repeated(59) + QStringLiteral("\u2026")},
+    };
+    FakeActivityServer server(dir / "run" / "activity.sock", "ok\n");
+    ASSERT_TRUE(server.ok());
+    const QProcessEnvironment env = withSocket(dir / "run" / "activity.sock");
+    std::size_t sent = 0;
+    for (const Case& c : cases) {
+        const ToolRun run = runTool(tool, c.arguments, env);
+        EXPECT_EQ(run.status, 0) << c.what << ": " << run.err;
+        const auto lines = server.waitForLines(++sent, 10s);
+        ASSERT_EQ(lines.size(), sent) << c.what;
+        const std::string& line = lines.back();
+        CustomActivityLineBuffer framer(CustomActivityProtocol::maxLineBytes);
+        const auto framed = framer.append(QByteArray::fromStdString(line));
+        ASSERT_EQ(framed.kind, CustomActivityLineBuffer::Result::Kind::line) << c.what << ": " << line.size() << " bytes";
+        const auto command = CustomActivityProtocol::parse(framed.line);
+        ASSERT_TRUE(command) << c.what;
+        EXPECT_EQ(command->message, c.message) << c.what;
+        EXPECT_EQ(command->title, c.title) << c.what;
+    }
+
+    // Every value at its longest still fits, and the app's refusal stays exit status 1.
+    FakeActivityServer refusing(dir / "refuse" / "activity.sock", "error: invalid id\n");
+    ASSERT_TRUE(refusing.ok());
+    const QString huge(5000, QLatin1Char('9'));
+    const ToolRun run = runTool(tool,
+                                {"activity", "update", "--id", QString(5000, QLatin1Char('i')), "--title", huge,
+                                 "--symbol", QString(5000, QLatin1Char('s')), "--progress", huge, "--status", huge,
+                                 "--message", QStringLiteral("\"").repeated(5000), "--pid", huge},
+                                withSocket(dir / "refuse" / "activity.sock"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "orbly: error: invalid id\n");
+    const auto lines = refusing.waitForLines(1, 10s);
+    ASSERT_EQ(lines.size(), 1u);
+    CustomActivityLineBuffer framer(CustomActivityProtocol::maxLineBytes);
+    const auto framed = framer.append(QByteArray::fromStdString(lines[0]));
+    ASSERT_EQ(framed.kind, CustomActivityLineBuffer::Result::Kind::line) << lines[0].size() << " bytes";
+    EXPECT_EQ(CustomActivityProtocol::parse(framed.line).error().kind, CustomActivityProtocol::ParseError::Kind::invalidID);
+}
+
 TEST(CustomActivityChannel, ToolExitStatuses) {
     TempDir dir;
     const auto tool = installTool(dir);
@@ -265,12 +342,22 @@ TEST(CustomActivityChannel, ZshHookText) {
         "# Orbly: show commands that run longer than 10 s in the notch",
         "zmodload zsh/datetime",
         "_orbly_cli='/home/ann/it'\\''s/orbly'",
+        "_orbly_title() {",
+        "  emulate -L zsh && setopt nomultibyte",
+        "  local -i i n",
+        "  _orbly_cut=$1",
+        "  for (( i = 1; i <= $#_orbly_cut; i++ )); do",
+        "    [[ $_orbly_cut[i] == [$'\\x80'-$'\\xbf'] ]] && continue",
+        "    (( ++n > 40 )) && { _orbly_cut=$_orbly_cut[1,i-1]; return }",
+        "  done",
+        "}",
         "_orbly_preexec() {",
         "  _orbly_started=$EPOCHSECONDS",
         "  _orbly_id=\"zsh-$$\"",
-        "  local title=\"${1[1,40]}\"",
-        "  { sleep 10 && \"$_orbly_cli\" activity start --id \"$_orbly_id\" --title \"$title\" --symbol terminal "
-        "--pid $$ } >/dev/null 2>&1 &!",
+        "  _orbly_title \"$1\"",
+        "  local title=\"$_orbly_cut\"",
+        "  { sleep 10 && kill -0 $$ 2>/dev/null && \"$_orbly_cli\" activity start --id \"$_orbly_id\" --title "
+        "\"$title\" --symbol terminal --pid $$ } >/dev/null 2>&1 &!",
         "  _orbly_timer=$!",
         "}",
         "_orbly_precmd() {",
@@ -290,30 +377,41 @@ TEST(CustomActivityChannel, ZshHookText) {
     EXPECT_EQ(hook, expected.join(QLatin1Char('\n')));
 }
 
+// A private home for an interactive zsh: the tool, a stand-in for the app's socket and a
+// .zshrc with the snippet (threshold 2 s) and `gate SECONDS FILE STATUS`, which sleeps,
+// waits for $HOME/FILE and returns STATUS.
+class ZshHookTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(zsh.isEmpty()) << "zsh is needed (scripts/install-deps installs it)";
+        ASSERT_TRUE(server.ok());
+        std::filesystem::create_directories(dir / "zdot");
+        testing::writeBytes(dir / "zdot" / ".zshrc",
+                            CustomActivityChannel::zshHook(QString::fromStdString(tool.string()), 2).toStdString() +
+                                "\ngate() { sleep $1; while [ ! -e \"$HOME/$2\" ]; do sleep 0.1; done; return $3 }\n");
+    }
+    QProcessEnvironment environment() const {
+        QProcessEnvironment env = withSocket(dir / "run" / "activity.sock");
+        env.insert(QStringLiteral("ZDOTDIR"), QString::fromStdString((dir / "zdot").string()));
+        env.insert(QStringLiteral("HOME"), QString::fromStdString(dir.path().string()));
+        return env;
+    }
+
+    const QString zsh = QStandardPaths::findExecutable(QStringLiteral("zsh"));
+    TempDir dir;
+    std::filesystem::path tool = installTool(dir);
+    FakeActivityServer server{dir / "run" / "activity.sock", "ok\n"};
+};
+
 // The snippet in a real interactive zsh: a command of at least the threshold starts an
 // activity after the threshold and ends it at the next prompt with its exit status; a
 // short one sends nothing. The start and the end come from two background runs of the
 // tool, so each long command waits for a go file that the test creates only once the
 // start has arrived: on a loaded machine a command that ends just after the threshold
 // would otherwise race its own start.
-TEST(CustomActivityChannel, ZshHookReportsLongCommands) {
-    const QString zsh = QStandardPaths::findExecutable(QStringLiteral("zsh"));
-    ASSERT_FALSE(zsh.isEmpty()) << "zsh is needed (scripts/install-deps installs it)";
-    TempDir dir;
-    const auto tool = installTool(dir);
-    FakeActivityServer server(dir / "run" / "activity.sock", "ok\n");
-    ASSERT_TRUE(server.ok());
-    std::filesystem::create_directories(dir / "zdot");
-    // gate SECONDS FILE STATUS: sleeps, waits for $HOME/FILE, then returns STATUS.
-    testing::writeBytes(dir / "zdot" / ".zshrc",
-                        CustomActivityChannel::zshHook(QString::fromStdString(tool.string()), 2).toStdString() +
-                            "\ngate() { sleep $1; while [ ! -e \"$HOME/$2\" ]; do sleep 0.1; done; return $3 }\n");
-
-    QProcessEnvironment env = withSocket(dir / "run" / "activity.sock");
-    env.insert(QStringLiteral("ZDOTDIR"), QString::fromStdString((dir / "zdot").string()));
-    env.insert(QStringLiteral("HOME"), QString::fromStdString(dir.path().string()));
+TEST_F(ZshHookTest, ReportsLongCommands) {
     QProcess shell;
-    shell.setProcessEnvironment(env);
+    shell.setProcessEnvironment(environment());
     shell.start(zsh, {QStringLiteral("-i")});
     ASSERT_TRUE(shell.waitForStarted(10000));
     const qint64 pid = shell.processId();
@@ -342,6 +440,87 @@ TEST(CustomActivityChannel, ZshHookReportsLongCommands) {
     ASSERT_TRUE(shell.waitForFinished(60000));
     // The short command between them sent nothing.
     EXPECT_EQ(server.lines(), expected);
+}
+
+// Processes whose environment holds `marker` (a NAME=value entry).
+std::vector<pid_t> processesMarked(const std::string& marker) {
+    std::vector<pid_t> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::ifstream environ(entry.path() / "environ", std::ios::binary);
+        std::string variable;
+        while (std::getline(environ, variable, '\0')) {
+            if (variable == marker) {
+                found.push_back(static_cast<pid_t>(std::stol(name)));
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+// False once the process has ended (gone, or a zombie nobody reaped yet).
+bool isRunning(pid_t pid) {
+    const char state = testing::processState(pid);
+    return state != '\0' && state != 'Z' && state != 'X';
+}
+
+// In a C-locale zsh the title is still cut at 40 characters, not bytes; and a command
+// after which the shell is gone (`exit`) starts no activity that nothing would end.
+TEST_F(ZshHookTest, CutsCharactersAndEndsWithTheShell) {
+    const std::string marker = "ORBLY_TEST_SHELL=" + dir.path().string();
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    env.insert(QStringLiteral("ORBLY_TEST_SHELL"), QString::fromStdString(dir.path().string()));
+    QProcess shell;
+    shell.setProcessEnvironment(env);
+    shell.start(zsh, {QStringLiteral("-i")});
+    ASSERT_TRUE(shell.waitForStarted(10000));
+    const qint64 pid = shell.processId();
+    std::string accents;
+    for (int i = 0; i < 50; ++i) {
+        accents += "\u00E9";
+    }
+    shell.write(QByteArray::fromStdString("gate 3 go1 0 " + accents + "\nexit\n"));
+    ASSERT_TRUE(shell.waitForBytesWritten(10000));
+
+    // "gate 3 go1 0 " is 13 characters: 27 accented letters follow in the title (a cut at
+    // 40 bytes would end in half of one).
+    std::string title = "gate 3 go1 0 ";
+    for (int i = 0; i < 27; ++i) {
+        title += "\u00E9";
+    }
+    const std::string id = "zsh-" + std::to_string(pid);
+    auto lines = server.waitForLines(1, 60s);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], R"({"action":"start","id":")" + id + R"(","title":")" + title +
+                            R"(","symbol":"terminal","pid":")" + std::to_string(pid) + "\"}\n");
+    testing::writeBytes(dir / "go1", "");
+    lines = server.waitForLines(2, 60s);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], R"({"action":"end","id":")" + id + R"(","status":"0"})" "\n");
+
+    // `exit` leaves a timer behind the shell; once it and everything it started are gone,
+    // a probe is the only request after the two above (the server answers in order).
+    ASSERT_TRUE(shell.waitForFinished(60000));
+    // What the shell left running; whatever the timer starts, it waits for (or becomes).
+    const std::vector<pid_t> left = processesMarked(marker);
+    const auto running = [&left] {
+        return std::any_of(left.begin(), left.end(), [](pid_t pid) { return isRunning(pid); });
+    };
+    for (int waited = 0; running() && waited < 600; ++waited) {
+        std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_FALSE(running()) << "the shell's timer did not end";
+    const ToolRun probe =
+        runTool(tool, {"activity", "start", "--id", "probe"}, withSocket(dir / "run" / "activity.sock"));
+    EXPECT_EQ(probe.status, 0);
+    lines = server.waitForLines(3, 60s);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[2], R"({"action":"start","id":"probe"})" "\n");
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 namespace orbly {
 namespace {
 
@@ -49,14 +51,14 @@ TEST(CodexConfigEditor, NoFileIsCreatedAndDeletedAgain) {
     EXPECT_EQ(CodexConfigEditor::status(edit.newText, kHookPath), Status::installed);
     EXPECT_EQ(CodexConfigEditor::uninstall(*edit.newText, true), (HookEdit{std::nullopt, {}}));
     // Without the record the emptied file stays.
-    EXPECT_EQ(CodexConfigEditor::uninstall(*edit.newText, false).newText, QByteArray(""));
+    EXPECT_EQ(CodexConfigEditor::uninstall(*edit.newText, false)->newText, QByteArray(""));
 }
 
 TEST(CodexConfigEditor, EmptyFileStays) {
     const HookEdit edit = installed(QByteArray(""));
     EXPECT_EQ(*edit.newText, kLine + "\n");
     EXPECT_FALSE(edit.record.createdFile);
-    EXPECT_EQ(CodexConfigEditor::uninstall(*edit.newText, false).newText, QByteArray(""));
+    EXPECT_EQ(CodexConfigEditor::uninstall(*edit.newText, false)->newText, QByteArray(""));
 }
 
 TEST(CodexConfigEditor, InstallRoundTrips) {
@@ -76,8 +78,8 @@ TEST(CodexConfigEditor, InstallRoundTrips) {
         EXPECT_EQ(*edit.newText, kLine + "\n" + text);
         EXPECT_EQ(CodexConfigEditor::status(edit.newText, kHookPath), Status::installed);
         EXPECT_EQ(installed(*edit.newText).newText, edit.newText);
-        EXPECT_EQ(CodexConfigEditor::uninstall(*edit.newText, false).newText, text);
-        EXPECT_EQ(CodexConfigEditor::uninstall(*edit.newText, true).newText, text);
+        EXPECT_EQ(CodexConfigEditor::uninstall(*edit.newText, false)->newText, text);
+        EXPECT_EQ(CodexConfigEditor::uninstall(*edit.newText, true)->newText, text);
     }
 }
 
@@ -119,7 +121,7 @@ TEST(CodexConfigEditor, ForeignNotifyIsRefused) {
     EXPECT_EQ(edit.error(), AgentHookEditError::codexNotifyInUse());
     EXPECT_EQ(edit.error().description(), "Codex already runs another notify program. Orbly won't replace it.");
     // Uninstall leaves a foreign line alone.
-    EXPECT_EQ(CodexConfigEditor::uninstall(text, true).newText, text);
+    EXPECT_EQ(CodexConfigEditor::uninstall(text, true)->newText, text);
     EXPECT_FALSE(CodexConfigEditor::hasForeignNotify(std::nullopt));
 }
 
@@ -130,7 +132,7 @@ TEST(CodexConfigEditor, NotifyInsideATableIsNotTheSetting) {
     EXPECT_EQ(CodexConfigEditor::status(text, kHookPath), Status::notInstalled);
     const HookEdit edit = installed(text);
     EXPECT_EQ(*edit.newText, kLine + "\n" + text);
-    EXPECT_EQ(CodexConfigEditor::uninstall(*edit.newText, false).newText, text);
+    EXPECT_EQ(CodexConfigEditor::uninstall(*edit.newText, false)->newText, text);
 }
 
 TEST(CodexConfigEditor, TomlReadersSeeThePath) {
@@ -164,6 +166,104 @@ print("ok")
         // The other lines keep their carriage returns.
         EXPECT_TRUE(edit.newText->endsWith(existing));
     }
+}
+
+// Files whose lines the editor can read right are edited, and tomllib loads the result
+// with the app's notify and every other value as before; any other form is refused
+// before a byte changes, since a second top-level notify (or a broken string) would make
+// the file unreadable for Codex too.
+TEST(CodexConfigEditor, EditsOnlyWhatItReadsRight) {
+    ORBLY_REQUIRE_PYTHON();
+    using Kind = AgentHookEditError::Kind;
+    struct Case {
+        const char* what;
+        QByteArray text;
+        std::optional<Kind> refusal;  // of install; nothing: it installs
+        qsizetype line = 0;           // the line named by codexUnreadableLine
+    };
+    const Case cases[] = {
+        // Read right: multi-line strings and arrays are followed.
+        {"a header inside a multi-line string, then a foreign notify",
+         "model = \"o3\"\ninstructions = \"\"\"\n[not a table]\nnotify = \"no\"\n\"\"\"\nnotify = [\"say\", \"done\"]\n",
+         Kind::codexNotifyInUse, 0},
+        {"a header inside a multi-line string",
+         "instructions = \"\"\"\n[not a table]\n\"\"\"\nmodel = \"o3\"\n\n[tui]\nnotifications = true\n", std::nullopt, 0},
+        {"a notify line inside a literal multi-line string",
+         "doc = '''\nnotify = [\"/x/orbly-hook\", \"codex\"]\n[x]\n'''\nmodel = \"o3\"\n", std::nullopt, 0},
+        {"escaped quotes in a multi-line string", "s = \"\"\"a \\\"\"\" [b]\n[c]\n\"\"\"\"\"\nmodel = \"o3\"\n", std::nullopt, 0},
+        {"an array of arrays over several lines, then a foreign notify",
+         "matrix = [\n  [1, 2], # [3\n  [3, 4],\n]\nnotify = [\"say\"]\n", Kind::codexNotifyInUse, 0},
+        {"an array of arrays over several lines", "matrix = [\n  [1, 2],\n  [\"]\", 4],\n]\nmodel = \"o3\"\n", std::nullopt, 0},
+        {"strings and comments with brackets", "a = \"[x\" # ]]\nb = 'c]' \n[t]\nd = [\"}\"]\n", std::nullopt, 0},
+        {"quoted keys that are not notify", "\"model\" = \"o3\"\n'site name' = \"x\"\nprofiles.work = {model = \"a\"}\n", std::nullopt, 0},
+        {"the app's line below other keys, with carriage returns", "model = \"o3\"\r\n" + kLine + "\r\n[tui]\r\nx = 1\r\n", std::nullopt, 0},
+        {"notify keys in tables", "[profiles.work]\nnotify = [\"say\"]\n[tui]\n\"notify\" = true\n", std::nullopt, 0},
+        // Not read right: refused, file untouched.
+        {"notify written quoted", "model = \"o3\"\n\"notify\" = [\"say\",\"done\"]\n", Kind::codexUnreadableLine, 2},
+        {"notify written as a literal key", "'notify' = [\"say\"]\n", Kind::codexUnreadableLine, 1},
+        {"notify as a dotted key", "notify.program = \"say\"\n", Kind::codexUnreadableLine, 1},
+        {"a table named notify", "model = \"o3\"\n[notify]\nprogram = \"say\"\n", Kind::codexUnreadableLine, 2},
+        {"an array of tables named notify", "[[notify.hooks]]\nx = 1\n", Kind::codexUnreadableLine, 1},
+        {"the app's notify over two lines", "notify = [\"/x/orbly-hook\",\n  \"codex\"]\nmodel = \"o3\"\n",
+         Kind::codexUnreadableLine, 1},
+        {"a quoted key with escapes", "\"noti\\u0066y\" = [\"say\"]\n", Kind::codexUnreadableLine, 1},
+        {"a string that never ends", "model = \"o3\n", Kind::codexUnreadableLine, 1},
+        {"an array that never ends", "a = 1\nb = [1,\n2\n", Kind::codexUnreadableLine, 2},
+        {"a multi-line string that never ends", "a = '''\n[x]\n", Kind::codexUnreadableLine, 1},
+        {"a byte-order mark", "\xEF\xBB\xBFmodel = \"o3\"\n", Kind::codexUnreadableLine, 1},
+    };
+
+    nlohmann::json judged = nlohmann::json::array();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto edit = CodexConfigEditor::install(c.text, kHookPath);
+        if (c.refusal) {
+            ASSERT_FALSE(edit.has_value());
+            EXPECT_EQ(edit.error().kind, *c.refusal);
+            if (*c.refusal == Kind::codexUnreadableLine) {
+                EXPECT_EQ(edit.error(), AgentHookEditError::codexUnreadableLine(c.line));
+                EXPECT_EQ(CodexConfigEditor::uninstall(c.text, false).error(), edit.error());
+                EXPECT_EQ(edit.error().description(),
+                          QStringLiteral("Line %1 of Codex's config.toml is written in a form Orbly can't edit "
+                                         "safely. Orbly won't change the file; set notify by hand.")
+                              .arg(c.line));
+            }
+            continue;
+        }
+        ASSERT_TRUE(edit.has_value()) << edit.error().description().toStdString();
+        EXPECT_EQ(CodexConfigEditor::status(edit->newText, kHookPath), Status::installed);
+        const auto removed = CodexConfigEditor::uninstall(*edit->newText, false);
+        ASSERT_TRUE(removed.has_value());
+        judged.push_back({{"what", c.what},
+                          {"before", c.text.toStdString()},
+                          {"after", edit->newText->toStdString()},
+                          {"removed", removed->newText->toStdString()}});
+    }
+
+    // For every edit: the file before loads, the file after loads with notify being the
+    // app's and nothing else changed, and the uninstalled file loads as the file before.
+    const auto result = orbly::testing::runProcess(orbly::testing::systemPython(),
+                                                   {QStringLiteral("-c"), QStringLiteral(R"(
+import json, sys, tomllib
+cases, path = json.load(sys.stdin), sys.argv[1]
+for case in cases:
+    try:
+        before = tomllib.loads(case["before"])
+        after = tomllib.loads(case["after"])
+        removed = tomllib.loads(case["removed"])
+        assert after.pop("notify") == [path, "codex"], "notify"
+        before.pop("notify", None)
+        assert after == before, "the other values changed"
+        assert removed == before, "uninstall changed the other values"
+        print("ok")
+    except Exception as error:
+        print(case["what"], "->", repr(error))
+)"),
+                                                    kHookPath},
+                                                   QByteArray::fromStdString(judged.dump()));
+    EXPECT_EQ(result.exitCode, 0) << result.output.toStdString();
+    EXPECT_EQ(result.output, QByteArray("ok\n").repeated(static_cast<qsizetype>(judged.size())))
+        << result.output.toStdString();
 }
 
 }  // namespace

@@ -245,7 +245,7 @@ TEST(AgentHookManifest, InstalledEntry) {
     const auto reinstalled = CodexConfigEditor::install(created->newText, "/b/orbly-hook");
     const Entry stored = AgentHookManifest::installedEntry(CodingAgent::codex, first, "/b/orbly-hook",
                                                            reinstalled->record, "/backups/x.toml", now);
-    EXPECT_EQ(CodexConfigEditor::uninstall(*reinstalled->newText, stored.record.createdFile).newText, std::nullopt);
+    EXPECT_EQ(CodexConfigEditor::uninstall(*reinstalled->newText, stored.record.createdFile)->newText, std::nullopt);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "kit/agents/local_socket.h"
 #include "kit/agents/local_socket_server.h"
+#include "kit/foundation/clock.h"
+#include "kit/foundation/log.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -7,12 +9,15 @@
 #include <poll.h>
 #include <grp.h>
 #include <pwd.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -564,6 +569,108 @@ TEST_F(LocalSocketServerTest, DestroyingTheServerStopsIt) {
     server.reset();
     EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
     EXPECT_EQ(LocalSocketClient::send("x", path, 1.0), std::nullopt);
+}
+
+// Lowers the process's descriptor limit to the lowest free descriptor, so that nothing can
+// open another one, until it goes.
+class NoFreeDescriptors {
+public:
+    NoFreeDescriptors() {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        const int lowest = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        ::close(lowest);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = static_cast<rlim_t>(lowest);
+        ok_ = lowest >= 0 && ::setrlimit(RLIMIT_NOFILE, &lowered) == 0;
+    }
+    ~NoFreeDescriptors() {
+        if (ok_) {
+            ::setrlimit(RLIMIT_NOFILE, &saved_);
+        }
+    }
+    NoFreeDescriptors(const NoFreeDescriptors&) = delete;
+    NoFreeDescriptors& operator=(const NoFreeDescriptors&) = delete;
+
+    bool ok() const { return ok_; }
+
+private:
+    rlimit saved_{};
+    bool ok_ = false;
+};
+
+// Out of descriptors, the server leaves the listening socket alone for a moment instead of
+// trying it again at once (which spins a core while the peer waits), says so once, and
+// serves the waiting peer when it looks again after descriptors came free.
+TEST(LocalSocketServerDescriptors, OutOfDescriptorsBacksOffAndLogsOnce) {
+    TempDir dir;
+    const std::string path = (dir / "Orbly" / "orbly.sock").string();
+    const auto clock = std::make_shared<ManualClock>(100.0, 1e9);
+    const auto queue = std::make_shared<SerialQueue>("orbly.socket", clock);
+    LocalSocketServer server(path, ::getuid(), queue);
+    std::atomic<int> requests{0};
+    server.setOnMessage([&requests](std::string, std::shared_ptr<LocalSocketConnection> connection) {
+        ++requests;
+        connection->reply("ok");
+    });
+
+    std::mutex mutex;
+    std::condition_variable logged;
+    std::vector<std::string> lines;
+    const LogSink previous = setLogSink([&](LogLevel, std::string_view, std::string_view message) {
+        std::lock_guard lock(mutex);
+        lines.emplace_back(message);
+        logged.notify_all();
+    });
+    const auto lineCount = [&] {
+        std::lock_guard lock(mutex);
+        return lines.size();
+    };
+
+    ASSERT_TRUE(server.start());
+    // The peer's socket is made first; connecting needs no new descriptor.
+    const int peer = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(peer, 0);
+    const auto address = *LocalSocketPath::makeAddress(path);
+    std::string first;
+    {
+        NoFreeDescriptors limit;
+        ASSERT_TRUE(limit.ok());
+        ASSERT_EQ(::connect(peer, reinterpret_cast<const sockaddr*>(&address.address), address.length), 0);
+        ASSERT_EQ(::send(peer, "hello\n", 6, MSG_NOSIGNAL), 6);
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(logged.wait_for(lock, std::chrono::seconds(30), [&] { return !lines.empty(); }))
+            << "accepting without descriptors was not noticed";
+        first = lines[0];
+    }
+    EXPECT_NE(first.find("cannot accept connections on " + path), std::string::npos) << first;
+    EXPECT_NE(first.find("accept4: Too many open files"), std::string::npos) << first;
+
+    // Descriptors are free again, but the listening socket rests until the queue's clock
+    // passes the back-off: nothing is due, and the peer has not been served.
+    ASSERT_TRUE(queue->waitUntilIdle());
+    EXPECT_EQ(requests.load(), 0);
+    clock->advance(LocalSocketServer::acceptBackoff);
+    ASSERT_TRUE(queue->waitUntilIdle());
+
+    std::string reply;
+    char chunk[64];
+    for (;;) {
+        pollfd waiter{peer, POLLIN, 0};
+        if (::poll(&waiter, 1, 30'000) <= 0) {
+            break;
+        }
+        const ssize_t got = ::read(peer, chunk, sizeof chunk);
+        if (got <= 0) {
+            break;
+        }
+        reply.append(chunk, static_cast<std::size_t>(got));
+    }
+    ::close(peer);
+    EXPECT_EQ(reply, "ok\n");
+    EXPECT_EQ(requests.load(), 1);
+    EXPECT_EQ(lineCount(), 1u);
+    server.stop();
+    setLogSink(previous);
 }
 
 }  // namespace

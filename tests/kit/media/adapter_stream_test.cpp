@@ -85,6 +85,46 @@ TEST(AdapterStream, LineForms) {
     }
 }
 
+// A number no double holds clears its field like any value that does not convert; the
+// rest of the line still applies.
+TEST(AdapterStream, OverflowingNumbersClearTheirField) {
+    struct Case {
+        const char* name;
+        std::string line;
+        bool rejected;
+        std::optional<QString> title;
+        std::optional<double> duration;
+        std::optional<QString> artist;
+    };
+    const Case cases[] = {
+        {"diff with an overflowing duration", R"({"type":"data","diff":true,"payload":{"durationMicros":1e400}})", false,
+         u"Start"_qs, std::nullopt, u"A"_qs},
+        {"negative overflow", R"({"type":"data","diff":true,"payload":{"durationMicros":-1e400,"artist":"B"}})", false,
+         u"Start"_qs, std::nullopt, u"B"_qs},
+        {"four hundred digits", R"({"type":"data","diff":true,"payload":{"duration":)" + std::string(400, '9') + "}}",
+         false, u"Start"_qs, std::nullopt, u"A"_qs},
+        {"full report", R"({"title":"T","duration":1e999,"elapsedTime":2})", false, u"T"_qs, std::nullopt, std::nullopt},
+        {"numbers in texts stay", R"({"title":"1e400 \"1e400\\","artist":"-1e999","duration":1e400})", false,
+         uR"(1e400 "1e400\)"_qs, std::nullopt, u"-1e999"_qs},
+        {"an unknown member", R"({"type":"data","diff":true,"payload":{"x":[1e400,{"y":1e400}]}})", false, u"Start"_qs,
+         90.0, u"A"_qs},
+        {"diff that does not convert means full", R"({"type":"data","diff":1e400,"payload":{"title":"F"}})", false,
+         u"F"_qs, std::nullopt, std::nullopt},
+        {"a number alone is still refused", "1e400", true, u"Start"_qs, 90.0, u"A"_qs},
+        {"and so is a broken line", R"({"duration":1e400,)", true, u"Start"_qs, 90.0, u"A"_qs},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AdapterStream stream;
+        ingest(stream, R"({"title":"Start","artist":"A","duration":90})");
+        ingest(stream, c.line.c_str());
+        EXPECT_EQ(stream.rejectedLines, c.rejected ? 1 : 0);
+        EXPECT_EQ(stream.payload.title, c.title);
+        EXPECT_EQ(stream.payload.duration, c.duration);
+        EXPECT_EQ(stream.payload.artist, c.artist);
+    }
+}
+
 TEST(AdapterStream, NullEmptiesThePayloadAndResetKeepsTheCount) {
     AdapterStream stream;
     EXPECT_FALSE(ingest(stream, "null"));  // already empty

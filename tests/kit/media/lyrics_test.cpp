@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 namespace orbly {
@@ -75,6 +76,31 @@ TEST(LRCParser, Files) {
 
     const auto windows = LRCParser::parse(u"\uFEFF[00:01.00]a\r\n[00:02.00]b\r[00:03.00]c");
     EXPECT_EQ(windows, LRCParser::parse(u"[00:01.00]a\n[00:02.00]b\n[00:03.00]c"));
+}
+
+// Times no double holds are no times, so every line time stays finite.
+TEST(LRCParser, HugeTimesAreRefused) {
+    const QString digits400(400, QLatin1Char('9'));
+    for (const QString& tag : {digits400 + QStringLiteral(":00.00"), digits400 + QStringLiteral(":00:00"),
+                               QStringLiteral("00:") + digits400 + QStringLiteral(":00")}) {
+        EXPECT_FALSE(LRCParser::time(tag)) << tag.size();
+    }
+    EXPECT_FALSE(LRCParser::parse(QLatin1Char('[') + digits400 + QStringLiteral(":00.00]x\n")));
+    const auto rest = LRCParser::parse(QLatin1Char('[') + digits400 + QStringLiteral(":00.00][00:02.00]x\n[00:01.00]y"));
+    EXPECT_EQ(rest->lines, lines({{1, "y"}, {2, "x"}}));
+    EXPECT_EQ(LRCParser::stripWordTimings(QLatin1Char('<') + digits400 + QStringLiteral(":00.00>a")),
+              QLatin1Char('<') + digits400 + QStringLiteral(":00.00>a"));
+
+    // Hours (the third field has a point, so not hundredths) that are finite on their own,
+    // pushed past the largest double by an offset.
+    const QString hours = QStringLiteral("499") + QString(302, QLatin1Char('0'));
+    const auto pushed = LRCParser::parse(QStringLiteral("[offset:-1.797e308]\n[") + hours +
+                                         QStringLiteral(":00:00.0]x\n[00:01.00]y"));
+    ASSERT_TRUE(pushed);
+    ASSERT_EQ(pushed->lines.size(), 1);
+    EXPECT_EQ(pushed->lines[0].text, "y");
+    EXPECT_TRUE(std::isfinite(pushed->lines[0].time));
+    EXPECT_FALSE(LRCParser::parse(QStringLiteral("[offset:-1.797e308]\n[") + hours + QStringLiteral(":00:00.0]x")));
 }
 
 TEST(SyncedLyrics, Lookup) {

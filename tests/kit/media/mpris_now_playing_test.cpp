@@ -103,10 +103,10 @@ TEST(MprisNowPlaying, RealWorldPropertySets) {
          {.duration = 200.0, .elapsed = 0.0}},
         {"negative position", props(u"Paused"_qs, track(), {{Property::position, qint64(-4'000'000)}}), kNow,
          {.playing = false, .duration = 200.0, .elapsed = 0.0}},
-        {"length in milliseconds", props(u"Playing"_qs, track({{Key::length, 215'000}})), std::nullopt,
-         {.duration = 215.0}},
-        {"length in seconds as a double", props(u"Playing"_qs, track({{Key::length, 215.5}})), std::nullopt,
-         {.duration = 215.5}},
+        {"sub-second clip", props(u"Playing"_qs, track({{Key::length, qint64(800'000)}})), std::nullopt,
+         {.duration = 0.8}},
+        {"length as a double of microseconds", props(u"Playing"_qs, track({{Key::length, 215'500'000.0}})),
+         std::nullopt, {.duration = 215.5}},
         {"length as text is no length", props(u"Playing"_qs, track({{Key::length, u"215000000"_qs}})), std::nullopt,
          {}},
         {"artist as one text", props(u"Playing"_qs, track({{Key::artist, u"Solo"_qs}})), std::nullopt,
@@ -155,10 +155,13 @@ TEST(MprisNowPlaying, LengthUnits) {
         QVariant length;
         std::optional<double> seconds;
     };
+    // Microseconds, whatever the size: a 0.8 s clip stays 0.8 s, and a player that sends
+    // milliseconds gets a thousandth of its length rather than a guess that fits some
+    // lengths only.
     const Case cases[] = {
-        {qint64(180'000'000), 180.0}, {quint64(1'000'000), 1.0},  {int(999'999), 999.999},
-        {180'000, 180.0},             {1'000, 1.0},               {999, 999.0},
-        {0.5, 0.5},                   {0, std::nullopt},          {-5'000'000, std::nullopt},
+        {qint64(180'000'000), 180.0}, {quint64(1'000'000), 1.0},  {int(800'000), 0.8},
+        {qint64(1'500'000'000), 1500.0}, {qint64(1'500'000), 1.5}, {999, 0.000999},
+        {250'000.0, 0.25},            {0, std::nullopt},          {-5'000'000, std::nullopt},
         {kInf, std::nullopt},         {kNaN, std::nullopt},       {u"180"_qs, std::nullopt},
         {true, std::nullopt},         {QVariant(), std::nullopt},
     };

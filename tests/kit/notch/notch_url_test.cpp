@@ -37,6 +37,21 @@ TEST(NotchURL, CommandTable) {
         {"https://open", std::nullopt},
         {"open/clipboard", std::nullopt},
         {"orbly://clear", std::nullopt},
+        // The host is percent-decoded and lower-cased, then compared exactly: no IDNA
+        // mapping of fullwidth letters, soft hyphens or zero-width spaces.
+        {"orbly://OPEN", NotchCommand::openPanel()},
+        {"orbly://%6Fpen/Clipboard", NotchCommand::openPanel(NotchTab::clipboard)},
+        {"orbly://user@open:8080/clipboard", NotchCommand::openPanel(NotchTab::clipboard)},
+        {"orbly://open:/clipboard", NotchCommand::openPanel(NotchTab::clipboard)},
+        {"orbly://open:http/clipboard", std::nullopt},
+        {"orbly://\xEF\xBD\x8F\xEF\xBD\x90\xEF\xBD\x85\xEF\xBD\x8E", std::nullopt},  // fullwidth "open"
+        {"orbly://%EF%BD%8F%EF%BD%90%EF%BD%85%EF%BD%8E", std::nullopt},
+        {"orbly://\xEF\xBC\xB0\xEF\xBC\xA5\xEF\xBC\xA5\xEF\xBC\xAB?title=Hi", std::nullopt},  // fullwidth "PEEK"
+        {"orbly://pal\xC2\xAD" "ette", std::nullopt},
+        {"orbly://pal%C2%ADette", std::nullopt},
+        {"orbly://toggle\xE2\x80\x8B", std::nullopt},
+        {"orbly://toggle%E2%80%8B", std::nullopt},
+        {"orbly://clo%20se", std::nullopt},
         // Timers.
         {"orbly://timer?minutes=5&label=Tea", NotchCommand::startTimer(300, QStringLiteral("Tea"))},
         {"orbly://timer?min=1.5", NotchCommand::startTimer(90)},
@@ -132,8 +147,8 @@ TEST(NotchURL, NoteTextIsCutToOneHundredThousandCharacters) {
     for (int i = 0; i < 60000; ++i) {
         flags += QStringLiteral("\U0001F1E9\U0001F1EA");
     }
-    const auto kept = NotchURL::parse(QUrl(QStringLiteral("orbly://note?text=") +
-                                           QString::fromLatin1(QUrl::toPercentEncoding(flags))));
+    const auto kept = NotchURL::parse(QStringLiteral("orbly://note?text=") +
+                                      QString::fromLatin1(QUrl::toPercentEncoding(flags)));
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->as<NotchCommand::NewNote>()->text, flags);
 }

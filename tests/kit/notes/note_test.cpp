@@ -3,9 +3,11 @@
 #include "kit/notes/note_book.h"
 #include "kit/notes/note_export.h"
 #include "kit/notes/scratchpad.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QLocale>
 
 namespace orbly {
@@ -180,6 +182,38 @@ TEST_F(NoteTest, ExportNameTable) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(NoteExport::fileName(Note(Uuid::random(), c.text)), c.name) << c.text.toStdString();
+    }
+}
+
+// Names are cut to whole characters within the 255 bytes a Linux file name may have, and
+// the file can be created.
+TEST_F(NoteTest, ExportNamesFitAFileName) {
+    const QString flag = QStringLiteral("\U0001F1E9\U0001F1EA");  // 8 bytes, one character
+    QString accent = QStringLiteral("e");
+    for (int i = 0; i < 150; ++i) {
+        accent += QChar(0x0301);  // one character of 301 bytes
+    }
+    const struct {
+        const char* what;
+        QString text;
+        QString name;
+    } cases[] = {
+        // 39 flags stay after the title's ellipsis: 312 bytes; 31 fit with ".md".
+        {"forty flags", flag.repeated(40), flag.repeated(31) + QStringLiteral(".md")},
+        {"flags after text", QStringLiteral("Trip ") + flag.repeated(40),
+         QStringLiteral("Trip ") + flag.repeated(30) + QStringLiteral(".md")},
+        {"one character too long for a name", accent, QStringLiteral("Note.md")},
+        {"a short character after a long one", QStringLiteral("x") + accent, QStringLiteral("x.md")},
+        {"three-byte letters fit whole", QStringLiteral("日本語").repeated(20),
+         QStringLiteral("日本語").repeated(13) + QStringLiteral(".md")},
+    };
+    testing::TempDir dir;
+    for (const auto& c : cases) {
+        const QString name = NoteExport::fileName(Note(Uuid::random(), c.text));
+        EXPECT_EQ(name.toStdString(), c.name.toStdString()) << c.what;
+        EXPECT_LE(name.toUtf8().size(), 255) << c.what;
+        QFile file(QString::fromStdString((dir.path() / name.toStdString()).string()));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << c.what << ": " << file.errorString().toStdString();
     }
 }
 

@@ -136,6 +136,49 @@ TEST_F(QuickReminderParserTest, DaylightSavingChanges) {
     EXPECT_EQ(twice->due, firstOccurrence);
 }
 
+// Spans of minutes and hours are added to the instant, so the clock change in between
+// neither shortens nor lengthens them; spans of days keep the wall time instead.
+TEST_F(QuickReminderParserTest, RelativeSpansAcrossClockChanges) {
+    // Seconds since 2001 of a UTC wall time.
+    const auto utc = [](int month, int day, int hour, int minute) {
+        return static_cast<double>(
+                   QDateTime(QDate(2026, month, day), QTime(hour, minute), Qt::UTC).toSecsSinceEpoch()) -
+               978307200;
+    };
+    const Calendar newYork{QTimeZone("America/New_York")};
+    struct Case {
+        const char* what;
+        const Calendar* calendar;
+        double now;
+        const char16_t* text;
+        double after;  // seconds from now to the due time
+    };
+    const Case cases[] = {
+        // Berlin, 29 March: 02:00 CET becomes 03:00 CEST at 01:00 UTC.
+        {"Berlin, 01:30 before the gap", &berlin, utc(3, 29, 0, 30), u"bins in 2 hours", 7200},
+        {"Berlin, 01:50 before the gap", &berlin, utc(3, 29, 0, 50), u"bins in 20 min", 1200},
+        {"Berlin, 03:10 after the gap", &berlin, utc(3, 29, 1, 10), u"bins in 20 min", 1200},
+        // Berlin, 25 October: 03:00 CEST becomes 02:00 CET at 01:00 UTC; 02:30 happens twice.
+        {"Berlin, first 02:30", &berlin, utc(10, 25, 0, 30), u"bins in 20 min", 1200},
+        {"Berlin, second 02:30", &berlin, utc(10, 25, 1, 30), u"bins in 20 min", 1200},
+        {"Berlin, second 02:30, hours", &berlin, utc(10, 25, 1, 30), u"bins in 2 hours", 7200},
+        {"Berlin, second 02:30, half an hour", &berlin, utc(10, 25, 1, 30), u"in half an hour bins", 1800},
+        {"Berlin, the day before, one day", &berlin, utc(10, 24, 12, 0), u"bins in 1 day", 25 * 3600},
+        // New York, 8 March: 02:00 EST becomes 03:00 EDT at 07:00 UTC.
+        {"New York, 01:30 before the gap", &newYork, utc(3, 8, 6, 30), u"bins in 1 hour", 3600},
+        // New York, 1 November: 02:00 EDT becomes 01:00 EST at 06:00 UTC; 01:30 happens twice.
+        {"New York, second 01:30", &newYork, utc(11, 1, 6, 30), u"bins in 20 min", 1200},
+        {"New York, second 01:30, hours", &newYork, utc(11, 1, 6, 30), u"bins in 2 hours", 7200},
+        {"New York, first 01:30, hours", &newYork, utc(11, 1, 5, 30), u"bins in 2 hours", 7200},
+        {"New York, the day before, one day", &newYork, utc(10, 31, 12, 0), u"bins in 1d", 25 * 3600},
+    };
+    for (const Case& c : cases) {
+        const auto parsed = QuickReminderParser(*c.calendar).parse(c.text, c.now);
+        ASSERT_TRUE(parsed && parsed->due) << c.what;
+        EXPECT_EQ(*parsed->due - c.now, c.after) << c.what;
+    }
+}
+
 TEST_F(QuickReminderParserTest, AbsurdNumbersNeverCrash) {
     for (const char16_t* text : {u"x in 99999999999999999 weeks", u"x in 9999999999999999999999 weeks",
                                  u"x in 99999999999999999 days", u"x in 99999999999999999d", u"x in 1e308 h",
