@@ -365,14 +365,12 @@ std::expected<void, LocalSocketError> LocalSocketServer::State::start() {
 
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     if (!folder.empty()) {
-        if (auto made = ensureDirectory(folder); !made) {
-            return std::unexpected(
-                LocalSocketError{LocalSocketError::Kind::folder, made.error().call, made.error().errnum, made.error().path});
-        }
-        // An existing folder of ours is tightened; one of somebody else is left alone.
-        struct stat info {};
-        if (::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid()) {
-            ::chmod(folder.c_str(), 0700);
+        // An existing folder of ours is tightened; one of somebody else is left alone. A
+        // folder that cannot be tightened still serves: the socket itself is 0600.
+        if (auto made = ensurePrivateDirectory(folder);
+            !made && made.error().step == PrivateDirectoryError::Step::create) {
+            const FileError& error = made.error().error;
+            return std::unexpected(LocalSocketError{LocalSocketError::Kind::folder, error.call, error.errnum, error.path});
         }
     }
 

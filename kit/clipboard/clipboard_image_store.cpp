@@ -1,8 +1,8 @@
 #include "kit/clipboard/clipboard_image_store.h"
 
-#include "kit/clipboard/backup_exclusion.h"
 #include "kit/foundation/app_paths.h"
 #include "kit/foundation/atomic_file.h"
+#include "kit/foundation/backup_exclusion.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,9 +1,9 @@
 #include "kit/clipboard/clipboard_persistence.h"
 
-#include "kit/clipboard/backup_exclusion.h"
 #include "kit/clipboard/clipboard_codec.h"
 #include "kit/foundation/app_paths.h"
 #include "kit/foundation/atomic_file.h"
+#include "kit/foundation/backup_exclusion.h"
 
 #include <sys/stat.h>
 

@@ -1,5 +1,4 @@
 # One file per line, so that parallel changes merge cleanly.
-list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/backup_exclusion.cpp)
 list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/clipboard_codec.cpp)
 list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/clipboard_color.cpp)
 list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/clipboard_content.cpp)

@@ -130,4 +130,21 @@ std::expected<void, FileError> ensureDirectory(const fs::path& path) {
     return {};
 }
 
+std::expected<void, PrivateDirectoryError> ensurePrivateDirectory(const fs::path& path) {
+    if (auto made = ensureDirectory(path); !made) {
+        return std::unexpected(PrivateDirectoryError{PrivateDirectoryError::Step::create, made.error()});
+    }
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        return std::unexpected(PrivateDirectoryError{PrivateDirectoryError::Step::tighten, {"lstat", errno, path.string()}});
+    }
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & 07777) == 0700) {
+        return {};
+    }
+    if (::chmod(path.c_str(), 0700) != 0) {
+        return std::unexpected(PrivateDirectoryError{PrivateDirectoryError::Step::tighten, {"chmod", errno, path.string()}});
+    }
+    return {};
+}
+
 }  // namespace orbly

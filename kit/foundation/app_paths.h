@@ -61,4 +61,21 @@ std::optional<std::filesystem::path> bridgeSocketPath(const PathEnvironment& env
 // ENOTDIR.
 std::expected<void, FileError> ensureDirectory(const std::filesystem::path& path);
 
+// Why a private folder could not be made ready: the step that failed and its error.
+struct PrivateDirectoryError {
+    enum class Step {
+        create,   // a folder could not be made (ensureDirectory failed)
+        tighten,  // the folder is ours but its mode could not be set to 0700
+    };
+    Step step = Step::create;
+    FileError error;
+
+    bool operator==(const PrivateDirectoryError&) const = default;
+};
+
+// ensureDirectory, then the folder itself is set to 0700 again when it is ours (a real
+// folder owned by this user), which repairs one made earlier with a looser mode. A folder
+// of another user, or a symbolic link to one, is left as it is.
+std::expected<void, PrivateDirectoryError> ensurePrivateDirectory(const std::filesystem::path& path);
+
 }  // namespace orbly

@@ -25,3 +25,4 @@ list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/icu_format.cpp)
 # has been processed; orbly_kit_core never links ICU.
 find_package(ICU 72 REQUIRED COMPONENTS uc i18n)
 cmake_language(DEFER CALL target_link_libraries orbly_kit PUBLIC ICU::i18n ICU::uc)
+list(APPEND ORBLY_KIT_CORE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/backup_exclusion.cpp)

@@ -1,4 +1,4 @@
-#include "kit/clipboard/backup_exclusion.h"
+#include "kit/foundation/backup_exclusion.h"
 #include "kit/clipboard/clipboard_codec.h"
 #include "kit/clipboard/clipboard_history.h"
 #include "kit/clipboard/clipboard_persistence.h"

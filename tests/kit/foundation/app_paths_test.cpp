@@ -152,5 +152,32 @@ TEST(EnsureDirectory, AFileInTheWayIsAnError) {
     }
 }
 
+TEST(EnsurePrivateDirectory, TightensOnlyFoldersOfOurs) {
+    TempDir dir;
+    const ScopedUmask open(0022);
+    fs::create_directory(dir / "loose");
+    ::chmod((dir / "loose").c_str(), 0755);
+    fs::create_directory(dir / "foreign");
+    ::chmod((dir / "foreign").c_str(), 0755);
+    ASSERT_EQ(::chown((dir / "foreign").c_str(), 65534, 65534), 0);
+    fs::create_directory_symlink(dir / "loose", dir / "link");
+
+    ASSERT_TRUE(ensurePrivateDirectory(dir / "link").has_value());
+    EXPECT_EQ(modeOf(dir / "loose"), 0755);  // a link is not followed
+    ASSERT_TRUE(ensurePrivateDirectory(dir / "foreign").has_value());
+    EXPECT_EQ(modeOf(dir / "foreign"), 0755);
+    ASSERT_TRUE(ensurePrivateDirectory(dir / "loose").has_value());
+    EXPECT_EQ(modeOf(dir / "loose"), 0700);
+    ASSERT_TRUE(ensurePrivateDirectory(dir / "new/sub").has_value());
+    EXPECT_EQ(modeOf(dir / "new"), 0700);
+    EXPECT_EQ(modeOf(dir / "new/sub"), 0700);
+
+    writeBytes(dir / "file", "x");
+    const auto made = ensurePrivateDirectory(dir / "file");
+    ASSERT_FALSE(made.has_value());
+    EXPECT_EQ(made.error().step, PrivateDirectoryError::Step::create);
+    EXPECT_EQ(made.error().error.errnum, ENOTDIR);
+}
+
 }  // namespace
 }  // namespace orbly

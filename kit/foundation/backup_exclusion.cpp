@@ -1,4 +1,4 @@
-#include "kit/clipboard/backup_exclusion.h"
+#include "kit/foundation/backup_exclusion.h"
 
 #include <sys/xattr.h>
 
