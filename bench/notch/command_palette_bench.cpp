@@ -88,11 +88,11 @@ QStringList keystrokes(const QString& typed) {
 
 void typeQuery(benchmark::State& state, NameSet set, const char16_t* typed) {
     useEnglish();
-    const PaletteContext context = benchmarkContext(set);
+    const CommandPalette::Ranker ranker(benchmarkContext(set));
     const QStringList queries = keystrokes(QString::fromUtf16(typed));
     qsizetype next = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(CommandPalette::items(queries[next], context));
+        benchmark::DoNotOptimize(ranker.items(queries[next]));
         next = (next + 1) % queries.size();
     }
     state.SetLabel("target: under 1 ms per keystroke");
@@ -108,10 +108,10 @@ BENCHMARK_CAPTURE(typeQuery, mixed_scripts_cjk, NameSet::mixedScripts, u"会議�
 // a query nothing matches and a typed timer.
 void rankKeystroke(benchmark::State& state, NameSet set, const char16_t* query) {
     useEnglish();
-    const PaletteContext context = benchmarkContext(set);
+    const CommandPalette::Ranker ranker(benchmarkContext(set));
     const QString text = QString::fromUtf16(query);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(CommandPalette::items(text, context));
+        benchmark::DoNotOptimize(ranker.items(text));
     }
     state.SetLabel("target: under 1 ms per keystroke");
 }
@@ -122,17 +122,42 @@ BENCHMARK_CAPTURE(rankKeystroke, one_letter_mixed, NameSet::mixedScripts, u"o")-
 BENCHMARK_CAPTURE(rankKeystroke, no_match_accented, NameSet::accented, u"qqqq")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(rankKeystroke, typed_timer_ascii, NameSet::ascii, u"timer 5 tea")->Unit(benchmark::kMicrosecond);
 
+// The item set changes while the palette is open (a Shortcut was added, then removed):
+// only the new name is prepared.
+void changeItemSet(benchmark::State& state) {
+    useEnglish();
+    const PaletteContext context = benchmarkContext(NameSet::accented);
+    PaletteContext grown = context;
+    grown.shortcuts.append(QStringLiteral("Crème Brûlée Timer Neu"));
+    CommandPalette::Ranker ranker(context);
+    bool flip = false;
+    for (auto _ : state) {
+        ranker.setContext((flip = !flip) ? grown : context);
+    }
+}
+BENCHMARK(changeItemSet)->Unit(benchmark::kMicrosecond);
+
+// The palette's first keystroke with nothing prepared: every title is prepared once.
+void rankUnprepared(benchmark::State& state) {
+    useEnglish();
+    const PaletteContext context = benchmarkContext(NameSet::accented);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(CommandPalette::items(u"cafe", context));
+    }
+}
+BENCHMARK(rankUnprepared)->Unit(benchmark::kMicrosecond);
+
 // A long pasted text after "start" (with a number after it when the second argument is 1),
 // which the typed-timer rule could read once per leading run of words.
 void rankPastedText(benchmark::State& state) {
     useEnglish();
-    const PaletteContext context = benchmarkContext(NameSet::halfAccented);
+    const CommandPalette::Ranker ranker(benchmarkContext(NameSet::halfAccented));
     QString text = state.range(1) != 0 ? QStringLiteral("Start 5") : QStringLiteral("Start");
     for (int i = 0; i < state.range(0); ++i) {
         text += QStringLiteral(" of the réport");
     }
     for (auto _ : state) {
-        benchmark::DoNotOptimize(CommandPalette::items(text, context));
+        benchmark::DoNotOptimize(ranker.items(text));
     }
 }
 BENCHMARK(rankPastedText)->ArgsProduct({{100, 1000}, {0, 1}})->Unit(benchmark::kMillisecond);
