@@ -139,10 +139,10 @@ const char* target(int count, qsizetype bytes) {
 void typeQuery(benchmark::State& state, int count, qsizetype bytes, const char16_t* typed) {
     const ClipboardHistory history = orbly::history(count, bytes);
     const QStringList queries = keystrokes(QString::fromUtf16(typed));
+    ClipboardSearch search;
     qsizetype next = 0;
     for (auto _ : state) {
-        const ClipboardFilter filter{queries[next], ClipboardScope::all};
-        benchmark::DoNotOptimize(filter.apply(history.items()));
+        benchmark::DoNotOptimize(search.apply(ClipboardFilter{queries[next], ClipboardScope::all}, history.items()));
         next = (next + 1) % queries.size();
     }
     state.SetLabel(target(count, bytes));
@@ -154,7 +154,8 @@ void freshQuery(benchmark::State& state, int count, qsizetype bytes, const char1
     const ClipboardHistory history = orbly::history(count, bytes);
     const ClipboardFilter filter{QString::fromUtf16(query), ClipboardScope::all};
     for (auto _ : state) {
-        benchmark::DoNotOptimize(filter.apply(history.items()));
+        ClipboardSearch search;
+        benchmark::DoNotOptimize(search.apply(filter, history.items()));
     }
     state.SetLabel(target(count, bytes));
 }
@@ -172,15 +173,15 @@ BENCHMARK_CAPTURE(freshQuery, text_budget_common_letter, 500, kBudgetItemBytes, 
 BENCHMARK_CAPTURE(freshQuery, text_budget_two_words, 500, kBudgetItemBytes, u"budget résumé")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(freshQuery, text_budget_no_match, 500, kBudgetItemBytes, u"xylophone")->Unit(benchmark::kMillisecond);
 
-// Building the history from its loaded items at the text budget (what the service does at
-// start), for the cost of preparing every item's search text.
-void BM_LoadTextBudget(benchmark::State& state) {
-    const QList<ClipboardItem> items = loadedItems(500, kBudgetItemBytes);
+// Building the history from the items of a full history file (500 items in its largest
+// budget, 2 MiB), as the service does at start, with every item's search text folded.
+void BM_LoadHistoryFile(benchmark::State& state) {
+    const QList<ClipboardItem> items = loadedItems(500, 2'097'152 / 500 - 200);
     for (auto _ : state) {
         benchmark::DoNotOptimize(ClipboardHistory(items, ClipboardHistory::Limits{500}));
     }
 }
-BENCHMARK(BM_LoadTextBudget)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadHistoryFile)->Unit(benchmark::kMillisecond);
 
 // Every byte enters an image's fingerprint, so its cost grows with the image.
 void BM_ImageInfoEveryByte(benchmark::State& state) {
