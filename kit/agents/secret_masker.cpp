@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -41,6 +42,36 @@ struct MatchContextDeleter {
 
 using Code = std::unique_ptr<pcre2_code, CodeDeleter>;
 
+// Some rules' matches all hold a byte that ordinary text has few of (the "=" of an
+// assignment, the "-" of an option), reached from the match's start over a few kinds of
+// bytes only. Their search jumps from one such byte to the next and asks the expression only
+// for a match that starts between the byte and the first byte before it that no match could
+// cross, so long stretches without the byte are never run through the expression. It finds
+// the same matches: none can start before that window (it would have to cross a byte it
+// cannot hold) or after the byte without a later one.
+struct Anchor {
+    char byte = 0;
+    // The bytes that can lie between a match's start and its anchor byte. A match starts
+    // before its anchor byte, or at the very start of the text.
+    bool (*between)(unsigned char) = nullptr;
+};
+
+bool isAsciiControlOrSpace(unsigned char byte) {
+    return byte <= 0x20;
+}
+
+// A name of ASCII letters, digits and "_" (caselessly also two non-ASCII letters), then white
+// space, which is ASCII or non-ASCII.
+bool mayPrecedeAssignment(unsigned char byte) {
+    return byte >= 0x80 || isAsciiControlOrSpace(byte) || (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') ||
+           (byte >= 'a' && byte <= 'z') || byte == '_';
+}
+
+// One white-space character, ASCII or not.
+bool mayPrecedeOption(unsigned char byte) {
+    return byte >= 0x80 || isAsciiControlOrSpace(byte);
+}
+
 struct Rule {
     Code regex;
     // "$1" stands for the first group; without a template the whole match becomes the mask.
@@ -48,6 +79,7 @@ struct Rule {
     // A further alternative of the same rule, kept as its own expression; the rule's match
     // is whichever of the two starts first, as one expression with both would find it.
     Code also;
+    std::optional<Anchor> anchor;
 };
 
 struct Expressions {
@@ -56,7 +88,7 @@ struct Expressions {
     bool complete = false;
 };
 
-Code compile(std::string_view pattern, bool caseless, bool jit) {
+Code compile(std::string_view pattern, bool caseless, bool jit, bool offsetLimit = false) {
     std::unique_ptr<pcre2_compile_context, void (*)(pcre2_compile_context*)> context(
         pcre2_compile_context_create(nullptr), pcre2_compile_context_free);
     if (!context) {
@@ -66,6 +98,9 @@ Code compile(std::string_view pattern, bool caseless, bool jit) {
     std::uint32_t options = PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF;
     if (caseless) {
         options |= PCRE2_CASELESS;
+    }
+    if (offsetLimit) {
+        options |= PCRE2_USE_OFFSET_LIMIT;
     }
     int error = 0;
     PCRE2_SIZE errorOffset = 0;
@@ -86,6 +121,7 @@ Expressions build(bool jit) {
         bool caseless;
         std::optional<std::string> replacement;
         std::string_view alsoPattern = {};
+        std::optional<Anchor> anchor = {};
     };
     const std::string mask(SecretMasker::maskText);
     const Source sources[] = {
@@ -104,10 +140,10 @@ Expressions build(bool jit) {
         //    and one possessive pass over the name match exactly what "name*WORD name*"
         //    does, without trying every place of the word in a long name.
         {R"re(\b((?=[A-Za-z0-9_]*?(?:TOKEN|SECRET|PASSWORD|PASSWD|PASS|API_?KEY|ACCESS_?KEY|PRIVATE_?KEY|AUTH|CREDENTIALS?|SESSION))[A-Za-z0-9_]++\s*=\s*)("[^"]*"|'[^']*'|[^\s;&|]+))re",
-         true, kMaskAfterGroup},
+         true, kMaskAfterGroup, {}, Anchor{'=', mayPrecedeAssignment}},
         // 5. Secret command-line options.
         {R"re(((?:^|\s)--?(?:password|passwd|pass|token|secret|api-?key|access-?key|auth|client-secret)(?:=|\s+))("[^"]*"|'[^']*'|\S+))re",
-         true, kMaskAfterGroup},
+         true, kMaskAfterGroup, {}, Anchor{'-', mayPrecedeOption}},
         // 6. JSON string values under secret keys.
         {R"re(("(?:password|passwd|token|secret|api_?key|access_?token|client_secret)"\s*:\s*)"[^"]*")re", true,
          "$1\"" + mask + "\""},
@@ -135,16 +171,20 @@ Expressions build(bool jit) {
     Expressions result;
     result.complete = true;
     for (const auto& source : sources) {
-        Code code = compile(source.pattern, source.caseless, jit);
+        Code code = compile(source.pattern, source.caseless, jit, source.anchor.has_value());
         result.complete = result.complete && code != nullptr;
         Code also;
         if (!source.alsoPattern.empty()) {
             also = compile(source.alsoPattern, source.caseless, jit);
             result.complete = result.complete && also != nullptr;
         }
-        result.rules.push_back(Rule{std::move(code), source.replacement, std::move(also)});
+        result.rules.push_back(Rule{std::move(code), source.replacement, std::move(also), source.anchor});
     }
-    result.base64Run = compile(R"re([A-Za-z0-9+/_\-]{32,}={0,2})re", false, jit);
+    // A run is only tried from its first character: from inside it the rest of a run too
+    // short to match is shorter still, and a match takes its run whole, so no later search
+    // starts inside one. Without the look-behind every short word was tried from each of its
+    // characters.
+    result.base64Run = compile(R"re((?<![A-Za-z0-9+/_\-])[A-Za-z0-9+/_\-]{32,}={0,2})re", false, jit);
     result.complete = result.complete && result.base64Run != nullptr;
     return result;
 }
@@ -169,7 +209,8 @@ struct Match {
 // Finds matches of one expression in one text under the budget.
 class Finder {
 public:
-    Finder(const pcre2_code* code, std::string_view text) : code_(code), text_(text) {
+    Finder(const pcre2_code* code, std::string_view text, std::optional<Anchor> anchor = std::nullopt)
+        : code_(code), text_(text), anchor_(anchor) {
         data_.reset(pcre2_match_data_create_from_pattern(code, nullptr));
         context_.reset(pcre2_match_context_create(nullptr));
         if (context_) {
@@ -187,6 +228,35 @@ public:
         if (!data_ || !context_) {
             return -1;
         }
+        if (!anchor_) {
+            return matchFrom(offset, found);
+        }
+        while (offset < text_.size()) {
+            const void* hit = std::memchr(text_.data() + offset, anchor_->byte, text_.size() - offset);
+            if (!hit) {
+                return 0;
+            }
+            const auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - text_.data());
+            // Back over what may lie between a match's start and this byte; the window starts
+            // after an ASCII byte or at `offset`, so on a character boundary.
+            std::size_t start = at;
+            while (start > offset && anchor_->between(static_cast<unsigned char>(text_[start - 1]))) {
+                --start;
+            }
+            if (start < at || at == 0) {
+                pcre2_set_offset_limit(context_.get(), at);
+                const int rc = matchFrom(start, found);
+                if (rc != 0) {
+                    return rc;
+                }
+            }
+            offset = at + 1;
+        }
+        return 0;
+    }
+
+private:
+    int matchFrom(std::size_t offset, Match& found) {
         const int rc = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(text_.data()), text_.size(), offset, 0,
                                    data_.get(), context_.get());
         if (rc == PCRE2_ERROR_NOMATCH) {
@@ -208,9 +278,9 @@ public:
         return 1;
     }
 
-private:
     const pcre2_code* code_;
     std::string_view text_;
+    std::optional<Anchor> anchor_;
     std::unique_ptr<pcre2_match_data, MatchDataDeleter> data_;
     std::unique_ptr<pcre2_match_context, MatchContextDeleter> context_;
 };
@@ -220,7 +290,8 @@ private:
 // its start, and "none" stays none.
 class NextMatch {
 public:
-    NextMatch(const pcre2_code* code, std::string_view text) : finder_(code, text) {}
+    NextMatch(const pcre2_code* code, std::string_view text, std::optional<Anchor> anchor = std::nullopt)
+        : finder_(code, text, anchor) {}
 
     int next(std::size_t offset, Match& found) {
         if (!searched_ || (result_ == 1 && match_.start < offset)) {
@@ -245,7 +316,8 @@ private:
 // is searched once per stretch of text, not again from every match of the other.
 class RuleFinder {
 public:
-    RuleFinder(const pcre2_code* code, const pcre2_code* also, std::string_view text) : first_(code, text) {
+    RuleFinder(const pcre2_code* code, const pcre2_code* also, std::optional<Anchor> anchor, std::string_view text)
+        : first_(code, text, anchor) {
         if (also) {
             second_.emplace(also, text);
         }
@@ -273,17 +345,44 @@ private:
     std::optional<NextMatch> second_;
 };
 
+// The text between the passes of the rules: the input until a rule changes it, then one of
+// two buffers that keep their memory from rule to rule, so a large text is neither copied
+// before a rule changes it nor written into fresh pages by every rule that does.
+class Passes {
+public:
+    explicit Passes(std::string_view input) : current_(input) {}
+
+    std::string_view current() const { return current_; }
+    // An empty buffer for the next pass's output, not the one `current()` is in.
+    std::string& spare() {
+        std::string& buffer = buffers_[inUse_ == 0 ? 1 : 0];
+        buffer.clear();
+        return buffer;
+    }
+    // The spare buffer now holds the text.
+    void took(std::string& buffer) {
+        inUse_ = &buffer == &buffers_[0] ? 0 : 1;
+        current_ = buffer;
+    }
+    std::string result() && { return inUse_ < 0 ? std::string(current_) : std::move(buffers_[inUse_]); }
+
+private:
+    std::string_view current_;
+    std::string buffers_[2];
+    int inUse_ = -1;
+};
+
 // Replaces every non-overlapping match from the start; `onMatch` gets the match and the
 // first group and appends what replaces the match. The text is left as it is when nothing
 // matches. False when a match fails with an error (a limit reached).
 template <typename OnMatch>
-bool replaceAll(const pcre2_code* code, const pcre2_code* also, std::string& current, OnMatch&& onMatch) {
-    const std::string_view text = current;
-    RuleFinder finder(code, also, text);
-    std::string out;
+bool replaceAll(const pcre2_code* code, const pcre2_code* also, std::optional<Anchor> anchor, Passes& passes,
+                OnMatch&& onMatch) {
+    const std::string_view text = passes.current();
+    RuleFinder finder(code, also, anchor, text);
+    std::string* out = nullptr;
     std::size_t copied = 0;
     std::size_t offset = 0;
-    bool matched = false;
     while (offset <= text.size()) {
         Match found;
         const int rc = finder.next(offset, found);
@@ -293,9 +392,12 @@ bool replaceAll(const pcre2_code* code, const pcre2_code* also, std::string& cur
         if (rc < 0) {
             return false;
         }
-        matched = true;
-        out.append(text.substr(copied, found.start - copied));
-        onMatch(out, text.substr(found.start, found.end - found.start), found.group);
+        if (!out) {
+            out = &passes.spare();
+            out->reserve(text.size() + text.size() / 8 + 64);
+        }
+        out->append(text.substr(copied, found.start - copied));
+        onMatch(*out, text.substr(found.start, found.end - found.start), found.group);
         copied = found.end;
         if (found.end > offset) {
             offset = found.end;
@@ -307,11 +409,10 @@ bool replaceAll(const pcre2_code* code, const pcre2_code* also, std::string& cur
             }
         }
     }
-    if (!matched) {
-        return true;
+    if (out) {
+        out->append(text.substr(copied));
+        passes.took(*out);
     }
-    out.append(text.substr(copied));
-    current = std::move(out);
     return true;
 }
 
@@ -336,9 +437,9 @@ std::string SecretMasker::mask(std::string_view text) {
     if (!compiled.complete) {
         return std::string(maskText);
     }
-    std::string current(text);
+    Passes passes(text);
     for (const Rule& rule : compiled.rules) {
-        const bool finished = replaceAll(rule.regex.get(), rule.also.get(), current,
+        const bool finished = replaceAll(rule.regex.get(), rule.also.get(), rule.anchor, passes,
                                          [&rule](std::string& out, std::string_view, std::string_view group) {
                                              if (rule.replacement) {
                                                  appendTemplate(out, *rule.replacement, group);
@@ -353,7 +454,7 @@ std::string SecretMasker::mask(std::string_view text) {
     // Long encoded runs: masked only when they mix upper case, lower case and digits. The
     // matches do not overlap, so replacing them front to back gives the same text as
     // replacing them back to front.
-    const bool finished = replaceAll(compiled.base64Run.get(), nullptr, current,
+    const bool finished = replaceAll(compiled.base64Run.get(), nullptr, std::nullopt, passes,
                                      [](std::string& out, std::string_view match, std::string_view) {
                                          if (hasMixedCharacters(match)) {
                                              out.append(maskText);
@@ -364,7 +465,7 @@ std::string SecretMasker::mask(std::string_view text) {
     if (!finished) {
         return std::string(maskText);
     }
-    return current;
+    return std::move(passes).result();
 }
 
 bool SecretMasker::hasMixedCharacters(std::string_view run) {

@@ -79,6 +79,17 @@ INSTANTIATE_TEST_SUITE_P(
         MaskCase{"run_of_31_kept", "x " + kMixedRun.substr(0, 31) + " y", "x " + kMixedRun.substr(0, 31) + " y"},
         MaskCase{"plain_text_unchanged", "ls -la ~/Projects && echo \"done\" — ünïcödé ✓",
                  "ls -la ~/Projects && echo \"done\" — ünïcödé ✓"},
+        // Around the "=" of an assignment and the "-" of an option, whatever lies before them.
+        MaskCase{"assignment_with_wide_spaces", "db_password\u3000=\u3000s3cret next",
+                 "db_password\u3000=\u3000" + M + " next"},
+        MaskCase{"assignment_name_with_kelvin_sign", "TO\u212AEN=abc rest", "TO\u212AEN=" + M + " rest"},
+        MaskCase{"assignment_name_inside_a_longer_word", "\u00e9PASSWORD=abc rest", "\u00e9PASSWORD=abc rest"},
+        MaskCase{"assignment_among_others", "caf\u00e9 a=b c=d PASSWORD=abc x=y", "caf\u00e9 a=b c=d PASSWORD=" + M + " x=y"},
+        MaskCase{"option_after_wide_space", "\u3000--password hunter2", "\u3000--password " + M},
+        MaskCase{"option_after_dashes_that_are_not_options", "2024-05-01 -x --password\u00a0hunter2",
+                 "2024-05-01 -x --password\u00a0" + M},
+        MaskCase{"base64_runs_back_to_back", kMixedRun + "==" + kMixedRun + " tail", M + M + " tail"},
+        MaskCase{"base64_run_after_a_short_one", "aaaaaaaaaaaaaaaaaaaa-" + kMixedRun, M},
         MaskCase{"empty", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
