@@ -17,23 +17,26 @@
 
 namespace {
 
-// Standard input up to end of file, never more than maxBytes.
+// Standard input up to end of file, never more than maxBytes. The buffer is not filled
+// before it is read into: zeroing 64 KiB, and touching its pages, cost the hook more than
+// anything else it does before its first write.
 std::optional<std::string> readStandardInput(std::size_t maxBytes) {
     std::string bytes;
     constexpr std::size_t chunk = 64 * 1024;
     while (bytes.size() < maxBytes) {
         const std::size_t want = std::min(chunk, maxBytes - bytes.size());
         const std::size_t used = bytes.size();
-        bytes.resize(used + want);
-        const ssize_t got = ::read(STDIN_FILENO, bytes.data() + used, want);
+        ssize_t got = 0;
+        bytes.resize_and_overwrite(used + want, [&](char* data, std::size_t) {
+            got = ::read(STDIN_FILENO, data + used, want);
+            return used + (got > 0 ? static_cast<std::size_t>(got) : 0);
+        });
         if (got < 0) {
             if (errno == EINTR) {
-                bytes.resize(used);
                 continue;
             }
             return std::nullopt;
         }
-        bytes.resize(used + static_cast<std::size_t>(got));
         if (got == 0) {
             break;
         }

@@ -1,9 +1,9 @@
 #include "kit/agents/secret_masker.h"
 
-#define PCRE2_CODE_UNIT_WIDTH 8
-#include <pcre2.h>
+#include "kit/agents/secret_masker_rules.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -14,10 +14,6 @@ namespace orbly {
 
 namespace {
 
-// The expressions are written for ICU's dialect. PCRE2 runs them the same way with UTF and
-// Unicode properties on (\s, \b and caseless matching by Unicode rules) and with "any"
-// line breaks, which is ICU's set of line terminators for "$".
-//
 // Every match runs under a budget: a rule that backtracks without end on hostile input
 // (16 MiB of "PASSPASS…") stops with an error, and the masker then masks everything.
 // The budget grows with the text so that ordinary large texts never reach it.
@@ -88,104 +84,47 @@ struct Expressions {
     bool complete = false;
 };
 
-Code compile(std::string_view pattern, bool caseless, bool jit, bool offsetLimit = false) {
-    std::unique_ptr<pcre2_compile_context, void (*)(pcre2_compile_context*)> context(
-        pcre2_compile_context_create(nullptr), pcre2_compile_context_free);
-    if (!context) {
-        return nullptr;
-    }
-    pcre2_set_newline(context.get(), PCRE2_NEWLINE_ANY);
-    std::uint32_t options = PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF;
-    if (caseless) {
-        options |= PCRE2_CASELESS;
-    }
-    if (offsetLimit) {
-        options |= PCRE2_USE_OFFSET_LIMIT;
-    }
-    int error = 0;
-    PCRE2_SIZE errorOffset = 0;
-    Code code(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options, &error,
-                            &errorOffset, context.get()));
-    if (code && jit) {
-        // Where no JIT is available the interpreter runs the expression under the same limits.
-        pcre2_jit_compile(code.get(), PCRE2_JIT_COMPLETE);
-    }
-    return code;
-}
-
-const std::string kMaskAfterGroup = "$1" + std::string(SecretMasker::maskText);
-
 Expressions build(bool jit) {
-    struct Source {
-        std::string_view pattern;
-        bool caseless;
+    namespace rules = secret_masker_rules;
+    // The expressions as compiled at build time; compiled here only when this PCRE2 cannot
+    // load those.
+    std::array<pcre2_code*, rules::kExpressions.size()> loaded{};
+    const bool precompiled = rules::loadPrecompiled(loaded);
+    std::array<Code, rules::kExpressions.size()> codes;
+    bool complete = true;
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        codes[i].reset(precompiled ? loaded[i] : rules::compile(rules::kExpressions[i]));
+        complete = complete && codes[i] != nullptr;
+        if (codes[i] && jit) {
+            // Where no JIT is available the interpreter runs the expression under the same limits.
+            pcre2_jit_compile(codes[i].get(), PCRE2_JIT_COMPLETE);
+        }
+    }
+
+    const std::string mask(SecretMasker::maskText);
+    const std::string maskAfterGroup = "$1" + mask;
+    struct Behaviour {
         std::optional<std::string> replacement;
-        std::string_view alsoPattern = {};
         std::optional<Anchor> anchor = {};
     };
-    const std::string mask(SecretMasker::maskText);
-    const Source sources[] = {
-        // 1. The password of a URL with user information.
-        {R"re((://[^/\s:@]+:)[^@\s/]+@)re", false, "$1" + mask + "@"},
-        // 2. Authorization and Proxy-Authorization headers, after an optional scheme.
-        //    The spaces around the scheme are taken whole (\s*+): giving some back can never
-        //    let the credential start on a space, and trying every split of a long run of
-        //    spaces before a quote took time quadratic in its length.
-        {R"re(((?:proxy-)?authorization\s*:\s*+(?:bearer|basic|token|digest)?\s*+)[^\s"']+)re", true,
-         kMaskAfterGroup},
-        // 3. API-key headers.
-        {R"re(((?:x-)?api-?key\s*:\s*)[^\s"']+)re", true, kMaskAfterGroup},
-        // 4. Assignments whose name holds a secret word. The name is the whole run of name
-        //    characters (only "=" or a space may follow it), so a look-ahead for the word
-        //    and one possessive pass over the name match exactly what "name*WORD name*"
-        //    does, without trying every place of the word in a long name.
-        {R"re(\b((?=[A-Za-z0-9_]*?(?:TOKEN|SECRET|PASSWORD|PASSWD|PASS|API_?KEY|ACCESS_?KEY|PRIVATE_?KEY|AUTH|CREDENTIALS?|SESSION))[A-Za-z0-9_]++\s*=\s*)("[^"]*"|'[^']*'|[^\s;&|]+))re",
-         true, kMaskAfterGroup, {}, Anchor{'=', mayPrecedeAssignment}},
-        // 5. Secret command-line options.
-        {R"re(((?:^|\s)--?(?:password|passwd|pass|token|secret|api-?key|access-?key|auth|client-secret)(?:=|\s+))("[^"]*"|'[^']*'|\S+))re",
-         true, kMaskAfterGroup, {}, Anchor{'-', mayPrecedeOption}},
-        // 6. JSON string values under secret keys.
-        {R"re(("(?:password|passwd|token|secret|api_?key|access_?token|client_secret)"\s*:\s*)"[^"]*")re", true,
-         "$1\"" + mask + "\""},
-        // 7. Token shapes of known services: OpenAI/Anthropic keys, GitHub classic and
-        //    fine-grained tokens, Slack, AWS access key ids, Google API keys, GitLab and
-        //    npm tokens, JSON Web Tokens.
-        {R"re(\b(?:sk-(?:ant-|proj-)?[A-Za-z0-9_\-]{16,})re"
-         R"re(|gh[pousr]_[A-Za-z0-9]{20,})re"
-         R"re(|github_pat_[A-Za-z0-9_]{20,})re"
-         R"re(|xox[abposr]-[A-Za-z0-9\-]{10,})re"
-         R"re(|AKIA[0-9A-Z]{16})re"
-         R"re(|AIza[0-9A-Za-z_\-]{30,})re"
-         R"re(|glpat-[A-Za-z0-9_\-]{20,})re"
-         R"re(|npm_[A-Za-z0-9]{30,}))re",
-         false, std::nullopt,
-         // The JSON Web Token alternative, searched on its own (see RuleFinder). Every start
-         // inside one run of segment characters shares that run's end, so once a start has
-         // failed past its first segment, (*SKIP) moves on to the run's end: otherwise each
-         // "-eyJ" in a long run rescans the whole run.
-         R"re(\beyJ[A-Za-z0-9_\-]{8,}+(*SKIP)\.[A-Za-z0-9_\-]{8,}+\.[A-Za-z0-9_\-]{8,}+)re"},
-        // 8. Private-key blocks in PEM armour, to their end line or the end of the text.
-        {R"re(-----BEGIN [A-Z ]*PRIVATE KEY-----[\s\S]*?(?:-----END [A-Z ]*PRIVATE KEY-----|$))re", false,
-         std::nullopt},
+    const Behaviour behaviours[rules::kRuleCount] = {
+        {"$1" + mask + "@"},
+        {maskAfterGroup},
+        {maskAfterGroup},
+        {maskAfterGroup, Anchor{'=', mayPrecedeAssignment}},
+        {maskAfterGroup, Anchor{'-', mayPrecedeOption}},
+        {"$1\"" + mask + "\""},
+        {std::nullopt},
+        {std::nullopt},
     };
     Expressions result;
-    result.complete = true;
-    for (const auto& source : sources) {
-        Code code = compile(source.pattern, source.caseless, jit, source.anchor.has_value());
-        result.complete = result.complete && code != nullptr;
-        Code also;
-        if (!source.alsoPattern.empty()) {
-            also = compile(source.alsoPattern, source.caseless, jit);
-            result.complete = result.complete && also != nullptr;
-        }
-        result.rules.push_back(Rule{std::move(code), source.replacement, std::move(also), source.anchor});
+    result.complete = complete;
+    for (std::size_t i = 0; i < rules::kRuleCount; ++i) {
+        Code also = i == rules::kTokenRule ? std::move(codes[rules::kJsonWebToken]) : nullptr;
+        result.rules.push_back(
+            Rule{std::move(codes[i]), behaviours[i].replacement, std::move(also), behaviours[i].anchor});
     }
-    // A run is only tried from its first character: from inside it the rest of a run too
-    // short to match is shorter still, and a match takes its run whole, so no later search
-    // starts inside one. Without the look-behind every short word was tried from each of its
-    // characters.
-    result.base64Run = compile(R"re((?<![A-Za-z0-9+/_\-])[A-Za-z0-9+/_\-]{32,}={0,2})re", false, jit);
-    result.complete = result.complete && result.base64Run != nullptr;
+    result.base64Run = std::move(codes[rules::kBase64Run]);
     return result;
 }
 

@@ -1,5 +1,7 @@
 #include "kit/agents/secret_masker.h"
 
+#include "kit/agents/secret_masker_rules.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -100,6 +102,28 @@ TEST(SecretMasker, RulesApplyInOrderToEachOthersOutput) {
     // A masked header value no longer looks like a token to the later rules.
     EXPECT_EQ(SecretMasker::mask("authorization: token ghp_abcdefghijklmnopqrstuvwxyz0123"),
               "authorization: token " + M);
+}
+
+// The expressions a hook run loads were compiled at build time from the same sources: a
+// build that kept an old set would mask by old rules.
+TEST(SecretMasker, BuildTimeExpressionsAreTheSourcesCompiled) {
+    namespace rules = secret_masker_rules;
+    std::array<pcre2_code*, rules::kExpressions.size()> loaded{};
+    ASSERT_TRUE(rules::loadPrecompiled(loaded));
+    for (std::size_t i = 0; i < loaded.size(); ++i) {
+        pcre2_code* compiled = rules::compile(rules::kExpressions[i]);
+        ASSERT_NE(compiled, nullptr) << i;
+        for (const std::uint32_t what : {PCRE2_INFO_SIZE, PCRE2_INFO_ALLOPTIONS, PCRE2_INFO_CAPTURECOUNT,
+                                         PCRE2_INFO_NEWLINE, PCRE2_INFO_MINLENGTH}) {
+            std::size_t fromBuild = 0;
+            std::size_t fromSource = 0;
+            pcre2_pattern_info(loaded[i], what, &fromBuild);
+            pcre2_pattern_info(compiled, what, &fromSource);
+            EXPECT_EQ(fromBuild, fromSource) << "expression " << i << ", item " << what;
+        }
+        pcre2_code_free(compiled);
+        pcre2_code_free(loaded[i]);
+    }
 }
 
 TEST(SecretMasker, HasMixedCharactersNeedsTwoOfEachClass) {
