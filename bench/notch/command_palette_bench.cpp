@@ -1,8 +1,10 @@
 // Ranking the palette as the user types: the fixed items of all six tabs, a few extension
 // items and 500 Shortcut names, in four sets: plain ASCII names, half and all of them
 // accented ("Café Weekly Report Backup 12"), and names in mixed scripts with emoji. Each
-// iteration is one keystroke of a typed query (its prefixes in turn), so the time shown is
-// the mean per keystroke. Our target: under 1 ms per keystroke at 500 names, every set.
+// iteration is one keystroke of a typed query (its prefixes in turn) ranked by a
+// CommandPalette::Ranker that holds the context, as the palette window does, so the time
+// shown is the mean per keystroke. Our target: under 1 ms per keystroke at 500 names, every
+// set.
 //
 //   cmake --build build --target bench && taskset -c 3 build/bin/bench/notch_palette_bench
 #include "kit/foundation/l10n.h"
