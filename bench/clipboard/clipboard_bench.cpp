@@ -9,6 +9,7 @@
 //   also for a keystroke that cannot build on the one before (a fresh query).
 //
 //   cmake --build build --target bench && taskset -c 3 build/bin/bench/clipboard_bench
+#include "bench/typing.h"
 #include "kit/clipboard/clipboard_filter.h"
 #include "kit/clipboard/clipboard_history.h"
 #include "kit/clipboard/clipboard_policy.h"
@@ -120,17 +121,6 @@ void BM_RecordJson64KiB(benchmark::State& state) {
     recordCopiedText(state, false, true);
 }
 
-// Every prefix of the typed text, one per keystroke.
-QStringList keystrokes(const QString& typed) {
-    QStringList prefixes;
-    for (qsizetype i = 1; i <= typed.size(); ++i) {
-        if (!typed[i - 1].isHighSurrogate()) {
-            prefixes.append(typed.first(i));
-        }
-    }
-    return prefixes;
-}
-
 const char* target(int count, qsizetype bytes) {
     return count <= 500 && bytes <= 300 ? "target: under 1 ms per keystroke" : "target: under 16 ms per keystroke";
 }
@@ -138,7 +128,7 @@ const char* target(int count, qsizetype bytes) {
 // One keystroke per iteration, the query growing letter by letter and starting again.
 void typeQuery(benchmark::State& state, int count, qsizetype bytes, const char16_t* typed) {
     const ClipboardHistory history = orbly::history(count, bytes);
-    const QStringList queries = keystrokes(QString::fromUtf16(typed));
+    const QStringList queries = bench::keystrokes(QString::fromUtf16(typed));
     ClipboardSearch search;
     qsizetype next = 0;
     for (auto _ : state) {

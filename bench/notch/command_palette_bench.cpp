@@ -7,6 +7,7 @@
 // set.
 //
 //   cmake --build build --target bench && taskset -c 3 build/bin/bench/notch_palette_bench
+#include "bench/typing.h"
 #include "kit/foundation/l10n.h"
 #include "kit/notch/command_palette.h"
 
@@ -77,21 +78,10 @@ void useEnglish() {
     L10n::setBundle(std::make_shared<L10nBundle>(QStringLiteral("en"), QLocale::c(), nullptr));
 }
 
-// Every prefix of the typed text, one per keystroke.
-QStringList keystrokes(const QString& typed) {
-    QStringList prefixes;
-    for (qsizetype i = 1; i <= typed.size(); ++i) {
-        if (!typed[i - 1].isHighSurrogate()) {
-            prefixes.append(typed.first(i));
-        }
-    }
-    return prefixes;
-}
-
 void typeQuery(benchmark::State& state, NameSet set, const char16_t* typed) {
     useEnglish();
     const CommandPalette::Ranker ranker(benchmarkContext(set));
-    const QStringList queries = keystrokes(QString::fromUtf16(typed));
+    const QStringList queries = bench::keystrokes(QString::fromUtf16(typed));
     qsizetype next = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(ranker.items(queries[next]));
