@@ -10,6 +10,9 @@
 #include <optional>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace orbly {
 
 namespace {
@@ -284,6 +287,25 @@ private:
     std::optional<NextMatch> second_;
 };
 
+// Reserves room for a pass's output. The pages of a large new buffer are made writable with
+// one call instead of one fault each as the pass first writes them, which cost more than the
+// pass itself on a 16 MiB text; where the kernel cannot do that, they fault in as usual.
+void reserveWritable(std::string& buffer, std::size_t size) {
+    constexpr std::size_t kPrefaultFrom = 1 << 20;
+    const std::size_t before = buffer.capacity();
+    buffer.reserve(size);
+#if defined(MADV_POPULATE_WRITE)
+    if (buffer.capacity() >= kPrefaultFrom && buffer.capacity() != before) {
+        const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+        const auto begin = (reinterpret_cast<std::uintptr_t>(buffer.data()) + page - 1) & ~(page - 1);
+        const auto end = (reinterpret_cast<std::uintptr_t>(buffer.data()) + buffer.capacity()) & ~(page - 1);
+        if (end > begin) {
+            madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+        }
+    }
+#endif
+}
+
 // The text between the passes of the rules: the input until a rule changes it, then one of
 // two buffers that keep their memory from rule to rule, so a large text is neither copied
 // before a rule changes it nor written into fresh pages by every rule that does.
@@ -333,7 +355,7 @@ bool replaceAll(const pcre2_code* code, const pcre2_code* also, std::optional<An
         }
         if (!out) {
             out = &passes.spare();
-            out->reserve(text.size() + text.size() / 8 + 64);
+            reserveWritable(*out, text.size() + text.size() / 8 + 64);
         }
         out->append(text.substr(copied, found.start - copied));
         onMatch(*out, text.substr(found.start, found.end - found.start), found.group);
