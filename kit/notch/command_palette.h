@@ -62,6 +62,11 @@ QList<PaletteItem> items(QStringView query, const PaletteContext& context);
 class Ranker {
 public:
     explicit Ranker(const PaletteContext& context = {});
+    // The prepared items point into the prepared texts: a move keeps them, a copy would not.
+    Ranker(const Ranker&) = delete;
+    Ranker& operator=(const Ranker&) = delete;
+    Ranker(Ranker&&) = default;
+    Ranker& operator=(Ranker&&) = default;
 
     const PaletteContext& context() const { return context_; }
     // Takes a new context; titles and keywords seen before are not prepared again, so a
