@@ -49,7 +49,9 @@ bool waitForInput(double deadline) {
 
 // Standard input up to end of file, never more than maxBytes. An agent may hand over a
 // non-blocking descriptor whose payload is still on its way: then the hook waits for it,
-// within its own deadline, rather than reading nothing.
+// within its own deadline, rather than reading nothing. The buffer is not filled before it
+// is read into: zeroing 64 KiB, and touching its pages, cost the hook more than anything
+// else it does before its first write.
 std::optional<std::string> readStandardInput(std::size_t maxBytes) {
     const double deadline = monotonicSeconds() + orbly::AgentHookRunner::defaultTimeout;
     std::string bytes;
@@ -57,10 +59,12 @@ std::optional<std::string> readStandardInput(std::size_t maxBytes) {
     while (bytes.size() < maxBytes) {
         const std::size_t want = std::min(chunk, maxBytes - bytes.size());
         const std::size_t used = bytes.size();
-        bytes.resize(used + want);
-        const ssize_t got = ::read(STDIN_FILENO, bytes.data() + used, want);
+        ssize_t got = 0;
+        bytes.resize_and_overwrite(used + want, [&](char* data, std::size_t) {
+            got = ::read(STDIN_FILENO, data + used, want);
+            return used + (got > 0 ? static_cast<std::size_t>(got) : 0);
+        });
         if (got < 0) {
-            bytes.resize(used);
             if (errno == EINTR) {
                 continue;
             }
@@ -69,7 +73,6 @@ std::optional<std::string> readStandardInput(std::size_t maxBytes) {
             }
             return std::nullopt;
         }
-        bytes.resize(used + static_cast<std::size_t>(got));
         if (got == 0) {
             break;
         }

@@ -4,7 +4,7 @@
 //
 //   hook_latency <orbly-hook> <floor client> [runs]
 //
-// Our target: the median of orbly-hook within 1.5 times the floor's median.
+// Our target: the median of orbly-hook at most 1.15 times the floor's median.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -217,7 +217,7 @@ int main(int argc, char** argv) {
     row("orbly-hook", hookTimes);
     row("floor", floorTimes);
     const double ratio = percentile(hookTimes, 0.5) / percentile(floorTimes, 0.5);
-    std::printf("ratio of medians %.2f (target: at most 1.50)\n", ratio);
+    std::printf("ratio of medians %.2f (target: at most 1.15)\n", ratio);
     row("no app", noAppTimes);
     return 0;
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Times orbly-hook from process start to printed reply against a local server, beside a
 # minimal C client doing the same connect-send-read (the floor). Our target: orbly-hook's
-# median within 1.5 times the floor's.
+# median at most 1.15 times the floor's, in one run with the two interleaved.
 #
 #   bench/agents/hook_latency.sh [build dir] [runs]
 set -euo pipefail

@@ -1,22 +1,22 @@
 #include "kit/agents/secret_masker.h"
 
-#define PCRE2_CODE_UNIT_WIDTH 8
-#include <pcre2.h>
+#include "kit/agents/secret_masker_rules.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace orbly {
 
 namespace {
 
-// The expressions are written for ICU's dialect. PCRE2 runs them the same way with UTF and
-// Unicode properties on (\s, \b and caseless matching by Unicode rules) and with "any"
-// line breaks, which is ICU's set of line terminators for "$".
-//
 // Every match runs under a budget: a rule that backtracks without end on hostile input
 // (16 MiB of "PASSPASS…") stops with an error, and the masker then masks everything.
 // The budget grows with the text so that ordinary large texts never reach it.
@@ -41,6 +41,36 @@ struct MatchContextDeleter {
 
 using Code = std::unique_ptr<pcre2_code, CodeDeleter>;
 
+// Some rules' matches all hold a byte that ordinary text has few of (the "=" of an
+// assignment, the "-" of an option), reached from the match's start over a few kinds of
+// bytes only. Their search jumps from one such byte to the next and asks the expression only
+// for a match that starts between the byte and the first byte before it that no match could
+// cross, so long stretches without the byte are never run through the expression. It finds
+// the same matches: none can start before that window (it would have to cross a byte it
+// cannot hold) or after the byte without a later one.
+struct Anchor {
+    char byte = 0;
+    // The bytes that can lie between a match's start and its anchor byte. A match starts
+    // before its anchor byte, or at the very start of the text.
+    bool (*between)(unsigned char) = nullptr;
+};
+
+bool isAsciiControlOrSpace(unsigned char byte) {
+    return byte <= 0x20;
+}
+
+// A name of ASCII letters, digits and "_" (caselessly also two non-ASCII letters), then white
+// space, which is ASCII or non-ASCII.
+bool mayPrecedeAssignment(unsigned char byte) {
+    return byte >= 0x80 || isAsciiControlOrSpace(byte) || (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') ||
+           (byte >= 'a' && byte <= 'z') || byte == '_';
+}
+
+// One white-space character, ASCII or not.
+bool mayPrecedeOption(unsigned char byte) {
+    return byte >= 0x80 || isAsciiControlOrSpace(byte);
+}
+
 struct Rule {
     Code regex;
     // "$1" stands for the first group; without a template the whole match becomes the mask.
@@ -48,6 +78,7 @@ struct Rule {
     // A further alternative of the same rule, kept as its own expression; the rule's match
     // is whichever of the two starts first, as one expression with both would find it.
     Code also;
+    std::optional<Anchor> anchor;
 };
 
 struct Expressions {
@@ -56,96 +87,47 @@ struct Expressions {
     bool complete = false;
 };
 
-Code compile(std::string_view pattern, bool caseless, bool jit) {
-    std::unique_ptr<pcre2_compile_context, void (*)(pcre2_compile_context*)> context(
-        pcre2_compile_context_create(nullptr), pcre2_compile_context_free);
-    if (!context) {
-        return nullptr;
-    }
-    pcre2_set_newline(context.get(), PCRE2_NEWLINE_ANY);
-    std::uint32_t options = PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF;
-    if (caseless) {
-        options |= PCRE2_CASELESS;
-    }
-    int error = 0;
-    PCRE2_SIZE errorOffset = 0;
-    Code code(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options, &error,
-                            &errorOffset, context.get()));
-    if (code && jit) {
-        // Where no JIT is available the interpreter runs the expression under the same limits.
-        pcre2_jit_compile(code.get(), PCRE2_JIT_COMPLETE);
-    }
-    return code;
-}
-
-const std::string kMaskAfterGroup = "$1" + std::string(SecretMasker::maskText);
-
 Expressions build(bool jit) {
-    struct Source {
-        std::string_view pattern;
-        bool caseless;
-        std::optional<std::string> replacement;
-        std::string_view alsoPattern = {};
-    };
+    namespace rules = secret_masker_rules;
+    // The expressions as compiled at build time; compiled here only when this PCRE2 cannot
+    // load those.
+    std::array<pcre2_code*, rules::kExpressions.size()> loaded{};
+    const bool precompiled = rules::loadPrecompiled(loaded);
+    std::array<Code, rules::kExpressions.size()> codes;
+    bool complete = true;
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        codes[i].reset(precompiled ? loaded[i] : rules::compile(rules::kExpressions[i]));
+        complete = complete && codes[i] != nullptr;
+        if (codes[i] && jit) {
+            // Where no JIT is available the interpreter runs the expression under the same limits.
+            pcre2_jit_compile(codes[i].get(), PCRE2_JIT_COMPLETE);
+        }
+    }
+
     const std::string mask(SecretMasker::maskText);
-    const Source sources[] = {
-        // 1. The password of a URL with user information.
-        {R"re((://[^/\s:@]+:)[^@\s/]+@)re", false, "$1" + mask + "@"},
-        // 2. Authorization and Proxy-Authorization headers, after an optional scheme.
-        //    The spaces around the scheme are taken whole (\s*+): giving some back can never
-        //    let the credential start on a space, and trying every split of a long run of
-        //    spaces before a quote took time quadratic in its length.
-        {R"re(((?:proxy-)?authorization\s*:\s*+(?:bearer|basic|token|digest)?\s*+)[^\s"']+)re", true,
-         kMaskAfterGroup},
-        // 3. API-key headers.
-        {R"re(((?:x-)?api-?key\s*:\s*)[^\s"']+)re", true, kMaskAfterGroup},
-        // 4. Assignments whose name holds a secret word. The name is the whole run of name
-        //    characters (only "=" or a space may follow it), so a look-ahead for the word
-        //    and one possessive pass over the name match exactly what "name*WORD name*"
-        //    does, without trying every place of the word in a long name.
-        {R"re(\b((?=[A-Za-z0-9_]*?(?:TOKEN|SECRET|PASSWORD|PASSWD|PASS|API_?KEY|ACCESS_?KEY|PRIVATE_?KEY|AUTH|CREDENTIALS?|SESSION))[A-Za-z0-9_]++\s*=\s*)("[^"]*"|'[^']*'|[^\s;&|]+))re",
-         true, kMaskAfterGroup},
-        // 5. Secret command-line options.
-        {R"re(((?:^|\s)--?(?:password|passwd|pass|token|secret|api-?key|access-?key|auth|client-secret)(?:=|\s+))("[^"]*"|'[^']*'|\S+))re",
-         true, kMaskAfterGroup},
-        // 6. JSON string values under secret keys.
-        {R"re(("(?:password|passwd|token|secret|api_?key|access_?token|client_secret)"\s*:\s*)"[^"]*")re", true,
-         "$1\"" + mask + "\""},
-        // 7. Token shapes of known services: OpenAI/Anthropic keys, GitHub classic and
-        //    fine-grained tokens, Slack, AWS access key ids, Google API keys, GitLab and
-        //    npm tokens, JSON Web Tokens.
-        {R"re(\b(?:sk-(?:ant-|proj-)?[A-Za-z0-9_\-]{16,})re"
-         R"re(|gh[pousr]_[A-Za-z0-9]{20,})re"
-         R"re(|github_pat_[A-Za-z0-9_]{20,})re"
-         R"re(|xox[abposr]-[A-Za-z0-9\-]{10,})re"
-         R"re(|AKIA[0-9A-Z]{16})re"
-         R"re(|AIza[0-9A-Za-z_\-]{30,})re"
-         R"re(|glpat-[A-Za-z0-9_\-]{20,})re"
-         R"re(|npm_[A-Za-z0-9]{30,}))re",
-         false, std::nullopt,
-         // The JSON Web Token alternative, searched on its own (see RuleFinder). Every start
-         // inside one run of segment characters shares that run's end, so once a start has
-         // failed past its first segment, (*SKIP) moves on to the run's end: otherwise each
-         // "-eyJ" in a long run rescans the whole run.
-         R"re(\beyJ[A-Za-z0-9_\-]{8,}+(*SKIP)\.[A-Za-z0-9_\-]{8,}+\.[A-Za-z0-9_\-]{8,}+)re"},
-        // 8. Private-key blocks in PEM armour, to their end line or the end of the text.
-        {R"re(-----BEGIN [A-Z ]*PRIVATE KEY-----[\s\S]*?(?:-----END [A-Z ]*PRIVATE KEY-----|$))re", false,
-         std::nullopt},
+    const std::string maskAfterGroup = "$1" + mask;
+    struct Behaviour {
+        std::optional<std::string> replacement;
+        std::optional<Anchor> anchor = {};
+    };
+    const Behaviour behaviours[rules::kRuleCount] = {
+        {"$1" + mask + "@"},
+        {maskAfterGroup},
+        {maskAfterGroup},
+        {maskAfterGroup, Anchor{'=', mayPrecedeAssignment}},
+        {maskAfterGroup, Anchor{'-', mayPrecedeOption}},
+        {"$1\"" + mask + "\""},
+        {std::nullopt},
+        {std::nullopt},
     };
     Expressions result;
-    result.complete = true;
-    for (const auto& source : sources) {
-        Code code = compile(source.pattern, source.caseless, jit);
-        result.complete = result.complete && code != nullptr;
-        Code also;
-        if (!source.alsoPattern.empty()) {
-            also = compile(source.alsoPattern, source.caseless, jit);
-            result.complete = result.complete && also != nullptr;
-        }
-        result.rules.push_back(Rule{std::move(code), source.replacement, std::move(also)});
+    result.complete = complete;
+    for (std::size_t i = 0; i < rules::kRuleCount; ++i) {
+        Code also = i == rules::kTokenRule ? std::move(codes[rules::kJsonWebToken]) : nullptr;
+        result.rules.push_back(
+            Rule{std::move(codes[i]), behaviours[i].replacement, std::move(also), behaviours[i].anchor});
     }
-    result.base64Run = compile(R"re([A-Za-z0-9+/_\-]{32,}={0,2})re", false, jit);
-    result.complete = result.complete && result.base64Run != nullptr;
+    result.base64Run = std::move(codes[rules::kBase64Run]);
     return result;
 }
 
@@ -169,7 +151,8 @@ struct Match {
 // Finds matches of one expression in one text under the budget.
 class Finder {
 public:
-    Finder(const pcre2_code* code, std::string_view text) : code_(code), text_(text) {
+    Finder(const pcre2_code* code, std::string_view text, std::optional<Anchor> anchor = std::nullopt)
+        : code_(code), text_(text), anchor_(anchor) {
         data_.reset(pcre2_match_data_create_from_pattern(code, nullptr));
         context_.reset(pcre2_match_context_create(nullptr));
         if (context_) {
@@ -187,6 +170,35 @@ public:
         if (!data_ || !context_) {
             return -1;
         }
+        if (!anchor_) {
+            return matchFrom(offset, found);
+        }
+        while (offset < text_.size()) {
+            const void* hit = std::memchr(text_.data() + offset, anchor_->byte, text_.size() - offset);
+            if (!hit) {
+                return 0;
+            }
+            const auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - text_.data());
+            // Back over what may lie between a match's start and this byte; the window starts
+            // after an ASCII byte or at `offset`, so on a character boundary.
+            std::size_t start = at;
+            while (start > offset && anchor_->between(static_cast<unsigned char>(text_[start - 1]))) {
+                --start;
+            }
+            if (start < at || at == 0) {
+                pcre2_set_offset_limit(context_.get(), at);
+                const int rc = matchFrom(start, found);
+                if (rc != 0) {
+                    return rc;
+                }
+            }
+            offset = at + 1;
+        }
+        return 0;
+    }
+
+private:
+    int matchFrom(std::size_t offset, Match& found) {
         const int rc = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(text_.data()), text_.size(), offset, 0,
                                    data_.get(), context_.get());
         if (rc == PCRE2_ERROR_NOMATCH) {
@@ -208,9 +220,9 @@ public:
         return 1;
     }
 
-private:
     const pcre2_code* code_;
     std::string_view text_;
+    std::optional<Anchor> anchor_;
     std::unique_ptr<pcre2_match_data, MatchDataDeleter> data_;
     std::unique_ptr<pcre2_match_context, MatchContextDeleter> context_;
 };
@@ -220,7 +232,8 @@ private:
 // its start, and "none" stays none.
 class NextMatch {
 public:
-    NextMatch(const pcre2_code* code, std::string_view text) : finder_(code, text) {}
+    NextMatch(const pcre2_code* code, std::string_view text, std::optional<Anchor> anchor = std::nullopt)
+        : finder_(code, text, anchor) {}
 
     int next(std::size_t offset, Match& found) {
         if (!searched_ || (result_ == 1 && match_.start < offset)) {
@@ -245,7 +258,8 @@ private:
 // is searched once per stretch of text, not again from every match of the other.
 class RuleFinder {
 public:
-    RuleFinder(const pcre2_code* code, const pcre2_code* also, std::string_view text) : first_(code, text) {
+    RuleFinder(const pcre2_code* code, const pcre2_code* also, std::optional<Anchor> anchor, std::string_view text)
+        : first_(code, text, anchor) {
         if (also) {
             second_.emplace(also, text);
         }
@@ -273,17 +287,63 @@ private:
     std::optional<NextMatch> second_;
 };
 
+// Reserves room for a pass's output. The pages of a large new buffer are made writable with
+// one call instead of one fault each as the pass first writes them, which cost more than the
+// pass itself on a 16 MiB text; where the kernel cannot do that, they fault in as usual.
+void reserveWritable(std::string& buffer, std::size_t size) {
+    constexpr std::size_t kPrefaultFrom = 1 << 20;
+    const std::size_t before = buffer.capacity();
+    buffer.reserve(size);
+#if defined(MADV_POPULATE_WRITE)
+    if (buffer.capacity() >= kPrefaultFrom && buffer.capacity() != before) {
+        const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+        const auto begin = (reinterpret_cast<std::uintptr_t>(buffer.data()) + page - 1) & ~(page - 1);
+        const auto end = (reinterpret_cast<std::uintptr_t>(buffer.data()) + buffer.capacity()) & ~(page - 1);
+        if (end > begin) {
+            madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+        }
+    }
+#endif
+}
+
+// The text between the passes of the rules: the input until a rule changes it, then one of
+// two buffers that keep their memory from rule to rule, so a large text is neither copied
+// before a rule changes it nor written into fresh pages by every rule that does.
+class Passes {
+public:
+    explicit Passes(std::string_view input) : current_(input) {}
+
+    std::string_view current() const { return current_; }
+    // An empty buffer for the next pass's output, not the one `current()` is in.
+    std::string& spare() {
+        std::string& buffer = buffers_[inUse_ == 0 ? 1 : 0];
+        buffer.clear();
+        return buffer;
+    }
+    // The spare buffer now holds the text.
+    void took(std::string& buffer) {
+        inUse_ = &buffer == &buffers_[0] ? 0 : 1;
+        current_ = buffer;
+    }
+    std::string result() && { return inUse_ < 0 ? std::string(current_) : std::move(buffers_[inUse_]); }
+
+private:
+    std::string_view current_;
+    std::string buffers_[2];
+    int inUse_ = -1;
+};
+
 // Replaces every non-overlapping match from the start; `onMatch` gets the match and the
 // first group and appends what replaces the match. The text is left as it is when nothing
 // matches. False when a match fails with an error (a limit reached).
 template <typename OnMatch>
-bool replaceAll(const pcre2_code* code, const pcre2_code* also, std::string& current, OnMatch&& onMatch) {
-    const std::string_view text = current;
-    RuleFinder finder(code, also, text);
-    std::string out;
+bool replaceAll(const pcre2_code* code, const pcre2_code* also, std::optional<Anchor> anchor, Passes& passes,
+                OnMatch&& onMatch) {
+    const std::string_view text = passes.current();
+    RuleFinder finder(code, also, anchor, text);
+    std::string* out = nullptr;
     std::size_t copied = 0;
     std::size_t offset = 0;
-    bool matched = false;
     while (offset <= text.size()) {
         Match found;
         const int rc = finder.next(offset, found);
@@ -293,9 +353,12 @@ bool replaceAll(const pcre2_code* code, const pcre2_code* also, std::string& cur
         if (rc < 0) {
             return false;
         }
-        matched = true;
-        out.append(text.substr(copied, found.start - copied));
-        onMatch(out, text.substr(found.start, found.end - found.start), found.group);
+        if (!out) {
+            out = &passes.spare();
+            reserveWritable(*out, text.size() + text.size() / 8 + 64);
+        }
+        out->append(text.substr(copied, found.start - copied));
+        onMatch(*out, text.substr(found.start, found.end - found.start), found.group);
         copied = found.end;
         if (found.end > offset) {
             offset = found.end;
@@ -307,11 +370,10 @@ bool replaceAll(const pcre2_code* code, const pcre2_code* also, std::string& cur
             }
         }
     }
-    if (!matched) {
-        return true;
+    if (out) {
+        out->append(text.substr(copied));
+        passes.took(*out);
     }
-    out.append(text.substr(copied));
-    current = std::move(out);
     return true;
 }
 
@@ -336,9 +398,9 @@ std::string SecretMasker::mask(std::string_view text) {
     if (!compiled.complete) {
         return std::string(maskText);
     }
-    std::string current(text);
+    Passes passes(text);
     for (const Rule& rule : compiled.rules) {
-        const bool finished = replaceAll(rule.regex.get(), rule.also.get(), current,
+        const bool finished = replaceAll(rule.regex.get(), rule.also.get(), rule.anchor, passes,
                                          [&rule](std::string& out, std::string_view, std::string_view group) {
                                              if (rule.replacement) {
                                                  appendTemplate(out, *rule.replacement, group);
@@ -353,7 +415,7 @@ std::string SecretMasker::mask(std::string_view text) {
     // Long encoded runs: masked only when they mix upper case, lower case and digits. The
     // matches do not overlap, so replacing them front to back gives the same text as
     // replacing them back to front.
-    const bool finished = replaceAll(compiled.base64Run.get(), nullptr, current,
+    const bool finished = replaceAll(compiled.base64Run.get(), nullptr, std::nullopt, passes,
                                      [](std::string& out, std::string_view match, std::string_view) {
                                          if (hasMixedCharacters(match)) {
                                              out.append(maskText);
@@ -364,7 +426,7 @@ std::string SecretMasker::mask(std::string_view text) {
     if (!finished) {
         return std::string(maskText);
     }
-    return current;
+    return std::move(passes).result();
 }
 
 bool SecretMasker::hasMixedCharacters(std::string_view run) {

@@ -6,6 +6,17 @@ list(APPEND ORBLY_KIT_CORE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/hook_payloads.cpp)
 list(APPEND ORBLY_KIT_CORE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/local_socket.cpp)
 list(APPEND ORBLY_KIT_CORE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/secret_masker.cpp)
 
+# The masker's expressions, compiled at build time and loaded by each hook run.
+add_executable(orbly_masker_precompile ${CMAKE_CURRENT_LIST_DIR}/secret_masker_precompile.cpp)
+target_include_directories(orbly_masker_precompile PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(orbly_masker_precompile PRIVATE PkgConfig::PCRE2)
+set_target_properties(orbly_masker_precompile PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/secret_masker_precompiled.cpp
+  COMMAND orbly_masker_precompile ${CMAKE_CURRENT_BINARY_DIR}/secret_masker_precompiled.cpp
+  DEPENDS orbly_masker_precompile
+  COMMENT "Compiling the secret masker's expressions")
+list(APPEND ORBLY_KIT_CORE_SOURCES ${CMAKE_CURRENT_BINARY_DIR}/secret_masker_precompiled.cpp)
+
 # Standard C++ too, on the foundation's SerialQueue; only the app serves the socket.
 list(APPEND ORBLY_KIT_CORE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/local_socket_server.cpp)
 

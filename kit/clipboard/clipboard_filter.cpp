@@ -5,7 +5,7 @@
 #include "kit/foundation/qstring_text.h"
 #include "kit/foundation/text.h"
 
-#include <QHash>
+#include <algorithm>
 
 namespace orbly {
 namespace {
@@ -34,78 +34,44 @@ const ScopeInfo& scopeInfo(ClipboardScope scope) {
     return kScopes[0];
 }
 
-// The query's words, folded for search once per filter run.
-class QueryWords {
-public:
-    explicit QueryWords(QStringView query) {
-        QString current;
-        const auto flush = [&] {
-            if (!current.isEmpty()) {
-                const QString folded = text::foldedForSearch(current);
-                words_.append({folded, clipboard_text::isAscii(folded)});
-                current.clear();
-            }
-        };
-        clipboard_text::forEachCodePoint(query, [&](char32_t cp) {
-            if (text::isWhitespace(cp)) {
-                flush();
-            } else {
-                current.append(QString::fromUcs4(&cp, 1));
-            }
-        });
-        flush();
-    }
-
-    bool isEmpty() const { return words_.isEmpty(); }
-
-    bool allOccurIn(const QString& haystack) const {
-        // ASCII text folds to its lower case, so it is searched in place without folding.
-        if (clipboard_text::isAscii(haystack)) {
-            for (const Word& word : words_) {
-                if (!word.ascii || !haystack.contains(word.folded, Qt::CaseInsensitive)) {
-                    return false;
-                }
-            }
-            return true;
+// The query's words, folded for search (UTF-8, like the items' folded search texts).
+std::vector<std::string> queryWords(QStringView query) {
+    std::vector<std::string> words;
+    QString current;
+    const auto flush = [&] {
+        if (!current.isEmpty()) {
+            words.push_back(text::foldedForSearch(current).toStdString());
+            current.clear();
         }
-        const QString folded = foldedForSearch(haystack);
-        for (const Word& word : words_) {
-            if (!folded.contains(word.folded)) {
-                return false;
-            }
+    };
+    clipboard_text::forEachCodePoint(query, [&](char32_t cp) {
+        if (text::isWhitespace(cp)) {
+            flush();
+        } else {
+            current.append(QString::fromUcs4(&cp, 1));
         }
+    });
+    flush();
+    return words;
+}
+
+bool allOccurIn(const std::vector<std::string>& words, const ClipboardItem& item, std::string& scratch) {
+    if (words.empty()) {
         return true;
     }
+    const std::string_view folded = item.foldedSearchText(scratch);
+    return std::all_of(words.begin(), words.end(),
+                       [&](const std::string& word) { return clipboard_text::containsBytes(folded, word); });
+}
 
-private:
-    // The search form of the text, folded code point by code point: folding, compatibility
-    // decomposition and mark removal never look at neighbours, so each distinct code point
-    // is folded once per filter run instead of folding every item's whole text.
-    QString foldedForSearch(QStringView haystack) const {
-        QString out;
-        out.reserve(haystack.size());
-        clipboard_text::forEachCodePoint(haystack, [&](char32_t cp) {
-            if (cp < 0x80) {
-                out.append(QChar(cp >= U'A' && cp <= U'Z' ? cp + 32 : cp));
-                return;
-            }
-            auto it = folds_.constFind(cp);
-            if (it == folds_.cend()) {
-                it = folds_.insert(cp, text::foldedForSearch(QString::fromUcs4(&cp, 1)));
-            }
-            out.append(*it);
-        });
-        return out;
-    }
-
-    mutable QHash<char32_t, QString> folds_;
-
-    struct Word {
-        QString folded;
-        bool ascii = true;
-    };
-    QList<Word> words_;
-};
+// True when every text that holds all of `now` holds all of `before`: each earlier word lies
+// inside some word of now.
+bool onlyNarrows(const std::vector<std::string>& before, const std::vector<std::string>& now) {
+    return std::all_of(before.begin(), before.end(), [&](const std::string& earlier) {
+        return std::any_of(now.begin(), now.end(),
+                           [&](const std::string& word) { return word.find(earlier) != std::string::npos; });
+    });
+}
 
 }  // namespace
 
@@ -157,25 +123,55 @@ bool ClipboardFilter::isActive() const {
 }
 
 bool ClipboardFilter::matches(const ClipboardItem& item) const {
-    if (!orbly::matches(scope, item)) {
-        return false;
-    }
-    const QueryWords words(query);
-    return words.isEmpty() || words.allOccurIn(item.searchText());
+    std::string scratch;
+    return orbly::matches(scope, item) && allOccurIn(queryWords(query), item, scratch);
 }
 
 QList<ClipboardItem> ClipboardFilter::apply(const QList<ClipboardItem>& items) const {
-    const QueryWords words(query);
-    QList<ClipboardItem> pinned;
-    QList<ClipboardItem> unpinned;
-    for (const ClipboardItem& item : items) {
-        if (!orbly::matches(scope, item) || (!words.isEmpty() && !words.allOccurIn(item.searchText()))) {
-            continue;
-        }
-        (item.isPinned ? pinned : unpinned).append(item);
+    ClipboardSearch search;
+    QList<ClipboardItem> result;
+    for (const qsizetype index : search.apply(*this, items)) {
+        result.append(items[index]);
     }
-    pinned.append(unpinned);
-    return pinned;
+    return result;
+}
+
+const QList<qsizetype>& ClipboardSearch::apply(const ClipboardFilter& filter, const QList<ClipboardItem>& items) {
+    std::vector<std::string> words = queryWords(filter.query);
+    const bool sameItems = hasResult_ && items_.constData() == items.constData() && items_.size() == items.size();
+    const bool narrowing = sameItems && scope_ == filter.scope && onlyNarrows(words_, words);
+    QList<qsizetype> matching;
+    std::string scratch;
+    const auto consider = [&](qsizetype index) {
+        const ClipboardItem& item = items[index];
+        if (orbly::matches(filter.scope, item) && allOccurIn(words, item, scratch)) {
+            matching.append(index);
+        }
+    };
+    if (narrowing) {
+        for (const qsizetype index : matching_) {
+            consider(index);
+        }
+    } else {
+        for (qsizetype index = 0; index < items.size(); ++index) {
+            consider(index);
+        }
+    }
+
+    result_.clear();
+    for (const bool pinned : {true, false}) {
+        for (const qsizetype index : matching) {
+            if (items[index].isPinned == pinned) {
+                result_.append(index);
+            }
+        }
+    }
+    items_ = items;
+    scope_ = filter.scope;
+    words_ = std::move(words);
+    matching_ = std::move(matching);
+    hasResult_ = true;
+    return result_;
 }
 
 }  // namespace orbly

@@ -9,6 +9,8 @@
 
 #include <array>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace orbly {
 
@@ -47,6 +49,27 @@ struct ClipboardFilter {
     QList<ClipboardItem> apply(const QList<ClipboardItem>& items) const;
 
     bool operator==(const ClipboardFilter&) const = default;
+};
+
+// Applies filters to a history as the user types, without copying items: the result is a
+// list of indices into the items. When the items and the scope are the same as on the last
+// call and the query only grew (every earlier word lies inside some new word), only the
+// items that matched last time are searched again.
+class ClipboardSearch {
+public:
+    // The indices of the matching items, pinned ones first, each group in history order:
+    // the items of `filter.apply(items)`.
+    const QList<qsizetype>& apply(const ClipboardFilter& filter, const QList<ClipboardItem>& items);
+
+private:
+    // A shared copy: while it is held, the owner's next change detaches its list, so the
+    // same buffer means the same items.
+    QList<ClipboardItem> items_;
+    ClipboardScope scope_ = ClipboardScope::all;
+    std::vector<std::string> words_;
+    bool hasResult_ = false;
+    QList<qsizetype> matching_;  // in history order
+    QList<qsizetype> result_;
 };
 
 }  // namespace orbly

@@ -175,6 +175,9 @@ ClipboardHistory::ClipboardHistory(QList<ClipboardItem> items, std::int64_t maxI
     });
     items_ = std::move(items);
     trim();
+    for (ClipboardItem& item : items_) {
+        item.prepareSearchText();
+    }
 }
 
 ClipboardHistory::ClipboardHistory(QList<ClipboardItem> items, const Limits& limits)
@@ -239,6 +242,7 @@ std::optional<ClipboardItem> ClipboardHistory::record(const ClipboardContent& co
             item.expiresAt = expiry;
             item.isPinned = false;
         }
+        item.prepareSearchText();
         id = item.id;
         items_.prepend(std::move(item));
     } else {
@@ -250,6 +254,7 @@ std::optional<ClipboardItem> ClipboardHistory::record(const ClipboardContent& co
         item.smart = smart;
         item.secret = secret;
         item.expiresAt = expiry;
+        item.prepareSearchText();
         id = item.id;
         items_.prepend(std::move(item));
     }
@@ -387,6 +392,7 @@ void ClipboardHistory::setRecognizedText(const std::optional<QString>& text, con
     }
     const QString trimmed = text ? text::trimmed(*text) : QString();
     items_[index].recognizedText = trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+    items_[index].prepareSearchText();
 }
 
 void ClipboardHistory::setMaxItems(std::int64_t maxItems) {

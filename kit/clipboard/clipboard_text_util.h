@@ -7,6 +7,8 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 // Small text measurements the clipboard model shares. Character counts and cuts go
 // through kit/foundation/qstring_text.h; these only measure bytes and classify code points.
@@ -40,5 +42,15 @@ QStringView trimmedHorizontally(QStringView text);
 
 // True when every UTF-16 unit is ASCII.
 bool isAscii(QStringView text);
+
+// The text folded for search (text::foldedForSearch) code point by code point, as UTF-8:
+// folding, compatibility decomposition and mark removal never look at neighbours, so each
+// distinct code point is folded once however long the text. A lone surrogate folds as
+// U+FFFD.
+std::string foldedForSearch(QStringView text);
+
+// True when `needle` occurs in `haystack` byte for byte; an empty needle occurs everywhere.
+// For UTF-8 on both sides that is exactly code-point substring search.
+bool containsBytes(std::string_view haystack, std::string_view needle);
 
 }  // namespace orbly::clipboard_text

@@ -274,18 +274,21 @@ QList<PaletteItem> typedItems(const QStringList& words, QStringView query,
     return items;
 }
 
-QList<PaletteItem> items(QStringView query, const PaletteContext& context) {
-    const QStringList words = queryWords(query);
-    QList<PaletteItem> fixed = defaultItems(context);
+namespace {
 
+// The list for the query's words from the fixed items; `score` gives a fixed item's score
+// (by index) from the matcher of the words.
+template <typename Score>
+QList<PaletteItem> rank(const QStringList& words, QStringView query, const PaletteContext& context,
+                        const QList<PaletteItem>& fixed, Score&& score) {
     if (words.isEmpty()) {
         QList<PaletteItem> result;
-        for (PaletteItem& item : fixed) {
+        for (const PaletteItem& item : fixed) {
             if (result.size() == maxResults) {
                 break;
             }
             if (!item.command.is<NotchCommand::RunShortcut>()) {
-                result.append(std::move(item));
+                result.append(item);
             }
         }
         return result;
@@ -300,9 +303,8 @@ QList<PaletteItem> items(QStringView query, const PaletteContext& context) {
     };
     std::vector<Scored> scored;
     for (qsizetype i = 0; i < fixed.size(); ++i) {
-        const PaletteItem& item = fixed[i];
-        if (const auto score = matcher.itemScore(item.title, item.keywords)) {
-            scored.push_back({*score, i});
+        if (const auto value = score(matcher, i)) {
+            scored.push_back({*value, i});
         }
     }
     std::stable_sort(scored.begin(), scored.end(),
@@ -318,10 +320,10 @@ QList<PaletteItem> items(QStringView query, const PaletteContext& context) {
         if (result.size() >= maxResults) {
             break;
         }
-        PaletteItem& item = fixed[entry.index];
+        const PaletteItem& item = fixed[entry.index];
         if (!ids.contains(item.id)) {
             ids.insert(item.id);
-            result.append(std::move(item));
+            result.append(item);
         }
     }
 
@@ -336,6 +338,46 @@ QList<PaletteItem> items(QStringView query, const PaletteContext& context) {
         result.resize(maxResults);
     }
     return result;
+}
+
+}  // namespace
+
+QList<PaletteItem> items(QStringView query, const PaletteContext& context) {
+    const QList<PaletteItem> fixed = defaultItems(context);
+    return rank(queryWords(query), query, context, fixed, [&](FuzzyMatch::Matcher& matcher, qsizetype i) {
+        return matcher.itemScore(fixed[i].title, fixed[i].keywords);
+    });
+}
+
+Ranker::Ranker(const PaletteContext& context) : context_(context) {
+    prepare();
+}
+
+void Ranker::setContext(const PaletteContext& context) {
+    context_ = context;
+    prepare();
+}
+
+void Ranker::prepare() {
+    fixed_ = defaultItems(context_);
+    prepared_.clear();
+    prepared_.reserve(static_cast<std::size_t>(fixed_.size()));
+    for (const PaletteItem& item : fixed_) {
+        FuzzyMatch::PreparedItem entry{&texts_.get(item.title), {}};
+        entry.keywords.reserve(static_cast<std::size_t>(item.keywords.size()));
+        for (const QString& keyword : item.keywords) {
+            entry.keywords.push_back(&texts_.get(keyword));
+        }
+        prepared_.push_back(std::move(entry));
+    }
+    // Titles of Shortcuts that are gone are not kept for ever.
+    texts_.sweep();
+}
+
+QList<PaletteItem> Ranker::items(QStringView query) const {
+    return rank(queryWords(query), query, context_, fixed_, [&](FuzzyMatch::Matcher& matcher, qsizetype i) {
+        return matcher.itemScore(prepared_[static_cast<std::size_t>(i)]);
+    });
 }
 
 }  // namespace CommandPalette

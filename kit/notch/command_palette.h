@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/notch/fuzzy_match.h"
 #include "kit/notch/notch_command.h"
 #include "kit/notch/notch_tab.h"
 
@@ -9,6 +10,7 @@
 #include <QStringView>
 
 #include <optional>
+#include <vector>
 
 namespace orbly {
 
@@ -52,6 +54,36 @@ inline const QString shortcutIDPrefix = QStringLiteral("shortcut:");
 
 // The list to show for the query as typed, at most `maxResults` items.
 QList<PaletteItem> items(QStringView query, const PaletteContext& context);
+
+// A context held for ranking on every keystroke: its fixed items are built and their titles
+// and keywords prepared for the fuzzy score once, not per keystroke. The texts come from the
+// current localisation when the context is set, so the app sets it again after the locale
+// changes (its tab titles change then too).
+class Ranker {
+public:
+    explicit Ranker(const PaletteContext& context = {});
+    // The prepared items point into the prepared texts: a move keeps them, a copy would not.
+    Ranker(const Ranker&) = delete;
+    Ranker& operator=(const Ranker&) = delete;
+    Ranker(Ranker&&) = default;
+    Ranker& operator=(Ranker&&) = default;
+
+    const PaletteContext& context() const { return context_; }
+    // Takes a new context; titles and keywords seen before are not prepared again, so a
+    // list that gains or loses a few Shortcuts costs only those.
+    void setContext(const PaletteContext& context);
+
+    // The same list as `items(query, context())`.
+    QList<PaletteItem> items(QStringView query) const;
+
+private:
+    void prepare();
+
+    PaletteContext context_;
+    QList<PaletteItem> fixed_;
+    FuzzyMatch::PreparedTexts texts_;
+    std::vector<FuzzyMatch::PreparedItem> prepared_;  // one per fixed item
+};
 
 // The items the context always offers, before any ranking.
 QList<PaletteItem> defaultItems(const PaletteContext& context);

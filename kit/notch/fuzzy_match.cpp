@@ -143,44 +143,76 @@ std::optional<std::int64_t> score(QStringView query, QStringView candidate) {
     return score(Prepared(query, Prepared::Role::query), Prepared(candidate));
 }
 
-Matcher::Matcher(const QStringList& words) {
-    words_.reserve(static_cast<std::size_t>(words.size()));
-    for (const QString& word : words) {
-        words_.emplace_back(word, Prepared::Role::query);
+const Prepared& PreparedTexts::get(const QString& text) {
+    auto it = entries_.find(text);
+    if (it == entries_.end()) {
+        it = entries_.emplace(text, Entry{Prepared(text)}).first;
+    }
+    it->second.used = true;
+    return it->second.prepared;
+}
+
+void PreparedTexts::sweep() {
+    std::erase_if(entries_, [](const auto& entry) { return !entry.second.used; });
+    for (auto& [text, entry] : entries_) {
+        entry.used = false;
     }
 }
 
-const Prepared& Matcher::keyword(const QString& text) {
-    auto it = keywords_.find(text);
-    if (it == keywords_.end()) {
-        it = keywords_.emplace(text, Prepared(text)).first;
+Matcher::Matcher(const QStringList& words) {
+    std::unordered_map<QString, std::size_t> distinct;
+    order_.reserve(static_cast<std::size_t>(words.size()));
+    for (const QString& word : words) {
+        const auto [it, added] = distinct.emplace(word, words_.size());
+        if (added) {
+            words_.emplace_back(word, Prepared::Role::query);
+        }
+        order_.push_back(it->second);
+    }
+    keywordScores_.resize(words_.size());
+    best_.resize(words_.size());
+}
+
+std::optional<std::int64_t> Matcher::keywordScore(std::size_t word, const Prepared& keyword) {
+    auto& scores = keywordScores_[word];
+    auto it = scores.find(&keyword);
+    if (it == scores.end()) {
+        it = scores.emplace(&keyword, score(words_[word], keyword)).first;
     }
     return it->second;
 }
 
-std::optional<std::int64_t> Matcher::itemScore(QStringView title, const QStringList& keywords) {
-    const Prepared preparedTitle(title);
-    std::vector<const Prepared*> candidates;
-    candidates.reserve(static_cast<std::size_t>(keywords.size()) + 1);
-    candidates.push_back(&preparedTitle);
-    for (const QString& text : keywords) {
-        candidates.push_back(&keyword(text));
-    }
+std::optional<std::int64_t> Matcher::itemScore(const PreparedItem& item) {
+    std::fill(best_.begin(), best_.end(), std::nullopt);
     std::int64_t total = 0;
-    for (const Prepared& word : words_) {
-        std::optional<std::int64_t> best;
-        for (const Prepared* candidate : candidates) {
-            const auto value = score(word, *candidate);
-            if (value && (!best || *value > *best)) {
-                best = value;
-            }
-        }
+    for (const std::size_t word : order_) {
+        auto& best = best_[word];
         if (!best) {
+            std::optional<std::int64_t> value = score(words_[word], *item.title);
+            for (const Prepared* keyword : item.keywords) {
+                const auto other = keywordScore(word, *keyword);
+                if (other && (!value || *other > *value)) {
+                    value = other;
+                }
+            }
+            best = value;
+        }
+        if (!*best) {
             return std::nullopt;
         }
-        total += *best;
+        total += **best;
     }
     return total;
+}
+
+std::optional<std::int64_t> Matcher::itemScore(QStringView title, const QStringList& keywords) {
+    const Prepared preparedTitle(title);
+    PreparedItem item{&preparedTitle, {}};
+    item.keywords.reserve(static_cast<std::size_t>(keywords.size()));
+    for (const QString& text : keywords) {
+        item.keywords.push_back(&keywords_.get(text));
+    }
+    return itemScore(item);
 }
 
 std::optional<std::int64_t> itemScore(const QStringList& words, QStringView title,

@@ -36,18 +36,49 @@ private:
 
 std::optional<std::int64_t> score(const Prepared& query, const Prepared& candidate);
 
+// Candidate texts prepared once and kept by their text, so a list that is ranked on every
+// keystroke, or that changes by a few names, prepares each distinct text once. References
+// stay valid until the text is swept.
+class PreparedTexts {
+public:
+    const Prepared& get(const QString& text);
+    // Drops the texts not asked for since the last sweep.
+    void sweep();
+
+private:
+    struct Entry {
+        Prepared prepared;
+        bool used = true;
+    };
+    std::unordered_map<QString, Entry> entries_;
+};
+
+// An item's title and keywords, prepared.
+struct PreparedItem {
+    const Prepared* title = nullptr;
+    std::vector<const Prepared*> keywords;
+};
+
 // Scores many items against one query's words; keywords shared by many items (every
-// Shortcut item has the same ones) are prepared once.
+// Shortcut item has the same ones) are scored once per word.
 class Matcher {
 public:
     explicit Matcher(const QStringList& words);
     std::optional<std::int64_t> itemScore(QStringView title, const QStringList& keywords);
+    std::optional<std::int64_t> itemScore(const PreparedItem& item);
 
 private:
-    const Prepared& keyword(const QString& text);
+    std::optional<std::int64_t> keywordScore(std::size_t word, const Prepared& keyword);
 
+    // Each distinct word once (a pasted text repeats its words), and for every word of the
+    // query the index of its distinct word.
     std::vector<Prepared> words_;
-    std::unordered_map<QString, Prepared> keywords_;
+    std::vector<std::size_t> order_;
+    PreparedTexts keywords_;
+    // Per distinct word, the score against each keyword met so far.
+    std::vector<std::unordered_map<const Prepared*, std::optional<std::int64_t>>> keywordScores_;
+    // Per distinct word, its best score against the item being scored, once computed.
+    std::vector<std::optional<std::optional<std::int64_t>>> best_;
 };
 std::optional<std::int64_t> score(QStringView query, QStringView candidate);
 

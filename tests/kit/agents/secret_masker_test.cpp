@@ -1,5 +1,7 @@
 #include "kit/agents/secret_masker.h"
 
+#include "kit/agents/secret_masker_rules.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -79,6 +81,17 @@ INSTANTIATE_TEST_SUITE_P(
         MaskCase{"run_of_31_kept", "x " + kMixedRun.substr(0, 31) + " y", "x " + kMixedRun.substr(0, 31) + " y"},
         MaskCase{"plain_text_unchanged", "ls -la ~/Projects && echo \"done\" — ünïcödé ✓",
                  "ls -la ~/Projects && echo \"done\" — ünïcödé ✓"},
+        // Around the "=" of an assignment and the "-" of an option, whatever lies before them.
+        MaskCase{"assignment_with_wide_spaces", "db_password\u3000=\u3000s3cret next",
+                 "db_password\u3000=\u3000" + M + " next"},
+        MaskCase{"assignment_name_with_kelvin_sign", "TO\u212AEN=abc rest", "TO\u212AEN=" + M + " rest"},
+        MaskCase{"assignment_name_inside_a_longer_word", "\u00e9PASSWORD=abc rest", "\u00e9PASSWORD=abc rest"},
+        MaskCase{"assignment_among_others", "caf\u00e9 a=b c=d PASSWORD=abc x=y", "caf\u00e9 a=b c=d PASSWORD=" + M + " x=y"},
+        MaskCase{"option_after_wide_space", "\u3000--password hunter2", "\u3000--password " + M},
+        MaskCase{"option_after_dashes_that_are_not_options", "2024-05-01 -x --password\u00a0hunter2",
+                 "2024-05-01 -x --password\u00a0" + M},
+        MaskCase{"base64_runs_back_to_back", kMixedRun + "==" + kMixedRun + " tail", M + M + " tail"},
+        MaskCase{"base64_run_after_a_short_one", "aaaaaaaaaaaaaaaaaaaa-" + kMixedRun, M},
         MaskCase{"empty", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -89,6 +102,28 @@ TEST(SecretMasker, RulesApplyInOrderToEachOthersOutput) {
     // A masked header value no longer looks like a token to the later rules.
     EXPECT_EQ(SecretMasker::mask("authorization: token ghp_abcdefghijklmnopqrstuvwxyz0123"),
               "authorization: token " + M);
+}
+
+// The expressions a hook run loads were compiled at build time from the same sources: a
+// build that kept an old set would mask by old rules.
+TEST(SecretMasker, BuildTimeExpressionsAreTheSourcesCompiled) {
+    namespace rules = secret_masker_rules;
+    std::array<pcre2_code*, rules::kExpressions.size()> loaded{};
+    ASSERT_TRUE(rules::loadPrecompiled(loaded));
+    for (std::size_t i = 0; i < loaded.size(); ++i) {
+        pcre2_code* compiled = rules::compile(rules::kExpressions[i]);
+        ASSERT_NE(compiled, nullptr) << i;
+        for (const std::uint32_t what : {PCRE2_INFO_SIZE, PCRE2_INFO_ALLOPTIONS, PCRE2_INFO_CAPTURECOUNT,
+                                         PCRE2_INFO_NEWLINE, PCRE2_INFO_MINLENGTH}) {
+            std::size_t fromBuild = 0;
+            std::size_t fromSource = 0;
+            pcre2_pattern_info(loaded[i], what, &fromBuild);
+            pcre2_pattern_info(compiled, what, &fromSource);
+            EXPECT_EQ(fromBuild, fromSource) << "expression " << i << ", item " << what;
+        }
+        pcre2_code_free(compiled);
+        pcre2_code_free(loaded[i]);
+    }
 }
 
 TEST(SecretMasker, HasMixedCharactersNeedsTwoOfEachClass) {

@@ -83,6 +83,10 @@ TEST(FuzzyMatch, ItemScoreSumsEachWordsBestMatch) {
     EXPECT_EQ(FuzzyMatch::itemScore({QStringLiteral("fo"), QStringLiteral("se")},
                                     u"Start Focus Session", keywords),
               *title + *keyword);
+    // A repeated word counts each time it is typed.
+    EXPECT_EQ(FuzzyMatch::itemScore({QStringLiteral("fo"), QStringLiteral("se"), QStringLiteral("fo")},
+                                    u"Start Focus Session", keywords),
+              *title + 2 * *keyword);
     EXPECT_EQ(FuzzyMatch::itemScore({QStringLiteral("fo"), QStringLiteral("zz")},
                                     u"Start Focus Session", keywords),
               std::nullopt);
@@ -265,6 +269,52 @@ TEST_F(CommandPaletteTest, ResultsAreCutToEightAfterTheSearchItem) {
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(items[i].title, QStringLiteral("Zeta %1").arg(i));
     }
+}
+
+TEST_F(CommandPaletteTest, RankerListsWhatTheContextGivesAsTheQueryAndTheContextChange) {
+    PaletteContext context = allTabs({QStringLiteral("Caf\u00e9 Weekly Report"), QStringLiteral("Cafe\u0301 Menu"),
+                                      QStringLiteral("\U0001F4F8 \u0424\u043e\u0442\u043e"),
+                                      QStringLiteral("\u4f1a\u8b70\u30e1\u30e2"), QStringLiteral("Cr\u00e8me Timer"),
+                                      QStringLiteral("Deploy Beta")});
+    context.extensions = {PaletteItem{QStringLiteral("extras.color"), QStringLiteral("Pick Colour"), std::nullopt,
+                                      QStringLiteral("eyedropper"),
+                                      NotchCommand::runExtension(QStringLiteral("extras.color")),
+                                      {QStringLiteral("extras"), QStringLiteral("run")}}};
+    // Each prefix of a typed query, as keystrokes, and queries that take other paths.
+    QStringList queries;
+    for (const QString& typed : {QStringLiteral("caf\u00e9 rep"), QStringLiteral("CR\u00c8ME")}) {
+        for (qsizetype i = 0; i <= typed.size(); ++i) {
+            queries.append(typed.first(i));
+        }
+    }
+    queries << QStringLiteral("\u0444\u043e\u0442\u043e") << QStringLiteral("\u4f1a\u8b70") << QStringLiteral("timer 5 tea")
+            << QStringLiteral("run") << QStringLiteral("run run") << QStringLiteral("xyz") << QStringLiteral("monthly");
+
+    CommandPalette::Ranker ranker(context);
+    const auto expectSameLists = [&] {
+        for (const QString& query : queries) {
+            EXPECT_EQ(ranker.items(query), CommandPalette::items(query, context)) << query.toStdString();
+        }
+    };
+    expectSameLists();
+
+    // The set changes while the palette is open: a name renamed, one removed, one added, a
+    // tab retitled.
+    context.shortcuts[0] = QStringLiteral("Caf\u00e9 Monthly Report");
+    context.shortcuts.removeAt(3);
+    context.shortcuts.append(QStringLiteral("Caff\u00e8 Latte"));
+    context.tabs[0].title = QStringLiteral("Accueil");
+    ranker.setContext(context);
+    EXPECT_EQ(ranker.context(), context);
+    expectSameLists();
+    EXPECT_EQ(ranker.items(u"monthly").first().id, CommandPalette::shortcutIDPrefix + context.shortcuts[0]);
+
+    // Names that went away come back.
+    context.shortcuts.append(QStringLiteral("Caf\u00e9 Weekly Report"));
+    context.shortcuts.append(QStringLiteral("\u4f1a\u8b70\u30e1\u30e2"));
+    ranker.setContext(context);
+    expectSameLists();
+    EXPECT_EQ(ranker.items(u"\u4f1a\u8b70").first().id, CommandPalette::shortcutIDPrefix + QStringLiteral("\u4f1a\u8b70\u30e1\u30e2"));
 }
 
 TEST(CommandPaletteHelpers, TextAfterFirstWordAndMatchesWord) {
