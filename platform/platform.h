@@ -3,6 +3,7 @@
 #include "kit/foundation/settings_store.h"
 #include "platform/instance/single_instance.h"
 #include "platform/panel/panel_window_system.h"
+#include "platform/panel/tray_host.h"
 #include "platform/input/drag_pasteboard.h"
 #include "platform/input/global_hot_keys.h"
 #include "platform/input/key_event_tap.h"
@@ -44,6 +45,8 @@ public:
         std::unique_ptr<MenuTracking> menus;
         std::unique_ptr<HapticPerformer> haptics;
         std::unique_ptr<ScreenReader> screenReader;
+        // DesktopTrayHost / FakeTrayHost.
+        std::unique_ptr<TrayHost> trayHost;
     };
 
     // A service left empty gets its fake.
@@ -73,6 +76,7 @@ public:
     MenuTracking& menus() const { return *services_.menus; }
     HapticPerformer& haptics() const { return *services_.haptics; }
     ScreenReader& screenReader() const { return *services_.screenReader; }
+    TrayHost& trayHost() const { return *services_.trayHost; }
 
 private:
     Services services_;
