@@ -5,7 +5,8 @@
 # a click that comes with the pointer's arrival on the pill is the notch's, the keyboard
 # goes back to the window that had it after every way of opening and closing the panel,
 # a file dropped while there is no shelf is refused, and a full-screen window hides the
-# notch. The screenshots are kept in references/desktops/ for people to look at.
+# notch. The screenshots of the notch window's part of the screen are kept in
+# references/desktops/ for people to look at.
 #
 #   notch_desktops.sh BUILD DESKTOP
 set -u
@@ -40,13 +41,17 @@ wait_until mapped 30 || fail "panel not mapped"
 read -r px py pw ph _ < <(window_facts "$panel")
 cx=$((px + pw / 2))
 focus() { xdotool getwindowfocus 2>/dev/null; }
+# The screen around the notch window (its frame and a band below), as a picture.
+snapshot() {
+    import -window root "$E2E_DIR/screen.png" && convert "$E2E_DIR/screen.png" -crop "${pw}x$((ph + 60))+$px+$py" +repage "$1"
+}
 
 # Collapsed: the pill is all there is to see; around it the desktop shows, not the
 # black of the window's transparent pixels.
 wait_until '[ "$(screen_pixel $cx 18)" = "0,0,0" ]' 30 || fail "no pill drawn"
 wait_until '[ "$(screen_pixel $((px + 20)) $((py + 100)))" = "91,127,166" ]' 10 \
     || { xwininfo -shape -id "$panel" | tail -4; fail "the notch window shows $(screen_pixel $((px + 20)) $((py + 100))) around the pill"; }
-import -window root "$E2E_DIR/collapsed.png"
+snapshot "$E2E_DIR/collapsed.png"
 compare_with_reference "$E2E_DIR/collapsed.png" "$refs/$config-collapsed.png"
 echo "collapsed: only the pill is drawn"
 
@@ -69,7 +74,7 @@ xdotool mousemove "$cx" 16 click 1
 wait_for_log "presentation expanded" 10 "$n" || fail "a click on the pill did not open the notch"
 wait_until '[ "$(screen_pixel $cx 100)" = "0,0,0" ]' 10 || fail "the panel opened beneath the window"
 grep -q '^button' "$E2E_DIR/cover.log" && fail "the click on the pill went through to the window below"
-import -window root "$E2E_DIR/open.png"
+snapshot "$E2E_DIR/open.png"
 compare_with_reference "$E2E_DIR/open.png" "$refs/$config-open-over-window.png"
 n=$(log_lines)
 xdotool mousemove 10 700
