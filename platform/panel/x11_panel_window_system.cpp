@@ -86,6 +86,8 @@ bool X11PanelWindowSystem::isCompositing() {
     return compositor_.owned();
 }
 
+// The window manager never focuses an override-redirect window: the focus is set on it
+// directly, after noting who had it.
 void X11PanelWindowSystem::makeKey(QWindow& window) {
     if (x11Connection() && window.isVisible()) {
         focus_.take(static_cast<xcb_window_t>(window.winId()));
@@ -94,6 +96,8 @@ void X11PanelWindowSystem::makeKey(QWindow& window) {
     }
 }
 
+// Back to the window that had the keyboard (asking the window manager where one runs),
+// unless the user has focused another window since; see X11FocusReturn.
 void X11PanelWindowSystem::resignKey(QWindow& window) {
     if (x11Connection()) {
         focus_.giveBack(static_cast<xcb_window_t>(window.winId()));

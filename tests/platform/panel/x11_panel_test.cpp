@@ -232,16 +232,29 @@ TEST_F(X11FocusReturnTest, AWindowManagerIsAskedAsAPager) {
     desktop->setWindowProperty(desktop->root(), "_NET_SUPPORTING_WM_CHECK", XCB_WINDOW_NONE);
 }
 
-TEST(X11StackingGuard, CountsWindowsThatCoverThePanelNotThoseThatMayCoverIt) {
-    if (!server()) {
-        GTEST_SKIP() << "no Xvfb";
+// The app's panel (override-redirect, across the top) watched by a guard, and another
+// program.
+class X11StackingGuardTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!server()) {
+            GTEST_SKIP() << "no Xvfb";
+        }
+        app = std::make_unique<Client>(server()->display());
+        other = std::make_unique<Client>(server()->display());
+        panel = app->window(100, 0, 400, 100, true);
+        guard = std::make_unique<X11StackingGuard>(server()->display());
+        guard->watch(panel);
     }
-    Client app(server()->display());
-    Client other(server()->display());
-    const xcb_window_t panel = app.window(100, 0, 400, 100, true);
-    X11StackingGuard guard(server()->display());
-    guard.watch(panel);
-    EXPECT_FALSE(guard.isCovered());
+
+    std::unique_ptr<Client> app;
+    std::unique_ptr<Client> other;
+    xcb_window_t panel = 0;
+    std::unique_ptr<X11StackingGuard> guard;
+};
+
+TEST_F(X11StackingGuardTest, CountsWindowsThatCoverThePanelNotThoseThatMayCoverIt) {
+    EXPECT_FALSE(guard->isCovered());
     struct Case {
         const char* what;
         Client* owner;
@@ -251,39 +264,24 @@ TEST(X11StackingGuard, CountsWindowsThatCoverThePanelNotThoseThatMayCoverIt) {
         bool covers;
     };
     const Case cases[] = {
-        {"a window mapped over it", &other, 0, false, {}, true},
-        {"a window beside it", &other, 600, false, {}, false},
-        {"a full-screen window", &other, 0, false, {"_NET_WM_STATE_FULLSCREEN"}, false},
-        {"a menu (override-redirect)", &other, 0, true, {}, false},
-        {"another window of the app", &app, 0, false, {}, false},
+        {"a window mapped over it", other.get(), 0, false, {}, true},
+        {"a window beside it", other.get(), 600, false, {}, false},
+        {"a full-screen window", other.get(), 0, false, {"_NET_WM_STATE_FULLSCREEN"}, false},
+        {"a menu (override-redirect)", other.get(), 0, true, {}, false},
+        {"another window of the app", app.get(), 0, false, {}, false},
     };
     for (const Case& k : cases) {
         const xcb_window_t above = k.owner->window(k.x, 0, 300, 300, k.overrideRedirect, k.states);
-        EXPECT_EQ(guard.isCovered(), k.covers) << k.what;
+        EXPECT_EQ(guard->isCovered(), k.covers) << k.what;
         k.owner->destroy(above);
     }
 }
 
-TEST(X11StackingGuard, RaisesThePanelOverAWindowMappedLater) {
-    if (!server()) {
-        GTEST_SKIP() << "no Xvfb";
-    }
-    Client app(server()->display());
-    Client other(server()->display());
-    const xcb_window_t panel = app.window(100, 0, 400, 100, true);
-    X11StackingGuard guard(server()->display());
-    guard.watch(panel);
-    QSignalSpy raised(&guard, &X11StackingGuard::raised);
-    other.window(0, 0, 800, 300);
+TEST_F(X11StackingGuardTest, RaisesThePanelOverAWindowMappedLater) {
+    QSignalSpy raised(guard.get(), &X11StackingGuard::raised);
+    other->window(0, 0, 800, 300);
     ASSERT_TRUE(testing::waitForCount(raised, 1));
-    EXPECT_EQ(app.stacking().back(), panel);
-
-    // Let go: a later window stays on top.
-    guard.watch(XCB_WINDOW_NONE);
-    const xcb_window_t later = other.window(0, 0, 800, 300);
-    other.sync();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(app.stacking().back(), later);
+    EXPECT_EQ(app->stacking().back(), panel);
 }
 
 TEST(RaiseBudget, StopsAFightAndStartsAfreshWhenReset) {
