@@ -32,8 +32,9 @@ function(orbly_add_test name)
   endif()
 endfunction()
 
-# An end-to-end test written as a shell script; it gets the build tree as $1.
+# An end-to-end test written as a shell script; it gets the build tree as $1 and any
+# further arguments after it.
 function(orbly_add_script_test name script)
-  add_test(NAME ${name} COMMAND bash ${script} ${CMAKE_BINARY_DIR})
+  add_test(NAME ${name} COMMAND bash ${script} ${CMAKE_BINARY_DIR} ${ARGN})
   set_tests_properties(${name} PROPERTIES LABELS e2e)
 endfunction()

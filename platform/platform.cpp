@@ -9,6 +9,7 @@
 #include "platform/input/x11_key_event_tap.h"
 #include "platform/input/x11_pointer_monitor.h"
 #include "platform/observers/x11_workspace.h"
+#include "platform/panel/x11_panel_window_system.h"
 #include "platform/settings/file_settings_store.h"
 
 namespace orbly::platform {
@@ -54,6 +55,9 @@ Platform::Platform(Services services) : services_(std::move(services)) {
         services_.screenReader = std::make_unique<FakeScreenReader>();
     }
     services_.permissions.fillWithFakes();
+    if (!services_.trayHost) {
+        services_.trayHost = std::make_unique<FakeTrayHost>();
+    }
 }
 
 Platform::~Platform() = default;
@@ -74,6 +78,7 @@ std::unique_ptr<Platform> Platform::createLinux() {
     services.haptics = std::make_unique<NoHapticPerformer>();
     services.screenReader = std::make_unique<SilentScreenReader>();
     services.permissions = PermissionProbes::createLinux();
+    services.trayHost = std::make_unique<DesktopTrayHost>();
     return std::make_unique<Platform>(std::move(services));
 }
 

@@ -3,6 +3,7 @@
 #include "kit/foundation/settings_store.h"
 #include "platform/instance/single_instance.h"
 #include "platform/panel/panel_window_system.h"
+#include "platform/panel/tray_host.h"
 #include "platform/input/drag_pasteboard.h"
 #include "platform/input/global_hot_keys.h"
 #include "platform/input/key_event_tap.h"
@@ -48,6 +49,8 @@ public:
         // What the permission centre reads (PulseMicrophoneProbe, PocketSphinxModelProbe,
         // AtspiAccessibilityProbe, X11InputMonitoringProbe / the Fake…Probe of each).
         PermissionProbes permissions;
+        // DesktopTrayHost / FakeTrayHost.
+        std::unique_ptr<TrayHost> trayHost;
     };
 
     // A service left empty gets its fake.
@@ -78,6 +81,7 @@ public:
     HapticPerformer& haptics() const { return *services_.haptics; }
     ScreenReader& screenReader() const { return *services_.screenReader; }
     PermissionProbes& permissions() { return services_.permissions; }
+    TrayHost& trayHost() const { return *services_.trayHost; }
 
 private:
     Services services_;

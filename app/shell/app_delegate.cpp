@@ -65,7 +65,7 @@ AppDelegate::AppDelegate(platform::Platform& platform, Options options, QObject*
     // About, updates, keep awake, settings and the welcome window are absent until
     // their services land: their entries stay in place, disabled.
     menu.quit = options_.quit;
-    menuBarItem_ = std::make_unique<MenuBarItem>(std::move(menu));
+    menuBarItem_ = std::make_unique<MenuBarItem>(std::move(menu), &platform.trayHost());
 }
 
 AppDelegate::~AppDelegate() {

@@ -2,6 +2,8 @@
 
 #include "corvana/ui/symbol_catalogue.h"
 #include "kit/foundation/l10n.h"
+#include "kit/foundation/log_categories.h"
+#include "platform/panel/tray_host.h"
 
 #include <QApplication>
 #include <QFont>
@@ -51,7 +53,8 @@ QAction* addEntry(QMenu* menu, const QString& text, const std::function<void()>&
 
 }  // namespace
 
-MenuBarItem::MenuBarItem(MenuBarActions actions, QObject* parent) : QObject(parent), actions_(std::move(actions)) {
+MenuBarItem::MenuBarItem(MenuBarActions actions, platform::TrayHost* host, QObject* parent)
+    : QObject(parent), actions_(std::move(actions)) {
     if (!actions_.quit) {
         actions_.quit = [] { QCoreApplication::quit(); };
     }
@@ -88,6 +91,26 @@ MenuBarItem::MenuBarItem(MenuBarActions actions, QObject* parent) : QObject(pare
     connect(menu_, &QMenu::aboutToShow, this, &MenuBarItem::refresh);
     refresh();
 
+    if (!host) {
+        makeTrayIcon();
+        return;
+    }
+    connect(host, &platform::TrayHost::availableChanged, this, [this](bool available) {
+        if (available) {
+            makeTrayIcon();
+        }
+    });
+    host->start();
+    if (host->isAvailable()) {
+        makeTrayIcon();
+    }
+}
+
+void MenuBarItem::makeTrayIcon() {
+    if (tray_) {
+        return;
+    }
+    qCDebug(lcApp) << "tray item shown";
     tray_ = new QSystemTrayIcon(menuBarIcon(), this);
     tray_->setToolTip(QStringLiteral("Orbly"));
     tray_->setContextMenu(menu_);

@@ -10,6 +10,10 @@ class QSystemTrayIcon;
 
 namespace orbly {
 
+namespace platform {
+class TrayHost;
+}
+
 // What the menu's entries do. An empty entry is a service that is not there: its menu
 // entry stays in its place, disabled.
 struct MenuBarActions {
@@ -27,12 +31,15 @@ struct MenuBarActions {
 };
 
 // The menu-bar item: a tray icon (StatusNotifierItem where the desktop hosts one) with
-// the app's menu. Everything the menu offers stays reachable without a tray through
-// orbly:// URLs and a second launch.
+// the app's menu. Without a tray host the icon waits for one: Qt settles on a tray
+// protocol when the first icon is made and never looks again, so the icon is made
+// once a host is there (tray hosts often start after the apps of a login). The menu
+// exists from the start.
 class MenuBarItem : public QObject {
     Q_OBJECT
 public:
-    explicit MenuBarItem(MenuBarActions actions, QObject* parent = nullptr);
+    // No host given: the icon is made at once.
+    explicit MenuBarItem(MenuBarActions actions, platform::TrayHost* host = nullptr, QObject* parent = nullptr);
     ~MenuBarItem() override;
 
     QMenu* menu() const { return menu_; }
@@ -49,6 +56,8 @@ public:
     void refresh();
 
 private:
+    void makeTrayIcon();
+
     MenuBarActions actions_;
     QMenu* menu_ = nullptr;
     QMenu* keepAwakeMenu_ = nullptr;

@@ -497,14 +497,15 @@ void NotchController::followPointerToScreen(Point point) {
     if (machine_.isOpen() || machine_.dragInside()) {
         return;
     }
-    const std::vector<platform::ScreenInfo> screens = env_.screens.screens();
-    if (screens.size() < 2) {
+    // Cheap tests first: describing the displays costs a query and a UUID each.
+    if (env_.screens.screenCount() < 2) {
         return;
     }
     if (screen_ && containsClosed(screen_->frame, point)) {
         lastPointerScreenNumber_ = screen_->number;
         return;
     }
+    const std::vector<platform::ScreenInfo> screens = env_.screens.screens();
     const auto it = std::find_if(screens.begin(), screens.end(),
                                  [point](const platform::ScreenInfo& s) { return containsClosed(s.frame, point); });
     if (it == screens.end() || lastPointerScreenNumber_ == it->number) {
@@ -565,6 +566,10 @@ void NotchController::applyPresentation(NotchPresentation previous) {
     }
     updateWatchdog();
     if (current == NotchPresentation::expanded) {
+        // Above whatever was stacked over the notch meanwhile.
+        if (!hiddenForFullScreen_) {
+            orderPanelFront();
+        }
         const TabPreferences& tabs = model_->tabs();
         if (machine_.dragInside()) {
             model_->setTab(NotchTab::shelf);
@@ -609,26 +614,6 @@ void NotchController::applyPresentation(NotchPresentation previous) {
         }
     }
     updateMousePassThrough(pointerLocation());
-}
-
-void NotchController::updateMousePassThrough(Point point) {
-    const auto& geometry = model_->geometry();
-    if (!panel_ || !geometry) {
-        return;
-    }
-    const NotchPresentation presentation = machine_.presentation();
-    const bool accept = machine_.dragInside() || geometry->contains(point, presentation, model_->earsVisible());
-    // Where the panel takes the pointer: the surface as contains() sees it.
-    Rect active = geometry->activeRect(presentation, model_->earsVisible());
-    if (geometry->isPill()) {
-        const double top = std::max(active.maxY(), geometry->hoverRect.maxY());
-        active = {active.minX(), active.minY(), active.width, top - active.minY()};
-    }
-    const Rect local = geometry->toWindow(active).standardized();
-    const double height = geometry->windowFrame.height;
-    const QRect region(int(std::floor(local.x)), int(std::floor(height - local.maxY())),
-                       int(std::ceil(local.width)), int(std::ceil(local.height)));
-    panel_->setIgnoresMouseEvents(!accept, region);
 }
 
 void NotchController::handlePointerMoved() {

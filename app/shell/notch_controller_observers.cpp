@@ -1,6 +1,7 @@
 // System observers (sleep, wake, full screen, menus, contrast) and the features' reports.
 #include "app/shell/notch_controller.h"
 
+#include "app/shell/morph_shape_item.h"
 #include "app/shell/notch_look.h"
 #include "app/shell/notch_panel.h"
 #include "corvana/ui/desktop_appearance.h"
@@ -101,6 +102,7 @@ void NotchController::installRootView() {
         *panel_, *env_.engine, env_.rootView,
         {{QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(model_.get())},
          {QStringLiteral("overlay"), QVariant::fromValue<QObject*>(&env_.actions.overlay())}});
+    panel_->setOutlineItem(rootView_ ? rootView_->findChild<MorphShapeItem*>(QStringLiteral("notchFinish")) : nullptr);
 }
 
 void NotchController::setActivity(ActivitySource source, const std::optional<LiveActivity>& activity) {

@@ -108,6 +108,31 @@ void NotchController::handlePointerEvent(platform::PointerEventType type) {
     updateMousePassThrough(p);
 }
 
+void NotchController::updateMousePassThrough(Point point) {
+    const auto& geometry = model_->geometry();
+    if (!panel_ || !geometry) {
+        return;
+    }
+    const NotchPresentation presentation = machine_.presentation();
+    const bool accept = machine_.dragInside() || geometry->contains(point, presentation, model_->earsVisible());
+    // Where the panel takes the pointer: the surface as contains() sees it.
+    Rect active = geometry->activeRect(presentation, model_->earsVisible());
+    if (geometry->isPill()) {
+        const double top = std::max(active.maxY(), geometry->hoverRect.maxY());
+        active = {active.minX(), active.minY(), active.width, top - active.minY()};
+    }
+    const double height = geometry->windowFrame.height;
+    const auto inWindow = [&](const Rect& rect) {
+        const Rect local = geometry->toWindow(rect).standardized();
+        return QRect(int(std::floor(local.x)), int(std::floor(height - local.maxY())), int(std::ceil(local.width)),
+                     int(std::ceil(local.height)));
+    };
+    // The collapsed surface always takes clicks: the pointer stream that opens the input
+    // region can trail a click that comes with the pointer's arrival.
+    panel_->setIgnoresMouseEvents(!accept, inWindow(active),
+                                  inWindow(geometry->activeRect(NotchPresentation::collapsed, model_->earsVisible())));
+}
+
 void NotchController::updateHoverZone(const NotchGeometry& geometry, bool inside, Point point) {
     const ControllerSettings& s = settingsNow();
     HoverZone zone = inside ? HoverZone::centre : HoverZone::none;

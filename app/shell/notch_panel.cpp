@@ -1,6 +1,7 @@
 #include "app/shell/notch_panel.h"
 
 #include "app/shell/morph_shape_item.h"
+#include "app/shell/surface_shaper.h"
 
 #include "app/shell/capture_shield.h"
 #include "kit/foundation/log_categories.h"
@@ -18,18 +19,34 @@ NotchPanel::NotchPanel(const QRect& contentRect, platform::PanelWindowSystem& sy
     setColor(Qt::transparent);
     setGeometry(contentRect);
     // Click-through from the start, before the first map.
-    system_.setInputRegion(*this, std::nullopt);
+    system_.setInputRegion(*this, QRegion());
     shield.registerWindow(this);
 }
 
-void NotchPanel::setIgnoresMouseEvents(bool ignores, const std::optional<QRect>& region) {
+NotchPanel::~NotchPanel() = default;
+
+void NotchPanel::setIgnoresMouseEvents(bool ignores, const std::optional<QRect>& region, const QRect& held) {
     const std::optional<QRect> wanted = ignores ? std::nullopt : region;
-    if (ignores == ignoresMouseEvents_ && wanted == inputRegion_) {
+    QRegion shape(held);
+    if (wanted) {
+        shape += *wanted;
+    }
+    if (ignores == ignoresMouseEvents_ && wanted == inputRegion_ && shape == inputShape_) {
         return;
     }
     ignoresMouseEvents_ = ignores;
     inputRegion_ = wanted;
-    system_.setInputRegion(*this, wanted);
+    if (shape != inputShape_) {
+        inputShape_ = shape;
+        system_.setInputRegion(*this, shape);
+    }
+}
+
+void NotchPanel::setOutlineItem(MorphShapeItem* item) {
+    if (!shaper_) {
+        shaper_ = std::make_unique<SurfaceShaper>(*this, system_);
+    }
+    shaper_->setOutlineItem(item);
 }
 
 void NotchPanel::orderFront() {
@@ -37,9 +54,11 @@ void NotchPanel::orderFront() {
         show();
     }
     raise();
+    system_.keepAbove(*this, true);
 }
 
 void NotchPanel::orderOut() {
+    system_.keepAbove(*this, false);
     if (isVisible()) {
         hide();
     }

@@ -2,7 +2,9 @@
 
 #include <QQuickWindow>
 #include <QRect>
+#include <QRegion>
 
+#include <memory>
 #include <optional>
 
 class QQmlEngine;
@@ -11,6 +13,8 @@ class QQuickItem;
 namespace orbly {
 
 class CaptureShield;
+class MorphShapeItem;
+class SurfaceShaper;
 namespace platform {
 class PanelWindowSystem;
 }
@@ -24,14 +28,22 @@ class NotchPanel : public QQuickWindow {
 public:
     // `contentRect` is in desktop coordinates (top-left origin, logical pixels).
     NotchPanel(const QRect& contentRect, platform::PanelWindowSystem& system, CaptureShield& shield);
+    ~NotchPanel() override;
 
     bool ignoresMouseEvents() const { return ignoresMouseEvents_; }
     // Off: pointer events are taken inside `region` (window coordinates) and pass through
-    // elsewhere. On: every click passes through.
-    void setIgnoresMouseEvents(bool ignores, const std::optional<QRect>& region = std::nullopt);
+    // elsewhere. On: clicks pass through everywhere but `held`, which always takes them.
+    void setIgnoresMouseEvents(bool ignores, const std::optional<QRect>& region = std::nullopt,
+                               const QRect& held = {});
     const std::optional<QRect>& inputRegion() const { return inputRegion_; }
+    // What the window system was given: the region (when taken) and `held`.
+    const QRegion& inputShape() const { return inputShape_; }
 
-    // Shown and raised above other windows.
+    // The item whose outline is everything the panel draws: without a compositing
+    // manager the window is cut to it (null: left whole).
+    void setOutlineItem(MorphShapeItem* item);
+
+    // Shown, raised above other windows and kept there.
     void orderFront();
     void orderOut();
     bool isOrderedFront() const { return isVisible(); }
@@ -45,6 +57,8 @@ private:
     platform::PanelWindowSystem& system_;
     bool ignoresMouseEvents_ = true;
     std::optional<QRect> inputRegion_;
+    QRegion inputShape_;
+    std::unique_ptr<SurfaceShaper> shaper_;
 };
 
 // Puts a QML view into a panel: the root item fills the panel and resizes with it,

@@ -245,6 +245,10 @@ bool NotchViewModel::acceptsDrops() const {
     return std::find(tabs_.visible.begin(), tabs_.visible.end(), NotchTab::shelf) != tabs_.visible.end();
 }
 
+bool NotchViewModel::canTakeDrops() const {
+    return services_.shelf && acceptsDrops();
+}
+
 bool NotchViewModel::acceptDrop(const QList<QUrl>& urls) {
     if (!acceptsDrops()) {
         return false;

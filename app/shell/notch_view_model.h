@@ -165,6 +165,9 @@ public:
     Q_INVOKABLE QString contentBranchFor(bool hasMessage) const;
     // Files may be dropped on the notch only while the Shelf tab shows.
     bool acceptsDrops() const;
+    // Whether a drop could be taken at all (a shelf exists to take it): what the drag
+    // source hears while the drag hangs over the surface.
+    Q_INVOKABLE bool canTakeDrops() const;
     // A drag over the surface, as the view reports it: whether it counts as a drop target.
     Q_INVOKABLE bool dropTargetFor(bool reported) const { return reported && acceptsDrops(); }
     // The view's drop-target state changed: tells the controller.

@@ -125,6 +125,7 @@ NotchTab panelTab(NotchTabOption option) {
 // MARK: actions
 
 const QString ShortcutsActions::shelfOff = QStringLiteral("The Shelf jar is turned off in Orbly Settings.");
+const QString ShortcutsActions::shelfUnavailable = QStringLiteral("The shelf is not available.");
 const QString ShortcutsActions::noFileRead = QStringLiteral("None of the files could be read.");
 const QString ShortcutsActions::timerRefused = QStringLiteral(
     "Orbly couldn't start the timer. Check that the Timers jar is on and that no more than 8 timers are running.");
@@ -206,12 +207,19 @@ std::optional<QString> ShortcutsActions::importFile(const QString& path) const {
     return target;
 }
 
+// Why the shelf refuses: its jar is off, or (with the jar on) the shelf is missing.
+QString ShortcutsActions::shelfRefusal() const {
+    NotchViewModel* model = actions_.model();
+    const bool jarOn = model && model->jars().isEnabled(Jar::shelf);
+    return jarOn && !model->services().shelf ? shelfUnavailable : shelfOff;
+}
+
 void ShortcutsActions::addFilesToShelf(const QStringList& files, Done done) {
     whenReady([this, files, done = std::move(done)] {
         NotchViewModel* model = actions_.model();
         ShelfStore* shelf = model ? model->services().shelf : nullptr;
         if (!model || !model->jars().isEnabled(Jar::shelf) || !shelf) {
-            done(refusal(shelfOff));
+            done(refusal(shelfRefusal()));
             return;
         }
         std::vector<QString> locations;
@@ -247,7 +255,7 @@ void ShortcutsActions::getShelfFiles(FilesDone done) {
 void ShortcutsActions::clearShelf(Done done) {
     whenReady([this, done = std::move(done)] {
         if (!actions_.perform(NotchCommand::clearShelf())) {
-            done(refusal(shelfOff));
+            done(refusal(shelfRefusal()));
             return;
         }
         done({});

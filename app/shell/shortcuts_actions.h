@@ -56,6 +56,8 @@ public:
 
     // The refusal sentences.
     static const QString shelfOff;
+    // The Shelf jar is on but the shelf itself is missing.
+    static const QString shelfUnavailable;
     static const QString noFileRead;
     static const QString timerRefused;
     static const QString focusRefused;
@@ -93,6 +95,7 @@ public:
 private:
     // Runs the step once the notch is ready, unless these actions are gone by then.
     void whenReady(std::function<void()> step);
+    QString shelfRefusal() const;
 
     NotchActions& actions_;
     Options options_;

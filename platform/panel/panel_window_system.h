@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QHash>
-#include <QPointer>
-#include <QRect>
+#include <QObject>
+#include <QRegion>
 #include <QString>
 
 #include <optional>
@@ -12,60 +12,80 @@ class QWindow;
 namespace orbly::platform {
 
 // What the desktop does for the notch's floating panels beyond plain Qt windows.
-class PanelWindowSystem {
+class PanelWindowSystem : public QObject {
+    Q_OBJECT
 public:
-    virtual ~PanelWindowSystem() = default;
+    using QObject::QObject;
 
     // Sets the window up before it is first shown: no frame, transparent, above other
     // windows, never focused by the desktop on its own.
     virtual void configure(QWindow& window) = 0;
     // The part of the window that takes pointer events, in window coordinates (top-left
-    // origin); elsewhere clicks pass through to the windows below. No region: the whole
-    // window lets every click through.
-    virtual void setInputRegion(QWindow& window, const std::optional<QRect>& region) = 0;
-    // Gives the window the keyboard now (it became key).
+    // origin, logical pixels); elsewhere clicks pass through to the windows below. An empty
+    // region lets every click through.
+    virtual void setInputRegion(QWindow& window, const QRegion& region) = 0;
+    // The part of the window that is there at all (window coordinates, logical pixels):
+    // outside it the desktop shows what lies below. None: the whole window, whose
+    // transparent pixels show through only where a compositing manager blends them.
+    virtual void setShape(QWindow& window, const std::optional<QRegion>& region) = 0;
+    // Whether a compositing manager blends windows with what lies below them. Without one
+    // the transparent pixels of a window come out black.
+    virtual bool isCompositing() = 0;
+    // Gives the window the keyboard now (it became key), remembering who had it.
     virtual void makeKey(QWindow& window) = 0;
-    // Lets go of the keyboard when the window has it.
+    // Lets go of the keyboard when the window still has it, giving it back to the window
+    // that had it before.
     virtual void resignKey(QWindow& window) = 0;
+    // While on and the window is shown, it is raised again whenever another window is
+    // stacked over it (full-screen windows excepted).
+    virtual void keepAbove(QWindow& window, bool on) = 0;
     // Whether the desktop can leave a window out of screenshots and screen sharing, and
     // if not, why.
     virtual bool canExcludeFromCapture() const = 0;
     virtual QString captureExclusionUnavailableReason() const = 0;
-};
 
-// X11: override-redirect windows, as launchers use them. The window manager never maps,
-// moves or focuses them, so the panel cannot take focus on its own; the app gives it the
-// input focus directly when the panel must become key. Click-through uses the SHAPE
-// extension's input shape. X11 has no way to keep a window out of captures.
-class X11PanelWindowSystem : public PanelWindowSystem {
-public:
-    void configure(QWindow& window) override;
-    void setInputRegion(QWindow& window, const std::optional<QRect>& region) override;
-    void makeKey(QWindow& window) override;
-    void resignKey(QWindow& window) override;
-    bool canExcludeFromCapture() const override { return false; }
-    QString captureExclusionUnavailableReason() const override;
+Q_SIGNALS:
+    // A compositing manager started or went away.
+    void compositingChanged(bool compositing);
 };
 
 // For tests: remembers what was asked per window.
 class FakePanelWindowSystem : public PanelWindowSystem {
+    Q_OBJECT
 public:
+    using PanelWindowSystem::PanelWindowSystem;
+
     void configure(QWindow& window) override;
-    void setInputRegion(QWindow& window, const std::optional<QRect>& region) override;
+    void setInputRegion(QWindow& window, const QRegion& region) override;
+    void setShape(QWindow& window, const std::optional<QRegion>& region) override;
+    bool isCompositing() override { return compositing_; }
     void makeKey(QWindow& window) override;
     void resignKey(QWindow& window) override;
+    void keepAbove(QWindow& window, bool on) override;
     bool canExcludeFromCapture() const override { return excludes; }
     QString captureExclusionUnavailableReason() const override;
+
+    // Emits compositingChanged when the value changes.
+    void setCompositing(bool compositing);
 
     bool excludes = false;
     int configureCount = 0;
     int makeKeyCount = 0;
     int resignKeyCount = 0;
     int inputRegionChanges = 0;
-    std::optional<QRect> inputRegion(const QWindow* window) const;
+    int shapeChanges = 0;
+    QRegion inputRegion(const QWindow* window) const { return regions_.value(window); }
+    std::optional<QRegion> shape(const QWindow* window) const { return shapes_.value(window); }
+    bool keptAbove(const QWindow* window) const { return above_.value(window); }
 
 private:
-    QHash<const QWindow*, std::optional<QRect>> regions_;
+    bool compositing_ = true;
+    QHash<const QWindow*, QRegion> regions_;
+    QHash<const QWindow*, std::optional<QRegion>> shapes_;
+    QHash<const QWindow*, bool> above_;
 };
+
+// The window flags and the surface format every panel gets.
+void configurePanelWindow(QWindow& window);
 
 }  // namespace orbly::platform

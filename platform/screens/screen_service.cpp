@@ -94,6 +94,10 @@ ScreenCoordinates QtScreenService::coordinates() const {
     return {double(g.x()), double(g.y()) + g.height()};
 }
 
+std::size_t QtScreenService::screenCount() const {
+    return std::size_t(QGuiApplication::screens().size());
+}
+
 std::vector<ScreenInfo> QtScreenService::screens() const {
     std::vector<ScreenInfo> result;
     QList<QScreen*> list = QGuiApplication::screens();

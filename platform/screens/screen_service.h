@@ -67,6 +67,8 @@ public:
     using QObject::QObject;
 
     virtual std::vector<ScreenInfo> screens() const = 0;
+    // How many displays are connected, without describing them.
+    virtual std::size_t screenCount() const { return screens().size(); }
     virtual ScreenCoordinates coordinates() const = 0;
     // Where the pointer is now, in model coordinates.
     virtual Point pointerLocation() const = 0;
@@ -83,6 +85,7 @@ public:
     explicit QtScreenService(QObject* parent = nullptr);
 
     std::vector<ScreenInfo> screens() const override;
+    std::size_t screenCount() const override;
     ScreenCoordinates coordinates() const override;
     Point pointerLocation() const override;
 
@@ -96,13 +99,19 @@ class FakeScreenService : public ScreenService {
 public:
     using ScreenService::ScreenService;
 
-    std::vector<ScreenInfo> screens() const override { return screens_; }
+    std::vector<ScreenInfo> screens() const override {
+        ++screensReads;
+        return screens_;
+    }
+    std::size_t screenCount() const override { return screens_.size(); }
     ScreenCoordinates coordinates() const override { return coordinates_; }
     Point pointerLocation() const override { return pointer_; }
 
     // Emits screensChanged.
     void setScreens(std::vector<ScreenInfo> screens, ScreenCoordinates coordinates = {});
     void setPointer(Point point) { pointer_ = point; }
+    // How often the displays were described.
+    mutable int screensReads = 0;
 
 private:
     std::vector<ScreenInfo> screens_;

@@ -71,3 +71,20 @@ pixel() {
 screen_pixel() {
     import -window root "$E2E_DIR/now.png" && pixel "$E2E_DIR/now.png" "$1" "$2"
 }
+
+# Compares a picture with the reference of that name, tolerant of anti-aliasing, or
+# replaces the reference when ORBLY_UPDATE_REFERENCES is set. A picture that differs is
+# kept in the build tree's e2e-pictures folder for a person to look at.
+compare_with_reference() {
+    local picture=$1 reference=$2 differing kept="$build/e2e-pictures"
+    if [ -n "${ORBLY_UPDATE_REFERENCES:-}" ]; then
+        mkdir -p "$(dirname "$reference")" && cp "$picture" "$reference"
+        return
+    fi
+    [ -f "$reference" ] || fail "no reference $reference (ORBLY_UPDATE_REFERENCES=1 makes it)"
+    differing=$(compare -metric AE -fuzz 10% "$reference" "$picture" null: 2>&1)
+    if ! [ "${differing%%.*}" -lt 500 ] 2>/dev/null; then
+        mkdir -p "$kept" && cp "$picture" "$kept/$(basename "$reference")"
+        fail "$(basename "$reference") differs from the screen in $differing pixels (kept in $kept)"
+    fi
+}

@@ -74,9 +74,11 @@ xdotool mousemove 10 700
 wait_for_log "presentation collapsed" 10 "$n" || fail "leaving did not close the notch"
 echo "hover: opens and closes"
 
-# A file dragged from another program over the notch opens it on the Shelf tab.
+# A file dragged from another program over the notch opens it on the Shelf tab; with no
+# shelf to take it, the drop is refused (a move too, which a file manager would
+# otherwise follow by deleting the original).
 echo hello >"$E2E_DIR/drag.txt"
-"$bin/e2e_drag_source" "$E2E_DIR/drag.txt" >"$E2E_DIR/drag.log" 2>&1 &
+"$bin/e2e_drag_source" "$E2E_DIR/drag.txt" move >"$E2E_DIR/drag.log" 2>&1 &
 DRAG_PID=$!
 wait_until "grep -q ready '$E2E_DIR/drag.log'" 20 || fail "the drag source did not start"
 wait_until "xwininfo -root -tree | grep -q e2e_drag_source" 10
@@ -91,11 +93,13 @@ wait_for_log "opened on tab shelf" 10 "$n" || { cat "$E2E_DIR/orbly.log"; fail "
 xdotool mouseup 1
 # No shelf takes the file yet: the drop is refused, and the notch closes once the pointer goes.
 wait_until "grep -q 'drag ended' '$E2E_DIR/drag.log'" 10 || fail "the drag did not end"
+answer=$(grep 'drag ended' "$E2E_DIR/drag.log")
+[ "$answer" = "drag ended: refused" ] || fail "a drop with no shelf: $answer"
 kill "$DRAG_PID"; wait "$DRAG_PID" 2>/dev/null; DRAG_PID=
 n=$(log_lines)
 xdotool mousemove 10 700
 wait_for_log "presentation collapsed" 10 "$n" || fail "the notch stayed open after the drag"
-echo "drag: a file opens the Shelf tab ($(cat "$E2E_DIR/drag.log" | tail -1))"
+echo "drag: a file opens the Shelf tab, the drop is refused"
 
 # A full-screen window of the front app hides the panel soon after it is activated.
 n=$(log_lines)

@@ -71,13 +71,7 @@ mkdir -p "$E2E_DIR/refs"
 convert "$E2E_DIR/collapsed.png" -crop "${half}x260+0+0" +repage "$E2E_DIR/refs/notch-pill-collapsed.png"
 convert "$E2E_DIR/open.png" -crop "${half}x260+0+0" +repage "$E2E_DIR/refs/notch-panel-open.png"
 for name in notch-pill-collapsed notch-panel-open; do
-    reference="$here/references/$name.png"
-    if [ -n "${ORBLY_UPDATE_REFERENCES:-}" ]; then
-        mkdir -p "$here/references" && cp "$E2E_DIR/refs/$name.png" "$reference"
-    elif [ -f "$reference" ]; then
-        differing=$(compare -metric AE -fuzz 10% "$reference" "$E2E_DIR/refs/$name.png" null: 2>&1)
-        [ "${differing%%.*}" -lt 500 ] 2>/dev/null || fail "$name differs from its reference in $differing pixels"
-    fi
+    compare_with_reference "$E2E_DIR/refs/$name.png" "$here/references/$name.png"
 done
 
 stop_orbly || fail "Orbly did not exit cleanly"

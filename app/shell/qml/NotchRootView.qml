@@ -270,6 +270,9 @@ Item {
                 root.setDropTargeted(true)
                 drag.accepted = root.viewModel.acceptsDrops
             }
+            // The source hears a refusal where nothing could take the files; the drag is
+            // still followed, so the notch opens on the Shelf tab and sees it leave.
+            onPositionChanged: (drag) => { drag.accepted = root.viewModel.canTakeDrops() }
             onExited: root.setDropTargeted(false)
             onDropped: (drop) => {
                 const taken = root.viewModel.acceptDrop(drop.urls)

@@ -63,6 +63,23 @@ TEST(MenuBarItem, EntriesInOrderAbsentServicesDisabled) {
     EXPECT_EQ(item.trayIcon()->toolTip(), QStringLiteral("Orbly"));
 }
 
+TEST(MenuBarItem, TheTrayIconWaitsForATrayHost) {
+    platform::FakeTrayHost host;
+    host.setAvailable(false);
+    MenuBarItem item(MenuBarActions{}, &host);
+    EXPECT_TRUE(host.started);
+    EXPECT_EQ(item.trayIcon(), nullptr);
+    EXPECT_NE(item.menu(), nullptr);
+    host.setAvailable(true);
+    ASSERT_NE(item.trayIcon(), nullptr);
+    EXPECT_EQ(item.trayIcon()->contextMenu(), item.menu());
+    // The host going and coming back keeps the one icon.
+    QSystemTrayIcon* icon = item.trayIcon();
+    host.setAvailable(false);
+    host.setAvailable(true);
+    EXPECT_EQ(item.trayIcon(), icon);
+}
+
 TEST(MenuBarItem, PresentServicesEnableTheirEntries) {
     int about = 0;
     bool canCheck = false;

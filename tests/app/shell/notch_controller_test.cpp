@@ -30,6 +30,8 @@ TEST(NotchControllerPlacement, StartPlacesThePillOnTheOnlyDisplay) {
     EXPECT_EQ(c.panel()->geometry(), QRect(640, 0, 640, 194));
     EXPECT_TRUE(c.panel()->isVisible());
     EXPECT_TRUE(c.panel()->ignoresMouseEvents());
+    // The pill's own area takes clicks before any pointer event has come.
+    EXPECT_EQ(f.panels.inputRegion(c.panel()), QRegion(230, 0, 180, 38));
     EXPECT_EQ(c.hostDisplayID(), QStringLiteral("one"));
     EXPECT_EQ(c.model().presentation(), D::collapsed);
     EXPECT_EQ(c.model().tab(), NotchTab::home);
@@ -153,7 +155,7 @@ TEST(NotchControllerPlacement, AnUnchangedRebuildKeepsTheMachineAndTheWindow) {
     EXPECT_TRUE(c.isOpen());
 }
 
-TEST(NotchControllerPassThrough, ThePanelTakesThePointerOnlyOverTheSurface) {
+TEST(NotchControllerPassThrough, ThePanelTakesThePointerOverTheSurfaceAndAlwaysOnThePill) {
     ShellFixture f;
     NotchController& c = f.start();
     f.screensService.setPointer({960, 1060});
@@ -161,12 +163,17 @@ TEST(NotchControllerPassThrough, ThePanelTakesThePointerOnlyOverTheSurface) {
     EXPECT_FALSE(c.panel()->ignoresMouseEvents());
     // The pill in window coordinates, reaching up to the top edge.
     EXPECT_EQ(c.panel()->inputRegion(), QRect(236 - 6, 0, 168 + 12, 28 + 4 + 6));
-    EXPECT_EQ(f.panels.inputRegion(c.panel()), c.panel()->inputRegion());
+    EXPECT_EQ(f.panels.inputRegion(c.panel()), QRegion(*c.panel()->inputRegion()));
 
     f.screensService.setPointer({960, 700});
     f.pointer.sendPointerEvent(platform::PointerEventType::mouseMoved, f.screensService.pointerLocation());
     EXPECT_TRUE(c.panel()->ignoresMouseEvents());
-    EXPECT_FALSE(f.panels.inputRegion(c.panel()));
+    EXPECT_EQ(f.panels.inputRegion(c.panel()), QRegion(230, 0, 180, 38));
+
+    // Open and left: everything but the pill lets clicks through again.
+    c.open(std::nullopt, false);
+    f.pointer.sendPointerEvent(platform::PointerEventType::mouseMoved, f.screensService.pointerLocation());
+    EXPECT_EQ(f.panels.inputRegion(c.panel()), QRegion(230, 0, 180, 38));
 }
 
 TEST(NotchControllerHost, OpenSelectsTheTabAndTakesTheKeyboard) {

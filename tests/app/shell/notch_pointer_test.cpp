@@ -81,6 +81,31 @@ TEST_F(NotchPointer, FarAwayMovesMakeNoHoverStep) {
     EXPECT_FALSE(c.watchdog().isActive());
 }
 
+TEST(NotchPointerDisplays, FarAwayMovesDescribeTheDisplaysOnlyWhenThePointerChangesDisplay) {
+    struct Case {
+        std::vector<platform::ScreenInfo> screens;
+        Point to;
+        const char* host;
+    };
+    const auto left = screen(QStringLiteral("left"), 0);
+    const auto right = screen(QStringLiteral("right"), 1920);
+    for (const Case& k : {Case{{left}, {100, 100}, "left"}, Case{{left, right}, {100, 100}, "left"},
+                          Case{{left, right}, {2500, 300}, "right"}}) {
+        ShellFixture f(k.screens);
+        NotchController& c = f.start();
+        ASSERT_EQ(c.hostDisplayID(), QStringLiteral("left"));
+        f.screensService.screensReads = 0;
+        for (int i = 0; i < 20; ++i) {
+            f.screensService.setPointer({k.to.x + i, k.to.y});
+            f.pointer.sendPointerEvent(T::mouseMoved, f.screensService.pointerLocation());
+        }
+        EXPECT_EQ(c.hostDisplayID(), QString::fromLatin1(k.host));
+        // Moving onto the other display describes them to rebuild there; moves that stay
+        // on the host display describe none.
+        EXPECT_EQ(f.screensService.screensReads > 0, c.hostDisplayID() != QStringLiteral("left")) << k.to.x;
+    }
+}
+
 TEST_F(NotchPointer, HoverIntentShortensADirectApproachAndLengthensASweep) {
     NotchController& c = start();
     // Straight up from below at 1000 pt/s.
@@ -374,8 +399,20 @@ TEST_F(NotchDrags, AShakenTextDragShowsNoBasket) {
     EXPECT_EQ(shelfStore->payload, DragPayload::text);
 }
 
+TEST_F(NotchDrags, WithoutAShelfADragStillOpensTheShelfTabButNothingTakesTheDrop) {
+    NotchController& c = f.start();
+    // The drag hangs over the surface as the Part has it; the source hears a refusal.
+    EXPECT_TRUE(c.model().dropTargetFor(true));
+    EXPECT_FALSE(c.model().canTakeDrops());
+    c.setRootDropTargeted(true);
+    EXPECT_TRUE(c.isOpen());
+    EXPECT_EQ(c.model().tab(), NotchTab::shelf);
+    EXPECT_FALSE(c.model().acceptDrop({QUrl::fromLocalFile(QStringLiteral("/tmp/a.txt"))}));
+}
+
 TEST_F(NotchDrags, DroppedFilesGoToTheShelfOnlyWhileItsTabShows) {
     NotchController& c = startWithShelf();
+    EXPECT_TRUE(c.model().canTakeDrops());
     const QList<QUrl> files{QUrl::fromLocalFile(QStringLiteral("/tmp/a.txt"))};
     EXPECT_TRUE(c.model().acceptDrop(files));
     EXPECT_EQ(shelfStore->dropped, files);
@@ -383,6 +420,7 @@ TEST_F(NotchDrags, DroppedFilesGoToTheShelfOnlyWhileItsTabShows) {
     shelfStore->takesDrops = false;
     EXPECT_FALSE(c.model().acceptDrop(files));
     c.model().setTabs(TabPreferences({NotchTab::home}, NotchTab::home));
+    EXPECT_FALSE(c.model().canTakeDrops());
     shelfStore->dropped.clear();
     EXPECT_FALSE(c.model().acceptDrop(files));
     EXPECT_TRUE(shelfStore->dropped.isEmpty());

@@ -116,7 +116,7 @@ TEST(NotchPanel, IsClickThroughUntilItsOwnerSaysOtherwise) {
     NotchPanel panel(QRect(10, 0, 640, 194), system, shield);
     EXPECT_EQ(system.configureCount, 1);
     EXPECT_TRUE(panel.ignoresMouseEvents());
-    EXPECT_FALSE(system.inputRegion(&panel));
+    EXPECT_TRUE(system.inputRegion(&panel).isEmpty());
     EXPECT_EQ(panel.geometry(), QRect(10, 0, 640, 194));
     EXPECT_TRUE(panel.flags().testFlag(Qt::BypassWindowManagerHint));
     EXPECT_TRUE(panel.flags().testFlag(Qt::WindowStaysOnTopHint));
@@ -125,10 +125,17 @@ TEST(NotchPanel, IsClickThroughUntilItsOwnerSaysOtherwise) {
     EXPECT_EQ(shield.windows(), QList<QWindow*>{&panel});
 
     panel.setIgnoresMouseEvents(false, QRect(1, 2, 3, 4));
-    EXPECT_EQ(system.inputRegion(&panel), QRect(1, 2, 3, 4));
+    EXPECT_EQ(system.inputRegion(&panel), QRegion(1, 2, 3, 4));
     const int changes = system.inputRegionChanges;
     panel.setIgnoresMouseEvents(false, QRect(1, 2, 3, 4));
     EXPECT_EQ(system.inputRegionChanges, changes);
+
+    // A held part takes clicks whether or not the rest does.
+    panel.setIgnoresMouseEvents(true, QRect(1, 2, 3, 4), QRect(20, 0, 10, 10));
+    EXPECT_TRUE(panel.ignoresMouseEvents());
+    EXPECT_EQ(system.inputRegion(&panel), QRegion(20, 0, 10, 10));
+    panel.setIgnoresMouseEvents(false, QRect(1, 2, 3, 4), QRect(20, 0, 10, 10));
+    EXPECT_EQ(system.inputRegion(&panel), QRegion(1, 2, 3, 4) + QRegion(20, 0, 10, 10));
 }
 
 TEST(CaptureShield, NeverClaimsWhatTheDesktopCannotDo) {

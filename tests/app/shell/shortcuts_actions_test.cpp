@@ -241,6 +241,18 @@ TEST(ShortcutsActions, TheShelfJarOffRefusesBeforeAnyCopy) {
               ShortcutsFixture::refused(ShortcutsActions::shelfOff));
 }
 
+TEST(ShortcutsActions, WithTheShelfJarOnButNoShelfTheReasonIsTheMissingShelf) {
+    ShortcutsFixture f;
+    f.start();
+    ASSERT_TRUE(f.actions.model()->jars().isEnabled(Jar::shelf));
+    const QString scratch = write(f.temporary / "a.txt", "a");
+    EXPECT_EQ(f.run([&](auto done) { f.shortcuts.addFilesToShelf({scratch}, done); }),
+              ShortcutsFixture::refused(ShortcutsActions::shelfUnavailable));
+    EXPECT_EQ(f.run([&](auto done) { f.shortcuts.clearShelf(done); }),
+              ShortcutsFixture::refused(ShortcutsActions::shelfUnavailable));
+    EXPECT_EQ(ShortcutsActions::shelfUnavailable, QStringLiteral("The shelf is not available."));
+}
+
 // MARK: the session bus
 
 // Calls the service from another connection and waits for the answer.

@@ -1,5 +1,6 @@
 // A window that drags a file when pressed and moved, as a file manager does: over XDND,
-// with the file's URL. Prints how the drag ended.
+// with the file's URL, offering a copy (or, with "move" after the file, a move, after
+// which a file manager deletes the original). Prints how the drag ended.
 #include <QApplication>
 #include <QDrag>
 #include <QMimeData>
@@ -13,7 +14,7 @@ namespace {
 
 class Source : public QWidget {
 public:
-    explicit Source(QString path) : path_(std::move(path)) {}
+    Source(QString path, bool move) : path_(std::move(path)), move_(move) {}
 
 protected:
     void mousePressEvent(QMouseEvent* event) override { pressed_ = event->position().toPoint(); }
@@ -25,13 +26,17 @@ protected:
         auto* data = new QMimeData;
         data->setUrls({QUrl::fromLocalFile(path_)});
         drag->setMimeData(data);
-        const Qt::DropAction action = drag->exec(Qt::CopyAction);
-        std::printf("drag ended: %s\n", action == Qt::IgnoreAction ? "refused" : "dropped");
+        const Qt::DropAction action =
+            move_ ? drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction) : drag->exec(Qt::CopyAction);
+        std::printf("drag ended: %s\n", action == Qt::IgnoreAction ? "refused"
+                                         : action == Qt::MoveAction ? "dropped (move)"
+                                                                    : "dropped");
         std::fflush(stdout);
     }
 
 private:
     QString path_;
+    bool move_;
     QPoint pressed_;
 };
 
@@ -39,7 +44,8 @@ private:
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    Source source(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/e2e-drag.txt"));
+    Source source(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/e2e-drag.txt"),
+                  argc > 2 && QByteArray(argv[2]) == "move");
     source.setWindowFlag(Qt::BypassWindowManagerHint);
     source.setGeometry(100, 400, 200, 120);
     source.show();

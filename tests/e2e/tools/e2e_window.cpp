@@ -1,11 +1,23 @@
-// A test window as a desktop app would show it: the size of the root window, the EWMH
-// state given on the command line ("fullscreen" or "maximized"), its process id, and made
-// the active window by hand (no window manager runs in the tests). Prints its id and stays
-// until it is terminated.
+// A test window as a desktop app would show it, with its process id:
+//   fullscreen | maximized   the size of the root window, with that EWMH state
+//   cover                    a normal window across the top of the screen (a bright
+//                            green 300 px band), that takes the keyboard
+//   background RRGGBB        sets the desktop background to a colour, as a background
+//                            setter does (a root pixmap that compositing managers draw
+//                            too), and exits
+//   owned SELECTION          exits with 0 once the selection has an owner (within 20 s)
+// It prints its id, then "focus in"/"focus out" as it gains and loses the input focus,
+// "key <keycode>" for each key typed into it and "button <n>" for each click on it, and
+// stays until it is terminated.
+// Where no window manager runs, it makes itself the active window (fullscreen,
+// maximized) as one would.
 #include <xcb/xcb.h>
+
+#include <poll.h>
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -20,55 +32,150 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name) {
     return a;
 }
 
+// An EWMH window manager names a check window on the root.
+bool windowManagerRuns(xcb_connection_t* c, xcb_window_t root) {
+    xcb_get_property_reply_t* r = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, root, atom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1), nullptr);
+    const bool runs = r && xcb_get_property_value_length(r) == 4;
+    free(r);
+    return runs;
+}
+
 volatile std::sig_atomic_t done = 0;
 void stop(int) {
     done = 1;
 }
 
+// A small tile of the colour as the root's background and as _XROOTPMAP_ID and
+// ESETROOT_PMAP_ID, which compositing managers paint; kept after this client leaves.
+int setBackground(xcb_connection_t* c, xcb_screen_t* screen, const char* hex) {
+    const std::uint32_t colour = std::uint32_t(std::strtoul(hex, nullptr, 16));
+    const xcb_pixmap_t tile = xcb_generate_id(c);
+    xcb_create_pixmap(c, screen->root_depth, tile, screen->root, 16, 16);
+    const xcb_gcontext_t gc = xcb_generate_id(c);
+    xcb_create_gc(c, gc, tile, XCB_GC_FOREGROUND, &colour);
+    const xcb_rectangle_t all{0, 0, 16, 16};
+    xcb_poly_fill_rectangle(c, tile, gc, 1, &all);
+    xcb_change_window_attributes(c, screen->root, XCB_CW_BACK_PIXMAP, &tile);
+    for (const char* name : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID"}) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, screen->root, atom(c, name), XCB_ATOM_PIXMAP, 32, 1, &tile);
+    }
+    xcb_clear_area(c, 0, screen->root, 0, 0, 0, 0);
+    xcb_set_close_down_mode(c, XCB_CLOSE_DOWN_RETAIN_PERMANENT);
+    // A round trip: everything above is done before the connection closes.
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    xcb_disconnect(c);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string state = argc > 1 ? argv[1] : "fullscreen";
+    const std::string mode = argc > 1 ? argv[1] : "fullscreen";
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c)) {
         std::fprintf(stderr, "no display\n");
         return 1;
     }
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (mode == "background") {
+        return setBackground(c, screen, argc > 2 ? argv[2] : "5b7fa6");
+    }
+    if (mode == "owned") {
+        const xcb_atom_t selection = atom(c, argc > 2 ? argv[2] : "_NET_WM_CM_S0");
+        for (int i = 0; i < 200; ++i) {
+            xcb_get_selection_owner_reply_t* r =
+                xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
+            const bool owned = r && r->owner != XCB_WINDOW_NONE;
+            free(r);
+            if (owned) {
+                return 0;
+            }
+            usleep(100000);
+        }
+        return 1;
+    }
+    const bool cover = mode == "cover";
+    const std::uint16_t width = screen->width_in_pixels;
+    const std::uint16_t height = cover ? 300 : screen->height_in_pixels;
     const xcb_window_t w = xcb_generate_id(c);
-    const std::uint32_t values[] = {screen->black_pixel};
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, 0, 0, screen->width_in_pixels,
-                      screen->height_in_pixels, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                      XCB_CW_BACK_PIXEL, values);
+    const std::uint32_t values[] = {cover ? 0x00c000u : screen->black_pixel,
+                                    XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_BUTTON_PRESS |
+                                        XCB_EVENT_MASK_FOCUS_CHANGE};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, 0, 0, width, height, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK,
+                      values);
     const std::uint32_t pid = std::uint32_t(getpid());
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom(c, "_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
     const char wmClass[] = "e2ewindow\0E2EWindow";
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof(wmClass), wmClass);
+    const char title[] = "e2e window";
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, sizeof(title) - 1, title);
+    // WM_HINTS: takes input. WM_NORMAL_HINTS: the position is the program's (USPosition,
+    // PPosition), so window managers put it at the top-left.
+    const std::uint32_t hints[9] = {1, 1, 0, 0, 0, 0, 0, 0, 0};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints);
+    const std::uint32_t sizeHints[18] = {1 | 4, 0, 0, width, height};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18,
+                        sizeHints);
     std::vector<xcb_atom_t> states;
-    if (state == "fullscreen") {
+    if (mode == "fullscreen") {
         states.push_back(atom(c, "_NET_WM_STATE_FULLSCREEN"));
-    } else {
+    } else if (mode == "maximized") {
         states.push_back(atom(c, "_NET_WM_STATE_MAXIMIZED_VERT"));
         states.push_back(atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ"));
     }
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
-                        std::uint32_t(states.size()), states.data());
+    if (!states.empty()) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
+                            std::uint32_t(states.size()), states.data());
+    }
+    const bool managed = windowManagerRuns(c, screen->root);
     xcb_map_window(c, w);
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, screen->root, atom(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 32,
-                        1, &w);
+    if (!managed && !cover) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, screen->root, atom(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW,
+                            32, 1, &w);
+    }
     xcb_flush(c);
     std::printf("0x%x\n", w);
     std::fflush(stdout);
     std::signal(SIGTERM, stop);
     std::signal(SIGINT, stop);
+    pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
     while (!done) {
-        pause();
+        if (poll(&fd, 1, -1) < 0) {
+            continue;
+        }
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+            switch (event->response_type & 0x7f) {
+            case XCB_KEY_PRESS:
+                std::printf("key %d\n", reinterpret_cast<xcb_key_press_event_t*>(event)->detail);
+                break;
+            case XCB_BUTTON_PRESS:
+                std::printf("button %d\n", reinterpret_cast<xcb_button_press_event_t*>(event)->detail);
+                break;
+            case XCB_FOCUS_IN:
+                std::printf("focus in\n");
+                break;
+            case XCB_FOCUS_OUT:
+                std::printf("focus out\n");
+                break;
+            default:
+                break;
+            }
+            std::fflush(stdout);
+            free(event);
+        }
+        if (xcb_connection_has_error(c)) {
+            return 1;
+        }
     }
     // Gone first, then no longer active, in the order a window manager tells it.
     xcb_destroy_window(c, w);
-    const xcb_window_t none = XCB_WINDOW_NONE;
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, screen->root, atom(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 32,
-                        1, &none);
+    if (!managed && !cover) {
+        const xcb_window_t none = XCB_WINDOW_NONE;
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, screen->root, atom(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW,
+                            32, 1, &none);
+    }
     xcb_flush(c);
     xcb_disconnect(c);
     return 0;

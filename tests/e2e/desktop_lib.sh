@@ -1,0 +1,53 @@
+# A desktop of its own for an end-to-end script (after lib.sh and notch_lib.sh): an Xvfb
+# display with a plain background and, by name, what runs on it:
+#   none               no window manager, no compositing manager
+#   openbox            openbox, no compositing manager
+#   openbox-xcompmgr   openbox with xcompmgr
+#   xfwm4              xfwm4 with its own compositor
+# DISPLAY points at it once start_desktop returns; stop_desktop ends what it started.
+
+DESKTOP_PIDS=()
+
+start_desktop() {
+    local config=$1 window="$build/tests/bin/e2e_window"
+    # -noreset: the background stays when the last client leaves.
+    Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp -noreset 5>"$E2E_DIR/display" \
+        >"$E2E_DIR/xvfb.log" 2>&1 &
+    DESKTOP_PIDS+=($!)
+    wait_until "[ -s '$E2E_DIR/display' ]" 20 || fail "Xvfb did not start"
+    export DISPLAY=":$(head -1 "$E2E_DIR/display")"
+    wait_until "xdpyinfo >/dev/null 2>&1" 20 || fail "no display $DISPLAY"
+    "$window" background 5b7fa6 || fail "no background"
+    case $config in
+    none) ;;
+    openbox | openbox-xcompmgr)
+        openbox --sm-disable >"$E2E_DIR/wm.log" 2>&1 &
+        DESKTOP_PIDS+=($!)
+        ;;
+    xfwm4)
+        # No vertical blank on a virtual screen: without this its compositor draws black.
+        xfwm4 --compositor=on --vblank=off >"$E2E_DIR/wm.log" 2>&1 &
+        DESKTOP_PIDS+=($!)
+        ;;
+    *) fail "unknown desktop $config" ;;
+    esac
+    if [ "$config" != none ]; then
+        wait_until "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'" 20 \
+            || { cat "$E2E_DIR/wm.log"; fail "$config did not start"; }
+    fi
+    if [ "$config" = openbox-xcompmgr ]; then
+        xcompmgr >"$E2E_DIR/compositor.log" 2>&1 &
+        DESKTOP_PIDS+=($!)
+    fi
+    case $config in
+    openbox-xcompmgr | xfwm4) "$window" owned _NET_WM_CM_S0 || fail "no compositing manager on $config" ;;
+    esac
+}
+
+stop_desktop() {
+    local i
+    for ((i = ${#DESKTOP_PIDS[@]} - 1; i >= 0; i--)); do
+        kill "${DESKTOP_PIDS[i]}" 2>/dev/null && wait "${DESKTOP_PIDS[i]}" 2>/dev/null
+    done
+    DESKTOP_PIDS=()
+}
