@@ -5,18 +5,26 @@
 #   openbox-xcompmgr   openbox with xcompmgr
 #   xfwm4              xfwm4 with its own compositor
 # DISPLAY points at it once start_desktop returns; stop_desktop ends what it started.
+# start_display alone gives a bare display of the given size: scripts that move the
+# pointer, take the focus or change the monitors run on one of their own, so tests that
+# run beside them on the shared display cannot disturb them, nor they those.
 
 DESKTOP_PIDS=()
 
-start_desktop() {
-    local config=$1 window="$build/tests/bin/e2e_window"
+start_display() {
+    local size=${1:-1920x1080}
     # -noreset: the background stays when the last client leaves.
-    Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp -noreset 5>"$E2E_DIR/display" \
+    Xvfb -displayfd 5 -screen 0 "${size}x24" -nolisten tcp -noreset 5>"$E2E_DIR/display" \
         >"$E2E_DIR/xvfb.log" 2>&1 &
     DESKTOP_PIDS+=($!)
     wait_until "[ -s '$E2E_DIR/display' ]" 20 || fail "Xvfb did not start"
     export DISPLAY=":$(head -1 "$E2E_DIR/display")"
     wait_until "xdpyinfo >/dev/null 2>&1" 20 || fail "no display $DISPLAY"
+}
+
+start_desktop() {
+    local config=$1 window="$build/tests/bin/e2e_window"
+    start_display 1280x800
     "$window" background 5b7fa6 || fail "no background"
     case $config in
     none) ;;

@@ -11,11 +11,12 @@ here=$(dirname "$0")
 e2e_own_session_bus "$0" "$@"
 . "$here/notch_lib.sh"
 e2e_sandbox
-[ -n "${DISPLAY:-}" ] || fail "no X display (run through scripts/run-tests)"
+. "$here/desktop_lib.sh"
+start_display
 helper="$build/tests/e2e/orbly-e2e-x"
 [ -x "$helper" ] || fail "no $helper"
 pids=()
-trap 'stop_orbly; for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; rm -rf "$E2E_DIR"' EXIT
+trap 'stop_orbly; for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; stop_desktop; rm -rf "$E2E_DIR"' EXIT
 
 # Four tabs: home, clipboard, timers and notes (the shelf and the calendar are hidden).
 mkdir -p "$XDG_CONFIG_HOME/Orbly"

@@ -11,13 +11,15 @@ here=$(dirname "$0")
 e2e_own_session_bus "$0" "$@"
 . "$here/notch_lib.sh"
 e2e_sandbox
-[ -n "${DISPLAY:-}" ] || fail "no X display (run through scripts/run-tests)"
+. "$here/desktop_lib.sh"
+start_display
 bin="$build/tests/bin"
 WINDOW_PID= DRAG_PID= MOCK_PID= SYSBUS_PID=
 cleanup() {
     stop_orbly
     for p in $WINDOW_PID $DRAG_PID $MOCK_PID $SYSBUS_PID; do kill "$p" 2>/dev/null; done
     rm -rf "$E2E_DIR"
+    stop_desktop
 }
 trap cleanup EXIT
 

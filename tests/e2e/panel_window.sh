@@ -10,8 +10,9 @@ here=$(dirname "$0")
 e2e_own_session_bus "$0" "$@"
 . "$here/notch_lib.sh"
 e2e_sandbox
-[ -n "${DISPLAY:-}" ] || fail "no X display (run through scripts/run-tests)"
-trap 'stop_orbly; stop_compositor; rm -rf "$E2E_DIR"' EXIT
+. "$here/desktop_lib.sh"
+start_display
+trap 'stop_orbly; stop_compositor; stop_desktop; rm -rf "$E2E_DIR"' EXIT
 
 # An older user's settings: two visible tabs and no record of the tabs they knew, and a
 # clipboard history on disk.

@@ -10,8 +10,9 @@ here=$(dirname "$0")
 e2e_own_session_bus "$0" "$@"
 . "$here/notch_lib.sh"
 e2e_sandbox
-[ -n "${DISPLAY:-}" ] || fail "no X display (run through scripts/run-tests)"
-trap 'stop_orbly; rm -rf "$E2E_DIR"' EXIT
+. "$here/desktop_lib.sh"
+start_display
+trap 'stop_orbly; stop_desktop; rm -rf "$E2E_DIR"' EXIT
 
 start_orbly 'orbly://open/clipboard'
 wait_for_log "presentation expanded" 30 || { cat "$E2E_DIR/orbly.log"; fail "the launch URL was not performed"; }

@@ -9,7 +9,8 @@ here=$(dirname "$0")
 e2e_own_session_bus "$0" "$@"
 . "$here/notch_lib.sh"
 e2e_sandbox
-[ -n "${DISPLAY:-}" ] || fail "no X display (run through scripts/run-tests)"
+. "$here/desktop_lib.sh"
+start_display
 
 read -r rw rh < <(xwininfo -root | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')
 half=$((rw / 2))
@@ -20,6 +21,7 @@ cleanup() {
     xrandr --delmonitor orbly-left >/dev/null 2>&1
     xrandr --delmonitor orbly-right >/dev/null 2>&1
     rm -rf "$E2E_DIR"
+    stop_desktop
 }
 trap cleanup EXIT
 # The compositor first: it stays connected, and an X server with no client left resets,

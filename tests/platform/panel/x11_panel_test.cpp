@@ -281,7 +281,9 @@ TEST_F(X11StackingGuardTest, RaisesThePanelOverAWindowMappedLater) {
     QSignalSpy raised(guard.get(), &X11StackingGuard::raised);
     other->window(0, 0, 800, 300);
     ASSERT_TRUE(testing::waitForCount(raised, 1));
-    EXPECT_EQ(app->stacking().back(), panel);
+    // The raise goes out on the guard's own connection: this client sees it once the server
+    // has taken it.
+    EXPECT_TRUE(waitUntil([&] { return app->stacking().back() == panel; }));
 }
 
 TEST(RaiseBudget, StopsAFightAndStartsAfreshWhenReset) {
