@@ -151,14 +151,11 @@ TEST(TranscriptAssemblerTest, KeepsTurnsInTurnOrder) {
     assembler.ingest(final("delta", 5.0, 5.2), call, 0);    // one side: shorter first
     assembler.ingest(final("echo", 5.0, 5.2), call, 0);     // equal in all: arrival order
     assembler.ingest(final("foxtrot", 9.0, 9.5), you, 0);
-    EXPECT_EQ(spans(assembler.turns()), (std::vector<Span>{
-                                            {u"bravo"_s, you, 1, 2},
-                                            {u"delta"_s, call, 5, 5.2},
-                                            {u"echo"_s, call, 5, 5.2},
-                                            {u"charlie"_s, call, 5, 5.5},
-                                            {u"alpha"_s, you, 5, 6},
-                                            {u"foxtrot"_s, you, 9, 9.5},
-                                        }));
+    std::vector<Span> expected{
+        {u"bravo"_s, you, 1, 2},    {u"delta"_s, call, 5, 5.2}, {u"echo"_s, call, 5, 5.2},
+        {u"charlie"_s, call, 5, 5.5}, {u"alpha"_s, you, 5, 6},    {u"foxtrot"_s, you, 9, 9.5},
+    };
+    EXPECT_EQ(spans(assembler.turns()), expected);
     EXPECT_DOUBLE_EQ(assembler.latestEnd(), 9.5);
     EXPECT_EQ(TranscriptAssembler().latestEnd(), 0);
 
@@ -166,14 +163,8 @@ TEST(TranscriptAssemblerTest, KeepsTurnsInTurnOrder) {
     std::vector<TranscriptTurn> saved(assembler.turns().rbegin(), assembler.turns().rend());
     saved.push_back(TranscriptTurn(Uuid::random(), you, std::nullopt, u"partial"_s, 0, 1, false, false));
     const auto resumed = TranscriptAssembler::resume(Options(), saved);
-    EXPECT_EQ(spans(resumed.turns()), (std::vector<Span>{
-                                          {u"bravo"_s, you, 1, 2},
-                                          {u"echo"_s, call, 5, 5.2},
-                                          {u"delta"_s, call, 5, 5.2},
-                                          {u"charlie"_s, call, 5, 5.5},
-                                          {u"alpha"_s, you, 5, 6},
-                                          {u"foxtrot"_s, you, 9, 9.5},
-                                      }));
+    std::swap(expected[1], expected[2]);  // the turns equal in turn order keep their given order
+    EXPECT_EQ(spans(resumed.turns()), expected);
     EXPECT_EQ(resumed.droppedEchoes(), 0);
     EXPECT_TRUE(resumed.volatileTurns().empty());
 }
