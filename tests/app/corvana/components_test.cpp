@@ -196,8 +196,14 @@ Column {
     // Index 30 waits as long as 12.
     EXPECT_NEAR(fixture.root()->property("delay30").toDouble(), 0.48, 1e-9);
     EXPECT_NEAR(fixture.root()->property("delay2").toDouble(), 0.08, 1e-9);
+    // The fade runs on the animation clock: a loaded machine may give it fewer frames than
+    // 900 ms would, so wait for it to end rather than for a fixed time.
+    QQuickItem* appear30 = fixture.findItem(QStringLiteral("appear30"));
     fixture.settle(900);
-    EXPECT_EQ(fixture.findItem(QStringLiteral("appear30"))->opacity(), 1);
+    for (int i = 0; i < 100 && appear30->opacity() < 1; ++i) {
+        fixture.settle(50);
+    }
+    EXPECT_EQ(appear30->opacity(), 1);
 }
 
 }  // namespace
