@@ -12,7 +12,6 @@
 #include <array>
 #include <cstddef>
 #include <iterator>
-#include <limits>
 
 namespace orbly {
 namespace {
@@ -237,12 +236,9 @@ void DropTargetList::move(const std::set<std::int64_t>& offsets, std::int64_t de
     // Every offset below the destination counts, valid or not, as the list views count them.
     const auto before = static_cast<std::int64_t>(
         std::distance(offsets.begin(), offsets.lower_bound(destination)));
-    // destination − before, clamped to the rest; compared before subtracting.
-    const std::int64_t restCount = rest.size();
-    qsizetype insertAt = 0;
-    if (destination >= std::numeric_limits<std::int64_t>::min() + before) {
-        insertAt = static_cast<qsizetype>(std::clamp<std::int64_t>(destination - before, 0, restCount));
-    }
+    // No overflow: `before` distinct offsets lie below the destination, so it is at least
+    // INT64_MIN + before.
+    const auto insertAt = static_cast<qsizetype>(std::clamp<std::int64_t>(destination - before, 0, rest.size()));
     QList<DropTarget> result = rest.first(insertAt);
     result.append(moving);
     result.append(rest.sliced(insertAt));

@@ -227,6 +227,8 @@ std::optional<QString> escaped(QStringView text) {
         case U'&': out += QLatin1String("&amp;"); break;
         case U'<': out += QLatin1String("&lt;"); break;
         case U'>': out += QLatin1String("&gt;"); break;
+        // A raw CR would be read back as a line feed.
+        case U'\r': out += QLatin1String("&#13;"); break;
         default: out += text.sliced(start, i - start); break;
         }
     }
