@@ -2,7 +2,7 @@
 
 #include "kit/foundation/json.h"
 #include "kit/foundation/l10n.h"
-#include "kit/shelf/offset_index.h"
+#include "kit/shelf/list_edits.h"
 #include "kit/shelf/shelf_path.h"
 
 #include <QHash>
@@ -239,10 +239,7 @@ void DropTargetList::move(const std::set<std::int64_t>& offsets, std::int64_t de
     // No overflow: `before` distinct offsets lie below the destination, so it is at least
     // INT64_MIN + before.
     const auto insertAt = static_cast<qsizetype>(std::clamp<std::int64_t>(destination - before, 0, rest.size()));
-    QList<DropTarget> result = rest.first(insertAt);
-    result.append(moving);
-    result.append(rest.sliced(insertAt));
-    targets_ = std::move(result);
+    targets_ = insertedAt(rest, insertAt, moving);
 }
 
 void DropTargetList::moveBy(const QString& id, std::int64_t offset) {

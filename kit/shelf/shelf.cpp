@@ -1,6 +1,6 @@
 #include "kit/shelf/shelf.h"
 
-#include "kit/shelf/offset_index.h"
+#include "kit/shelf/list_edits.h"
 #include "kit/shelf/shelf_path.h"
 
 #include <algorithm>
@@ -118,10 +118,7 @@ void Shelf::move(const QList<Uuid>& ids, std::optional<Uuid> before) {
             }
         }
     }
-    QList<ShelfItem> result = rest.first(insertAt);
-    result.append(moved);
-    result.append(rest.sliced(insertAt));
-    items_ = std::move(result);
+    items_ = insertedAt(rest, insertAt, moved);
 }
 
 bool Shelf::moveItem(const Uuid& id, std::int64_t offset) {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QList>
 #include <QtGlobal>
 
 #include <cstdint>
 #include <optional>
 
+// Reordering steps the shelf and the drop-well list share.
 namespace orbly {
 
 // The place `offset` away from `index` in a list of `count` items, when it lies inside the
@@ -15,6 +17,15 @@ inline std::optional<qsizetype> offsetIndex(qsizetype index, std::int64_t offset
         return std::nullopt;
     }
     return static_cast<qsizetype>(at + offset);
+}
+
+// `rest` with `moving` inserted at `at` (0 … rest.size()).
+template <class T>
+QList<T> insertedAt(const QList<T>& rest, qsizetype at, const QList<T>& moving) {
+    QList<T> result = rest.first(at);
+    result.append(moving);
+    result.append(rest.sliced(at));
+    return result;
 }
 
 }  // namespace orbly
