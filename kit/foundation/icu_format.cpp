@@ -3,12 +3,17 @@
 #include <unicode/dtptngen.h>
 #include <unicode/gregocal.h>
 #include <unicode/locid.h>
+#include <unicode/numberformatter.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
+#include <array>
+#include <cmath>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 
 namespace orbly::IcuFormat {
@@ -77,6 +82,55 @@ QString formatWallTime(QDate date, QTime time, const QLocale& locale, QStringVie
     icu::UnicodeString text;
     format.format(wallMilliseconds, text);
     return qString(text);
+}
+
+QString decimal(double value, const QLocale& locale, int minFractionDigits, int maxFractionDigits) {
+    if (!std::isfinite(value)) {
+        return {};
+    }
+    minFractionDigits = std::clamp(minFractionDigits, 0, 20);
+    maxFractionDigits = std::clamp(maxFractionDigits, minFractionDigits, 20);
+    thread_local std::map<std::tuple<std::string, int, int>, icu::number::LocalizedNumberFormatter> cache;
+    const icu::Locale icu = icuLocale(locale);
+    auto key = std::make_tuple(std::string(icu.getName()), minFractionDigits, maxFractionDigits);
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        auto formatter = icu::number::NumberFormatter::withLocale(icu)
+                             .precision(icu::number::Precision::minMaxFraction(minFractionDigits, maxFractionDigits))
+                             .roundingMode(UNUM_ROUND_HALFEVEN);
+        it = cache.emplace(std::move(key), std::move(formatter)).first;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString text = it->second.formatDouble(value, status).toString(status);
+    if (U_FAILURE(status)) {
+        return {};
+    }
+    return qString(text);
+}
+
+QString fileByteCount(std::int64_t bytes, const QLocale& locale) {
+    // Units with their fraction digits ("adaptive": more digits for larger units).
+    struct Unit {
+        const char* name;
+        int fractionDigits;
+    };
+    static constexpr std::array<Unit, 6> kUnits{{{"KB", 0}, {"MB", 1}, {"GB", 2}, {"TB", 2}, {"PB", 2}, {"EB", 2}}};
+    // The magnitude as a double: |INT64_MIN| has no int64.
+    const double magnitude = std::fabs(static_cast<double>(bytes));
+    if (magnitude < 1000) {
+        return decimal(static_cast<double>(bytes), locale, 0, 0) +
+               (magnitude == 1 ? QStringLiteral(" byte") : QStringLiteral(" bytes"));
+    }
+    double scaled = magnitude / 1000;
+    std::size_t unit = 0;
+    // Move up while the value would round to 1000 in this unit.
+    while (unit + 1 < kUnits.size() && scaled >= 1000 - 0.5 * std::pow(10.0, -kUnits[unit].fractionDigits)) {
+        scaled /= 1000;
+        ++unit;
+    }
+    const double value = bytes < 0 ? -scaled : scaled;
+    return decimal(value, locale, 0, kUnits[unit].fractionDigits) + QLatin1Char(' ') +
+           QLatin1String(kUnits[unit].name);
 }
 
 }  // namespace orbly::IcuFormat

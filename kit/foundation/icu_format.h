@@ -6,6 +6,8 @@
 #include <QStringView>
 #include <QTime>
 
+#include <cstdint>
+
 // Formats Qt 6.4 lacks, through ICU. Qt code only: nothing here reaches orbly_kit_core.
 namespace orbly::IcuFormat {
 
@@ -17,5 +19,16 @@ QString bestPattern(const QLocale& locale, QStringView skeleton);
 // pattern for the skeleton. ICU sees only the wall time, so zones that Qt knows and ICU
 // does not still give the same text. Empty when the date is invalid or ICU fails.
 QString formatWallTime(QDate date, QTime time, const QLocale& locale, QStringView skeleton);
+
+// A number in the locale's decimal form (digits, separators, grouping) with
+// `minFractionDigits` to `maxFractionDigits` fraction digits, rounded half to even as the
+// platform's number formatter does. Empty for a non-finite value or when ICU fails.
+QString decimal(double value, const QLocale& locale, int minFractionDigits, int maxFractionDigits);
+
+// A file size in the file byte-count style: steps of 1000, "bytes" below 1 KB ("1 byte",
+// "0 bytes"), whole KB, one fraction digit for MB and two from GB up, unpadded ("800 KB",
+// "2.4 MB", "1 GB"); a value that rounds to 1000 of a unit is written in the next one.
+// The number follows the locale; the units are not translated.
+QString fileByteCount(std::int64_t bytes, const QLocale& locale);
 
 }  // namespace orbly::IcuFormat

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QList>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <functional>
+#include <optional>
 
 // Names and places of the files the shelf writes itself (copies of files handed over by
 // Shortcuts, converted files).
@@ -23,8 +27,31 @@ QString sanitize(QStringView text, const QString& fallback);
 // the standardised candidate paths.
 QString uniqueURL(const QString& name, const QString& folder, const std::function<bool(const QString&)>& exists);
 
-// The extension of a file name (after its last dot, not counting a leading one); empty
-// when it has none.
-QString pathExtension(QStringView name);
+// The name of a converted file in the folder: the source's name without its last
+// extension, " (suffix)" when there is a suffix, and the extension; "name 2.ext",
+// "name 3.ext" … when taken (the source itself always counts as taken), a UUID after 9999.
+QString outputURL(const QString& source, const std::optional<QString>& suffix, const QString& fileExtension,
+                  const QString& folder, const std::function<bool(const QString&)>& exists);
+
+// The base name of one output made from the paths: the one path's name without its
+// extension; the fallback for none or several.
+QString baseName(const QStringList& paths, const QString& fallback);
+
+// A file or folder in the output folder with its last change (seconds since 1970).
+struct OutputEntry {
+    QString path;
+    double modified = 0;
+
+    bool operator==(const OutputEntry&) const = default;
+};
+
+// The outputs older than `maxAge` seconds that may be deleted, in entry order. An entry
+// stays when it is in `keep` or holds a path of `keep` (a parked file inside an unzipped
+// folder keeps the folder).
+QStringList staleOutputs(const QList<OutputEntry>& entries, const QSet<QString>& keep, double now, double maxAge);
+
+// The extension of the last component of a path (after its last dot, not counting a
+// leading one); empty when it has none.
+QString pathExtension(QStringView path);
 
 }  // namespace orbly::ShelfOutputNaming

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 namespace orbly {
 namespace {
 
@@ -39,6 +42,60 @@ TEST(IcuFormat, TheWallTimeIsTakenAsGiven) {
     EXPECT_EQ(IcuFormat::formatWallTime(QDate(1969, 12, 31), QTime(23, 59), british, u"jmm"), u"23:59");
     EXPECT_EQ(IcuFormat::formatWallTime(QDate(2025, 3, 30), QTime(2, 30), british, u"jmm"), u"02:30");
     EXPECT_TRUE(IcuFormat::formatWallTime(QDate(), QTime(1, 0), british, u"jmm").isEmpty());
+}
+
+TEST(IcuFormat, DecimalsKeepTheirFractionLimits) {
+    const QLocale american(QLocale::English, QLocale::UnitedStates);
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const struct {
+        double value;
+        const QLocale* locale;
+        int minDigits;
+        int maxDigits;
+        const char16_t* text;
+    } cases[] = {
+        {1234.5, &american, 0, 0, u"1,234"},  // half to even
+        {1235.5, &american, 0, 0, u"1,236"},
+        {1.25, &american, 0, 1, u"1.2"},
+        {2.0, &american, 0, 2, u"2"},     // unpadded
+        {2.0, &american, 2, 2, u"2.00"},  // padded
+        {1234.56, &german, 0, 1, u"1.234,6"},
+        {-0.75, &american, 0, 1, u"-0.8"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IcuFormat::decimal(c.value, *c.locale, c.minDigits, c.maxDigits), QString::fromUtf16(c.text))
+            << c.value;
+    }
+    EXPECT_TRUE(IcuFormat::decimal(std::numeric_limits<double>::quiet_NaN(), american, 0, 2).isEmpty());
+    EXPECT_TRUE(IcuFormat::decimal(std::numeric_limits<double>::infinity(), american, 0, 2).isEmpty());
+}
+
+TEST(IcuFormat, FileByteCountsStepByThousands) {
+    const QLocale american(QLocale::English, QLocale::UnitedStates);
+    const struct {
+        std::int64_t bytes;
+        const char16_t* text;
+    } cases[] = {
+        {0, u"0 bytes"},
+        {1, u"1 byte"},
+        {999, u"999 bytes"},
+        {1000, u"1 KB"},
+        {800000, u"800 KB"},
+        {999499, u"999 KB"},
+        {999500, u"1 MB"},  // rounds to 1000 KB: the next unit
+        {1200000, u"1.2 MB"},
+        {2400000, u"2.4 MB"},
+        {1000000, u"1 MB"},
+        {1234567890, u"1.23 GB"},
+        {999999999999, u"1 TB"},
+        {-2500, u"-2 KB"},
+        {std::numeric_limits<std::int64_t>::max(), u"9.22 EB"},
+        {std::numeric_limits<std::int64_t>::min(), u"-9.22 EB"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IcuFormat::fileByteCount(c.bytes, american), QString::fromUtf16(c.text)) << c.bytes;
+    }
+    EXPECT_EQ(IcuFormat::fileByteCount(2400000, QLocale(QLocale::German, QLocale::Germany)), u"2,4 MB");
 }
 
 }  // namespace
