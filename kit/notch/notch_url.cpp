@@ -2,6 +2,7 @@
 
 #include "kit/foundation/c_number.h"
 #include "kit/foundation/qstring_text.h"
+#include "kit/foundation/url_parts.h"
 #include "kit/notch/notch_text.h"
 #include "kit/timers/timer_format.h"
 
@@ -126,57 +127,18 @@ std::optional<NotchCommand> noteCommand(const NotchURL::QueryMap& query) {
     return NotchCommand::newNote(*it);
 }
 
-bool isSchemeCharacter(QChar c, bool first) {
-    const bool letter = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-    return letter || (!first && ((c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.'));
-}
-
-// A URL split by RFC 3986 at its scheme and authority. The host is kept as written (only
-// percent-decoded later): QUrl would map a non-ASCII host through IDNA, which turns a
-// fullwidth "ｏｐｅｎ" into "open" and drops soft hyphens and zero-width spaces.
-struct URLParts {
-    QStringView scheme;
-    std::optional<QStringView> host;  // present when the URL has an authority
-    QStringView rest;                 // path, query and fragment
-};
-
-std::optional<URLParts> splitURL(QStringView text) {
-    const qsizetype colon = text.indexOf(u':');
-    if (colon <= 0) {
-        return std::nullopt;
-    }
-    URLParts parts;
-    parts.scheme = text.first(colon);
-    for (qsizetype i = 0; i < parts.scheme.size(); ++i) {
-        if (!isSchemeCharacter(parts.scheme[i], i == 0)) {
-            return std::nullopt;
-        }
-    }
-    parts.rest = text.sliced(colon + 1);
-    if (!parts.rest.startsWith(u"//")) {
-        return parts;
-    }
-    parts.rest = parts.rest.sliced(2);
-    qsizetype end = 0;
-    while (end < parts.rest.size() && parts.rest[end] != u'/' && parts.rest[end] != u'?' && parts.rest[end] != u'#') {
-        ++end;
-    }
-    QStringView authority = parts.rest.first(end);
-    parts.rest = parts.rest.sliced(end);
-    if (const qsizetype at = authority.lastIndexOf(u'@'); at >= 0) {
-        authority = authority.sliced(at + 1);
-    }
-    // A port is digits only; "[...]" holds an IP literal with colons of its own.
-    const qsizetype portColon = authority.lastIndexOf(u':');
-    if (portColon >= 0 && authority.lastIndexOf(u']') < portColon) {
-        for (const QChar c : authority.sliced(portColon + 1)) {
+// The URL's parts as written: QUrl would map a non-ASCII host through IDNA, which turns a
+// fullwidth "ｏｐｅｎ" into "open" and drops soft hyphens and zero-width spaces. A port is
+// digits only.
+std::optional<UrlParts> splitURL(QStringView text) {
+    auto parts = splitUrl(text);
+    if (parts && parts->port) {
+        for (const QChar c : *parts->port) {
             if (c < u'0' || c > u'9') {
                 return std::nullopt;
             }
         }
-        authority = authority.first(portColon);
     }
-    parts.host = authority;
     return parts;
 }
 

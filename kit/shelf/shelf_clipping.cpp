@@ -2,6 +2,7 @@
 
 #include "kit/foundation/qstring_text.h"
 #include "kit/foundation/text.h"
+#include "kit/foundation/url_parts.h"
 #include "kit/shelf/property_list.h"
 #include "kit/shelf/shelf_output_naming.h"
 #include "kit/shelf/shelf_text.h"
@@ -16,57 +17,34 @@ namespace {
 constexpr std::int64_t kTitleLimit = 48;
 constexpr char16_t kEllipsis = u'\u2026';
 
-// The parts of a URL written "scheme:[//authority]path[?query][#fragment]", as written.
+// The scheme, host and path of a link as written; an IP literal's host without its
+// brackets, and an empty host as none.
 struct LinkParts {
     QStringView scheme;
     std::optional<QStringView> host;
     QStringView path;
 };
 
-bool isSchemeCharacter(QChar c, bool first) {
-    const bool letter = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-    return letter || (!first && ((c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.'));
-}
-
 std::optional<LinkParts> splitLink(QStringView text) {
-    const qsizetype colon = text.indexOf(u':');
-    if (colon <= 0) {
+    const auto url = splitUrl(text);
+    if (!url) {
         return std::nullopt;
     }
-    LinkParts parts;
-    parts.scheme = text.first(colon);
-    for (qsizetype i = 0; i < parts.scheme.size(); ++i) {
-        if (!isSchemeCharacter(parts.scheme[i], i == 0)) {
-            return std::nullopt;
-        }
+    qsizetype pathEnd = 0;
+    while (pathEnd < url->rest.size() && url->rest[pathEnd] != u'?' && url->rest[pathEnd] != u'#') {
+        ++pathEnd;
     }
-    QStringView rest = text.sliced(colon + 1);
-    if (rest.startsWith(u"//")) {
-        rest = rest.sliced(2);
-        qsizetype end = 0;
-        while (end < rest.size() && rest[end] != u'/' && rest[end] != u'?' && rest[end] != u'#') {
-            ++end;
-        }
-        QStringView host = rest.first(end);
-        rest = rest.sliced(end);
-        if (const qsizetype at = host.lastIndexOf(u'@'); at >= 0) {
-            host = host.sliced(at + 1);
-        }
+    LinkParts parts{url->scheme, std::nullopt, url->rest.first(pathEnd)};
+    if (url->host) {
+        QStringView host = *url->host;
         if (host.startsWith(u'[')) {
             const qsizetype close = host.indexOf(u']');
             host = close > 0 ? host.sliced(1, close - 1) : host;
-        } else if (const qsizetype port = host.lastIndexOf(u':'); port >= 0) {
-            host = host.first(port);
         }
         if (!host.isEmpty()) {
             parts.host = host;
         }
     }
-    qsizetype pathEnd = 0;
-    while (pathEnd < rest.size() && rest[pathEnd] != u'?' && rest[pathEnd] != u'#') {
-        ++pathEnd;
-    }
-    parts.path = rest.first(pathEnd);
     return parts;
 }
 
