@@ -220,7 +220,10 @@ void NotchController::handleSwipe(const platform::ScrollEvent& event) {
         return;
     }
     // Scrolls reach the notch only where its panel takes the pointer; elsewhere they
-    // belong to the windows below.
+    // belong to the windows below. The recorded move that brought the pointer here comes
+    // on another connection and can still be on its way (a busy main thread reads both
+    // at once): judge by where the pointer is now.
+    updateMousePassThrough(pointerLocation());
     if (!panel_ || panel_->ignoresMouseEvents()) {
         return;
     }

@@ -1,5 +1,6 @@
 #include "kit/agents/hook_install_manifest.h"
 
+#include "kit/foundation/atomic_file.h"
 #include "kit/foundation/c_number.h"
 #include "kit/foundation/iso8601.h"
 #include "kit/foundation/json.h"
@@ -50,22 +51,6 @@ std::optional<AgentHookManifest::Entry> decodeEntry(const nlohmann::json& object
 
 std::unexpected<FileError> failure(const char* call, const fs::path& path, int errnum = errno) {
     return std::unexpected(FileError{call, errnum, path.string()});
-}
-
-// Places `temporary` under `target` only when nothing has that name yet.
-int placeExclusively(const fs::path& temporary, const fs::path& target) {
-    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
-        return 0;
-    }
-    if (errno != EINVAL && errno != ENOSYS) {
-        return -1;
-    }
-    // File systems without the no-replace rename still refuse a link onto an existing name.
-    if (::link(temporary.c_str(), target.c_str()) != 0) {
-        return -1;
-    }
-    ::unlink(temporary.c_str());
-    return 0;
 }
 
 std::expected<void, FileError> writeAll(int fd, QByteArrayView bytes, const fs::path& path, const FileOps& ops) {
@@ -219,7 +204,7 @@ std::expected<fs::path, FileError> AgentHookManifest::writeBackup(const fs::path
 
     for (int copy = 1; copy <= kMaxBackupCopies; ++copy) {
         const fs::path target = folder / backupFileName(agent, secondsSince1970, timeZone, copy).toStdString();
-        if (placeExclusively(temporary, target) == 0) {
+        if (renameExclusively(temporary, target) == 0) {
             const int dir = ops.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
             if (dir >= 0) {
                 ops.fsync(dir);

@@ -50,7 +50,9 @@ QList<ClipboardItem> ClipboardPersistence::load(JsonFileLoad* outcome) const {
                 return std::unexpected(items.error().description());
             }
             return std::move(*items);
-        });
+        },
+        fileOps);
+    overwriteGuard.record(decoded.load);
     if (outcome) {
         *outcome = decoded.load;
     }
@@ -58,6 +60,9 @@ QList<ClipboardItem> ClipboardPersistence::load(JsonFileLoad* outcome) const {
 }
 
 std::expected<void, JsonFileSaveError> ClipboardPersistence::save(const QList<ClipboardItem>& items) const {
+    if (auto allowed = overwriteGuard.check(fileURL); !allowed) {
+        return std::unexpected(JsonFileSaveError{allowed.error()});
+    }
     const fs::path folder = folderOf(fileURL);
     if (auto made = ensureDirectory(folder); !made) {
         return std::unexpected(JsonFileSaveError{made.error()});
@@ -69,7 +74,8 @@ std::expected<void, JsonFileSaveError> ClipboardPersistence::save(const QList<Cl
     if (!bytes) {
         return std::unexpected(JsonFileSaveError{bytes.error()});
     }
-    if (auto written = writeFileAtomically(fileURL, *bytes, 0600); !written) {
+    removeStaleTemporaries(fileURL, fileOps);
+    if (auto written = writeFileAtomically(fileURL, *bytes, 0600, fileOps); !written) {
         return std::unexpected(JsonFileSaveError{written.error()});
     }
     if (auto moded = setMode(fileURL, 0600); !moded) {

@@ -18,15 +18,20 @@ struct ClipboardPersistence {
     std::filesystem::path fileURL;
     // Byte budget of the whole file.
     std::int64_t maxBytes = 524288;
+    // The file calls, replaceable so tests can make one fail.
+    FileOps fileOps = FileOps::system();
+    // Shared by copies: what the last load found about replacing the file.
+    OverwriteGuard overwriteGuard{};
 
     // <base>/Orbly/clipboard.json; the base is the user's data folder ($XDG_DATA_HOME).
     static std::filesystem::path defaultFileURL(const std::filesystem::path& baseFolder);
 
-    // The stored items in file order; none when the file is missing, unreadable (left in
-    // place) or undecodable (moved aside). `outcome`, when given, receives what happened
-    // for the log.
+    // The stored items in file order; none when the file is missing, undecodable or
+    // unreadable (both moved aside as "clipboard.json.corrupt", so no save replaces them).
+    // `outcome`, when given, receives what happened for the log.
     QList<ClipboardItem> load(JsonFileLoad* outcome = nullptr) const;
     // Writes the persistable items atomically: folder 0700, file 0600, excluded from backups.
+    // Refused while the last load left a file it could not use in place.
     std::expected<void, JsonFileSaveError> save(const QList<ClipboardItem>& items) const;
     // Re-applies the folder and file modes and the backup mark to an existing file.
     void hardenExistingFile() const;

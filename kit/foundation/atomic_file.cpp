@@ -1,10 +1,20 @@
 #include "kit/foundation/atomic_file.h"
 
+#include "kit/foundation/c_number.h"
+
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <fcntl.h>
+#include <mutex>
+#include <set>
+#include <stdio.h>
+#include <tuple>
+#include <vector>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,6 +52,73 @@ std::string temporaryName(const std::string& target) {
     }
     return name + ".tmp";
 }
+
+constexpr std::size_t kTemporaryHexDigits = 12;
+constexpr std::string_view kTemporarySuffix = ".tmp";
+
+// The target of a temporary name ".<target>.<12 hex>.tmp"; nothing for any other name.
+std::optional<std::string_view> temporaryTarget(std::string_view name) {
+    const std::size_t fixed = 2 + kTemporaryHexDigits + kTemporarySuffix.size();
+    if (name.size() <= fixed || name[0] != '.' || !name.ends_with(kTemporarySuffix)) {
+        return std::nullopt;
+    }
+    const std::string_view hex = name.substr(name.size() - kTemporarySuffix.size() - kTemporaryHexDigits,
+                                             kTemporaryHexDigits);
+    if (!std::all_of(hex.begin(), hex.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }) ||
+        name[name.size() - fixed + 1] != '.') {
+        return std::nullopt;
+    }
+    return name.substr(1, name.size() - fixed);
+}
+
+// The temporaries this process is writing right now, by name: a cleanup never takes them.
+class TemporaryClaims {
+public:
+    static TemporaryClaims& shared() {
+        static TemporaryClaims claims;
+        return claims;
+    }
+    void add(const std::string& path) {
+        std::lock_guard guard(lock_);
+        paths_.insert(path);
+    }
+    void remove(const std::string& path) {
+        std::lock_guard guard(lock_);
+        paths_.erase(path);
+    }
+    bool contains(const std::string& path) {
+        std::lock_guard guard(lock_);
+        return paths_.contains(path);
+    }
+
+private:
+    std::mutex lock_;
+    std::set<std::string> paths_;
+};
+
+// Holds a claim on one temporary path for as long as it lives.
+class TemporaryClaim {
+public:
+    TemporaryClaim() = default;
+    TemporaryClaim(const TemporaryClaim&) = delete;
+    TemporaryClaim& operator=(const TemporaryClaim&) = delete;
+    ~TemporaryClaim() { release(); }
+    void claim(const fs::path& path) {
+        release();
+        // The name alone: its random part makes it unique, whatever spelling of the folder.
+        path_ = path.filename().string();
+        TemporaryClaims::shared().add(path_);
+    }
+    void release() {
+        if (!path_.empty()) {
+            TemporaryClaims::shared().remove(path_);
+            path_.clear();
+        }
+    }
+
+private:
+    std::string path_;
+};
 
 // Makes a rename or removal in `folder` durable. Filesystems that cannot sync a
 // folder say EINVAL; there is nothing more to do on them.
@@ -91,9 +168,12 @@ std::expected<void, FileError> writeFileAtomically(const fs::path& path, std::st
     const fs::path folder = folderOf(path);
 
     fs::path temporary;
+    TemporaryClaim claim;
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
         temporary = folder / temporaryName(name);
+        // Claimed before it exists, so that a cleanup never sees it unclaimed.
+        claim.claim(temporary);
         fd = ops.open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
         if (fd < 0 && errno != EEXIST) {
             return failure("open", temporary);
@@ -196,6 +276,150 @@ std::expected<fs::path, FileError> moveAside(const fs::path& path, std::string_v
         return std::unexpected(synced.error());
     }
     return aside;
+}
+
+namespace {
+
+constexpr std::string_view kAsideExtension = ".corrupt";
+// "20260301T102030Z".
+constexpr std::size_t kStampLength = 16;
+
+std::string asideStamp(double now) {
+    const std::int64_t seconds = saturatingInt64(std::isfinite(now) ? std::floor(now) : 0.0);
+    const auto time = static_cast<std::time_t>(seconds);
+    std::tm parts{};
+    if (::gmtime_r(&time, &parts) == nullptr) {
+        return "19700101T000000Z";
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d%02d%02dT%02d%02d%02dZ", parts.tm_year + 1900, parts.tm_mon + 1,
+                  parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
+    return text;
+}
+
+// (stamp, copy number) of "<file>.<stamp>[-<copy>].corrupt"; nothing for other names.
+std::optional<std::pair<std::string, std::int64_t>> asideCopyOf(std::string_view name, std::string_view file) {
+    if (!name.starts_with(file) || !name.ends_with(kAsideExtension)) {
+        return std::nullopt;
+    }
+    std::string_view rest = name.substr(file.size(), name.size() - file.size() - kAsideExtension.size());
+    if (rest.size() < 1 + kStampLength || rest[0] != '.') {
+        return std::nullopt;
+    }
+    const std::string_view stamp = rest.substr(1, kStampLength);
+    for (std::size_t i = 0; i < kStampLength; ++i) {
+        const bool digit = stamp[i] >= '0' && stamp[i] <= '9';
+        if (i == 8 ? stamp[i] != 'T' : i == kStampLength - 1 ? stamp[i] != 'Z' : !digit) {
+            return std::nullopt;
+        }
+    }
+    rest.remove_prefix(1 + kStampLength);
+    std::int64_t copy = 1;
+    if (!rest.empty()) {
+        if (rest.size() < 2 || rest.size() > 10 || rest[0] != '-' || rest[1] == '0' ||
+            !std::all_of(rest.begin() + 1, rest.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            return std::nullopt;
+        }
+        copy = std::stoll(std::string(rest.substr(1)));
+    }
+    return std::pair{std::string(stamp), copy};
+}
+
+// A copy number far beyond any real clash: the folder is being filled by something else.
+constexpr int kMaxAsideCopies = 10000;
+
+}  // namespace
+
+int renameExclusively(const fs::path& from, const fs::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return -1;
+    }
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        return -1;
+    }
+    ::unlink(from.c_str());
+    return 0;
+}
+
+std::expected<fs::path, FileError> moveAsideStamped(const fs::path& path, double now, std::size_t keep,
+                                                    const FileOps& ops) {
+    const fs::path folder = folderOf(path);
+    const std::string file = path.filename().string();
+    const std::string stamp = asideStamp(now);
+
+    std::vector<std::tuple<std::string, std::int64_t, fs::path>> copies;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        if (auto parsed = asideCopyOf(it->path().filename().string(), file)) {
+            copies.emplace_back(std::move(parsed->first), parsed->second, it->path());
+        }
+    }
+    // Later copies of the same second count on from the highest one there, so a pruned
+    // low number is never taken again by a newer copy.
+    std::int64_t copy = 1;
+    for (const auto& [otherStamp, otherCopy, otherPath] : copies) {
+        if (otherStamp == stamp && otherCopy >= copy) {
+            copy = otherCopy + 1;
+        }
+    }
+    fs::path aside;
+    for (int attempt = 0;; ++attempt, ++copy) {
+        if (attempt >= kMaxAsideCopies) {
+            return failure("rename", path, EEXIST);
+        }
+        std::string name = file + "." + stamp;
+        if (copy > 1) {
+            name += "-" + std::to_string(copy);
+        }
+        aside = folder / (name + std::string(kAsideExtension));
+        if (renameExclusively(path, aside) == 0) {
+            break;
+        }
+        if (errno != EEXIST) {
+            return failure("rename", path);
+        }
+    }
+    copies.emplace_back(stamp, copy, aside);
+
+    std::sort(copies.begin(), copies.end(), [](const auto& a, const auto& b) {
+        return std::tie(std::get<0>(a), std::get<1>(a)) > std::tie(std::get<0>(b), std::get<1>(b));
+    });
+    for (std::size_t i = std::max<std::size_t>(keep, 1); i < copies.size(); ++i) {
+        ops.unlink(std::get<2>(copies[i]).c_str());
+    }
+    if (auto synced = syncFolder(folder, ops); !synced) {
+        return std::unexpected(synced.error());
+    }
+    return aside;
+}
+
+void removeStaleTemporaries(const fs::path& folder, const std::function<bool(std::string_view)>& isTarget,
+                            const FileOps& ops) {
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        const auto target = temporaryTarget(name);
+        if (!target || !isTarget(*target)) {
+            continue;
+        }
+        std::error_code statError;
+        if (!fs::is_regular_file(it->symlink_status(statError)) || statError ||
+            TemporaryClaims::shared().contains(name)) {
+            continue;
+        }
+        ops.unlink(it->path().c_str());
+    }
+}
+
+void removeStaleTemporaries(const fs::path& path, const FileOps& ops) {
+    const std::string file = path.filename().string();
+    if (file.empty()) {
+        return;
+    }
+    removeStaleTemporaries(folderOf(path), [&file](std::string_view target) { return target == file; }, ops);
 }
 
 std::expected<void, FileError> removeFile(const fs::path& path, const FileOps& ops) {

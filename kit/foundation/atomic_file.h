@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,30 @@ std::expected<std::string, FileError> readFile(const std::filesystem::path& path
 std::expected<std::filesystem::path, FileError> moveAside(const std::filesystem::path& path,
                                                           std::string_view asideName,
                                                           const FileOps& ops = FileOps::system());
+
+// Moves `path` aside under a name of its own, "<file name>.<UTC time>.corrupt" with the
+// time in ISO 8601 basic form ("settings.json.20260301T102030Z.corrupt"; "-2", "-3", …
+// after the time for copies made within one second), so no aside copy ever replaces
+// another; then removes the oldest such copies of the file beyond the newest `keep`
+// (at least 1). `now` is wall time in seconds since 1970.
+std::expected<std::filesystem::path, FileError> moveAsideStamped(const std::filesystem::path& path, double now,
+                                                                 std::size_t keep,
+                                                                 const FileOps& ops = FileOps::system());
+
+// Renames `from` to `to` only when nothing has that name yet (EEXIST otherwise); file
+// systems without the no-replace rename get a link and an unlink, which refuse an
+// existing name as well.
+int renameExclusively(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Removes what an interrupted writeFileAtomically left beside its target: the files
+// ".<target>.<12 hex>.tmp" in `folder` whose target name `isTarget` accepts. Writes in
+// progress in this process keep theirs; nothing else is touched and failures are
+// ignored. Only the process that owns the files calls it, when it loads or saves them.
+void removeStaleTemporaries(const std::filesystem::path& folder,
+                            const std::function<bool(std::string_view targetName)>& isTarget,
+                            const FileOps& ops = FileOps::system());
+// The same for the one file at `path`.
+void removeStaleTemporaries(const std::filesystem::path& path, const FileOps& ops = FileOps::system());
 
 // Removes a file; a file that is already gone is fine.
 std::expected<void, FileError> removeFile(const std::filesystem::path& path,

@@ -1,16 +1,20 @@
 #pragma once
 
 #include "kit/foundation/clock.h"
+#include "kit/foundation/log.h"
 #include "kit/foundation/serial_queue.h"
 
 #include <cmath>
+#include <concepts>
 #include <cstdint>
+#include <exception>
 #include <expected>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <variant>
 
 namespace orbly {
@@ -61,6 +65,20 @@ struct DebouncedWriterEvent {
     bool isFailing() const { return std::holds_alternative<Failing>(value); }
     bool isRecovered() const { return std::holds_alternative<Recovered>(value); }
 };
+
+// The error a writer records for a `write` that threw instead of returning an error: the
+// error type's `fromException(what)` when it has one, else the error made from the text,
+// else its default value.
+template <class Error>
+Error writeErrorFromException(const std::string& what) {
+    if constexpr (requires { { Error::fromException(what) } -> std::convertible_to<Error>; }) {
+        return Error::fromException(what);
+    } else if constexpr (std::is_constructible_v<Error, std::string>) {
+        return Error(what);
+    } else {
+        return Error{};
+    }
+}
 
 // Saves a value in the background once it has stopped changing for `delay` seconds, on
 // its own serial queue; skips a value equal to the one on disk; retries a failed save
@@ -164,7 +182,7 @@ private:
             }
         }
         Value& value = *taken;
-        std::expected<void, Error> result = write_(value);
+        std::expected<void, Error> result = callWrite(value);
         if (result) {
             bool wasReported = false;
             {
@@ -196,6 +214,21 @@ private:
         if (retryGeneration) {
             post(retry_.delay(failures), *retryGeneration);
         }
+    }
+
+    // A write that throws is a failed write like any other: the value stays pending and
+    // is retried, never dropped.
+    std::expected<void, Error> callWrite(const Value& value) {
+        std::string what;
+        try {
+            return write_(value);
+        } catch (const std::exception& e) {
+            what = e.what();
+        } catch (...) {
+            what = "unknown exception";
+        }
+        logFailure("foundation", "a write on " + queue_->label() + " threw", what);
+        return std::unexpected(writeErrorFromException<Error>(what));
     }
 
     std::unique_ptr<SerialQueue> queue_;

@@ -10,10 +10,17 @@
 namespace orbly {
 
 std::string FileError::description() const {
+    if (!message.empty()) {
+        return path.empty() ? call + ": " + message : call + "(" + path + "): " + message;
+    }
     char buffer[256];
     // GNU strerror_r: returns the text, which may or may not live in the buffer.
     const char* text = ::strerror_r(errnum, buffer, sizeof buffer);
     return call + "(" + path + "): " + text;
+}
+
+FileError FileError::fromException(const std::string& what) {
+    return FileError{"write", 0, {}, what.empty() ? std::string("unknown exception") : what};
 }
 
 bool FileError::isMissing() const {

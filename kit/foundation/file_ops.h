@@ -14,9 +14,15 @@ struct FileError {
     std::string call;  // the system call that failed: "open", "write", "rename", ...
     int errnum = 0;    // its errno
     std::string path;  // the path it was given
+    // Set instead of errnum for a failure that was no system call's (a save that threw,
+    // a save refused).
+    std::string message = {};
 
-    // "rename(/x/y): Permission denied".
+    // "rename(/x/y): Permission denied"; with a message, "save(/x/y): <message>", or
+    // "write: <message>" without a path.
     std::string description() const;
+    // A save that threw instead of reporting a call's failure.
+    static FileError fromException(const std::string& what);
     // The file (or a folder above it) does not exist.
     bool isMissing() const;
 

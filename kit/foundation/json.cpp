@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <type_traits>
 #include <utility>
 
 namespace orbly {
@@ -28,8 +30,10 @@ std::string kindText(JsonError::Kind kind) {
 }
 
 // nlohmann's messages start with "[json.exception.parse_error.101] parse error at line
-// 1, column 4: "; the offset we report says where, so keep only what went wrong.
-std::string stripNlohmannPrefix(std::string_view what) {
+// 1, column 4: " and may end with "; last read: '<the text>'". The offset says where; the
+// text is the file's content (a secret, perhaps) and never goes into an error, so only
+// what went wrong is kept.
+std::string parseErrorKind(std::string_view what) {
     if (what.starts_with("[json.exception.")) {
         if (const auto end = what.find("] "); end != std::string_view::npos) {
             what.remove_prefix(end + 2);
@@ -40,8 +44,31 @@ std::string stripNlohmannPrefix(std::string_view what) {
             what.remove_prefix(colon + 2);
         }
     }
+    if (const auto quoted = what.find("; last read: "); quoted != std::string_view::npos) {
+        what = what.substr(0, quoted);
+    }
     return std::string(what);
 }
+
+// The DOM builder, told to keep the position of a failure instead of throwing: number
+// overflows then say where they are, like every other error.
+class DomParser : public nlohmann::detail::json_sax_dom_parser<json> {
+public:
+    explicit DomParser(json& root) : json_sax_dom_parser(root, /*allow_exceptions=*/false) {}
+
+    template <class Exception>
+    bool parse_error(std::size_t position, const std::string& /*lastToken*/, const Exception& exception) {
+        error = JsonError{JsonError::Kind::syntax, false, position, {}, {}};
+        if constexpr (std::is_same_v<Exception, json::out_of_range>) {
+            error->kind = JsonError::Kind::numberOutOfRange;
+        } else {
+            error->detail = parseErrorKind(exception.what());
+        }
+        return false;
+    }
+
+    std::optional<JsonError> error;
+};
 
 // nlohmann's parser is iterative, but every walk over a value (ours included) recurses,
 // so over-deep text is refused before a value is built. Brackets inside strings do not
@@ -296,26 +323,39 @@ std::expected<json, JsonError> parseJson(std::string_view text) {
                 JsonError{JsonError::Kind::tooDeep, false, *at + 1, {}, {}});
         }
     }
+    json value;
+    DomParser parser(value);
+    bool parsed = false;
     try {
-        json value = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/true,
-                                 /*ignore_comments=*/false);
-        if (!utf8) {
-            // nlohmann checks UTF-8 inside strings and bytes outside them are syntax
-            // errors, so this is a second line only.
-            return std::unexpected(JsonError{JsonError::Kind::notUtf8, false, 0, {}, {}});
-        }
-        return value;
-    } catch (const json::parse_error& e) {
-        // For text that is not UTF-8 the parser still says where the first bad byte is.
-        const auto kind = utf8 ? JsonError::Kind::syntax : JsonError::Kind::notUtf8;
-        return std::unexpected(
-            JsonError{kind, false, e.byte, {}, utf8 ? stripNlohmannPrefix(e.what()) : std::string{}});
-    } catch (const json::out_of_range& e) {
-        return std::unexpected(
-            JsonError{JsonError::Kind::numberOutOfRange, false, 0, {}, stripNlohmannPrefix(e.what())});
-    } catch (const json::exception& e) {
-        return std::unexpected(JsonError{JsonError::Kind::syntax, false, 0, {}, stripNlohmannPrefix(e.what())});
+        parsed = json::sax_parse(text.begin(), text.end(), &parser, json::input_format_t::json,
+                                 /*strict=*/true, /*ignore_comments=*/false);
+    } catch (const std::exception&) {
+        // Only allocation failures are left to throw; the text is refused all the same.
+        return std::unexpected(JsonError{JsonError::Kind::syntax, false, 0, {}, {}});
     }
+    // nlohmann's lexer takes a NUL byte for the end of the input, so "{}" NUL "junk" would
+    // read as "{}". A raw NUL is never valid JSON: refuse it where it stands, unless the
+    // text already failed before it.
+    if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
+        if (parsed || !parser.error || parser.error->offset > nul) {
+            return std::unexpected(JsonError{JsonError::Kind::syntax, false, nul + 1, {}, "unexpected NUL byte"});
+        }
+    }
+    if (!parsed || parser.error) {
+        JsonError error = parser.error.value_or(JsonError{JsonError::Kind::syntax, false, 0, {}, {}});
+        if (!utf8) {
+            // The parser still says where the first bad byte is.
+            error.kind = JsonError::Kind::notUtf8;
+            error.detail.clear();
+        }
+        return std::unexpected(std::move(error));
+    }
+    if (!utf8) {
+        // nlohmann checks UTF-8 inside strings and bytes outside them are syntax
+        // errors, so this is a second line only.
+        return std::unexpected(JsonError{JsonError::Kind::notUtf8, false, 0, {}, {}});
+    }
+    return value;
 }
 
 std::expected<std::string, JsonError> writeJson(const json& value, JsonWriteOptions options) {

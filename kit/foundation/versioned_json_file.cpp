@@ -3,6 +3,8 @@
 #include "kit/foundation/app_paths.h"
 #include "kit/foundation/atomic_file.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 
 namespace orbly {
@@ -29,8 +31,9 @@ bool JsonFileLoad::mayOverwrite() const {
     case JsonFileStatus::corrupt:
         return movedTo.has_value();
     case JsonFileStatus::newerVersion:
-    case JsonFileStatus::unreadable:
         return false;
+    case JsonFileStatus::unreadable:
+        return movedTo.has_value();
     }
     return false;
 }
@@ -51,8 +54,13 @@ std::string JsonFileLoad::description() const {
         return problem + "; left in place";
     case JsonFileStatus::newerVersion:
         return problem + "; left in place";
-    case JsonFileStatus::unreadable:
-        return fileError ? fileError->description() : std::string("unreadable");
+    case JsonFileStatus::unreadable: {
+        std::string text = fileError ? fileError->description() : std::string("unreadable");
+        if (movedTo) {
+            text += "; moved aside as " + movedTo->filename().string();
+        }
+        return text;
+    }
     }
     return problem;
 }
@@ -64,13 +72,34 @@ std::string JsonFileSaveError::description() const {
     return std::get<FileError>(cause).description();
 }
 
+std::expected<fs::path, FileError> setAside(const fs::path& path, const JsonFilePolicy& policy, const FileOps& ops) {
+    if (policy.stampedAsideCopies > 0) {
+        const double now = policy.clock ? policy.clock->now() : SystemClock::shared()->now();
+        return moveAsideStamped(path, now, policy.stampedAsideCopies, ops);
+    }
+    return moveAside(path, asideNameFor(path, policy), ops);
+}
+
+std::expected<void, FileError> OverwriteGuard::check(const fs::path& path) const {
+    if (!blocked_->load()) {
+        return {};
+    }
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 && errno == ENOENT) {
+        blocked_->store(false);
+        return {};
+    }
+    return std::unexpected(
+        FileError{"save", 0, path.string(), "the file there could not be loaded and is kept; move it away to save again"});
+}
+
 JsonFileLoad markCorrupt(const fs::path& path, const JsonFilePolicy& policy, std::string problem,
                          const FileOps& ops) {
     JsonFileLoad load;
     load.status = JsonFileStatus::corrupt;
     load.problem = std::move(problem);
     if (policy.onCorrupt == JsonFilePolicy::OnCorrupt::moveAside) {
-        auto moved = moveAside(path, asideNameFor(path, policy), ops);
+        auto moved = setAside(path, policy, ops);
         if (moved) {
             load.movedTo = std::move(*moved);
         } else {
@@ -81,6 +110,7 @@ JsonFileLoad markCorrupt(const fs::path& path, const JsonFilePolicy& policy, std
 }
 
 JsonFileLoad loadJsonFile(const fs::path& path, const JsonFilePolicy& policy, const FileOps& ops) {
+    removeStaleTemporaries(path, ops);
     auto bytes = readFile(path, policy.maxBytes, ops);
     if (!bytes) {
         JsonFileLoad load;
@@ -91,6 +121,15 @@ JsonFileLoad loadJsonFile(const fs::path& path, const JsonFilePolicy& policy, co
         } else {
             load.status = JsonFileStatus::unreadable;
             load.fileError = std::move(bytes.error());
+            // A file the app cannot read (root's, after a run under sudo) would be replaced
+            // by the next save of the empty feature: set it aside like an undecodable one.
+            struct stat info {};
+            if (policy.onCorrupt == JsonFilePolicy::OnCorrupt::moveAside && ::lstat(path.c_str(), &info) == 0 &&
+                S_ISREG(info.st_mode)) {
+                if (auto moved = setAside(path, policy, ops)) {
+                    load.movedTo = std::move(*moved);
+                }
+            }
         }
         return load;
     }
@@ -140,6 +179,7 @@ std::expected<void, JsonFileSaveError> saveJsonFile(const fs::path& path, const 
         }
         return {};
     }
+    removeStaleTemporaries(path, ops);
     auto text = writeJson(value, policy.writeOptions);
     if (!text) {
         return std::unexpected(JsonFileSaveError{text.error()});

@@ -1,14 +1,17 @@
 #pragma once
 
+#include "kit/foundation/clock.h"
 #include "kit/foundation/file_ops.h"
 #include "kit/foundation/json.h"
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -30,9 +33,16 @@ struct JsonFilePolicy {
     // The top-level key holding the version; empty for files without a version, which
     // are then not checked (the caller's decoder may still refuse them).
     std::string versionKey = "version";
+    // moveAside also applies to a file that is there but cannot be read: the feature
+    // starts empty either way, and the file is then safe from the next save.
     OnCorrupt onCorrupt = OnCorrupt::moveAside;
     // The aside copy's name in the same folder; empty means "<file name>.corrupt".
     std::string asideName;
+    // Above 0: each aside copy gets a name of its own with the time in it (see
+    // moveAsideStamped) instead of `asideName`, and this many of the newest are kept.
+    std::size_t stampedAsideCopies = 0;
+    // The wall clock of those names.
+    std::shared_ptr<const Clock> clock = SystemClock::shared();
     mode_t mode = 0600;
     // Saving an empty value (null, {} or []) removes the file instead.
     bool deleteWhenEmpty = false;
@@ -72,6 +82,7 @@ struct JsonFileLoad {
 struct JsonFileSaveError {
     std::variant<JsonError, FileError> cause;
     std::string description() const;
+    static JsonFileSaveError fromException(const std::string& what) { return {FileError::fromException(what)}; }
 };
 
 // Reads and checks the file at `path`; a corrupt one is handled per the policy.
@@ -82,6 +93,25 @@ JsonFileLoad loadJsonFile(const std::filesystem::path& path, const JsonFilePolic
 // corrupt per the policy and returns the outcome to report.
 JsonFileLoad markCorrupt(const std::filesystem::path& path, const JsonFilePolicy& policy,
                          std::string problem, const FileOps& ops = FileOps::system());
+
+// Moves the file at `path` aside under the policy's aside name (or a stamped one).
+std::expected<std::filesystem::path, FileError> setAside(const std::filesystem::path& path,
+                                                         const JsonFilePolicy& policy,
+                                                         const FileOps& ops = FileOps::system());
+
+// Whether saves may replace a file, as the last load of it found: shared by the copies
+// of the owner that holds it (a writer's copy included), so that no save destroys a file
+// that a load could not use and left in place.
+class OverwriteGuard {
+public:
+    void record(const JsonFileLoad& load) const { blocked_->store(!load.mayOverwrite()); }
+    // Nothing when a save may replace `path`; else the error to report. Once that file
+    // has gone from the path, saves go ahead again.
+    std::expected<void, FileError> check(const std::filesystem::path& path) const;
+
+private:
+    std::shared_ptr<std::atomic<bool>> blocked_ = std::make_shared<std::atomic<bool>>(false);
+};
 
 // Writes `value` atomically with the policy's writer options and mode, creating
 // missing folders (0700); with deleteWhenEmpty an empty value removes the file.

@@ -108,6 +108,14 @@ fs::path NotesPersistence::noteFile(const Uuid& id) const {
 }
 
 NoteBook NotesPersistence::load() const {
+    // What a save cut short by a crash left behind: only the temporaries of our own files.
+    removeStaleTemporaries(
+        directory,
+        [](std::string_view target) {
+            return target == "index.json" ||
+                   (target.size() > 3 && target.ends_with(".md") && Uuid::parse(target.substr(0, target.size() - 3)));
+        },
+        fileOps);
     std::optional<Index> index;
     if (const auto bytes = readFile(directory / "index.json", kMaxIndexBytes, fileOps)) {
         index = Index::decode(*bytes);

@@ -54,20 +54,18 @@ TimerSnapshot TimerPersistence::load() const {
             return std::move(*snapshot);
         },
         fileOps);
-    std::error_code ignored;
-    if (decoded.load.status == JsonFileStatus::unreadable && std::filesystem::is_regular_file(fileURL, ignored)) {
-        // The timers start empty and the next save would replace a file we could not
-        // read; set it aside first so the user's timers are never lost.
-        const std::string aside = fileURL.filename().string() + ".corrupt";
-        if (auto moved = moveAside(fileURL, aside, fileOps); !moved) {
-            logFailure(lcTimers(), QStringLiteral("failed to load timers"),
-                       QString::fromStdString(moved.error().description()));
-        }
+    overwriteGuard.record(decoded.load);
+    if (decoded.load.status == JsonFileStatus::unreadable) {
+        logFailure(lcTimers(), QStringLiteral("failed to load timers"),
+                   QString::fromStdString(decoded.load.description()));
     }
     return decoded.value.value_or(TimerSnapshot{});
 }
 
 std::expected<void, JsonFileSaveError> TimerPersistence::save(const TimerSnapshot& snapshot) const {
+    if (auto allowed = overwriteGuard.check(fileURL); !allowed) {
+        return std::unexpected(JsonFileSaveError{allowed.error()});
+    }
     if (snapshot.isEmpty()) {
         if (auto removed = removeFile(fileURL, fileOps); !removed) {
             return std::unexpected(JsonFileSaveError{removed.error()});
@@ -81,6 +79,7 @@ std::expected<void, JsonFileSaveError> TimerPersistence::save(const TimerSnapsho
     if (!bytes) {
         return std::unexpected(JsonFileSaveError{bytes.error()});
     }
+    removeStaleTemporaries(fileURL, fileOps);
     if (auto written = writeFileAtomically(fileURL, *bytes, defaultFileMode(), fileOps); !written) {
         return std::unexpected(JsonFileSaveError{written.error()});
     }

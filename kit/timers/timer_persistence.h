@@ -18,6 +18,8 @@ struct TimerPersistence {
 
     std::filesystem::path fileURL;
     FileOps fileOps = FileOps::system();
+    // Shared by copies (the writer's too): what the last load found about replacing the file.
+    OverwriteGuard overwriteGuard{};
 
     // base/"Orbly"/"timers.json".
     explicit TimerPersistence(const std::filesystem::path& base);
@@ -25,6 +27,7 @@ struct TimerPersistence {
     // Never fails: a missing file gives the empty snapshot; an undecodable or unreadable
     // one is moved aside as "timers.json.corrupt" first, so no later save replaces it.
     TimerSnapshot load() const;
+    // Refused while the last load left a file it could not use in place.
     std::expected<void, JsonFileSaveError> save(const TimerSnapshot& snapshot) const;
 
     // Saves through this persistence and logs failures as "Orbly: failed to save timers: …".

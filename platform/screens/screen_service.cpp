@@ -65,7 +65,8 @@ void FakeScreenService::setScreens(std::vector<ScreenInfo> screens, ScreenCoordi
 }
 
 QtScreenService::QtScreenService(QObject* parent) : ScreenService(parent) {
-    auto* app = qGuiApp;
+    // A plain QCoreApplication has no screens; qGuiApp would cast it unchecked.
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (!app) {
         return;
     }

@@ -8,31 +8,39 @@
 
 #include <QFileSystemWatcher>
 
+#include <algorithm>
+#include <cmath>
+
 namespace orbly::platform {
 namespace {
 
-JsonFilePolicy settingsPolicy() {
+constexpr std::size_t kKeptAsideCopies = 5;
+
+JsonFilePolicy settingsPolicy(std::shared_ptr<const Clock> clock) {
     JsonFilePolicy policy;
+    policy.clock = std::move(clock);
     policy.versionKey.clear();
-    policy.asideName = "settings.json.corrupt";
+    // Each broken file is kept under a name of its own, so a second one never replaces
+    // the first.
+    policy.stampedAsideCopies = kKeptAsideCopies;
     policy.mode = 0600;
     policy.writeOptions.pretty = true;
     policy.writeOptions.keepDoubleFraction = true;
     return policy;
 }
 
-// Saves are gathered for a moment so a slider dragged in the settings window writes once.
+// A burst of writes is saved once, this long after its last write (a slider dragged in
+// the settings window writes once, when it rests).
 constexpr int kSaveDelayMs = 100;
 // Folder events come in bursts (temporary file, rename); one re-read per burst.
 constexpr int kReloadDelayMs = 30;
 
 }  // namespace
 
-FileSettingsStore::FileSettingsStore(std::filesystem::path file, QObject* parent)
-    : SettingsStore(parent), path_(std::move(file)) {
+FileSettingsStore::FileSettingsStore(std::filesystem::path file, QObject* parent, std::shared_ptr<const Clock> clock)
+    : SettingsStore(parent), path_(std::move(file)), clock_(clock ? std::move(clock) : SystemClock::shared()) {
     saveTimer_.setSingleShot(true);
-    saveTimer_.setInterval(kSaveDelayMs);
-    connect(&saveTimer_, &QTimer::timeout, this, [this] { flush(); });
+    connect(&saveTimer_, &QTimer::timeout, this, &FileSettingsStore::saveWhenQuiet);
     reloadTimer_.setSingleShot(true);
     reloadTimer_.setInterval(kReloadDelayMs);
     connect(&reloadTimer_, &QTimer::timeout, this, &FileSettingsStore::reload);
@@ -55,7 +63,7 @@ std::filesystem::path FileSettingsStore::defaultPath() {
 }
 
 void FileSettingsStore::load() {
-    const JsonFilePolicy policy = settingsPolicy();
+    const JsonFilePolicy policy = settingsPolicy(clock_);
     JsonFileLoad loaded = loadJsonFile(path_, policy);
     if (loaded.status == JsonFileStatus::loaded && !loaded.value.is_object()) {
         loaded = markCorrupt(path_, policy, "the settings file is not a JSON object");
@@ -63,6 +71,7 @@ void FileSettingsStore::load() {
     switch (loaded.status) {
     case JsonFileStatus::loaded:
         values_ = settingsFromJson(loaded.value);
+        verbatim_ = settingsVerbatimMembers(loaded.value);
         break;
     case JsonFileStatus::missing:
         break;
@@ -90,12 +99,14 @@ void FileSettingsStore::reload() {
     if (std::filesystem::exists(path_) && !watcher_->files().contains(file)) {
         watcher_->addPath(file);
     }
-    JsonFilePolicy policy = settingsPolicy();
+    JsonFilePolicy policy = settingsPolicy(clock_);
     policy.onCorrupt = JsonFilePolicy::OnCorrupt::leaveInPlace;
     const JsonFileLoad loaded = loadJsonFile(path_, policy);
     QVariantMap fresh;
+    nlohmann::json freshVerbatim = nlohmann::json::object();
     if (loaded.status == JsonFileStatus::loaded && loaded.value.is_object()) {
         fresh = settingsFromJson(loaded.value);
+        freshVerbatim = settingsVerbatimMembers(loaded.value);
         brokenOnDisk_ = false;
     } else if (loaded.status == JsonFileStatus::missing) {
         brokenOnDisk_ = false;
@@ -111,9 +122,11 @@ void FileSettingsStore::reload() {
         } else {
             fresh.insert(key, *it);
         }
+        freshVerbatim.erase(key.toStdString());
     }
     const QStringList keys = changedSettingsKeys(values_, fresh);
     values_ = fresh;
+    verbatim_ = std::move(freshVerbatim);
     notifyChanged(keys);
 }
 
@@ -122,15 +135,19 @@ bool FileSettingsStore::flush() {
     if (dirty_.isEmpty()) {
         return true;
     }
-    const JsonFilePolicy policy = settingsPolicy();
+    const JsonFilePolicy policy = settingsPolicy(clock_);
     if (brokenOnDisk_ && std::filesystem::exists(path_)) {
-        if (auto moved = moveAside(path_, policy.asideName); !moved) {
+        if (auto moved = setAside(path_, policy); !moved) {
             qCWarning(lcSettings).noquote()
                 << "Orbly: failed to save settings:" << QString::fromStdString(moved.error().description());
             return false;
         }
     }
-    if (auto saved = saveJsonFile(path_, policy, settingsToJson(values_)); !saved) {
+    nlohmann::json document = settingsToJson(values_);
+    for (const auto& [key, member] : verbatim_.items()) {
+        document[key] = member;
+    }
+    if (auto saved = saveJsonFile(path_, policy, document); !saved) {
         qCWarning(lcSettings).noquote()
             << "Orbly: failed to save settings:" << QString::fromStdString(saved.error().description());
         return false;
@@ -141,9 +158,24 @@ bool FileSettingsStore::flush() {
 }
 
 void FileSettingsStore::scheduleSave() {
+    lastWriteUptime_ = clock_->uptime();
     if (!saveTimer_.isActive()) {
-        saveTimer_.start();
+        saveTimer_.start(kSaveDelayMs);
     }
+}
+
+void FileSettingsStore::saveWhenQuiet() {
+    if (dirty_.isEmpty()) {
+        return;
+    }
+    // The delay runs from the last write of a burst, not the first.
+    const double quiet = clock_->uptime() - lastWriteUptime_;
+    const double delay = kSaveDelayMs / 1000.0;
+    if (quiet < delay) {
+        saveTimer_.start(std::clamp(int(std::ceil((delay - quiet) * 1000)), 1, kSaveDelayMs));
+        return;
+    }
+    flush();
 }
 
 std::optional<QVariant> FileSettingsStore::readStored(const QString& key) const {
@@ -156,12 +188,14 @@ std::optional<QVariant> FileSettingsStore::readStored(const QString& key) const 
 
 void FileSettingsStore::writeStored(const QString& key, const QVariant& value) {
     values_.insert(key, value);
+    verbatim_.erase(key.toStdString());
     dirty_.insert(key);
     scheduleSave();
 }
 
 void FileSettingsStore::removeStored(const QString& key) {
     values_.remove(key);
+    verbatim_.erase(key.toStdString());
     dirty_.insert(key);
     scheduleSave();
 }

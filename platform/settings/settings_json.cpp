@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -20,6 +21,41 @@ nlohmann::json dateToJson(const QDateTime& date) {
         text.insert(text.size() - 1, buffer);
     }
     return nlohmann::json{{"$date", text}};
+}
+
+// Equal values of the same JSON kind: 5 and 5.0 differ, as do 2^64-1 and its double.
+bool sameJson(const nlohmann::json& a, const nlohmann::json& b) {
+    if (a.is_number() && b.is_number()) {
+        if (a.is_number_float() || b.is_number_float()) {
+            return a.is_number_float() && b.is_number_float() && a.get<double>() == b.get<double>();
+        }
+        if (a.is_number_unsigned() != b.is_number_unsigned()) {
+            const auto& signedOne = a.is_number_unsigned() ? b : a;
+            const auto& unsignedOne = a.is_number_unsigned() ? a : b;
+            return signedOne.get<std::int64_t>() >= 0 &&
+                   std::uint64_t(signedOne.get<std::int64_t>()) == unsignedOne.get<std::uint64_t>();
+        }
+        return a == b;
+    }
+    if (a.type() != b.type()) {
+        return false;
+    }
+    if (a.is_array()) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), sameJson);
+    }
+    if (a.is_object()) {
+        if (a.size() != b.size()) {
+            return false;
+        }
+        for (auto it = a.begin(); it != a.end(); ++it) {
+            const auto other = b.find(it.key());
+            if (other == b.end() || !sameJson(it.value(), *other)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    return a == b;
 }
 
 }  // namespace
@@ -128,6 +164,24 @@ QVariantMap settingsFromJson(const nlohmann::json& object) {
         }
     }
     return values;
+}
+
+}  // namespace orbly::platform
+
+namespace orbly::platform {
+
+nlohmann::json settingsVerbatimMembers(const nlohmann::json& object) {
+    nlohmann::json kept = nlohmann::json::object();
+    if (!object.is_object()) {
+        return kept;
+    }
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const auto decoded = settingsValueFromJson(it.value());
+        if (!decoded || !sameJson(settingsValueToJson(*decoded), it.value())) {
+            kept[it.key()] = it.value();
+        }
+    }
+    return kept;
 }
 
 }  // namespace orbly::platform

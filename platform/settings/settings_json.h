@@ -20,5 +20,10 @@ std::optional<QVariant> settingsValueFromJson(const nlohmann::json& value);
 nlohmann::json settingsToJson(const QVariantMap& values);
 // The members of a top-level object; members that do not decode are skipped.
 QVariantMap settingsFromJson(const nlohmann::json& object);
+// The members of a top-level object that settingsFromJson cannot give back exactly
+// (null, an integer beyond the signed 64-bit range, a list holding such a value, a
+// "$data" or "$date" form that does not decode), as they stand: the store writes them
+// back unchanged as long as the app does not set their key.
+nlohmann::json settingsVerbatimMembers(const nlohmann::json& object);
 
 }  // namespace orbly::platform

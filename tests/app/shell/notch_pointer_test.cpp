@@ -193,6 +193,18 @@ TEST_F(NotchPointer, FourWheelNotchesDownOpenAndUpInTheTopStripCloses) {
     EXPECT_FALSE(c.isOpen());
 }
 
+TEST_F(NotchPointer, WheelNotchesCountWhereThePointerIsBeforeItsMoveArrives) {
+    NotchController& c = start();
+    move(farAway);
+    // The move onto the notch is still on its way (another X connection) when the wheel
+    // notches come.
+    f.pointer.setMouseLocation(onNotch);
+    for (int i = 0; i < 4; ++i) {
+        wheel(-1);
+    }
+    EXPECT_TRUE(c.isOpen());
+}
+
 TEST_F(NotchPointer, SwipesOffTheNotchOrWithSwipeToOpenOffDoNothing) {
     NotchController& c = start();
     // Off the notch the panel lets the scroll through.

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 namespace orbly::test {
 namespace {
 
@@ -48,17 +51,20 @@ protected:
         return f.actions.keyboard()->handleKeyPress(target ? target : panel(), event);
     }
     QQuickItem* textInput(const QByteArray& properties = {}) {
-        auto* component = new QQmlComponent(&engine);
+        auto* component = new QQmlComponent(&engine, &engine);
         component->setData("import QtQuick\nTextInput { width: 100; height: 20; " + properties + " }", QUrl());
         auto* item = qobject_cast<QQuickItem*>(component->create());
         EXPECT_NE(item, nullptr) << component->errorString().toStdString();
         item->setParentItem(panel()->contentItem());
+        fields.emplace_back(item);
         return item;
     }
 
     ShellFixture f;
     CountedNotes* notes = nullptr;
     QQmlEngine engine;
+    // A visual parent does not own an item: the fields go before their engine.
+    std::vector<std::unique_ptr<QQuickItem>> fields;
 };
 
 TEST_F(PanelKeys, EscapeClosesUnlessAnInputMethodComposes) {

@@ -8,7 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string_view>
 
 namespace orbly {
 namespace {
@@ -211,6 +216,68 @@ TEST_F(ClipboardPersistenceTest, UndecodableFilesAreSetAside) {
     }
     ASSERT_TRUE(persistence.save({textItem(QStringLiteral("fresh"), kMay)}));
     EXPECT_EQ(persistence.load().size(), 1);
+}
+
+// A history file the app cannot read, as root's after one run under sudo: the load
+// finds nothing, and no save may then replace the pinned history in it.
+TEST(ClipboardPersistenceUnreadable, AFileThatCannotBeReadIsNeverReplaced) {
+    const struct {
+        const char* name;
+        bool renameFails;  // the file cannot be set aside either
+    } cases[] = {{"set aside", false}, {"left in place", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        orbly::testing::TempDir temp;
+        ClipboardPersistence persistence{ClipboardPersistence::defaultFileURL(temp.path()), 524288};
+        const std::filesystem::path aside = temp.path() / "Orbly" / "clipboard.json.corrupt";
+        ASSERT_TRUE(persistence.save({fixedItem("0A1B2C3D-0000-4000-8000-00000000000A", QStringLiteral("keep me"),
+                                                kMay, true, std::nullopt)}));
+        const std::string pinned = orbly::testing::readBytes(persistence.fileURL);
+        const std::string path = persistence.fileURL.string();
+        persistence.fileOps.open = [path](const char* file, int flags, mode_t mode) {
+            if (path == file && (flags & O_ACCMODE) == O_RDONLY) {
+                errno = EACCES;
+                return -1;
+            }
+            return ::open(file, flags, mode);
+        };
+        if (c.renameFails) {
+            persistence.fileOps.rename = [](const char* from, const char* to) {
+                if (std::string_view(to).ends_with(".corrupt")) {
+                    errno = EBUSY;
+                    return -1;
+                }
+                return ::rename(from, to);
+            };
+        }
+
+        JsonFileLoad outcome;
+        EXPECT_TRUE(persistence.load(&outcome).isEmpty());
+        EXPECT_EQ(outcome.status, JsonFileStatus::unreadable);
+        EXPECT_EQ(outcome.mayOverwrite(), !c.renameFails);
+
+        // The service saves through its writer's copy of the persistence.
+        const ClipboardPersistence writerCopy = persistence;
+        const auto saved = writerCopy.save({textItem(QStringLiteral("new"), kMay)});
+        if (c.renameFails) {
+            ASSERT_FALSE(saved);
+            EXPECT_EQ(orbly::testing::readBytes(persistence.fileURL), pinned);
+        } else {
+            ASSERT_TRUE(saved) << saved.error().description();
+            EXPECT_EQ(orbly::testing::readBytes(aside), pinned);
+        }
+    }
+}
+
+TEST_F(ClipboardPersistenceTest, LeftoversOfAnInterruptedSaveAreRemoved) {
+    std::filesystem::create_directories(folder);
+    const auto leftover = folder / ".clipboard.json.5e1f0a9b3c7d.tmp";
+    orbly::testing::writeBytes(leftover, std::string(100000, 'x'));
+    persistence.load();
+    EXPECT_FALSE(std::filesystem::exists(leftover));
+    orbly::testing::writeBytes(leftover, std::string(100000, 'x'));
+    ASSERT_TRUE(persistence.save({textItem(QStringLiteral("x"), kMay)}));
+    EXPECT_FALSE(std::filesystem::exists(leftover));
 }
 
 TEST_F(ClipboardPersistenceTest, SaveFailsWhenTheFolderCannotBeMade) {

@@ -22,6 +22,7 @@ using testing::writeBytes;
 
 TEST(FileError, NamesCallPathAndReason) {
     EXPECT_EQ((FileError{"rename", EACCES, "/x/y"}).description(), "rename(/x/y): Permission denied");
+    EXPECT_EQ(FileError::fromException("std::bad_alloc").description(), "write: std::bad_alloc");
     EXPECT_TRUE((FileError{"open", ENOENT, "/x"}).isMissing());
     EXPECT_FALSE((FileError{"open", ENOTDIR, "/x"}).isMissing());
 }
@@ -250,6 +251,83 @@ TEST(MoveAside, FailuresLeaveEverythingInPlace) {
         EXPECT_EQ(refused.error().errnum, EINVAL);
     }
     EXPECT_EQ(readBytes(dir / "a.json"), "broken");
+}
+
+TEST(MoveAsideStamped, EachCopyHasItsOwnNameAndTheNewestStay) {
+    TempDir dir;
+    const double now = 1800000000;  // 2027-01-15 08:00:00 UTC
+    for (const char* name : {"shelf.json.corrupt", "other.json.20270101T000000Z.corrupt",
+                             "shelf.json.20270101T000000Z.corrupt.keep", "shelf.json.2027.corrupt"}) {
+        writeBytes(dir / name, "not a copy of ours");
+    }
+    // Eleven copies within one second (copy numbers past 9 must still sort as numbers),
+    // then one a second later.
+    for (int i = 1; i <= 12; ++i) {
+        writeBytes(dir / "shelf.json", "broken " + std::to_string(i));
+        const auto moved = moveAsideStamped(dir / "shelf.json", i == 12 ? now + 1.5 : now + 0.25, 3);
+        ASSERT_TRUE(moved.has_value()) << i;
+        EXPECT_EQ(readBytes(*moved), "broken " + std::to_string(i));
+    }
+    EXPECT_EQ(dir.entries(), (std::set<std::string>{
+                                 "shelf.json.20270115T080000Z-10.corrupt",
+                                 "shelf.json.20270115T080000Z-11.corrupt",
+                                 "shelf.json.20270115T080001Z.corrupt",
+                                 "shelf.json.corrupt",
+                                 "other.json.20270101T000000Z.corrupt",
+                                 "shelf.json.20270101T000000Z.corrupt.keep",
+                                 "shelf.json.2027.corrupt",
+                             }));
+    EXPECT_EQ(readBytes(dir / "shelf.json.20270115T080000Z-11.corrupt"), "broken 11");
+
+    const auto missing = moveAsideStamped(dir / "shelf.json", now, 3);
+    ASSERT_FALSE(missing.has_value());
+    EXPECT_TRUE(missing.error().isMissing());
+}
+
+TEST(StaleTemporaries, OnlyOurOwnLeftoversOfTheTargetGo) {
+    TempDir dir;
+    const struct {
+        const char* name;
+        bool removed;
+    } cases[] = {
+        {".items.json.0123456789ab.tmp", true},
+        {".items.json.ffffffffffff.tmp", true},
+        {".items.json.0123456789AB.tmp", false},  // not our hex
+        {".items.json.0123456789a.tmp", false},   // eleven digits
+        {".items.json.0123456789abc.tmp", false}, // thirteen
+        {"items.json.0123456789ab.tmp", false},   // not hidden
+        {".items.json.0123456789ab.tmp~", false},
+        {".other.json.0123456789ab.tmp", false},  // another target
+        {".items.json", false},
+        {"items.json", false},
+    };
+    for (const auto& c : cases) {
+        writeBytes(dir / c.name, "x");
+    }
+    std::filesystem::create_directory(dir / ".items.json.aaaaaaaaaaaa.tmp");  // not a file
+    ::symlink("items.json", (dir / ".items.json.bbbbbbbbbbbb.tmp").c_str());
+
+    removeStaleTemporaries(dir / "items.json");
+
+    for (const auto& c : cases) {
+        EXPECT_EQ(std::filesystem::exists(dir / c.name), !c.removed) << c.name;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(dir / ".items.json.aaaaaaaaaaaa.tmp"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / ".items.json.bbbbbbbbbbbb.tmp"));
+}
+
+TEST(StaleTemporaries, AWriteInProgressKeepsItsTemporary) {
+    TempDir dir;
+    const auto target = dir / "items.json";
+    FileOps ops = FileOps::system();
+    // Another save of the same file cleans up while this one is half way through.
+    ops.write = [&target](int fd, const void* data, std::size_t size) -> ssize_t {
+        removeStaleTemporaries(target);
+        return ::write(fd, data, size);
+    };
+    ASSERT_TRUE(writeFileAtomically(target, "whole", 0600, ops).has_value());
+    EXPECT_EQ(readBytes(target), "whole");
+    EXPECT_EQ(dir.entries(), std::set<std::string>{"items.json"});
 }
 
 TEST(RemoveFile, RemovesAndToleratesAMissingFile) {

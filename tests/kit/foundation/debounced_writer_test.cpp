@@ -1,9 +1,12 @@
 #include "kit/foundation/debounced_writer.h"
 
+#include "kit/foundation/versioned_json_file.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -19,6 +22,7 @@ struct Harness {
     std::vector<std::pair<int, double>> writes;  // value, uptime
     std::vector<Writer::Event> events;
     std::atomic<bool> failing{false};
+    std::atomic<bool> throwing{false};
     std::shared_ptr<Writer> writer;
 
     explicit Harness(double delay = 0.5, WriteRetryPolicy policy = WriteRetryPolicy::standard()) {
@@ -31,6 +35,9 @@ struct Harness {
             [this](const int& value) -> std::expected<void, std::string> {
                 std::lock_guard guard(mutex);
                 writes.emplace_back(value, clock->uptime());
+                if (throwing) {
+                    throw std::runtime_error("disk gone");
+                }
                 if (failing) {
                     return std::unexpected(std::string("disk full"));
                 }
@@ -165,6 +172,32 @@ TEST(DebouncedWriter, FailureForgetsWhatIsOnDiskAndANewScheduleCancelsTheRetry) 
     EXPECT_EQ(h.values(), (std::vector<int>{5, 6, 5})) << "5 is written again after the failure";
     h.advance(3);
     EXPECT_EQ(h.values(), (std::vector<int>{5, 6, 5}));
+}
+
+TEST(DebouncedWriter, AWriteThatThrowsIsAFailureAndTheValueIsRetried) {
+    Harness h(0.5, WriteRetryPolicy::make(1.0, 60.0, 1));
+    h.throwing = true;
+    h.writer->schedule(5);
+    h.advance(0.5);
+    EXPECT_EQ(h.writer->failureCount(), 1);
+    EXPECT_TRUE(h.writer->hasPendingWrite()) << "the value is kept";
+    h.throwing = false;
+    h.advance(20);
+    EXPECT_EQ(h.values(), (std::vector<int>{5, 5}));
+    EXPECT_EQ(h.writer->failureCount(), 0);
+    EXPECT_FALSE(h.writer->hasPendingWrite());
+    std::lock_guard guard(h.mutex);
+    ASSERT_EQ(h.events.size(), 2u);
+    ASSERT_TRUE(h.events[0].isFailing());
+    EXPECT_EQ(std::get<Writer::Event::Failing>(h.events[0].value).error, "disk gone");
+    EXPECT_TRUE(h.events[1].isRecovered());
+}
+
+TEST(DebouncedWriter, AThrownWriteBecomesTheOwnersErrorType) {
+    EXPECT_EQ(writeErrorFromException<std::string>("disk gone"), "disk gone");
+    EXPECT_EQ(writeErrorFromException<FileError>("disk gone").description(), "write: disk gone");
+    EXPECT_EQ(writeErrorFromException<JsonFileSaveError>("disk gone").description(), "write: disk gone");
+    EXPECT_EQ(writeErrorFromException<int>("disk gone"), 0);
 }
 
 TEST(DebouncedWriter, FlushWritesAtOnceAndTheDelayedAttemptDoesNothing) {

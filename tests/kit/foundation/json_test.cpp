@@ -263,6 +263,11 @@ TEST(JsonParser, RefusesBadTextWithoutThrowing) {
         {"[\"\xED\xA0\x80\"]", JsonError::Kind::notUtf8},    // encoded surrogate
         {"[1]\xFF", JsonError::Kind::notUtf8},
         {"[1e400]", JsonError::Kind::numberOutOfRange},
+        // nlohmann's reader would stop at a NUL byte and take what came before.
+        {std::string("{\"a\":1}\0garbage{{{", 18), JsonError::Kind::syntax},
+        {std::string("[1]\0", 4), JsonError::Kind::syntax},
+        {std::string("[1,\0 2]", 7), JsonError::Kind::syntax},
+        {std::string("[\"a\0b\"]", 7), JsonError::Kind::syntax},
         {std::string(kMaxJsonDepth + 1, '['), JsonError::Kind::tooDeep},
         {std::string(1000000, '{'), JsonError::Kind::tooDeep},
     };
@@ -291,6 +296,37 @@ TEST(JsonParser, ErrorsSayWhere) {
     ASSERT_FALSE(deep.has_value());
     EXPECT_EQ(deep.error().offset, kMaxJsonDepth + 1);
     EXPECT_EQ(deep.error().description(), "invalid JSON at byte 513: nested deeper than 512 levels");
+}
+
+TEST(JsonParser, ErrorsGivePlaceAndKindButNeverTheText) {
+    const std::string secret = "sk-proj-Zq81tXbW0c9e";
+    const struct {
+        std::string text;
+        std::size_t offset;
+        std::string description;
+    } cases[] = {
+        {R"({"token":")" + secret, 31, "invalid JSON at byte 31: syntax error while parsing value - invalid string: "
+                                       "missing closing quote"},
+        {R"({"token":)" + secret + "}", 10, "invalid JSON at byte 10: syntax error while parsing value - "
+                                            "invalid literal"},
+        {R"({")" + secret + R"(" 1})", 25, "invalid JSON at byte 25: syntax error while parsing object separator - "
+                                           "unexpected number literal; expected ':'"},
+        {"[1" + std::string(400, '7') + "e99999]", 408, "invalid JSON at byte 408: number out of range"},
+        {std::string("{\"a\":1}\0", 8) + secret, 8, "invalid JSON at byte 8: unexpected NUL byte"},
+        {std::string("{\"a\":\0}", 7) + secret, 6, "invalid JSON at byte 6: unexpected NUL byte"},
+        // An earlier fault is the one reported.
+        {std::string("{\"a\" 1}\0", 8) + secret, 6, "invalid JSON at byte 6: syntax error while parsing object "
+                                                      "separator - unexpected number literal; expected ':'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        const auto parsed = parseJson(c.text);
+        ASSERT_FALSE(parsed.has_value());
+        EXPECT_EQ(parsed.error().offset, c.offset);
+        EXPECT_EQ(parsed.error().description(), c.description);
+        EXPECT_EQ(parsed.error().description().find("Zq81"), std::string::npos);
+        EXPECT_EQ(parsed.error().description().find("777"), std::string::npos);
+    }
 }
 
 TEST(JsonParser, DepthCountsOnlyRealNesting) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <cmath>
 
 namespace orbly {
@@ -201,6 +202,88 @@ TEST_F(VersionedJsonFile, AFailedMoveAsideLeavesTheFileAndBlocksOverwriting) {
     EXPECT_EQ(load.fileError->call, "rename");
     EXPECT_FALSE(load.mayOverwrite());
     EXPECT_EQ(readBytes(file()), "broken");
+    OverwriteGuard guard;
+    guard.record(load);
+    EXPECT_FALSE(guard.check(file()).has_value());
+    OverwriteGuard copy = guard;
+    EXPECT_FALSE(copy.check(file()).has_value()) << "copies share what the load found";
+}
+
+// Ops whose open of `file` for reading fails with `errnum`, as for root's file after a
+// run under sudo (tests run as root, where permissions never fail).
+FileOps unreadable(const fs::path& file, int errnum) {
+    FileOps ops = FileOps::system();
+    ops.open = [file = file.string(), errnum](const char* path, int flags, mode_t mode) {
+        if (file == path && (flags & O_ACCMODE) == O_RDONLY && (flags & O_DIRECTORY) == 0) {
+            errno = errnum;
+            return -1;
+        }
+        return ::open(path, flags, mode);
+    };
+    return ops;
+}
+
+TEST_F(VersionedJsonFile, AFileThatCannotBeReadIsSetAsideSoNoSaveDestroysIt) {
+    const struct {
+        JsonFilePolicy::OnCorrupt onCorrupt;
+        int errnum;
+        bool movedAside;
+    } cases[] = {
+        {JsonFilePolicy::OnCorrupt::moveAside, EACCES, true},
+        {JsonFilePolicy::OnCorrupt::moveAside, EIO, true},
+        {JsonFilePolicy::OnCorrupt::leaveInPlace, EACCES, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.errnum);
+        TempDir folder;
+        const fs::path path = folder / "shelf.json";
+        writeBytes(path, R"({"version": 1, "pinned": true})");
+        policy.onCorrupt = c.onCorrupt;
+
+        const auto load = loadJsonFile(path, policy, unreadable(path, c.errnum));
+
+        EXPECT_EQ(load.status, JsonFileStatus::unreadable);
+        EXPECT_EQ(load.mayOverwrite(), c.movedAside);
+        OverwriteGuard guard;
+        guard.record(load);
+        EXPECT_EQ(guard.check(path).has_value(), c.movedAside);
+        if (c.movedAside) {
+            EXPECT_EQ(load.movedTo, folder / "shelf.json.corrupt");
+            EXPECT_EQ(readBytes(folder / "shelf.json.corrupt"), R"({"version": 1, "pinned": true})");
+            EXPECT_EQ(load.description(), load.fileError->description() + "; moved aside as shelf.json.corrupt");
+        } else {
+            EXPECT_EQ(readBytes(path), R"({"version": 1, "pinned": true})");
+            EXPECT_EQ(guard.check(path).error().description(),
+                      "save(" + path.string() +
+                          "): the file there could not be loaded and is kept; move it away to save again");
+            fs::remove(path);
+            EXPECT_TRUE(guard.check(path).has_value()) << "nothing left to protect";
+        }
+    }
+}
+
+TEST_F(VersionedJsonFile, StaleTemporariesGoOnLoadAndOnSave) {
+    writeBytes(file(), R"({"version": 1})");
+    writeBytes(dir / ".shelf.json.0123456789ab.tmp", std::string(1000, 'x'));
+    writeBytes(dir / ".notes.json.0123456789ab.tmp", "another file's");
+    ASSERT_EQ(loadJsonFile(file(), policy).status, JsonFileStatus::loaded);
+    EXPECT_EQ(dir.entries(), (std::set<std::string>{"shelf.json", ".notes.json.0123456789ab.tmp"}));
+
+    writeBytes(dir / ".shelf.json.ba9876543210.tmp", "half written");
+    ASSERT_TRUE(saveJsonFile(file(), policy, json{{"version", 1}}).has_value());
+    EXPECT_EQ(dir.entries(), (std::set<std::string>{"shelf.json", ".notes.json.0123456789ab.tmp"}));
+}
+
+TEST_F(VersionedJsonFile, StampedAsideCopiesFromThePolicy) {
+    policy.stampedAsideCopies = 2;
+    policy.clock = std::make_shared<ManualClock>(0, 1800000000);
+    for (int i = 0; i < 3; ++i) {
+        writeBytes(file(), "broken " + std::to_string(i));
+        EXPECT_EQ(loadJsonFile(file(), policy).status, JsonFileStatus::corrupt);
+    }
+    EXPECT_EQ(dir.entries(), (std::set<std::string>{"shelf.json.20270115T080000Z-2.corrupt",
+                                                    "shelf.json.20270115T080000Z-3.corrupt"}));
+    EXPECT_EQ(readBytes(dir / "shelf.json.20270115T080000Z-3.corrupt"), "broken 2");
 }
 
 TEST_F(VersionedJsonFile, UnreadableAndOversizedFiles) {

@@ -118,6 +118,25 @@ TEST_F(NotesPersistenceTest, SaveWritesPrivateFilesAndLoadsThemBack) {
     EXPECT_EQ(persistence().load(), book);
 }
 
+TEST_F(NotesPersistenceTest, LoadRemovesOnlyTheLeftoversOfOurOwnInterruptedSaves) {
+    writeNote(uuidAt(1), "a");
+    const std::string note = "." + uuidAt(1).toString() + ".md.00aa11bb22cc.tmp";
+    const std::set<std::string> kept = {uuidAt(1).toString() + ".md", ".draft.md.00aa11bb22cc.tmp",
+                                        ".notes.txt.00aa11bb22cc.tmp"};
+    for (const std::string& name : {note, std::string(".index.json.ffee00112233.tmp")}) {
+        writeBytes(folder() / name, "half written");
+    }
+    for (const std::string& name : kept) {
+        writeBytes(folder() / name, "a");
+    }
+    EXPECT_EQ(texts(persistence().load()), std::vector<QString>{QStringLiteral("a")});
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder())) {
+        left.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, kept);
+}
+
 TEST_F(NotesPersistenceTest, ExistingFolderIsMadePrivate) {
     fs::create_directories(folder());
     fs::permissions(folder(), fs::perms(0755));

@@ -9,6 +9,7 @@
 
 #include <limits>
 #include <random>
+#include <string_view>
 
 namespace orbly {
 namespace {
@@ -270,22 +271,41 @@ TEST_F(TimerPersistenceTest, UndecodableFilesAreSetAside) {
     EXPECT_EQ(readBytes(folder() / "timers.json.corrupt"), file("", R"({"accumulated":0})", "[]"));
 }
 
-TEST_F(TimerPersistenceTest, UnreadableFileIsSetAsideBeforeAnySave) {
-    fs::create_directories(folder());
-    const std::string original = file(kIdleFocus, R"({"accumulated":0,"laps":[]})", "[]");
-    writeBytes(persistence.fileURL, original);
-    TimerPersistence failing = persistence;
-    failing.fileOps.read = [](int, void*, std::size_t) -> ssize_t {
-        errno = EIO;
-        return -1;
-    };
-    EXPECT_EQ(failing.load(), TimerSnapshot{});
-    EXPECT_EQ(readBytes(folder() / "timers.json.corrupt"), original);
+TEST_F(TimerPersistenceTest, AnUnreadableFileIsNeverReplacedOrRemoved) {
+    const struct {
+        const char* name;
+        bool setAside;  // else moving it aside fails too
+    } cases[] = {{"set aside", true}, {"left in place", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder());
+        fs::create_directories(folder());
+        const std::string original = file(kIdleFocus, R"({"accumulated":0,"laps":[]})", "[]");
+        writeBytes(persistence.fileURL, original);
+        TimerPersistence failing = persistence;
+        failing.fileOps.read = [](int, void*, std::size_t) -> ssize_t {
+            errno = EIO;
+            return -1;
+        };
+        if (!c.setAside) {
+            failing.fileOps.rename = [](const char* from, const char* to) {
+                if (std::string_view(to).ends_with(".corrupt")) {
+                    errno = EBUSY;
+                    return -1;
+                }
+                return ::rename(from, to);
+            };
+        }
+        EXPECT_EQ(failing.load(), TimerSnapshot{});
 
-    TimerSnapshot snapshot;
-    snapshot.board.add(std::nullopt, kTimerID, 60, 0);
-    ASSERT_TRUE(failing.save(snapshot));
-    EXPECT_EQ(readBytes(folder() / "timers.json.corrupt"), original) << "the unread timers survive";
+        TimerSnapshot snapshot;
+        snapshot.board.add(std::nullopt, kTimerID, 60, 0);
+        const auto writer = failing;  // the writer saves through a copy
+        EXPECT_EQ(writer.save(snapshot).has_value(), c.setAside);
+        EXPECT_EQ(writer.save(TimerSnapshot{}).has_value(), c.setAside) << "an empty snapshot removes the file";
+        const fs::path kept = c.setAside ? folder() / "timers.json.corrupt" : persistence.fileURL;
+        EXPECT_EQ(readBytes(kept), original) << "the unread timers survive";
+    }
 }
 
 TEST_F(TimerPersistenceTest, NineTimersLoadAsEight) {

@@ -23,7 +23,9 @@ public:
         }
     }
     ~Desktop() {
-        setActive(XCB_WINDOW_NONE);
+        if (ok()) {
+            setActive(XCB_WINDOW_NONE);
+        }
         xcb_disconnect(c_);
     }
     bool ok() const { return screen_ != nullptr; }

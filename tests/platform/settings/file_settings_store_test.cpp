@@ -1,5 +1,6 @@
 #include "platform/settings/file_settings_store.h"
 
+#include "kit/foundation/json.h"
 #include "tests/support/temp_dir.h"
 
 #include <QSignalSpy>
@@ -7,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace orbly::platform {
 namespace {
@@ -98,21 +101,107 @@ TEST(FileSettingsStore, OutsideEditSignalsOnlyTheChangedKey) {
     EXPECT_EQ(store.value(QStringLiteral("hoverDelay")).typeId(), QMetaType::QString);
 }
 
+// The aside copies in the folder, by name.
+std::vector<std::string> asideCopies(const TempDir& dir) {
+    std::vector<std::string> names;
+    for (const std::string& name : dir.entries()) {
+        if (name.starts_with("settings.json.") && name.ends_with(".corrupt") && name != "settings.json.corrupt") {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
 TEST(FileSettingsStore, BrokenFileAtStartIsMovedAsideAndDefaultsApply) {
     TempDir dir;
     const auto path = dir / "settings.json";
     writeBytes(path, "{\"hoverDelay\": 0.5,");
-    FileSettingsStore store(path);
+    auto clock = std::make_shared<ManualClock>(0, 1800000000);
+    FileSettingsStore store(path, nullptr, clock);
     store.registerDefaults({{QStringLiteral("hoverDelay"), 0.2}});
     EXPECT_EQ(store.doubleValue(QStringLiteral("hoverDelay")), 0.2);
     EXPECT_FALSE(std::filesystem::exists(path));
-    EXPECT_EQ(readBytes(dir / "settings.json.corrupt"), "{\"hoverDelay\": 0.5,");
+    EXPECT_EQ(readBytes(dir / "settings.json.20270115T080000Z.corrupt"), "{\"hoverDelay\": 0.5,");
 
     // Not an object counts as broken too.
     TempDir other;
     writeBytes(other / "settings.json", "[1, 2]");
     FileSettingsStore arrayStore(other / "settings.json");
-    EXPECT_TRUE(std::filesystem::exists(other / "settings.json.corrupt"));
+    EXPECT_EQ(asideCopies(other).size(), 1u);
+}
+
+TEST(FileSettingsStore, EveryBrokenFileKeepsItsOwnAsideCopyAndTheNewestFiveStay) {
+    TempDir dir;
+    const auto path = dir / "settings.json";
+    auto clock = std::make_shared<ManualClock>(0, 1800000000);
+    writeBytes(dir / "settings.json.corrupt", "from an older version");
+    // Seven broken files, two of them within one second.
+    for (int i = 1; i <= 7; ++i) {
+        writeBytes(path, "{\"broken\": " + std::to_string(i));
+        FileSettingsStore store(path, nullptr, clock);
+        if (i != 4) {
+            clock->advance(1);
+        }
+    }
+    const std::vector<std::string> expected = {
+        "settings.json.20270115T080002Z.corrupt",   "settings.json.20270115T080003Z-2.corrupt",
+        "settings.json.20270115T080003Z.corrupt",   "settings.json.20270115T080004Z.corrupt",
+        "settings.json.20270115T080005Z.corrupt",
+    };
+    ASSERT_EQ(asideCopies(dir), expected);
+    const char* contents[] = {"3", "5", "4", "6", "7"};
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(readBytes(dir / expected[i]), "{\"broken\": " + std::string(contents[i])) << expected[i];
+    }
+    EXPECT_EQ(readBytes(dir / "settings.json.corrupt"), "from an older version") << "not ours to prune";
+}
+
+TEST(FileSettingsStore, UnknownKeysRoundTripUnchanged) {
+    TempDir dir;
+    const auto path = dir / "settings.json";
+    const std::string unknown = R"({"big":18446744073709551615,"list":[1,null,"x"],"nothing":null,)"
+                                R"("odd":{"$data":"not base64!"},"late":{"$date":"2026-01-01T00:00:00.123456Z"},)"
+                                R"("plain":7,"replaced":null})";
+    writeBytes(path, unknown);
+    {
+        FileSettingsStore store(path);
+        EXPECT_FALSE(store.hasStoredValue(QStringLiteral("nothing")));
+        store.setValue(QStringLiteral("mine"), true);
+        store.setValue(QStringLiteral("replaced"), 5);
+        ASSERT_TRUE(store.flush());
+    }
+    const auto written = parseJson(readBytes(path));
+    ASSERT_TRUE(written) << readBytes(path);
+    auto expected = *parseJson(unknown);
+    expected["mine"] = true;
+    expected["replaced"] = 5;
+    EXPECT_EQ(written->dump(), expected.dump());
+    EXPECT_TRUE(written->at("big").is_number_unsigned());
+
+    // Written back again by a store that loaded the rewritten file.
+    FileSettingsStore again(path);
+    again.setValue(QStringLiteral("mine"), false);
+    ASSERT_TRUE(again.flush());
+    expected["mine"] = false;
+    EXPECT_EQ(parseJson(readBytes(path))->dump(), expected.dump());
+}
+
+TEST(FileSettingsStore, ABurstIsSavedOnceItsLastWriteIsOldEnough) {
+    TempDir dir;
+    const auto path = dir / "settings.json";
+    auto clock = std::make_shared<ManualClock>();
+    FileSettingsStore store(path, nullptr, clock);
+    store.setValue(QStringLiteral("a"), 1);
+    clock->advance(0.08);
+    store.setValue(QStringLiteral("a"), 2);
+    clock->advance(0.08);
+    store.saveWhenQuiet();
+    EXPECT_TRUE(store.hasPendingWrites()) << "0.16 s after the first write, 0.08 s after the last";
+    EXPECT_FALSE(std::filesystem::exists(path));
+    clock->advance(0.025);
+    store.saveWhenQuiet();
+    EXPECT_FALSE(store.hasPendingWrites());
+    EXPECT_EQ(FileSettingsStore(path).integerValue(QStringLiteral("a")), 2);
 }
 
 TEST(FileSettingsStore, BrokenOutsideEditIsIgnoredUntilTheNextWrite) {
@@ -127,11 +216,13 @@ TEST(FileSettingsStore, BrokenOutsideEditIsIgnoredUntilTheNextWrite) {
     store.reload();
     EXPECT_EQ(spy.count(), 0);
     EXPECT_EQ(store.integerValue(QStringLiteral("a")), 1);
-    EXPECT_FALSE(std::filesystem::exists(dir / "settings.json.corrupt"));
+    EXPECT_TRUE(asideCopies(dir).empty());
 
     store.setValue(QStringLiteral("c"), 3);
     ASSERT_TRUE(store.flush());
-    EXPECT_EQ(readBytes(dir / "settings.json.corrupt"), "{\"a\": 2, \"b\": ");
+    const auto aside = asideCopies(dir);
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(readBytes(dir / aside[0]), "{\"a\": 2, \"b\": ");
     FileSettingsStore again(path);
     EXPECT_EQ(again.integerValue(QStringLiteral("a")), 1);
     EXPECT_EQ(again.integerValue(QStringLiteral("c")), 3);
