@@ -12,11 +12,17 @@
 namespace orbly {
 namespace {
 
-const QStringList kWords = {
-    QStringLiteral("agenda"),  QStringLiteral("budget"),   QStringLiteral("Zürich"), QStringLiteral("résumé"),
-    QStringLiteral("naïve"),   QStringLiteral("décision"), QStringLiteral("日程"),   QStringLiteral("会議"),
-    QStringLiteral("встреча"), QStringLiteral("موعد"),     QStringLiteral("👍"),     QStringLiteral("🚀"),
-    QStringLiteral("release"), QStringLiteral("customer"), QStringLiteral("Straße"), QStringLiteral("follow-up"),
+// What people say on a call, in the languages and scripts a call mixes.
+const QStringList kSayings = {
+    QStringLiteral("Okay, let's go through the agenda for the Zürich office first."),
+    QStringLiteral("Le budget du troisième trimestre est validé, on passe à la suite."),
+    QStringLiteral("Das Treffen in der Hauptstraße ist um 14 Uhr, nicht um 15."),
+    QStringLiteral("会議は明日の午後三時からです。資料は今日中に送ります。"),
+    QStringLiteral("Встреча перенесена на пятницу, всех устраивает?"),
+    QStringLiteral("الموعد النهائي يوم الخميس القادم"),
+    QStringLiteral("Sounds good 👍 let's ship it on Monday 🚀"),
+    QStringLiteral("¿Podemos revisar el currículum de Núñez antes del viernes?"),
+    QStringLiteral("I'll send the deck — the one with the naïve forecast — right after this."),
 };
 
 TranscriptDocument document(int turnCount) {
@@ -27,10 +33,10 @@ TranscriptDocument document(int turnCount) {
     double at = 0;
     for (int i = 0; i < turnCount; ++i) {
         QString text;
-        const int words = 6 + i % 20;
-        for (int w = 0; w < words; ++w) {
+        const int sentences = 1 + i % 3;
+        for (int n = 0; n < sentences; ++n) {
             state = state * 1103515245u + 12345u;
-            text += kWords[(state >> 16) % kWords.size()] + u' ';
+            text += kSayings[(state >> 16) % kSayings.size()] + u' ';
         }
         const bool call = i % 2 == 1;
         const double length = 1.5 + (i % 7) * 0.75;

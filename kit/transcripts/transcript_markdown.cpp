@@ -6,7 +6,7 @@
 #include "kit/foundation/printf_format.h"
 #include "kit/foundation/qstring_text.h"
 #include "kit/foundation/text.h"
-#include "kit/shelf/shelf_text.h"
+#include "kit/notes/note_export.h"
 
 #include <cmath>
 
@@ -35,24 +35,8 @@ QString stamp(double seconds) {
     return ActivityText::elapsedClock(seconds);
 }
 
-bool isForbiddenInFileName(char32_t c) {
-    switch (c) {
-    case U'/':
-    case U'\\':
-    case U':':
-    case U'?':
-    case U'%':
-    case U'*':
-    case U'|':
-    case U'"':
-    case U'<':
-    case U'>':
-    case U'\0':
-        return true;
-    default:
-        return text::isNewline(c) || ShelfText::isControlOrFormat(c);
-    }
-}
+// Linux file systems take names of at most 255 bytes.
+constexpr qsizetype kMaxFileNameBytes = 255;
 
 bool isEscaped(QChar c) {
     static const QString kMarks = QStringLiteral("\\`*_[]<>#|");
@@ -131,7 +115,7 @@ QString cleanFileName(const QString& title) {
     for (qsizetype i = 0; i < title.size();) {
         const qsizetype from = i;
         const char32_t c = text::nextCodePoint(title, i);
-        if (isForbiddenInFileName(c)) {
+        if (NoteExport::isUnsafeInFileName(c)) {
             replaced.append(u' ');
         } else {
             replaced.append(QStringView(title).sliced(from, i - from));
@@ -174,7 +158,15 @@ QString exportFileName(const TranscriptDocument& document, const QTimeZone& time
                      nullptr)
             .value_or(QString());
     const QString dash = QStringLiteral(" \u2013 ");
-    return localized("Call transcript") + dash + cleanFileName(document.title) + dash + date + QStringLiteral(".md");
+    const QString head = localized("Call transcript") + dash;
+    const QString tail = dash + date + QStringLiteral(".md");
+    // Sixty emoji flags are 480 bytes: the title loses whole characters until the name fits.
+    QString title = cleanFileName(document.title);
+    const qsizetype budget = kMaxFileNameBytes - head.toUtf8().size() - tail.toUtf8().size();
+    while (!title.isEmpty() && title.toUtf8().size() > budget) {
+        title = text::graphemePrefix(title, text::graphemeCount(title) - 1);
+    }
+    return head + title + tail;
 }
 
 QString render(const TranscriptDocument& document, const Options& options, const QLocale& locale,

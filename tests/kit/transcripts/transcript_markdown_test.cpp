@@ -212,6 +212,12 @@ TEST_F(TranscriptMarkdownTest, ExportFileNames) {
     EXPECT_EQ(Markdown::exportFileName(document, kUtc), u"Call transcript \u2013 Weekly sync \u2013 2025-03-04 09.15.md"_s);
     EXPECT_EQ(Markdown::exportFileName(document, QTimeZone("America/Los_Angeles")),
               u"Call transcript \u2013 Weekly sync \u2013 2025-03-04 01.15.md"_s);
+    // Sixty flags clean to sixty characters, but the name keeps within 255 bytes by whole flags.
+    document.title = u"🇩🇪"_s.repeated(70);
+    EXPECT_EQ(Markdown::cleanFileName(document.title), u"🇩🇪"_s.repeated(60));
+    const QString flags = Markdown::exportFileName(document, kUtc);
+    EXPECT_EQ(flags, u"Call transcript \u2013 "_s + u"🇩🇪"_s.repeated(26) + u" \u2013 2025-03-04 09.15.md"_s);
+    EXPECT_LE(flags.toUtf8().size(), 255);
     document.title = u"Q3:plan/budget?"_s;
     document.startedAt = QDateTime(QDate(2025, 12, 31), QTime(23, 59, 59, 999), kUtc);
     EXPECT_EQ(Markdown::exportFileName(document, QTimeZone("Asia/Tokyo")),
