@@ -3,9 +3,11 @@
 #include <unicode/dtptngen.h>
 #include <unicode/gregocal.h>
 #include <unicode/locid.h>
+#include <unicode/numfmt.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <string>
@@ -76,6 +78,22 @@ QString formatWallTime(QDate date, QTime time, const QLocale& locale, QStringVie
     format.adoptCalendar(gregorian.release());
     icu::UnicodeString text;
     format.format(wallMilliseconds, text);
+    return qString(text);
+}
+
+QString formatPercent(double fraction, const QLocale& locale) {
+    if (!std::isfinite(fraction)) {
+        return {};
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::NumberFormat> format(icu::NumberFormat::createPercentInstance(icuLocale(locale), status));
+    if (U_FAILURE(status) || !format) {
+        return {};
+    }
+    format->setMaximumFractionDigits(0);
+    format->setRoundingMode(icu::NumberFormat::kRoundHalfEven);
+    icu::UnicodeString text;
+    format->format(fraction, text);
     return qString(text);
 }
 

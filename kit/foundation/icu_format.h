@@ -18,4 +18,9 @@ QString bestPattern(const QLocale& locale, QStringView skeleton);
 // does not still give the same text. Empty when the date is invalid or ICU fails.
 QString formatWallTime(QDate date, QTime time, const QLocale& locale, QStringView skeleton);
 
+// A fraction as the locale's percentage with no fraction digits (0.8 → "80%" in en_US,
+// "80 %" in de_DE, "٨٠٪" in ar_EG), rounded half to even. Empty when the value is not
+// finite or ICU fails, so callers pick their own stand-in.
+QString formatPercent(double fraction, const QLocale& locale);
+
 }  // namespace orbly::IcuFormat

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace orbly {
 namespace {
 
@@ -39,6 +41,29 @@ TEST(IcuFormat, TheWallTimeIsTakenAsGiven) {
     EXPECT_EQ(IcuFormat::formatWallTime(QDate(1969, 12, 31), QTime(23, 59), british, u"jmm"), u"23:59");
     EXPECT_EQ(IcuFormat::formatWallTime(QDate(2025, 3, 30), QTime(2, 30), british, u"jmm"), u"02:30");
     EXPECT_TRUE(IcuFormat::formatWallTime(QDate(), QTime(1, 0), british, u"jmm").isEmpty());
+}
+
+TEST(IcuFormat, PercentFollowsTheLocale) {
+    const struct {
+        QLocale locale;
+        double fraction;
+        const char16_t* text;
+    } cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), 0.8, u"80%"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), 1.0, u"100%"},
+        // The locale's own spacing, sign position and digits.
+        {QLocale(QLocale::German, QLocale::Germany), 0.85, u"85\u00A0%"},
+        {QLocale(QLocale::Turkish, QLocale::Turkey), 0.95, u"%95"},
+        {QLocale(QLocale::Arabic, QLocale::Egypt), 0.8, u"\u0668\u0660\u066A\u061C"},
+        // No fraction digits, halves to even.
+        {QLocale(QLocale::English, QLocale::UnitedStates), 0.425, u"42%"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), 0.435, u"44%"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IcuFormat::formatPercent(c.fraction, c.locale), QString::fromUtf16(c.text))
+            << c.locale.name().toStdString() << " " << c.fraction;
+    }
+    EXPECT_TRUE(IcuFormat::formatPercent(std::nan(""), QLocale(QLocale::English)).isEmpty());
 }
 
 }  // namespace
