@@ -10,13 +10,13 @@ import Corvana.UI
 Item {
     id: root
     objectName: "activitiesSettings"
-    property QtObject model: null
+    required property QtObject model
 
     implicitWidth: 520
     implicitHeight: form.implicitHeight
 
-    Component.onCompleted: if (model && visible) model.formShown()
-    onVisibleChanged: if (model && visible) model.formShown()
+    Component.onCompleted: if (visible) model.formShown()
+    onVisibleChanged: if (visible) model.formShown()
 
     // A titled group of rows on a card. Positioners, not layouts, stack the sections and
     // size the cards: Qt 6.4's layouts miss a nested layout that grows while they polish.

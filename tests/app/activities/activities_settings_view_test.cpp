@@ -45,16 +45,7 @@ protected:
         corvana::CorvanaThemeStore::installShared(nullptr);
     }
 
-    PathEnvironment paths() const {
-        PathEnvironment env = PathEnvironment::system();
-        env.variable = [variables = variables](const char* name) -> std::optional<std::string> {
-            if (const auto it = variables.find(name); it != variables.end()) {
-                return it->second;
-            }
-            return std::nullopt;
-        };
-        return env;
-    }
+    PathEnvironment paths() const { return testing::environmentWith(variables); }
 
     ActivitiesSettingsModel& makeModel() {
         ActivitiesSettingsModel::Environment env;

@@ -9,7 +9,6 @@
 #include "tests/support/temp_dir.h"
 
 #include <QProcess>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -27,11 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::TempDir;
-
-struct ToolRun {
-    int status = -1;
-    std::string err;
-};
 
 CustomActivityCommand command(CustomActivityCommand::Action action, const QString& id) {
     CustomActivityCommand c;
@@ -65,46 +59,18 @@ protected:
         };
     }
 
-    PathEnvironment environment() const {
-        PathEnvironment env = PathEnvironment::system();
-        env.variable = [variables = variables](const char* name) -> std::optional<std::string> {
-            if (const auto it = variables.find(name); it != variables.end()) {
-                return it->second;
-            }
-            return std::nullopt;
-        };
-        return env;
-    }
+    PathEnvironment environment() const { return testing::environmentWith(variables); }
 
     fs::path socketPath() const { return runtime / "Orbly" / "activity.sock"; }
     fs::path toolPath() const { return home / ".local" / "share" / "Orbly" / "bin" / "orbly"; }
 
-    // The installed tool under dash, with the environment a shell of this user has; the
-    // hub answers on this thread, so events run while it waits.
-    ToolRun runTool(const QStringList& arguments) {
-        QProcessEnvironment env;
-        env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
-        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    // The installed tool under dash, with the environment a shell of this user has.
+    testing::ToolRun runTool(const QStringList& arguments) {
+        QProcessEnvironment env = testing::toolEnvironment();
         for (const auto& [name, value] : variables) {
             env.insert(QString::fromStdString(name), QString::fromStdString(value));
         }
-        QProcess process;
-        process.setProcessEnvironment(env);
-        process.start(QStringLiteral("dash"), QStringList{QString::fromStdString(toolPath().string())} + arguments);
-        ToolRun run;
-        if (!process.waitForStarted(10000)) {
-            ADD_FAILURE() << "dash did not start";
-            return run;
-        }
-        if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 20000)) {
-            ADD_FAILURE() << "the tool did not finish";
-            process.kill();
-            process.waitForFinished();
-            return run;
-        }
-        run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        run.err = process.readAllStandardError().toStdString();
-        return run;
+        return testing::runTool(toolPath(), arguments, env);
     }
 
     TempDir dir;
