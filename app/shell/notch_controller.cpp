@@ -1,5 +1,6 @@
 #include "app/shell/notch_controller.h"
 
+#include "app/activities/custom_activity_source.h"
 #include "app/shell/capture_shield.h"
 #include "app/shell/hot_key_center.h"
 #include "app/shell/notch_panel.h"
@@ -183,6 +184,7 @@ void NotchController::start() {
     if (services_.center) {
         services_.center->start();
     }
+    customActivities_ = std::make_unique<CustomActivitySource>(env_.settings, std::make_unique<CustomActivityHub>());
     if (services_.activityGate) {
         services_.activityGate->onChange = weak([](NotchController& c) { c.applyActivityGate(); });
         services_.activityGate->start();
@@ -259,6 +261,7 @@ void NotchController::teardown() {
     if (services_.center) {
         services_.center->stop();
     }
+    customActivities_.reset();
     if (services_.basket) {
         services_.basket->hide();
     }

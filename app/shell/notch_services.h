@@ -2,6 +2,7 @@
 
 #include "app/shell/feature_hub.h"
 #include "kit/activities/activity_source.h"
+#include "kit/activities/battery_snapshot.h"
 #include "kit/activities/ear_layout.h"
 #include "kit/activities/live_activity.h"
 #include "kit/clipboard/clipboard_filter.h"
@@ -73,6 +74,9 @@ public:
     virtual ~BatteryMonitor() = default;
     std::function<void(const PowerTransitionEvent&)> onTransition;
     virtual void start() = 0;
+    // A reading taken now, started or not: the internal battery's snapshot, or none when
+    // the computer has none (the activities settings then hide their battery options).
+    virtual std::optional<BatterySnapshot> readSnapshot() const = 0;
 };
 
 class NowPlayingService {

@@ -18,179 +18,155 @@
 
 namespace orbly {
 
-// One descriptor watched for input. Its handler runs on its queue each time the
-// descriptor is readable; the next readiness is looked for only after the handler has run,
-// so one source never has two handlers queued. Fields after `token` and `fd` are used on
-// the queue only.
-class ReadinessSource {
-public:
-    std::uint64_t token = 0;
-    int fd = -1;
-    std::shared_ptr<SerialQueue> queue;
-    std::function<void()> handler;
-    // Runs once, when the source is cancelled; it closes the descriptor.
-    std::function<void()> cancelHandler;
-    bool cancelled = false;
-    // Set by the handler: its readiness is not looked for again until resume.
-    bool paused = false;
-};
+// ---- Readiness -----------------------------------------------------------------------
 
-// Waits on epoll in a thread of its own and hands each readiness to its source's queue.
-// The thread never holds the monitor itself, so the monitor's last owner is never it.
-class ReadinessMonitor : public std::enable_shared_from_this<ReadinessMonitor> {
-public:
-    static std::expected<std::shared_ptr<ReadinessMonitor>, LocalSocketError> create() {
-        const int epoll = ::epoll_create1(EPOLL_CLOEXEC);
-        if (epoll < 0) {
-            return std::unexpected(LocalSocketError::system("epoll_create1", errno));
-        }
-        const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        if (wake < 0) {
-            const int errnum = errno;
-            ::close(epoll);
-            return std::unexpected(LocalSocketError::system("eventfd", errnum));
-        }
-        epoll_event event{};
-        event.events = EPOLLIN;
-        event.data.u64 = 0;
-        if (::epoll_ctl(epoll, EPOLL_CTL_ADD, wake, &event) != 0) {
-            const int errnum = errno;
-            ::close(wake);
-            ::close(epoll);
-            return std::unexpected(LocalSocketError::system("epoll_ctl", errnum));
-        }
-        std::shared_ptr<ReadinessMonitor> monitor(new ReadinessMonitor(epoll, wake));
-        monitor->thread_ = std::thread([raw = monitor.get(), weak = monitor->weak_from_this()] { raw->run(weak); });
-        return monitor;
+std::expected<std::shared_ptr<ReadinessMonitor>, LocalSocketError> ReadinessMonitor::create() {
+    const int epoll = ::epoll_create1(EPOLL_CLOEXEC);
+    if (epoll < 0) {
+        return std::unexpected(LocalSocketError::system("epoll_create1", errno));
     }
+    const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wake < 0) {
+        const int errnum = errno;
+        ::close(epoll);
+        return std::unexpected(LocalSocketError::system("eventfd", errnum));
+    }
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.u64 = 0;
+    if (::epoll_ctl(epoll, EPOLL_CTL_ADD, wake, &event) != 0) {
+        const int errnum = errno;
+        ::close(wake);
+        ::close(epoll);
+        return std::unexpected(LocalSocketError::system("epoll_ctl", errnum));
+    }
+    std::shared_ptr<ReadinessMonitor> monitor(new ReadinessMonitor(epoll, wake));
+    monitor->thread_ = std::thread([raw = monitor.get(), weak = monitor->weak_from_this()] { raw->run(weak); });
+    return monitor;
+}
 
-    ~ReadinessMonitor() {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const auto ignored = ::write(wake_, &one, sizeof one);
-        if (thread_.joinable()) {
-            if (thread_.get_id() == std::this_thread::get_id()) {
-                thread_.detach();
-            } else {
-                thread_.join();
+ReadinessMonitor::~ReadinessMonitor() {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto ignored = ::write(wake_, &one, sizeof one);
+    if (thread_.joinable()) {
+        if (thread_.get_id() == std::this_thread::get_id()) {
+            thread_.detach();
+        } else {
+            thread_.join();
+        }
+    }
+    ::close(wake_);
+    ::close(epoll_);
+}
+
+std::shared_ptr<ReadinessSource> ReadinessMonitor::watch(int fd, std::shared_ptr<SerialQueue> queue,
+                                                         std::function<void()> handler,
+                                                         std::function<void()> cancelHandler) {
+    auto source = std::make_shared<ReadinessSource>();
+    source->fd = fd;
+    source->queue = std::move(queue);
+    source->handler = std::move(handler);
+    source->cancelHandler = std::move(cancelHandler);
+    {
+        std::lock_guard lock(mutex_);
+        source->token = nextToken_++;
+        sources_[source->token] = source;
+    }
+    epoll_event event{};
+    event.events = EPOLLIN | EPOLLONESHOT;
+    event.data.u64 = source->token;
+    if (::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event) != 0) {
+        std::lock_guard lock(mutex_);
+        sources_.erase(source->token);
+        return nullptr;
+    }
+    return source;
+}
+
+void ReadinessMonitor::cancel(ReadinessSource& source) {
+    if (source.cancelled) {
+        return;
+    }
+    source.cancelled = true;
+    ::epoll_ctl(epoll_, EPOLL_CTL_DEL, source.fd, nullptr);
+    {
+        std::lock_guard lock(mutex_);
+        sources_.erase(source.token);
+    }
+    source.handler = nullptr;
+    if (auto cancelHandler = std::move(source.cancelHandler)) {
+        source.cancelHandler = nullptr;
+        cancelHandler();
+    }
+}
+
+void ReadinessMonitor::resume(ReadinessSource& source) {
+    if (source.cancelled || !source.paused) {
+        return;
+    }
+    source.paused = false;
+    rearm(source);
+}
+
+void ReadinessMonitor::run(std::weak_ptr<ReadinessMonitor> weakSelf) {
+    epoll_event events[64];
+    for (;;) {
+        const int count = ::epoll_wait(epoll_, events, 64, -1);
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
             }
-        }
-        ::close(wake_);
-        ::close(epoll_);
-    }
-
-    ReadinessMonitor(const ReadinessMonitor&) = delete;
-    ReadinessMonitor& operator=(const ReadinessMonitor&) = delete;
-
-    // Starts watching; nothing when the descriptor cannot be watched.
-    std::shared_ptr<ReadinessSource> watch(int fd, std::shared_ptr<SerialQueue> queue, std::function<void()> handler,
-                                           std::function<void()> cancelHandler) {
-        auto source = std::make_shared<ReadinessSource>();
-        source->fd = fd;
-        source->queue = std::move(queue);
-        source->handler = std::move(handler);
-        source->cancelHandler = std::move(cancelHandler);
-        {
-            std::lock_guard lock(mutex_);
-            source->token = nextToken_++;
-            sources_[source->token] = source;
-        }
-        epoll_event event{};
-        event.events = EPOLLIN | EPOLLONESHOT;
-        event.data.u64 = source->token;
-        if (::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event) != 0) {
-            std::lock_guard lock(mutex_);
-            sources_.erase(source->token);
-            return nullptr;
-        }
-        return source;
-    }
-
-    // On the source's queue. Stops watching and runs the cancel handler; later readiness
-    // already on its way to the queue finds the source cancelled and does nothing.
-    void cancel(ReadinessSource& source) {
-        if (source.cancelled) {
             return;
         }
-        source.cancelled = true;
-        ::epoll_ctl(epoll_, EPOLL_CTL_DEL, source.fd, nullptr);
-        {
-            std::lock_guard lock(mutex_);
-            sources_.erase(source.token);
-        }
-        source.handler = nullptr;
-        if (auto cancelHandler = std::move(source.cancelHandler)) {
-            source.cancelHandler = nullptr;
-            cancelHandler();
-        }
-    }
-
-    // On the source's queue. Looks for the readiness of a paused source again.
-    void resume(ReadinessSource& source) {
-        if (source.cancelled || !source.paused) {
-            return;
-        }
-        source.paused = false;
-        rearm(source);
-    }
-
-private:
-    ReadinessMonitor(int epoll, int wake) : epoll_(epoll), wake_(wake) {}
-
-    void run(std::weak_ptr<ReadinessMonitor> weakSelf) {
-        epoll_event events[64];
-        for (;;) {
-            const int count = ::epoll_wait(epoll_, events, 64, -1);
-            if (count < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
+        for (int i = 0; i < count; ++i) {
+            const std::uint64_t token = events[i].data.u64;
+            if (token == 0) {
                 return;
             }
-            for (int i = 0; i < count; ++i) {
-                const std::uint64_t token = events[i].data.u64;
-                if (token == 0) {
+            std::shared_ptr<ReadinessSource> source;
+            {
+                std::lock_guard lock(mutex_);
+                if (const auto it = sources_.find(token); it != sources_.end()) {
+                    source = it->second;
+                }
+            }
+            if (!source) {
+                continue;
+            }
+            source->queue->async([weakSelf, source] {
+                if (source->cancelled || !source->handler) {
                     return;
                 }
-                std::shared_ptr<ReadinessSource> source;
-                {
-                    std::lock_guard lock(mutex_);
-                    if (const auto it = sources_.find(token); it != sources_.end()) {
-                        source = it->second;
-                    }
+                source->handler();
+                if (source->cancelled || source->paused) {
+                    return;
                 }
-                if (!source) {
-                    continue;
+                if (const auto self = weakSelf.lock()) {
+                    self->rearm(*source);
                 }
-                source->queue->async([weakSelf, source] {
-                    if (source->cancelled || !source->handler) {
-                        return;
-                    }
-                    source->handler();
-                    if (source->cancelled || source->paused) {
-                        return;
-                    }
-                    if (const auto self = weakSelf.lock()) {
-                        self->rearm(*source);
-                    }
-                });
-            }
+            });
         }
     }
+}
 
-    void rearm(const ReadinessSource& source) {
-        epoll_event event{};
-        event.events = EPOLLIN | EPOLLONESHOT;
-        event.data.u64 = source.token;
-        ::epoll_ctl(epoll_, EPOLL_CTL_MOD, source.fd, &event);
+void ReadinessMonitor::rearm(const ReadinessSource& source) {
+    epoll_event event{};
+    event.events = EPOLLIN | EPOLLONESHOT;
+    event.data.u64 = source.token;
+    ::epoll_ctl(epoll_, EPOLL_CTL_MOD, source.fd, &event);
+}
+
+void runOnQueueAndWait(SerialQueue& queue, std::function<void()> task) {
+    if (queue.isCurrent()) {
+        task();
+        return;
     }
-
-    const int epoll_;
-    const int wake_;
-    std::thread thread_;
-    std::mutex mutex_;
-    std::unordered_map<std::uint64_t, std::shared_ptr<ReadinessSource>> sources_;
-    std::uint64_t nextToken_ = 1;
-};
+    auto shared = std::make_shared<std::function<void()>>(std::move(task));
+    if (!queue.sync([shared] { (*shared)(); })) {
+        // The queue is going away and takes no more work: nothing else touches the state.
+        (*shared)();
+    }
+}
 
 namespace {
 
@@ -200,6 +176,168 @@ bool setNonBlocking(int fd) {
 }
 
 }  // namespace
+
+// ---- Acceptor ------------------------------------------------------------------------
+
+std::shared_ptr<LocalSocketAcceptor> LocalSocketAcceptor::make(Options options, std::shared_ptr<SerialQueue> queue) {
+    return std::shared_ptr<LocalSocketAcceptor>(new LocalSocketAcceptor(std::move(options), std::move(queue)));
+}
+
+LocalSocketAcceptor::LocalSocketAcceptor(Options options, std::shared_ptr<SerialQueue> queue)
+    : options_(std::move(options)), queue_(std::move(queue)) {}
+
+LocalSocketAcceptor::~LocalSocketAcceptor() {
+    // Only when its queue went away first: the accept source closes the descriptor.
+    if (acceptSource_ && monitor_) {
+        monitor_->cancel(*acceptSource_);
+    }
+}
+
+std::expected<void, LocalSocketError> LocalSocketAcceptor::start(AcceptHandler onAccept) {
+    if (listenFD_ >= 0) {
+        return {};
+    }
+    const std::string& path = options_.path;
+    // A path that cannot be an address is refused before anything on disk is touched.
+    const auto address = LocalSocketPath::makeAddress(path);
+    if (!address) {
+        return std::unexpected(address.error());
+    }
+
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (!folder.empty()) {
+        // An existing folder of ours is tightened; one of somebody else is left alone. A
+        // folder that cannot be tightened still serves: the socket itself is 0600.
+        if (auto made = ensurePrivateDirectory(folder);
+            !made && made.error().step == PrivateDirectoryError::Step::create) {
+            const FileError& error = made.error().error;
+            return std::unexpected(LocalSocketError{LocalSocketError::Kind::folder, error.call, error.errnum, error.path});
+        }
+    }
+
+    // A socket left by an earlier run of ours is stale and goes; anything else at the path,
+    // a socket of another user included, stays, and bind then fails.
+    struct stat existing {};
+    if (::lstat(path.c_str(), &existing) == 0 && S_ISSOCK(existing.st_mode) && existing.st_uid == ::geteuid()) {
+        ::unlink(path.c_str());
+    }
+
+    if (!monitor_) {
+        auto created = ReadinessMonitor::create();
+        if (!created) {
+            return std::unexpected(created.error());
+        }
+        monitor_ = std::move(*created);
+    }
+
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return std::unexpected(LocalSocketError::system("socket", errno));
+    }
+    // The file bind creates takes the socket's own mode (less the umask): 0600 from the
+    // first moment, without changing the process-wide umask under other threads.
+    ::fchmod(fd, 0600);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address->address), address->length) != 0) {
+        const int errnum = errno;
+        ::close(fd);
+        return std::unexpected(LocalSocketError::system("bind", errnum));
+    }
+    ::chmod(path.c_str(), 0600);
+    if (::listen(fd, options_.backlog) != 0) {
+        const int errnum = errno;
+        ::close(fd);
+        ::unlink(path.c_str());
+        return std::unexpected(LocalSocketError::system("listen", errnum));
+    }
+    if (!setNonBlocking(fd)) {
+        const int errnum = errno;
+        ::close(fd);
+        ::unlink(path.c_str());
+        return std::unexpected(LocalSocketError::system("fcntl", errnum));
+    }
+    acceptSource_ = monitor_->watch(
+        fd, queue_,
+        [weak = weak_from_this()] {
+            if (const auto self = weak.lock()) {
+                self->acceptLoop();
+            }
+        },
+        [fd] { ::close(fd); });
+    if (!acceptSource_) {
+        const int errnum = errno;
+        ::close(fd);
+        ::unlink(path.c_str());
+        return std::unexpected(LocalSocketError::system("epoll_ctl", errnum));
+    }
+    listenFD_ = fd;
+    onAccept_ = std::move(onAccept);
+    return {};
+}
+
+bool LocalSocketAcceptor::peerIsAllowed(int fd) const {
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 || length != sizeof credentials) {
+        return false;
+    }
+    return credentials.uid == options_.allowedUID;
+}
+
+void LocalSocketAcceptor::acceptLoop() {
+    while (listenFD_ >= 0) {
+        const int fd = ::accept4(listenFD_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                backOff(errno);
+            }
+            return;
+        }
+        outOfDescriptors_ = false;
+        // The peer's user is checked before a single byte is read or written.
+        if (!peerIsAllowed(fd)) {
+            ++rejected_;
+            ::close(fd);
+            continue;
+        }
+        if (onAccept_) {
+            onAccept_(fd);
+        } else {
+            ::close(fd);
+        }
+    }
+}
+
+// The pending connection stays readable while no descriptor is free, so watching on would
+// spin a core: the listening socket is left alone for a moment and tried again then.
+void LocalSocketAcceptor::backOff(int errnum) {
+    if (!outOfDescriptors_) {
+        outOfDescriptors_ = true;
+        logFailure(options_.logArea, "cannot accept connections on " + options_.path,
+                   LocalSocketError::system("accept4", errnum).description() + "; trying again shortly");
+    }
+    acceptSource_->paused = true;
+    queue_->asyncAfter(acceptBackoff, [weak = weak_from_this(), source = acceptSource_] {
+        if (const auto self = weak.lock()) {
+            self->monitor_->resume(*source);
+        }
+    });
+}
+
+void LocalSocketAcceptor::stop() {
+    if (listenFD_ < 0) {
+        return;
+    }
+    if (acceptSource_) {
+        monitor_->cancel(*acceptSource_);
+        acceptSource_.reset();
+    }
+    listenFD_ = -1;
+    onAccept_ = nullptr;
+    ::unlink(options_.path.c_str());
+}
 
 // ---- Connection ----------------------------------------------------------------------
 
@@ -238,10 +376,6 @@ void LocalSocketConnection::onClose(CloseHandler handler) {
 }
 
 void LocalSocketConnection::startReading() {
-    if (!setNonBlocking(fd_)) {
-        closeNow();
-        return;
-    }
     const int fd = fd_;
     source_ = monitor_->watch(
         fd_, queue_,
@@ -333,177 +467,51 @@ void LocalSocketConnection::closeNow() {
 // ---- Server --------------------------------------------------------------------------
 
 struct LocalSocketServer::State : std::enable_shared_from_this<LocalSocketServer::State> {
-    std::string path;
-    uid_t allowedUID = 0;
     std::shared_ptr<SerialQueue> queue;
-    std::shared_ptr<ReadinessMonitor> monitor;
-    int listenFD = -1;
-    std::shared_ptr<ReadinessSource> acceptSource;
+    std::shared_ptr<LocalSocketAcceptor> acceptor;
     std::uint64_t nextID = 1;
     std::map<std::uint64_t, std::shared_ptr<LocalSocketConnection>> connections;
     MessageHandler onMessage;
-    std::int64_t rejected = 0;
-    // Out of descriptors since the last accept that worked (logged once per spell).
-    bool outOfDescriptors = false;
 
     std::expected<void, LocalSocketError> start();
     void shutdown();
-    void acceptLoop();
-    void backOff(int errnum);
-    bool peerIsAllowed(int fd) const;
+    void adopt(int fd);
 };
 
 std::expected<void, LocalSocketError> LocalSocketServer::State::start() {
-    if (listenFD >= 0) {
-        return {};
-    }
-    // A path that cannot be an address is refused before anything on disk is touched.
-    const auto address = LocalSocketPath::makeAddress(path);
-    if (!address) {
-        return std::unexpected(address.error());
-    }
-
-    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    if (!folder.empty()) {
-        // An existing folder of ours is tightened; one of somebody else is left alone. A
-        // folder that cannot be tightened still serves: the socket itself is 0600.
-        if (auto made = ensurePrivateDirectory(folder);
-            !made && made.error().step == PrivateDirectoryError::Step::create) {
-            const FileError& error = made.error().error;
-            return std::unexpected(LocalSocketError{LocalSocketError::Kind::folder, error.call, error.errnum, error.path});
-        }
-    }
-
-    // A socket left by an earlier run of ours is stale and goes; anything else at the path,
-    // a socket of another user included, stays, and bind then fails.
-    struct stat existing {};
-    if (::lstat(path.c_str(), &existing) == 0 && S_ISSOCK(existing.st_mode) && existing.st_uid == ::geteuid()) {
-        ::unlink(path.c_str());
-    }
-
-    if (!monitor) {
-        auto created = ReadinessMonitor::create();
-        if (!created) {
-            return std::unexpected(created.error());
-        }
-        monitor = std::move(*created);
-    }
-
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        return std::unexpected(LocalSocketError::system("socket", errno));
-    }
-    // The file bind creates takes the socket's own mode (less the umask): 0600 from the
-    // first moment, without changing the process-wide umask under other threads.
-    ::fchmod(fd, 0600);
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address->address), address->length) != 0) {
-        const int errnum = errno;
-        ::close(fd);
-        return std::unexpected(LocalSocketError::system("bind", errnum));
-    }
-    ::chmod(path.c_str(), 0600);
-    if (::listen(fd, listenBacklog) != 0) {
-        const int errnum = errno;
-        ::close(fd);
-        return std::unexpected(LocalSocketError::system("listen", errnum));
-    }
-    if (!setNonBlocking(fd)) {
-        const int errnum = errno;
-        ::close(fd);
-        ::unlink(path.c_str());
-        return std::unexpected(LocalSocketError::system("fcntl", errnum));
-    }
-    acceptSource = monitor->watch(
-        fd, queue,
-        [weak = weak_from_this()] {
-            if (const auto self = weak.lock()) {
-                self->acceptLoop();
-            }
-        },
-        [fd] { ::close(fd); });
-    if (!acceptSource) {
-        const int errnum = errno;
-        ::close(fd);
-        ::unlink(path.c_str());
-        return std::unexpected(LocalSocketError::system("epoll_ctl", errnum));
-    }
-    listenFD = fd;
-    return {};
-}
-
-bool LocalSocketServer::State::peerIsAllowed(int fd) const {
-    ucred credentials{};
-    socklen_t length = sizeof credentials;
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 || length != sizeof credentials) {
-        return false;
-    }
-    return credentials.uid == allowedUID;
-}
-
-void LocalSocketServer::State::acceptLoop() {
-    while (listenFD >= 0) {
-        const int fd = ::accept4(listenFD, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
-                backOff(errno);
-            }
-            return;
-        }
-        outOfDescriptors = false;
-        // The peer's user is checked before a single byte is read or written.
-        if (!peerIsAllowed(fd)) {
-            ++rejected;
-            ::close(fd);
-            continue;
-        }
-        std::shared_ptr<LocalSocketConnection> connection(
-            new LocalSocketConnection(nextID++, fd, queue, monitor));
-        connections[connection->id()] = connection;
-        connection->onLine_ = [weak = weak_from_this()](std::string request,
-                                                       std::shared_ptr<LocalSocketConnection> from) {
-            const auto self = weak.lock();
-            if (self && self->onMessage) {
-                self->onMessage(std::move(request), std::move(from));
-            }
-        };
-        connection->closeHandlers_.push_back([weak = weak_from_this()](LocalSocketConnection& closed) {
-            if (const auto self = weak.lock()) {
-                self->connections.erase(closed.id());
-            }
-        });
-        connection->startReading();
-    }
-}
-
-// The pending connection stays readable while no descriptor is free, so watching on would
-// spin a core: the listening socket is left alone for a moment and tried again then.
-void LocalSocketServer::State::backOff(int errnum) {
-    if (!outOfDescriptors) {
-        outOfDescriptors = true;
-        logFailure("agents", "cannot accept connections on " + path,
-                   LocalSocketError::system("accept4", errnum).description() + "; trying again shortly");
-    }
-    acceptSource->paused = true;
-    queue->asyncAfter(acceptBackoff, [weak = weak_from_this(), source = acceptSource] {
+    return acceptor->start([weak = weak_from_this()](int fd) {
         if (const auto self = weak.lock()) {
-            self->monitor->resume(*source);
+            self->adopt(fd);
+        } else {
+            ::close(fd);
         }
     });
 }
 
+void LocalSocketServer::State::adopt(int fd) {
+    std::shared_ptr<LocalSocketConnection> connection(
+        new LocalSocketConnection(nextID++, fd, queue, acceptor->monitor()));
+    connections[connection->id()] = connection;
+    connection->onLine_ = [weak = weak_from_this()](std::string request,
+                                                   std::shared_ptr<LocalSocketConnection> from) {
+        const auto self = weak.lock();
+        if (self && self->onMessage) {
+            self->onMessage(std::move(request), std::move(from));
+        }
+    };
+    connection->closeHandlers_.push_back([weak = weak_from_this()](LocalSocketConnection& closed) {
+        if (const auto self = weak.lock()) {
+            self->connections.erase(closed.id());
+        }
+    });
+    connection->startReading();
+}
+
 void LocalSocketServer::State::shutdown() {
-    if (listenFD < 0) {
+    if (!acceptor->isListening()) {
         return;
     }
-    if (acceptSource) {
-        monitor->cancel(*acceptSource);
-        acceptSource.reset();
-    }
-    listenFD = -1;
-    ::unlink(path.c_str());
+    acceptor->stop();
     // The closes run after this returns, so their handlers find the map already empty.
     for (auto& [id, connection] : connections) {
         queue->async([connection] { connection->closeNow(); });
@@ -513,25 +521,12 @@ void LocalSocketServer::State::shutdown() {
 
 LocalSocketServer::LocalSocketServer(std::string path, uid_t allowedUID, std::shared_ptr<SerialQueue> queue)
     : path_(std::move(path)), allowedUID_(allowedUID), queue_(std::move(queue)), state_(std::make_shared<State>()) {
-    state_->path = path_;
-    state_->allowedUID = allowedUID_;
     state_->queue = queue_;
+    state_->acceptor = LocalSocketAcceptor::make({path_, allowedUID_, listenBacklog, "agents"}, queue_);
 }
 
 LocalSocketServer::~LocalSocketServer() {
     onQueue([state = state_] { state->shutdown(); });
-}
-
-void LocalSocketServer::onQueue(std::function<void()> task) const {
-    if (queue_->isCurrent()) {
-        task();
-        return;
-    }
-    auto shared = std::make_shared<std::function<void()>>(std::move(task));
-    if (!queue_->sync([shared] { (*shared)(); })) {
-        // The queue is going away and takes no more work: nothing else touches the state.
-        (*shared)();
-    }
 }
 
 void LocalSocketServer::setOnMessage(MessageHandler handler) {
@@ -550,13 +545,13 @@ void LocalSocketServer::stop() {
 
 bool LocalSocketServer::isRunning() const {
     bool running = false;
-    onQueue([this, &running] { running = state_->listenFD >= 0; });
+    onQueue([this, &running] { running = state_->acceptor->isListening(); });
     return running;
 }
 
 std::int64_t LocalSocketServer::rejectedCount() const {
     std::int64_t count = 0;
-    onQueue([this, &count] { count = state_->rejected; });
+    onQueue([this, &count] { count = state_->acceptor->rejectedCount(); });
     return count;
 }
 

@@ -5,12 +5,13 @@
 #include <unicode/gregocal.h>
 #include <unicode/locid.h>
 #include <unicode/numberformatter.h>
+#include <unicode/numfmt.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
-#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -166,6 +167,22 @@ QString fileByteCount(std::int64_t bytes, const QLocale& locale) {
     const double value = bytes < 0 ? -scaled : scaled;
     return decimal(value, locale, 0, kUnits[unit].fractionDigits) + QLatin1Char(' ') +
            QLatin1String(kUnits[unit].name);
+}
+
+QString formatPercent(double fraction, const QLocale& locale) {
+    if (!std::isfinite(fraction)) {
+        return {};
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::NumberFormat> format(icu::NumberFormat::createPercentInstance(icuLocale(locale), status));
+    if (U_FAILURE(status) || !format) {
+        return {};
+    }
+    format->setMaximumFractionDigits(0);
+    format->setRoundingMode(icu::NumberFormat::kRoundHalfEven);
+    icu::UnicodeString text;
+    format->format(fraction, text);
+    return qString(text);
 }
 
 }  // namespace orbly::IcuFormat

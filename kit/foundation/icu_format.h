@@ -40,5 +40,9 @@ QString decimal(double value, const QLocale& locale, int minFractionDigits, int 
 // "2.4 MB", "1 GB"); a value that rounds to 1000 of a unit is written in the next one.
 // The number follows the locale; the units are not translated.
 QString fileByteCount(std::int64_t bytes, const QLocale& locale);
+// A fraction as the locale's percentage with no fraction digits (0.8 → "80%" in en_US,
+// "80 %" in de_DE, "٨٠٪" in ar_EG), rounded half to even. Empty when the value is not
+// finite or ICU fails, so callers pick their own stand-in.
+QString formatPercent(double fraction, const QLocale& locale);
 
 }  // namespace orbly::IcuFormat

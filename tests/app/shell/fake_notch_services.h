@@ -29,6 +29,14 @@ struct FakeShelf : ShelfStore {
     QList<QUrl> dropped;
 };
 
+struct FakeBatteryMonitor : BatteryMonitor {
+    void start() override { ++starts; }
+    std::optional<BatterySnapshot> readSnapshot() const override { return snapshot; }
+    int starts = 0;
+    // What a reading finds; none: a computer without a battery.
+    std::optional<BatterySnapshot> snapshot;
+};
+
 struct FakeNowPlaying : NowPlayingService {
     explicit FakeNowPlaying(CallLog& log) : log(log) {}
     void start() override {}

@@ -26,6 +26,8 @@ namespace orbly {
 namespace {
 
 using testing::FakeActivityServer;
+using testing::runTool;
+using testing::ToolRun;
 using testing::TempDir;
 using namespace std::chrono_literals;
 
@@ -38,12 +40,6 @@ const char* const kUsage =
 const char* const kNotRunning =
     "orbly: Orbly isn't running, or Scripts & builds is off in Settings \u203A Activities\n";
 
-struct ToolRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
 // The tool as the app installs it: the script's bytes in a private file.
 std::filesystem::path installTool(const TempDir& dir) {
     const std::filesystem::path tool = dir / "bin" / "orbly";
@@ -53,37 +49,8 @@ std::filesystem::path installTool(const TempDir& dir) {
     return tool;
 }
 
-QProcessEnvironment baseEnvironment() {
-    QProcessEnvironment env;
-    env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    return env;
-}
-
-ToolRun runTool(const std::filesystem::path& tool, const QStringList& arguments, const QProcessEnvironment& env) {
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral("dash"), QStringList{QString::fromStdString(tool.string())} + arguments);
-    ToolRun run;
-    if (!process.waitForStarted(10000)) {
-        ADD_FAILURE() << "dash did not start";
-        return run;
-    }
-    process.closeWriteChannel();
-    if (!process.waitForFinished(20000)) {
-        ADD_FAILURE() << "the tool did not finish";
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput().toStdString();
-    run.err = process.readAllStandardError().toStdString();
-    return run;
-}
-
 QProcessEnvironment withSocket(const std::filesystem::path& socket) {
-    QProcessEnvironment env = baseEnvironment();
+    QProcessEnvironment env = testing::toolEnvironment();
     env.insert(QStringLiteral("ORBLY_SOCKET"), QString::fromStdString(socket.string()));
     return env;
 }
@@ -102,13 +69,8 @@ TEST(CustomActivityChannel, ShellQuoteAndSocketPathLength) {
 }
 
 TEST(CustomActivityChannel, PathsFollowTheAppFolders) {
-    PathEnvironment env = PathEnvironment::system();
-    const std::map<std::string, std::string> variables{{"XDG_DATA_HOME", "/data"}, {"XDG_RUNTIME_DIR", "/run/me"},
-                                                       {"HOME", "/home/me"}};
-    env.variable = [variables](const char* name) -> std::optional<std::string> {
-        const auto found = variables.find(name);
-        return found == variables.end() ? std::nullopt : std::optional(found->second);
-    };
+    const PathEnvironment env = testing::environmentWith(
+        {{"XDG_DATA_HOME", "/data"}, {"XDG_RUNTIME_DIR", "/run/me"}, {"HOME", "/home/me"}});
     EXPECT_EQ(CustomActivityChannel::directoryPath(env), std::filesystem::path("/data/Orbly"));
     EXPECT_EQ(CustomActivityChannel::toolPath(env), std::filesystem::path("/data/Orbly/bin/orbly"));
     EXPECT_EQ(CustomActivityChannel::socketPath(env), std::filesystem::path("/run/me/Orbly/activity.sock"));
@@ -316,17 +278,12 @@ TEST(CustomActivityChannel, ToolComputesTheAppsSocketPath) {
         cases.push_back({{"XDG_DATA_HOME", ""}, {"HOME", root + "/home"}});
     }
     for (const auto& variables : cases) {
-        PathEnvironment env = PathEnvironment::system();
-        env.variable = [variables](const char* name) -> std::optional<std::string> {
-            const auto found = variables.find(name);
-            return found == variables.end() ? std::nullopt : std::optional(found->second);
-        };
-        const auto socket = CustomActivityChannel::socketPath(env);
+        const auto socket = CustomActivityChannel::socketPath(testing::environmentWith(variables));
         ASSERT_TRUE(socket);
         FakeActivityServer server(*socket, "ok\n");
         ASSERT_TRUE(server.ok()) << socket->string();
 
-        QProcessEnvironment processEnv = baseEnvironment();
+        QProcessEnvironment processEnv = testing::toolEnvironment();
         for (const auto& [name, value] : variables) {
             processEnv.insert(QString::fromStdString(name), QString::fromStdString(value));
         }

@@ -2,6 +2,7 @@
 #include "kit/agents/local_socket_server.h"
 #include "kit/foundation/clock.h"
 #include "kit/foundation/log.h"
+#include "tests/support/raw_socket_client.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -33,63 +34,8 @@ namespace {
 namespace fs = std::filesystem;
 using orbly::testing::TempDir;
 
-// A client written with plain sockets, to poke the server in ways the real client never
-// does: several writes, no line end, closing early.
-class RawClient {
-public:
-    explicit RawClient(const std::string& path) {
-        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    }
-    ~RawClient() { closeNow(); }
-
-    bool connected() const { return connected_; }
-    void write(const std::string& bytes) {
-        ASSERT_EQ(::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
-    }
-    // For a server that may already have closed the connection: a failed send is fine.
-    void writeIfOpen(const std::string& bytes) {
-        [[maybe_unused]] const ssize_t sent = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    }
-    // Everything the server sends until it closes; nothing if it does not close within
-    // a generous time.
-    std::optional<std::string> readToEnd() {
-        std::string received;
-        char chunk[4096];
-        for (;;) {
-            pollfd waiter{fd_, POLLIN, 0};
-            if (::poll(&waiter, 1, 30'000) <= 0) {
-                return std::nullopt;
-            }
-            const ssize_t got = ::read(fd_, chunk, sizeof chunk);
-            if (got < 0 && errno == ECONNRESET) {
-                return received;
-            }
-            if (got <= 0) {
-                return received;
-            }
-            received.append(chunk, static_cast<std::size_t>(got));
-        }
-    }
-    void closeNow() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-            fd_ = -1;
-        }
-    }
-
-private:
-    int fd_ = -1;
-    bool connected_ = false;
-};
-
-// In a forked child: becomes that user for good. Async-signal-safe.
-bool becomeUser(const passwd& user) {
-    return ::setgroups(0, nullptr) == 0 && ::setgid(user.pw_gid) == 0 && ::setuid(user.pw_uid) == 0;
-}
+using orbly::testing::becomeUser;
+using orbly::testing::RawClient;
 
 // A listening socket that is no server of ours: it answers, or accepts, only what a test
 // makes it.
@@ -356,44 +302,9 @@ TEST_F(LocalSocketServerTest, ProcessOfNobodyIsClosedWithZeroBytes) {
     ::chmod((dir / "Orbly").c_str(), 0711);
     ::chmod(path.c_str(), 0666);
 
-    int result[2];
-    ASSERT_EQ(::pipe(result), 0);
-    const auto address = *LocalSocketPath::makeAddress(path);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // Only async-signal-safe calls from here on.
-        ::close(result[0]);
-        if (!becomeUser(*nobody)) {
-            ::_exit(2);
-        }
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address.address), address.length) != 0) {
-            ::_exit(3);
-        }
-        ::send(fd, "hello\n", 6, MSG_NOSIGNAL);
-        char buffer[64];
-        ssize_t total = 0;
-        for (;;) {
-            const ssize_t got = ::read(fd, buffer, sizeof buffer);
-            if (got <= 0) {
-                break;
-            }
-            total += got;
-        }
-        const char verdict = total == 0 ? 'z' : 'd';
-        [[maybe_unused]] const auto ignored = ::write(result[1], &verdict, 1);
-        ::_exit(0);
-    }
-    ::close(result[1]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0);
-    char verdict = 0;
-    ASSERT_EQ(::read(result[0], &verdict, 1), 1);
-    ::close(result[0]);
-    EXPECT_EQ(verdict, 'z') << "the peer of another user received data";
+    const auto received = orbly::testing::bytesReceivedAs(*nobody, path, "hello\n");
+    ASSERT_TRUE(received.has_value()) << "the peer could not run as nobody";
+    EXPECT_EQ(*received, 0u) << "the peer of another user received data";
     EXPECT_EQ(server->rejectedCount(), 1);
     drain();
     EXPECT_TRUE(requests().empty());

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -129,6 +130,29 @@ TEST(IcuFormat, FileByteCountsStepByThousands) {
         EXPECT_EQ(IcuFormat::fileByteCount(c.bytes, american), QString::fromUtf16(c.text)) << c.bytes;
     }
     EXPECT_EQ(IcuFormat::fileByteCount(2400000, QLocale(QLocale::German, QLocale::Germany)), u"2,4 MB");
+}
+
+TEST(IcuFormat, PercentFollowsTheLocale) {
+    const struct {
+        QLocale locale;
+        double fraction;
+        const char16_t* text;
+    } cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), 0.8, u"80%"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), 1.0, u"100%"},
+        // The locale's own spacing, sign position and digits.
+        {QLocale(QLocale::German, QLocale::Germany), 0.85, u"85\u00A0%"},
+        {QLocale(QLocale::Turkish, QLocale::Turkey), 0.95, u"%95"},
+        {QLocale(QLocale::Arabic, QLocale::Egypt), 0.8, u"\u0668\u0660\u066A\u061C"},
+        // No fraction digits, halves to even.
+        {QLocale(QLocale::English, QLocale::UnitedStates), 0.425, u"42%"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), 0.435, u"44%"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IcuFormat::formatPercent(c.fraction, c.locale), QString::fromUtf16(c.text))
+            << c.locale.name().toStdString() << " " << c.fraction;
+    }
+    EXPECT_TRUE(IcuFormat::formatPercent(std::nan(""), QLocale(QLocale::English)).isEmpty());
 }
 
 }  // namespace

@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# Scripts and builds against the real app: with "Show scripts and builds" on, the app
+# serves the activity socket (mode 0600) and installs the `orbly` tool; the tool run by
+# dash starts, moves and ends activities and turns error replies into exit 1; an owner
+# that exits takes its activity along; raw clients meet the line framing and the 3-second
+# deadline; a process of another user gets nothing; switching the source off, and quitting,
+# remove the socket.
+set -u
+build=$1
+here=$(dirname "$0")
+. "$here/lib.sh"
+e2e_own_session_bus "$0" "$@"
+. "$here/notch_lib.sh"
+e2e_sandbox
+[ -n "${DISPLAY:-}" ] || fail "no X display (run through scripts/run-tests)"
+trap 'stop_orbly; rm -rf "$E2E_DIR"' EXIT
+export HOME="$E2E_DIR/home"
+mkdir -p "$HOME" "$XDG_CONFIG_HOME/Orbly"
+python=/usr/bin/python3
+client="$E2E_DIR/activity_client.py"
+cp "$here/activity_client.py" "$client"
+sock="$XDG_RUNTIME_DIR/Orbly/activity.sock"
+tool="$XDG_DATA_HOME/Orbly/bin/orbly"
+
+settings() { printf '{\n  "activityCustom" : %s\n}\n' "$1" >"$XDG_CONFIG_HOME/Orbly/settings.json"; }
+# Runs the tool under dash; prints "<status> <stderr>".
+orbly() {
+    local err status
+    err=$(dash "$tool" "$@" 2>&1 >/dev/null)
+    status=$?
+    echo "$status $err"
+}
+expect() {
+    local got
+    got=$(orbly "${@:2}")
+    [ "$got" = "$1" ] || fail "orbly ${*:2}: expected '$1', got '$got'"
+}
+raw() { "$python" "$client" "$sock" "$1"; }
+
+settings true
+start_orbly
+wait_until '[ -S "$sock" ]' 30 || { cat "$E2E_DIR/orbly.log"; fail "no activity socket"; }
+[ "$(stat -c %a "$sock")" = 600 ] || fail "socket mode $(stat -c %a "$sock")"
+[ "$(stat -c %a "$(dirname "$sock")")" = 700 ] || fail "socket folder mode $(stat -c %a "$(dirname "$sock")")"
+[ "$(stat -c %a "$tool")" = 700 ] || fail "tool mode $(stat -c %a "$tool")"
+echo "socket 600, folder 700, tool 700"
+
+expect "0 " activity start --id build --title Building --symbol hammer
+expect "0 " activity progress --id build 40%
+expect "0 " activity end --id build --status ok
+expect "1 orbly: error: no activity with id 'build'" activity end --id build
+echo "start, progress, end; an error reply exits 1"
+
+# An owner that exits takes its activity along; one that lives keeps it.
+sleep 2 &
+owner=$!
+expect "0 " activity start --id job --pid "$owner"
+expect "0 " activity start --id kept --pid $$
+wait "$owner"
+sleep 1
+expect "1 orbly: error: no activity with id 'job'" activity end --id job
+expect "0 " activity end --id kept
+echo "the activity of an exited owner is gone"
+
+[ "$(raw limit)" = "b'error: request too long\\n'" ] || fail "4097 bytes: $(raw limit)"
+[ "$(raw split)" = "b'ok\\n'" ] || fail "a request in pieces"
+[ "$(raw two-lines)" = "b'ok\\n'" ] || fail "two lines in one write"
+expect "1 orbly: error: no activity with id 'second-line'" activity end --id second-line
+expect "0 " activity end --id first-line
+[ "$(raw not-utf8)" = "b\"error: request isn't UTF-8\\n\"" ] || fail "not UTF-8: $(raw not-utf8)"
+[ "$(raw not-json)" = "b'error: expected one line of JSON\\n'" ] || fail "not JSON: $(raw not-json)"
+[ "$(raw half-closed)" = "b'ok\\n'" ] || fail "a line ended by the end of input"
+expect "0 " activity end --id half
+read -r silent seconds <<<"$(raw silent)"
+[ "$silent" = "b''" ] || fail "a silent client got $silent"
+awk -v s="$seconds" 'BEGIN { exit !(s >= 2.9 && s <= 5) }' || fail "a silent client was closed after $seconds s"
+echo "raw clients: limit, pieces, two lines, UTF-8, JSON, half-closed, silent closed after $seconds s"
+
+# 64 clients at once are all answered, and the app keeps no descriptor of theirs.
+descriptors() { ls "/proc/$ORBLY_PID/fd" | wc -l; }
+before=$(descriptors)
+for i in $(seq 64); do
+    (dash "$tool" activity start --id parallel >/dev/null 2>&1; echo $? >"$E2E_DIR/parallel.$i") &
+done
+wait_until '[ "$(cat "$E2E_DIR"/parallel.* 2>/dev/null | grep -c "^0$")" = 64 ]' 60 \
+    || fail "not every parallel client was answered: $(cat "$E2E_DIR"/parallel.* | sort | uniq -c)"
+wait_until '[ "$(descriptors)" = "$before" ]' 10 || fail "descriptors: $before before, $(descriptors) after"
+echo "64 parallel clients answered; $before descriptors before and after"
+
+# A process of another user (folders and socket opened up for it) gets nothing.
+if [ "$(id -u)" = 0 ]; then
+    chmod 0711 "$E2E_DIR" "$XDG_RUNTIME_DIR" "$XDG_RUNTIME_DIR/Orbly"
+    chmod 0644 "$client"
+    chmod 0666 "$sock"
+    stranger=$(setpriv --reuid=nobody --regid=nogroup --clear-groups "$python" "$client" "$sock" stranger)
+    [ "$stranger" = "b''" ] || fail "a client of another user got $stranger"
+    expect "1 orbly: error: no activity with id 'stranger'" activity end --id stranger
+    echo "a client run as nobody got zero bytes"
+fi
+
+# Switched off in the settings file, the socket goes and the tool says so.
+settings false
+wait_until '[ ! -e "$sock" ]' 30 || fail "the socket stayed after switching off"
+status=$(orbly activity start --id build | cut -d' ' -f1)
+[ "$status" = 3 ] || fail "the tool exited $status without a socket"
+settings true
+wait_until '[ -S "$sock" ]' 30 || fail "the socket did not come back"
+echo "switching off removes the socket; on brings it back"
+
+stop_orbly || fail "the app did not exit cleanly"
+[ ! -e "$sock" ] || fail "the socket outlived the app"
+echo "quitting removes the socket"
