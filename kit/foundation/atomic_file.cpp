@@ -160,18 +160,23 @@ std::expected<void, FileError> writeAll(int fd, std::string_view bytes, const fs
 }  // namespace
 
 std::expected<void, FileError> writeFileAtomically(const fs::path& path, std::string_view bytes,
-                                                   mode_t mode, const FileOps& ops) {
+                                                   mode_t mode, const FileOps& ops, std::string_view chosenName) {
     const std::string name = path.filename().string();
     if (name.empty() || name == "." || name == "..") {
         return failure("open", path, EINVAL);
     }
     const fs::path folder = folderOf(path);
+    if (chosenName == "." || chosenName == ".." || chosenName.find('/') != std::string_view::npos) {
+        return failure("open", folder / chosenName, EINVAL);
+    }
 
     fs::path temporary;
     TemporaryClaim claim;
     int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temporary = folder / temporaryName(name);
+    // A chosen name is tried once: another try would meet the same file.
+    const int attempts = chosenName.empty() ? 16 : 1;
+    for (int attempt = 0; attempt < attempts && fd < 0; ++attempt) {
+        temporary = folder / (chosenName.empty() ? temporaryName(name) : std::string(chosenName));
         // Claimed before it exists, so that a cleanup never sees it unclaimed.
         claim.claim(temporary);
         fd = ops.open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);

@@ -19,9 +19,12 @@ namespace orbly {
 // `mode` whatever the umask), syncs it, renames it over `path` and syncs the folder.
 // On failure the temporary file is removed and any old file is left untouched; the
 // error names the call that failed. The folder must exist.
+// The temporary file is ".<name>.<12 hex>.tmp", or `temporaryName` when a caller's file
+// format fixes its own (a plain file name; a name that is taken fails with open/EEXIST).
 std::expected<void, FileError> writeFileAtomically(const std::filesystem::path& path,
                                                    std::string_view bytes, mode_t mode = 0600,
-                                                   const FileOps& ops = FileOps::system());
+                                                   const FileOps& ops = FileOps::system(),
+                                                   std::string_view temporaryName = {});
 
 // Reads a whole regular file of at most `maxBytes` bytes. A missing file gives an error
 // whose isMissing() is true; a larger file gives read/EFBIG.

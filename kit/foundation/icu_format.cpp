@@ -1,5 +1,6 @@
 #include "kit/foundation/icu_format.h"
 
+#include <unicode/datefmt.h>
 #include <unicode/dtptngen.h>
 #include <unicode/gregocal.h>
 #include <unicode/locid.h>
@@ -53,6 +54,40 @@ icu::UnicodeString patternFor(const icu::Locale& locale, QStringView skeleton) {
     return pattern;
 }
 
+// The wall time as if it were UTC, formatted in GMT with a Gregorian calendar.
+QString formatWall(icu::DateFormat& format, const icu::Locale& locale, QDate date, QTime time) {
+    if (!time.isValid()) {
+        time = QTime(0, 0);
+    }
+    const double wallMilliseconds = static_cast<double>(date.toJulianDay() - 2440588) * 86400000.0 +
+                                    static_cast<double>(time.msecsSinceStartOfDay());
+    UErrorCode status = U_ZERO_ERROR;
+    auto gregorian = std::make_unique<icu::GregorianCalendar>(icu::TimeZone::getGMT()->clone(), locale, status);
+    if (U_FAILURE(status)) {
+        return {};
+    }
+    format.adoptCalendar(gregorian.release());
+    icu::UnicodeString text;
+    format.format(wallMilliseconds, text);
+    return qString(text);
+}
+
+icu::DateFormat::EStyle icuStyle(Style style) {
+    switch (style) {
+    case Style::none:
+        return icu::DateFormat::kNone;
+    case Style::shortStyle:
+        return icu::DateFormat::kShort;
+    case Style::mediumStyle:
+        return icu::DateFormat::kMedium;
+    case Style::longStyle:
+        return icu::DateFormat::kLong;
+    case Style::fullStyle:
+        return icu::DateFormat::kFull;
+    }
+    return icu::DateFormat::kNone;
+}
+
 }  // namespace
 
 QString bestPattern(const QLocale& locale, QStringView skeleton) {
@@ -63,26 +98,26 @@ QString formatWallTime(QDate date, QTime time, const QLocale& locale, QStringVie
     if (!date.isValid()) {
         return {};
     }
-    if (!time.isValid()) {
-        time = QTime(0, 0);
-    }
-    // The wall time as if it were UTC, formatted in GMT.
-    const double wallMilliseconds = static_cast<double>(date.toJulianDay() - 2440588) * 86400000.0 +
-                                    static_cast<double>(time.msecsSinceStartOfDay());
     const icu::Locale icu = icuLocale(locale);
     UErrorCode status = U_ZERO_ERROR;
     icu::SimpleDateFormat format(patternFor(icu, skeleton), icu, status);
     if (U_FAILURE(status)) {
         return {};
     }
-    auto gregorian = std::make_unique<icu::GregorianCalendar>(icu::TimeZone::getGMT()->clone(), icu, status);
-    if (U_FAILURE(status)) {
+    return formatWall(format, icu, date, time);
+}
+
+QString formatWallTime(QDate date, QTime time, const QLocale& locale, Style dateStyle, Style timeStyle) {
+    if (!date.isValid() || (dateStyle == Style::none && timeStyle == Style::none)) {
         return {};
     }
-    format.adoptCalendar(gregorian.release());
-    icu::UnicodeString text;
-    format.format(wallMilliseconds, text);
-    return qString(text);
+    const icu::Locale icu = icuLocale(locale);
+    std::unique_ptr<icu::DateFormat> format(
+        icu::DateFormat::createDateTimeInstance(icuStyle(dateStyle), icuStyle(timeStyle), icu));
+    if (!format) {
+        return {};
+    }
+    return formatWall(*format, icu, date, time);
 }
 
 QString decimal(double value, const QLocale& locale, int minFractionDigits, int maxFractionDigits) {

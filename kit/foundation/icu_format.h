@@ -20,6 +20,16 @@ QString bestPattern(const QLocale& locale, QStringView skeleton);
 // does not still give the same text. Empty when the date is invalid or ICU fails.
 QString formatWallTime(QDate date, QTime time, const QLocale& locale, QStringView skeleton);
 
+// The date and time styles of the platform's locale data (CLDR's). In en_US the long date
+// is "March 4, 2025" and the full one adds the weekday (Qt's LongFormat is the full style);
+// the short time is "9:15 AM" (with a narrow no-break space before AM).
+enum class Style { none, shortStyle, mediumStyle, longStyle, fullStyle };
+
+// A wall time, already computed in the caller's time zone, in the locale's date style and
+// time style, joined as the locale joins them; a style of none leaves that half out. Empty
+// when both styles are none, the date is invalid or ICU fails.
+QString formatWallTime(QDate date, QTime time, const QLocale& locale, Style dateStyle, Style timeStyle);
+
 // A number in the locale's decimal form (digits, separators, grouping) with
 // `minFractionDigits` to `maxFractionDigits` fraction digits, rounded half to even as the
 // platform's number formatter does. Empty for a non-finite value or when ICU fails.

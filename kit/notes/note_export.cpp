@@ -7,9 +7,7 @@
 
 namespace orbly::NoteExport {
 
-namespace {
-
-bool isReplaced(char32_t c) {
+bool isUnsafeInFileName(char32_t c) {
     switch (c) {
     case U'/':
     case U'\\':
@@ -35,6 +33,8 @@ bool isReplaced(char32_t c) {
     return category == QChar::Other_Control || category == QChar::Other_Format;
 }
 
+namespace {
+
 constexpr qsizetype kMaxNameCharacters = 60;
 // Linux file systems take names of at most 255 bytes.
 constexpr qsizetype kMaxFileNameBytes = 255;
@@ -57,7 +57,7 @@ QString fileName(const Note& note) {
     QString safe;
     safe.reserve(title.size());
     for (const char32_t c : title.toUcs4()) {
-        if (isReplaced(c)) {
+        if (isUnsafeInFileName(c)) {
             safe.append(u'-');
         } else {
             safe.append(QString::fromUcs4(&c, 1));

@@ -49,12 +49,6 @@ double overlap(double start, double end, double lower, double upper) {
     return std::min(end, upper) - std::max(start, lower);
 }
 
-// Kana, CJK ideographs and Hangul syllables are words of their own.
-bool standsAlone(char32_t c) {
-    return (c >= 0x3040 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
-           (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF);
-}
-
 }  // namespace
 
 TranscriptAssembler::Options::Options(double echoWindow, double echoTextOverlap, double echoTimeOverlap,
@@ -346,6 +340,12 @@ double TranscriptAssembler::latestEnd() const {
     return std::max_element(turns_.begin(), turns_.end(),
                             [](const TranscriptTurn& a, const TranscriptTurn& b) { return a.end < b.end; })
         ->end;
+}
+
+// Kana, CJK ideographs and Hangul syllables are words of their own.
+bool TranscriptAssembler::standsAlone(char32_t c) {
+    return (c >= 0x3040 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+           (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF);
 }
 
 QStringList TranscriptAssembler::tokens(const QString& input) {

@@ -102,6 +102,8 @@ public:
     // Lower-cased runs of letters and digits; apostrophes are dropped, and each kana, CJK
     // ideograph or Hangul syllable is a token of its own.
     static QStringList tokens(const QString& text);
+    // Whether `tokens` makes a token of a character starting with this code point alone.
+    static bool standsAlone(char32_t codePoint);
     // Sorted by lower bound; overlapping and touching ranges merged.
     static std::vector<Range> mergedRanges(std::vector<Range> ranges);
     // An interval of wall time as seconds of the session that started at `sessionStart`;

@@ -154,6 +154,40 @@ TEST(AtomicFile, FolderSyncFailureAfterRename) {
     }
 }
 
+// A caller's own temporary name is the one written and renamed, created exclusively: a
+// file already holding that name is neither used nor removed.
+TEST(AtomicFile, CallerChosenTemporaryName) {
+    TempDir dir;
+    const auto target = dir / "doc.json";
+    writeBytes(target, "old");
+    std::string opened;
+    FileOps ops = FileOps::system();
+    ops.open = [&opened](const char* path, int flags, mode_t mode) {
+        if (opened.empty()) {  // the temporary file; then the folder is opened to sync it
+            opened = path;
+        }
+        return ::open(path, flags, mode);
+    };
+    ASSERT_TRUE(writeFileAtomically(target, "new", 0600, ops, ".doc.json.A.tmp").has_value());
+    EXPECT_EQ(opened, (dir / ".doc.json.A.tmp").string());
+    EXPECT_EQ(readBytes(target), "new");
+    EXPECT_EQ(dir.entries(), std::set<std::string>{"doc.json"});
+
+    writeBytes(dir / ".doc.json.B.tmp", "someone else's");
+    const auto taken = writeFileAtomically(target, "newer", 0600, FileOps::system(), ".doc.json.B.tmp");
+    ASSERT_FALSE(taken.has_value());
+    EXPECT_EQ(taken.error(), (FileError{"open", EEXIST, (dir / ".doc.json.B.tmp").string()}));
+    EXPECT_EQ(readBytes(target), "new");
+    EXPECT_EQ(readBytes(dir / ".doc.json.B.tmp"), "someone else's");
+
+    for (const char* name : {"sub/x.tmp", "..", "."}) {
+        const auto refused = writeFileAtomically(target, "newer", 0600, FileOps::system(), name);
+        ASSERT_FALSE(refused.has_value()) << name;
+        EXPECT_EQ(refused.error().errnum, EINVAL) << name;
+    }
+    EXPECT_EQ(readBytes(target), "new");
+}
+
 // Failures that root cannot get around.
 TEST(AtomicFile, RealFailuresAreReported) {
     TempDir dir;

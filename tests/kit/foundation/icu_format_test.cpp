@@ -45,6 +45,39 @@ TEST(IcuFormat, TheWallTimeIsTakenAsGiven) {
     EXPECT_TRUE(IcuFormat::formatWallTime(QDate(), QTime(1, 0), british, u"jmm").isEmpty());
 }
 
+TEST(IcuFormat, DateAndTimeStylesFollowTheLocale) {
+    using IcuFormat::Style;
+    const QDate date(2025, 3, 4);  // a Tuesday
+    const QTime time(9, 15, 42);
+    const QLocale american(QLocale::English, QLocale::UnitedStates);
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const struct {
+        QLocale locale;
+        Style dateStyle;
+        Style timeStyle;
+        const char16_t* text;
+    } cases[] = {
+        {american, Style::longStyle, Style::none, u"March 4, 2025"},
+        {american, Style::fullStyle, Style::none, u"Tuesday, March 4, 2025"},
+        {american, Style::shortStyle, Style::none, u"3/4/25"},
+        {american, Style::none, Style::shortStyle, u"9:15\u202fAM"},
+        {german, Style::longStyle, Style::none, u"4. März 2025"},
+        {german, Style::none, Style::shortStyle, u"09:15"},
+        {german, Style::none, Style::mediumStyle, u"09:15:42"},
+        {german, Style::mediumStyle, Style::shortStyle, u"04.03.2025, 09:15"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IcuFormat::formatWallTime(date, time, c.locale, c.dateStyle, c.timeStyle), QString::fromUtf16(c.text))
+            << c.locale.name().toStdString() << " " << static_cast<int>(c.dateStyle) << "/"
+            << static_cast<int>(c.timeStyle);
+    }
+    // The wall time is taken as given, as with skeletons.
+    EXPECT_EQ(IcuFormat::formatWallTime(QDate(1969, 12, 31), QTime(23, 59), german, Style::shortStyle, Style::shortStyle),
+              u"31.12.69, 23:59");
+    EXPECT_TRUE(IcuFormat::formatWallTime(date, time, american, Style::none, Style::none).isEmpty());
+    EXPECT_TRUE(IcuFormat::formatWallTime(QDate(), time, american, Style::longStyle, Style::none).isEmpty());
+}
+
 TEST(IcuFormat, DecimalsKeepTheirFractionLimits) {
     const QLocale american(QLocale::English, QLocale::UnitedStates);
     const QLocale german(QLocale::German, QLocale::Germany);
