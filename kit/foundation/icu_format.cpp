@@ -6,6 +6,7 @@
 #include <unicode/locid.h>
 #include <unicode/numberformatter.h>
 #include <unicode/numfmt.h>
+#include <unicode/simpletz.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
@@ -31,7 +32,28 @@ QString qString(const icu::UnicodeString& text) {
 }
 
 icu::Locale icuLocale(const QLocale& locale) {
+    // ICU reads "C" as an unknown language and falls back to its root data.
+    if (locale.language() == QLocale::C) {
+        return icu::Locale("en_US_POSIX");
+    }
     return icu::Locale(locale.name().toLatin1().constData());
+}
+
+// ICU's own rules for the zone when it knows the id; otherwise the zone's offset at the
+// moment (Qt and ICU carry separate zone data, and custom "UTC+05:30" zones have no id ICU
+// knows).
+std::unique_ptr<icu::TimeZone> icuZone(const QTimeZone& zone, const QDateTime& instant) {
+    if (!zone.isValid()) {
+        return std::unique_ptr<icu::TimeZone>(icu::TimeZone::getGMT()->clone());
+    }
+    const QByteArray id = zone.id();
+    const icu::UnicodeString icuID = icu::UnicodeString::fromUTF8(icu::StringPiece(id.constData(), static_cast<int32_t>(id.size())));
+    std::unique_ptr<icu::TimeZone> known(icu::TimeZone::createTimeZone(icuID));
+    icu::UnicodeString knownID;
+    if (known && known->getID(knownID) != icu::UnicodeString(u"Etc/Unknown")) {
+        return known;
+    }
+    return std::make_unique<icu::SimpleTimeZone>(zone.offsetFromUtc(instant) * 1000, icuID);
 }
 
 icu::UnicodeString patternFor(const icu::Locale& locale, QStringView skeleton) {
@@ -118,6 +140,35 @@ QString formatWallTime(QDate date, QTime time, const QLocale& locale, Style date
         return {};
     }
     return formatWall(*format, icu, date, time);
+}
+
+QString formatPattern(const QDateTime& instant, const QTimeZone& zone, const QLocale& locale, QStringView pattern) {
+    if (!instant.isValid()) {
+        return {};
+    }
+    // Making a formatter loads the locale's symbols (tens of microseconds); one per thread
+    // and locale is kept, and each call sets its own pattern and zone before formatting.
+    thread_local std::map<std::string, std::unique_ptr<icu::SimpleDateFormat>> formats;
+    const icu::Locale icu = icuLocale(locale);
+    std::unique_ptr<icu::SimpleDateFormat>& format = formats[icu.getName()];
+    UErrorCode status = U_ZERO_ERROR;
+    if (!format) {
+        auto made = std::make_unique<icu::SimpleDateFormat>(icu::UnicodeString(), icu, status);
+        auto gregorian = std::make_unique<icu::GregorianCalendar>(icu, status);
+        if (U_FAILURE(status)) {
+            return {};
+        }
+        made->adoptCalendar(gregorian.release());
+        format = std::move(made);
+    }
+    format->applyPattern(unicode(pattern));
+    format->adoptTimeZone(icuZone(zone, instant).release());
+    icu::UnicodeString text;
+    format->format(static_cast<UDate>(instant.toMSecsSinceEpoch()), text, nullptr, status);
+    if (U_FAILURE(status)) {
+        return {};
+    }
+    return qString(text);
 }
 
 QString decimal(double value, const QLocale& locale, int minFractionDigits, int maxFractionDigits) {

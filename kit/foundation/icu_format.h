@@ -1,14 +1,17 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QLocale>
 #include <QString>
 #include <QStringView>
 #include <QTime>
+#include <QTimeZone>
 
 #include <cstdint>
 
 // Formats Qt 6.4 lacks, through ICU. Qt code only: nothing here reaches orbly_kit_core.
+// QLocale::c() stands for ICU's en_US_POSIX: ASCII digits, English names, no grouping.
 namespace orbly::IcuFormat {
 
 // The locale's own pattern for a date skeleton ("jmm" → "h:mm a" in en_US, "HH:mm" in
@@ -29,6 +32,13 @@ enum class Style { none, shortStyle, mediumStyle, longStyle, fullStyle };
 // time style, joined as the locale joins them; a style of none leaves that half out. Empty
 // when both styles are none, the date is invalid or ICU fails.
 QString formatWallTime(QDate date, QTime time, const QLocale& locale, Style dateStyle, Style timeStyle);
+
+// A moment written with a TR35 date pattern exactly as given ("yyyy-MM-dd", "EEEE",
+// "d. MMMM 'um' HH:mm"), in the locale and in the time zone (UTC when the zone is not
+// valid). Zone fields name the zone; a zone ICU does not know is written as its offset at
+// that moment. Empty when the moment is not valid or ICU refuses the pattern (a letter that
+// is no pattern field, such as "l"), rather than a half-written text.
+QString formatPattern(const QDateTime& instant, const QTimeZone& zone, const QLocale& locale, QStringView pattern);
 
 // A number in the locale's decimal form (digits, separators, grouping) with
 // `minFractionDigits` to `maxFractionDigits` fraction digits, rounded half to even as the

@@ -225,21 +225,7 @@ void DropTargetList::setEnabled(const QString& id, bool enabled) {
 }
 
 void DropTargetList::move(const std::set<std::int64_t>& offsets, std::int64_t destination) {
-    QList<DropTarget> moving;
-    QList<DropTarget> rest;
-    for (qsizetype i = 0; i < targets_.size(); ++i) {
-        (offsets.contains(i) ? moving : rest).append(targets_[i]);
-    }
-    if (moving.isEmpty()) {
-        return;
-    }
-    // Every offset below the destination counts, valid or not, as the list views count them.
-    const auto before = static_cast<std::int64_t>(
-        std::distance(offsets.begin(), offsets.lower_bound(destination)));
-    // No overflow: `before` distinct offsets lie below the destination, so it is at least
-    // INT64_MIN + before.
-    const auto insertAt = static_cast<qsizetype>(std::clamp<std::int64_t>(destination - before, 0, rest.size()));
-    targets_ = insertedAt(rest, insertAt, moving);
+    targets_ = movedOffsets(targets_, offsets, destination);
 }
 
 void DropTargetList::moveBy(const QString& id, std::int64_t offset) {

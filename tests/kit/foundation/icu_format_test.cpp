@@ -155,5 +155,38 @@ TEST(IcuFormat, PercentFollowsTheLocale) {
     EXPECT_TRUE(IcuFormat::formatPercent(std::nan(""), QLocale(QLocale::English)).isEmpty());
 }
 
+TEST(IcuFormat, PatternsAreWrittenInTheLocaleAndZone) {
+    // 23:30 UTC on Wednesday 31 December 2025.
+    const QDateTime instant(QDate(2025, 12, 31), QTime(23, 30), QTimeZone::utc());
+    const QTimeZone berlin("Europe/Berlin");
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const QLocale egyptian(QLocale::Arabic, QLocale::Egypt);
+    const struct {
+        QTimeZone zone;
+        QLocale locale;
+        const char16_t* pattern;
+        const char16_t* text;
+    } cases[] = {
+        {berlin, german, u"EEEE, d. MMMM yyyy 'um' HH:mm", u"Donnerstag, 1. Januar 2026 um 00:30"},
+        {QTimeZone::utc(), german, u"EEEE", u"Mittwoch"},
+        {berlin, QLocale(QLocale::English, QLocale::UnitedStates), u"VV xxx", u"Europe/Berlin +01:00"},
+        // A zone ICU does not know by name is written by its offset.
+        {QTimeZone(5 * 3600 + 1800), german, u"HH:mm xxx", u"05:00 +05:30"},
+        // No valid zone: UTC.
+        {QTimeZone(), german, u"HH:mm", u"23:30"},
+        // The C locale is ICU's POSIX one: ASCII digits whatever the user's locale.
+        {berlin, QLocale::c(), u"yyyy-MM-dd", u"2026-01-01"},
+        {berlin, egyptian, u"yyyy", u"\u0662\u0660\u0662\u0666"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IcuFormat::formatPattern(instant, c.zone, c.locale, c.pattern), QString::fromUtf16(c.text))
+            << QString::fromUtf16(c.pattern).toStdString();
+    }
+    // A letter that is no pattern field, and a moment that is not valid, give nothing.
+    EXPECT_TRUE(IcuFormat::formatPattern(instant, berlin, german, u"hello").isEmpty());
+    EXPECT_EQ(IcuFormat::formatPattern(instant, berlin, german, u"yyyy"), u"2026");
+    EXPECT_TRUE(IcuFormat::formatPattern(QDateTime(), berlin, german, u"yyyy").isEmpty());
+}
+
 }  // namespace
 }  // namespace orbly
