@@ -267,16 +267,7 @@ void BridgeListener::setOnClose(CloseHandler handler) {
 }
 
 std::expected<void, BridgeListener::ListenerError> BridgeListener::start() {
-    std::expected<void, LocalSocketError> result;
-    runOnQueueAndWait(*queue_, [this, &result] {
-        result = state_->acceptor->start([weak = std::weak_ptr<State>(state_)](int fd) {
-            if (const auto self = weak.lock()) {
-                self->acceptPeer(fd);
-            } else {
-                ::close(fd);
-            }
-        });
-    });
+    const auto result = startAccepting(*state_->acceptor, std::weak_ptr<State>(state_), &State::acceptPeer);
     if (!result) {
         return std::unexpected(ListenerError{result.error()});
     }
