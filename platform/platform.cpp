@@ -1,5 +1,6 @@
 #include "platform/platform.h"
 
+#include "kit/bridge/bridge_protocol.h"
 #include "platform/input/fake_drag_pasteboard.h"
 #include "platform/input/fake_global_hot_keys.h"
 #include "platform/input/fake_key_event_tap.h"
@@ -10,6 +11,7 @@
 #include "platform/input/x11_pointer_monitor.h"
 #include "platform/observers/x11_workspace.h"
 #include "platform/panel/x11_panel_window_system.h"
+#include "platform/peer/linux_peer_verifier.h"
 #include "platform/settings/file_settings_store.h"
 
 namespace orbly::platform {
@@ -58,6 +60,9 @@ Platform::Platform(Services services) : services_(std::move(services)) {
     if (!services_.trayHost) {
         services_.trayHost = std::make_unique<FakeTrayHost>();
     }
+    if (!services_.bridgePeers) {
+        services_.bridgePeers = std::make_shared<FakePeerVerifier>();
+    }
 }
 
 Platform::~Platform() = default;
@@ -79,6 +84,8 @@ std::unique_ptr<Platform> Platform::createLinux() {
     services.screenReader = std::make_unique<SilentScreenReader>();
     services.permissions = PermissionProbes::createLinux();
     services.trayHost = std::make_unique<DesktopTrayHost>();
+    services.bridgePeers =
+        std::make_shared<LinuxPeerVerifier>(BridgeProtocol::peerProgram().toStdString());
     return std::make_unique<Platform>(std::move(services));
 }
 

@@ -4,6 +4,7 @@
 #include "platform/instance/single_instance.h"
 #include "platform/panel/panel_window_system.h"
 #include "platform/panel/tray_host.h"
+#include "platform/peer/peer_verifier.h"
 #include "platform/input/drag_pasteboard.h"
 #include "platform/input/global_hot_keys.h"
 #include "platform/input/key_event_tap.h"
@@ -51,6 +52,9 @@ public:
         PermissionProbes permissions;
         // DesktopTrayHost / FakeTrayHost.
         std::unique_ptr<TrayHost> trayHost;
+        // The bridge's check of the mail app at the other end (LinuxPeerVerifier naming
+        // the build's mail program / FakePeerVerifier). Shared: the listener's queue uses it.
+        std::shared_ptr<const PeerVerifier> bridgePeers;
     };
 
     // A service left empty gets its fake.
@@ -82,6 +86,7 @@ public:
     ScreenReader& screenReader() const { return *services_.screenReader; }
     PermissionProbes& permissions() { return services_.permissions; }
     TrayHost& trayHost() const { return *services_.trayHost; }
+    const std::shared_ptr<const PeerVerifier>& bridgePeers() const { return services_.bridgePeers; }
 
 private:
     Services services_;
