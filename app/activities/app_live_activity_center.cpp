@@ -31,6 +31,14 @@ std::unique_ptr<T> make(const std::function<std::unique_ptr<T>()>& maker) {
     return maker ? maker() : nullptr;
 }
 
+// Starts or stops a source that may be missing (its maker was empty).
+template <typename T>
+void run(const std::unique_ptr<T>& source, bool on) {
+    if (source) {
+        on ? source->start() : source->stop();
+    }
+}
+
 bool containsShelf(const TabPreferences& tabs) {
     return std::find(tabs.visible.begin(), tabs.visible.end(), NotchTab::shelf) != tabs.visible.end();
 }
@@ -195,15 +203,11 @@ void AppLiveActivityCenter::start() {
     if (!agents_ && factory_.agents && model_) {
         agents_ = factory_.agents(*model_);
     }
-    if (agents_) {
-        agents_->start();
-    }
+    run(agents_, true);
     if (!mailCodes_ && factory_.mailCodes && model_) {
         mailCodes_ = factory_.mailCodes(*model_);
     }
-    if (mailCodes_) {
-        mailCodes_->start();
-    }
+    run(mailCodes_, true);
     // 10. Every calendar fetch, equal or not, refreshes the meeting.
     using Events = QList<AgendaEvent>;
     follow<Events>(s.calendar, &CalendarService::eventsChanged, [c = s.calendar] { return c->events(); },
@@ -254,21 +258,11 @@ void AppLiveActivityCenter::stop() {
         reminderFeed_->stop();
     }
     meetingTimer_.stop();
-    if (privacy_) {
-        privacy_->stop();
-    }
-    if (volume_) {
-        volume_->stop();
-    }
-    if (bluetooth_) {
-        bluetooth_->stop();
-    }
-    if (agents_) {
-        agents_->stop();
-    }
-    if (mailCodes_) {
-        mailCodes_->stop();
-    }
+    run(privacy_, false);
+    run(volume_, false);
+    run(bluetooth_, false);
+    run(agents_, false);
+    run(mailCodes_, false);
     stopSources();
     started_ = false;
 }
@@ -276,18 +270,10 @@ void AppLiveActivityCenter::stop() {
 void AppLiveActivityCenter::stopSources() {
     disconnect(defaultsObserver_);
     defaultsObserver_ = {};
-    if (downloads_) {
-        downloads_->stop();
-    }
-    if (drives_) {
-        drives_->stop();
-    }
-    if (capsLock_) {
-        capsLock_->stop();
-    }
-    if (micMute_) {
-        micMute_->stop();
-    }
+    run(downloads_, false);
+    run(drives_, false);
+    run(capsLock_, false);
+    run(micMute_, false);
     custom_->stop();
     ActivityActions::shared().handler = [](const ActivityActions::Action&) {};
 }
@@ -312,23 +298,13 @@ void AppLiveActivityCenter::applySettings() {
         mailCodes_->applySettings();
     }
     const auto on = [this](ActivitySource source) { return board_.enabled().contains(source); };
-    if (privacy_) {
-        on(ActivitySource::privacy) ? privacy_->start() : privacy_->stop();
-    }
-    if (on(ActivitySource::volume)) {
-        if (volume_) {
-            volume_->start();
-        }
-    } else {
-        if (volume_) {
-            volume_->stop();
-        }
+    run(privacy_, on(ActivitySource::privacy));
+    run(volume_, on(ActivitySource::volume));
+    if (!on(ActivitySource::volume)) {
         // The first report after a later start must not peek.
         volumeFilter_ = VolumeChangeFilter(volumeEpsilon);
     }
-    if (bluetooth_) {
-        on(ActivitySource::bluetooth) ? bluetooth_->start() : bluetooth_->stop();
-    }
+    run(bluetooth_, on(ActivitySource::bluetooth));
     if (on(ActivitySource::meeting) && services().calendar) {
         services().calendar->refresh();
     }
@@ -340,22 +316,12 @@ void AppLiveActivityCenter::applySettings() {
 void AppLiveActivityCenter::startSources() {
     const std::set<ActivitySource> enabled = board_.enabled();
     const auto on = [&enabled](ActivitySource source) { return enabled.contains(source); };
-    if (on(ActivitySource::download)) {
-        if (downloads_) {
-            downloads_->start();
-        }
-    } else {
-        if (downloads_) {
-            downloads_->stop();
-        }
+    run(downloads_, on(ActivitySource::download));
+    if (!on(ActivitySource::download)) {
         board_.set(std::nullopt, ActivitySource::download);
     }
-    if (drives_) {
-        on(ActivitySource::drive) ? drives_->start() : drives_->stop();
-    }
-    if (capsLock_) {
-        on(ActivitySource::capsLock) ? capsLock_->start() : capsLock_->stop();
-    }
+    run(drives_, on(ActivitySource::drive));
+    run(capsLock_, on(ActivitySource::capsLock));
     if (on(ActivitySource::custom)) {
         const bool wasRunning = custom_->isRunning();
         custom_->start();
@@ -369,9 +335,7 @@ void AppLiveActivityCenter::startSources() {
     // Only the settings change: the last snapshot and the alerts already fired stay.
     batteryAlerts_.settings = on(ActivitySource::battery) ? activityPrefs_.battery : kAlertsOff;
     const bool micMuteOn = activityPrefs_.micMuteClick && on(ActivitySource::privacy);
-    if (micMute_) {
-        micMuteOn ? micMute_->start() : micMute_->stop();
-    }
+    run(micMute_, micMuteOn);
     ActivityActions::shared().setMicMuteEnabled(micMuteOn);
 }
 
