@@ -1,5 +1,7 @@
 #include "app/shell/app_delegate.h"
 
+#include "app/activities/app_live_activity_center.h"
+#include "app/activities/system_activity_gate.h"
 #include "app/shell/notch_look.h"
 
 #include "corvana/ui/corvana_theme_store.h"
@@ -59,7 +61,9 @@ AppDelegate::AppDelegate(platform::Platform& platform, Options options, QObject*
       shortcutsService_(shortcuts_) {
     ModifierKeyTap::installShared(&modifierKeyTap_);
     if (!options_.makeServices) {
-        options_.makeServices = &AppDelegate::makeServices;
+        options_.makeServices = [this] {
+            return makeServices(platform_, options_.clock ? *options_.clock : *SystemClock::shared());
+        };
     }
     MenuBarActions menu;
     // About, updates, keep awake, settings and the welcome window are absent until
@@ -80,8 +84,15 @@ AppDelegate::~AppDelegate() {
     }
 }
 
-NotchServices AppDelegate::makeServices() {
-    return {};
+NotchServices AppDelegate::makeServices(platform::Platform& platform, const Clock& clock) {
+    NotchServices services;
+    AppLiveActivityCenter::Options center;
+    // The clock outlives the services (the platform's or the process's).
+    center.clock = std::shared_ptr<const Clock>(&clock, [](const Clock*) {});
+    // The monitors' backends fill the factory in as they land.
+    services.center = std::make_unique<AppLiveActivityCenter>(platform.settings(), ActivityMonitorFactory{}, center);
+    services.activityGate = std::make_unique<SystemActivityGate>(platform.systemEvents());
+    return services;
 }
 
 void AppDelegate::applicationDidFinishLaunching() {

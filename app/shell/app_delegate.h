@@ -66,8 +66,9 @@ public:
     AppDelegate(platform::Platform& platform, Options options, QObject* parent = nullptr);
     ~AppDelegate() override;
 
-    // The services the app has today. Each service's issue creates it here.
-    static NotchServices makeServices();
+    // The services the app has today, on the platform's services and the clock. Each
+    // service's issue creates it here.
+    static NotchServices makeServices(platform::Platform& platform, const Clock& clock);
 
     void applicationDidFinishLaunching();
     // URLs from the launch's command line or from a second launch, in order.

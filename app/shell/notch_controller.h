@@ -38,7 +38,6 @@ namespace orbly {
 
 class CaptureShield;
 class Clock;
-class CustomActivitySource;
 class HotKeyCenter;
 class NotchPanel;
 class SettingsStore;
@@ -259,8 +258,6 @@ private:
     std::optional<DragPayload> dragPayload_;
     int stepCount_ = 0;
     QPointer<QQuickItem> rootView_;
-    // Scripts and builds: the activity socket while the source is on.
-    std::unique_ptr<CustomActivitySource> customActivities_;
     // Notch actions, hot keys and features.
     QMetaObject::Connection callModeSink_;
     bool started_ = false;

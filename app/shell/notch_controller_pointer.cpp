@@ -287,7 +287,7 @@ void NotchController::handlePress(const NotchGeometry& geometry, bool inside, Po
         return;
     }
     if (presentation == NotchPresentation::collapsed && model_->earsVisible() && services_.center) {
-        if (const auto url = services_.center->meetingJoinURL(point)) {
+        if (const auto url = services_.center->meetingJoinURL(point, geometry)) {
             if (env_.openURL) {
                 env_.openURL(*url);
             }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Scripts and builds against the real app: with "Show scripts and builds" on, the app
 # serves the activity socket (mode 0600) and installs the `orbly` tool; the tool run by
-# dash starts, moves and ends activities and turns error replies into exit 1; an owner
+# dash starts, moves and ends activities and turns error replies into exit 1; a running
+# activity reaches the ears and its end peeks; an owner
 # that exits takes its activity along; raw clients meet the line framing and the 3-second
 # deadline; a process of another user gets nothing; switching the source off, and quitting,
 # remove the socket.
@@ -50,6 +51,16 @@ expect "0 " activity progress --id build 40%
 expect "0 " activity end --id build --status ok
 expect "1 orbly: error: no activity with id 'build'" activity end --id build
 echo "start, progress, end; an error reply exits 1"
+
+# The live-activity centre puts a running activity into the ears and peeks its end.
+n=$(log_lines)
+expect "0 " activity start --id b
+wait_for_log "ears: custom b" 10 "$n" || { cat "$E2E_DIR/orbly.log"; fail "the activity did not reach the ears"; }
+n=$(log_lines)
+expect "0 " activity end --id b
+wait_for_log "peek: custom for 4 s" 10 "$n" || { cat "$E2E_DIR/orbly.log"; fail "the ended activity did not peek"; }
+wait_for_log "ears: none" 10 "$n" || fail "the ended activity stayed in the ears"
+echo "a running activity is in the ears; its end peeks for 4 s"
 
 # An owner that exits takes its activity along; one that lives keeps it.
 sleep 2 &

@@ -11,9 +11,11 @@ wait_until() {
     return 1
 }
 
-# Starts the app in the background with the notch's debug lines on; ORBLY_PID is its id.
+# Starts the app in the background with the debug lines of the notch and the live
+# activities on; ORBLY_PID is its id.
 start_orbly() {
-    QT_LOGGING_RULES="app.corvana.orbly.notch.debug=true" "$build/bin/Orbly" "$@" >>"$E2E_DIR/orbly.log" 2>&1 &
+    QT_LOGGING_RULES="app.corvana.orbly.notch.debug=true;app.corvana.orbly.activities.debug=true" \
+        "$build/bin/Orbly" "$@" >>"$E2E_DIR/orbly.log" 2>&1 &
     ORBLY_PID=$!
 }
 
