@@ -16,4 +16,42 @@ DictationSegment::DictationSegment(QString text, bool isFinal, std::optional<dou
     }
 }
 
+nlohmann::json DictationSegment::encode() const {
+    nlohmann::json object{{"text", DictationCoding::utf8(text)}, {"isFinal", isFinal}};
+    if (start) {
+        object["start"] = *start;
+    }
+    if (end) {
+        object["end"] = *end;
+    }
+    if (confidence) {
+        object["confidence"] = *confidence;
+    }
+    return object;
+}
+
+std::expected<DictationSegment, DictationCodingError> DictationSegment::decode(const nlohmann::json& object) {
+    const auto text = DictationCoding::decodeString(object, "text");
+    if (!text) {
+        return std::unexpected(text.error());
+    }
+    const auto isFinal = DictationCoding::decodeBool(object, "isFinal");
+    if (!isFinal) {
+        return std::unexpected(isFinal.error());
+    }
+    const auto start = DictationCoding::decodeOptionalDouble(object, "start");
+    if (!start) {
+        return std::unexpected(start.error());
+    }
+    const auto end = DictationCoding::decodeOptionalDouble(object, "end");
+    if (!end) {
+        return std::unexpected(end.error());
+    }
+    const auto confidence = DictationCoding::decodeOptionalDouble(object, "confidence");
+    if (!confidence) {
+        return std::unexpected(confidence.error());
+    }
+    return DictationSegment(*text, *isFinal, *start, *end, *confidence);
+}
+
 }  // namespace orbly
