@@ -34,7 +34,10 @@ void pcm16(std::span<const float> samples, QByteArray& out) {
         std::int16_t value = 0;
         if (!std::isnan(x)) {
             const float scaled = x >= 1.0f ? pcmFullScale : std::max(x, -1.0f) * pcmFullScale;
-            value = static_cast<std::int16_t>(std::lround(scaled));
+            // Halves away from zero; in double the ±0.5 is exact, so truncating rounds the
+            // float product exactly as lround would, without a call per sample.
+            const double widened = scaled;
+            value = static_cast<std::int16_t>(static_cast<int>(widened + (widened < 0 ? -0.5 : 0.5)));
         }
         const auto bits = static_cast<std::uint16_t>(value);
         *bytes++ = static_cast<char>(bits & 0xff);
