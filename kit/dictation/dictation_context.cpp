@@ -23,57 +23,56 @@ const DictationContext& DictationContext::unknown() {
 }
 
 nlohmann::json DictationContext::encode() const {
-    using DictationCoding::utf8;
-    nlohmann::json object = nlohmann::json::object();
+        nlohmann::json object = nlohmann::json::object();
     if (bundleID) {
-        object["bundleID"] = utf8(*bundleID);
+        object["bundleID"] = bundleID->toStdString();
     }
     if (appName) {
-        object["appName"] = utf8(*appName);
+        object["appName"] = appName->toStdString();
     }
     if (processID) {
         object["processID"] = *processID;
     }
     if (webHost) {
-        object["webHost"] = utf8(*webHost);
+        object["webHost"] = webHost->toStdString();
     }
-    object["category"] = utf8(toString(category));
+    object["category"] = toString(category).toStdString();
     return object;
 }
 
-std::expected<DictationContext, DictationCodingError> DictationContext::decode(const nlohmann::json& object) {
-    using Kind = DictationCodingError::Kind;
-    const auto bundleID = DictationCoding::decodeOptionalString(object, "bundleID");
+std::expected<DictationContext, CallCodingError> DictationContext::decode(const nlohmann::json& object) {
+    using Kind = CallCodingError::Kind;
+    const auto bundleID = CallCoding::decodeOptionalString(object, "bundleID");
     if (!bundleID) {
         return std::unexpected(bundleID.error());
     }
-    const auto appName = DictationCoding::decodeOptionalString(object, "appName");
+    const auto appName = CallCoding::decodeOptionalString(object, "appName");
     if (!appName) {
         return std::unexpected(appName.error());
     }
     std::optional<std::int32_t> processID;
     if (const auto it = object.find("processID"); it != object.end() && !it->is_null()) {
         if (!it->is_number()) {
-            return std::unexpected(DictationCodingError{Kind::wrongType, "processID"});
+            return std::unexpected(CallCodingError{Kind::wrongType, "processID"});
         }
         const auto value = jsonInt64(object, "processID");
         if (!value || *value < std::numeric_limits<std::int32_t>::min() ||
             *value > std::numeric_limits<std::int32_t>::max()) {
-            return std::unexpected(DictationCodingError{Kind::invalidValue, "processID"});
+            return std::unexpected(CallCodingError{Kind::invalidValue, "processID"});
         }
         processID = static_cast<std::int32_t>(*value);
     }
-    const auto webHost = DictationCoding::decodeOptionalString(object, "webHost");
+    const auto webHost = CallCoding::decodeOptionalString(object, "webHost");
     if (!webHost) {
         return std::unexpected(webHost.error());
     }
-    const auto categoryText = DictationCoding::decodeString(object, "category");
+    const auto categoryText = CallCoding::decodeString(object, "category");
     if (!categoryText) {
         return std::unexpected(categoryText.error());
     }
     const auto category = appCategoryFromString(*categoryText);
     if (!category) {
-        return std::unexpected(DictationCodingError{Kind::invalidValue, "category"});
+        return std::unexpected(CallCodingError{Kind::invalidValue, "category"});
     }
     DictationContext context(*bundleID, *appName, processID, std::nullopt, *category);
     context.webHost = *webHost;  // as written, not lower-cased

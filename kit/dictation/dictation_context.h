@@ -1,7 +1,7 @@
 #pragma once
 
+#include "kit/calls/call_context.h"
 #include "kit/dictation/app_category.h"
-#include "kit/dictation/dictation_coding.h"
 
 #include <nlohmann/json.hpp>
 
@@ -32,7 +32,7 @@ struct DictationContext {
     // left out. Decoding requires "category", reads a missing or null optional as absent
     // and keeps the host as written.
     nlohmann::json encode() const;
-    static std::expected<DictationContext, DictationCodingError> decode(const nlohmann::json& object);
+    static std::expected<DictationContext, CallCodingError> decode(const nlohmann::json& object);
 
     bool operator==(const DictationContext&) const = default;
 };

@@ -8,30 +8,30 @@ nlohmann::json DictationAudioInput::encode() const {
     if (kind == Kind::microphone) {
         return {{"microphone", nlohmann::json::object()}};
     }
-    return {{"external", {{"track", DictationCoding::utf8(track)}}}};
+    return {{"external", {{"track", track.toStdString()}}}};
 }
 
-std::expected<DictationAudioInput, DictationCodingError> DictationAudioInput::decode(const nlohmann::json& object) {
-    using Kind = DictationCodingError::Kind;
+std::expected<DictationAudioInput, CallCodingError> DictationAudioInput::decode(const nlohmann::json& object) {
+    using Kind = CallCodingError::Kind;
     if (!object.is_object()) {
-        return std::unexpected(DictationCodingError{Kind::wrongType, "audioInput"});
+        return std::unexpected(CallCodingError{Kind::wrongType, "audioInput"});
     }
     const bool hasMicrophone = object.contains("microphone");
     const bool hasExternal = object.contains("external");
     if (hasMicrophone == hasExternal) {
-        return std::unexpected(DictationCodingError{Kind::typeMismatch, "audioInput"});
+        return std::unexpected(CallCodingError{Kind::wrongType, "audioInput"});
     }
     if (hasMicrophone) {
         if (!object["microphone"].is_object()) {
-            return std::unexpected(DictationCodingError{Kind::wrongType, "microphone"});
+            return std::unexpected(CallCodingError{Kind::wrongType, "microphone"});
         }
         return microphone();
     }
     const nlohmann::json& payload = object["external"];
     if (!payload.is_object()) {
-        return std::unexpected(DictationCodingError{Kind::wrongType, "external"});
+        return std::unexpected(CallCodingError{Kind::wrongType, "external"});
     }
-    const auto track = DictationCoding::decodeString(payload, "track");
+    const auto track = CallCoding::decodeString(payload, "track");
     if (!track) {
         return std::unexpected(track.error());
     }

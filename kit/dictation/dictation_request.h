@@ -1,7 +1,7 @@
 #pragma once
 
+#include "kit/calls/call_context.h"
 #include "kit/dictation/app_category.h"
-#include "kit/dictation/dictation_coding.h"
 #include "kit/dictation/dictation_context.h"
 #include "kit/dictation/dictation_locale.h"
 
@@ -27,9 +27,9 @@ struct DictationAudioInput {
     static DictationAudioInput external(QString track) { return {Kind::external, std::move(track)}; }
 
     // {"microphone": {}} or {"external": {"track": "…"}}; an object holding neither key or
-    // both fails with typeMismatch.
+    // both fails as the wrong type for "audioInput".
     nlohmann::json encode() const;
-    static std::expected<DictationAudioInput, DictationCodingError> decode(const nlohmann::json& object);
+    static std::expected<DictationAudioInput, CallCodingError> decode(const nlohmann::json& object);
 
     // Both microphone, or both external with equal tracks.
     bool operator==(const DictationAudioInput& other) const {

@@ -17,7 +17,7 @@ DictationSegment::DictationSegment(QString text, bool isFinal, std::optional<dou
 }
 
 nlohmann::json DictationSegment::encode() const {
-    nlohmann::json object{{"text", DictationCoding::utf8(text)}, {"isFinal", isFinal}};
+    nlohmann::json object{{"text", text.toStdString()}, {"isFinal", isFinal}};
     if (start) {
         object["start"] = *start;
     }
@@ -30,24 +30,24 @@ nlohmann::json DictationSegment::encode() const {
     return object;
 }
 
-std::expected<DictationSegment, DictationCodingError> DictationSegment::decode(const nlohmann::json& object) {
-    const auto text = DictationCoding::decodeString(object, "text");
+std::expected<DictationSegment, CallCodingError> DictationSegment::decode(const nlohmann::json& object) {
+    const auto text = CallCoding::decodeString(object, "text");
     if (!text) {
         return std::unexpected(text.error());
     }
-    const auto isFinal = DictationCoding::decodeBool(object, "isFinal");
+    const auto isFinal = CallCoding::decodeBool(object, "isFinal");
     if (!isFinal) {
         return std::unexpected(isFinal.error());
     }
-    const auto start = DictationCoding::decodeOptionalDouble(object, "start");
+    const auto start = CallCoding::decodeOptionalNumber(object, "start");
     if (!start) {
         return std::unexpected(start.error());
     }
-    const auto end = DictationCoding::decodeOptionalDouble(object, "end");
+    const auto end = CallCoding::decodeOptionalNumber(object, "end");
     if (!end) {
         return std::unexpected(end.error());
     }
-    const auto confidence = DictationCoding::decodeOptionalDouble(object, "confidence");
+    const auto confidence = CallCoding::decodeOptionalNumber(object, "confidence");
     if (!confidence) {
         return std::unexpected(confidence.error());
     }

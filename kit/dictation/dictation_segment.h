@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/dictation/dictation_coding.h"
+#include "kit/calls/call_context.h"
 
 #include <nlohmann/json.hpp>
 
@@ -28,7 +28,7 @@ struct DictationSegment {
     // Keys "text", "isFinal", "start", "end", "confidence"; absent optionals are left out.
     // Decoding requires the first two and holds a confidence to 0...1 as the initialiser does.
     nlohmann::json encode() const;
-    static std::expected<DictationSegment, DictationCodingError> decode(const nlohmann::json& object);
+    static std::expected<DictationSegment, CallCodingError> decode(const nlohmann::json& object);
 
     // Every field; doubles by value.
     bool operator==(const DictationSegment&) const = default;

@@ -68,10 +68,10 @@ TEST(DictationContext, EncodingLeavesAbsentFieldsOutAndRoundTrips) {
 }
 
 TEST(DictationContext, BadJsonIsRefusedWithTheKey) {
-    using Kind = DictationCodingError::Kind;
+    using Kind = CallCodingError::Kind;
     const struct {
         nlohmann::json json;
-        DictationCodingError error;
+        CallCodingError error;
     } cases[] = {
         {nlohmann::json::object(), {Kind::missing, "category"}},
         {{{"category", "Email"}}, {Kind::invalidValue, "category"}},
@@ -104,7 +104,7 @@ TEST(DictationAudioInput, JsonHoldsExactlyOneKey) {
          }) {
         const auto decoded = DictationAudioInput::decode(bad);
         ASSERT_FALSE(decoded) << bad.dump();
-        EXPECT_EQ(decoded.error().kind, DictationCodingError::Kind::typeMismatch);
+        EXPECT_EQ(decoded.error(), (CallCodingError{CallCodingError::Kind::wrongType, "audioInput"}));
     }
     EXPECT_FALSE(DictationAudioInput::decode({{"external", nlohmann::json::object()}}));
 }
