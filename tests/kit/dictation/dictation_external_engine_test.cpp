@@ -1,5 +1,7 @@
 #include "kit/dictation/dictation_external_engine_configuration.h"
+#include "kit/dictation/dictation_engine_kind.h"
 #include "kit/dictation/dictation_external_protocol.h"
+#include "kit/foundation/settings_store.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +127,19 @@ TEST(DictationExternalEngineConfiguration, ValidatesUse) {
         Configuration::decode(QByteArray(R"({"enabled":true,"name":"e","transport":{"unixSocket":{"path":""}}})"));
     ASSERT_TRUE(emptySocket);
     EXPECT_EQ(emptySocket->validate(), Problem::emptyPath);
+}
+
+// The user sets the engine by hand as a data value of the settings.
+TEST(DictationExternalEngineConfiguration, ReadsTheSettingsDataValue) {
+    MemorySettingsStore settings;
+    EXPECT_EQ(Configuration::decode(settings.dataValue(DictationEngineDefaultsKey::external)), std::nullopt);
+    settings.setValue(DictationEngineDefaultsKey::external, processJson("e", "/usr/local/bin/asr", "[]"));
+    const auto configuration = Configuration::decode(settings.dataValue(DictationEngineDefaultsKey::external));
+    ASSERT_TRUE(configuration);
+    EXPECT_TRUE(configuration->isUsable());
+    // The same JSON stored as text is no data value.
+    settings.setValue(DictationEngineDefaultsKey::external, QString::fromUtf8(processJson("e", "/usr/local/bin/asr", "[]")));
+    EXPECT_EQ(Configuration::decode(settings.dataValue(DictationEngineDefaultsKey::external)), std::nullopt);
 }
 
 TEST(DictationExternalPathTrust, OwnersAndModes) {

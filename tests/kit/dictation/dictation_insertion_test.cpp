@@ -130,75 +130,69 @@ TEST(DictationTypingChunks, SplitsByUnitsAndLineBreaks) {
     EXPECT_LE(units, 20);
 }
 
-// A snapshot is the saved clipboard text; the change count is a counter the test moves.
-struct Clipboard {
+// The inserter's side of pastes: the clipboard is a text with a change count that every
+// write moves, and a snapshot is that text.
+struct Paster {
     QString text = QStringLiteral("user's text");
     std::int64_t changeCount = 10;
     int snapshots = 0;
+    DictationClipboardRestoreQueue<QString> queue;
 
     void write(const QString& value) {
         text = value;
         ++changeCount;
     }
+    // Snapshot (when the queue asks), write the dictated text, mark it ours.
+    void begin(const QString& dictated) {
+        queue.willPaste(changeCount, [this] {
+            ++snapshots;
+            return text;
+        });
+        write(dictated);
+        queue.markOurs(changeCount);
+    }
+    std::optional<QString> end() { return queue.pasteFinished(changeCount); }
 };
 
 TEST(DictationClipboardRestoreQueue, OnePasteRestoresTheClipboard) {
-    Clipboard board;
-    DictationClipboardRestoreQueue<QString> queue;
-    queue.willPaste(board.changeCount, [&] { ++board.snapshots; return board.text; });
-    board.write(QStringLiteral("dictated"));
-    queue.markOurs(board.changeCount);
-    EXPECT_EQ(queue.inFlight(), 1);
-    EXPECT_EQ(queue.pasteFinished(board.changeCount), QStringLiteral("user's text"));
-    EXPECT_EQ(queue.inFlight(), 0);
-    EXPECT_EQ(queue.saved(), std::nullopt);
-    EXPECT_EQ(queue.lastOurs(), std::nullopt);
+    Paster paster;
+    paster.begin(QStringLiteral("dictated"));
+    EXPECT_EQ(paster.queue.inFlight(), 1);
+    EXPECT_EQ(paster.end(), QStringLiteral("user's text"));
+    EXPECT_EQ(paster.queue.inFlight(), 0);
+    EXPECT_EQ(paster.queue.saved(), std::nullopt);
+    EXPECT_EQ(paster.queue.lastOurs(), std::nullopt);
     // Unmatched: nothing, no change.
-    EXPECT_EQ(queue.pasteFinished(board.changeCount), std::nullopt);
-    EXPECT_EQ(queue.inFlight(), 0);
+    EXPECT_EQ(paster.end(), std::nullopt);
+    EXPECT_EQ(paster.queue.inFlight(), 0);
 }
 
 TEST(DictationClipboardRestoreQueue, AUserCopyDuringThePasteStays) {
-    Clipboard board;
-    DictationClipboardRestoreQueue<QString> queue;
-    queue.willPaste(board.changeCount, [&] { return board.text; });
-    board.write(QStringLiteral("dictated"));
-    queue.markOurs(board.changeCount);
-    board.write(QStringLiteral("copied meanwhile"));
-    EXPECT_EQ(queue.pasteFinished(board.changeCount), std::nullopt);
-    EXPECT_EQ(queue.saved(), std::nullopt);
+    Paster paster;
+    paster.begin(QStringLiteral("dictated"));
+    paster.write(QStringLiteral("copied meanwhile"));
+    EXPECT_EQ(paster.end(), std::nullopt);
+    EXPECT_EQ(paster.queue.saved(), std::nullopt);
 }
 
 TEST(DictationClipboardRestoreQueue, OverlappingPastesRestoreOnceAfterTheLast) {
-    Clipboard board;
-    DictationClipboardRestoreQueue<QString> queue;
-    const auto snapshot = [&] { ++board.snapshots; return board.text; };
-    queue.willPaste(board.changeCount, snapshot);
-    board.write(QStringLiteral("first"));
-    queue.markOurs(board.changeCount);
-    queue.willPaste(board.changeCount, snapshot);  // the clipboard is still ours: no new snapshot
-    EXPECT_EQ(board.snapshots, 1);
-    board.write(QStringLiteral("second"));
-    queue.markOurs(board.changeCount);
-    EXPECT_EQ(queue.pasteFinished(board.changeCount), std::nullopt);
-    EXPECT_EQ(queue.inFlight(), 1);
-    EXPECT_EQ(queue.pasteFinished(board.changeCount), QStringLiteral("user's text"));
+    Paster paster;
+    paster.begin(QStringLiteral("first"));
+    paster.begin(QStringLiteral("second"));  // the clipboard is still ours: no new snapshot
+    EXPECT_EQ(paster.snapshots, 1);
+    EXPECT_EQ(paster.end(), std::nullopt);
+    EXPECT_EQ(paster.queue.inFlight(), 1);
+    EXPECT_EQ(paster.end(), QStringLiteral("user's text"));
 }
 
 TEST(DictationClipboardRestoreQueue, AUserCopyBetweenPastesIsTheOneRestored) {
-    Clipboard board;
-    DictationClipboardRestoreQueue<QString> queue;
-    const auto snapshot = [&] { ++board.snapshots; return board.text; };
-    queue.willPaste(board.changeCount, snapshot);
-    board.write(QStringLiteral("first"));
-    queue.markOurs(board.changeCount);
-    board.write(QStringLiteral("user's new copy"));
-    queue.willPaste(board.changeCount, snapshot);
-    EXPECT_EQ(board.snapshots, 2);
-    board.write(QStringLiteral("second"));
-    queue.markOurs(board.changeCount);
-    EXPECT_EQ(queue.pasteFinished(board.changeCount), std::nullopt);
-    EXPECT_EQ(queue.pasteFinished(board.changeCount), QStringLiteral("user's new copy"));
+    Paster paster;
+    paster.begin(QStringLiteral("first"));
+    paster.write(QStringLiteral("user's new copy"));
+    paster.begin(QStringLiteral("second"));
+    EXPECT_EQ(paster.snapshots, 2);
+    EXPECT_EQ(paster.end(), std::nullopt);
+    EXPECT_EQ(paster.end(), QStringLiteral("user's new copy"));
 }
 
 TEST(DictationClipboardRestore, MarkersAndTheRestoreTest) {
