@@ -88,7 +88,8 @@ awk -v s="$seconds" 'BEGIN { exit !(s >= 2.9 && s <= 5) }' || fail "a silent cli
 echo "raw clients: limit, pieces, two lines, UTF-8, JSON, half-closed, silent closed after $seconds s"
 
 # 64 clients at once are all answered, and the app keeps no descriptor of theirs.
-descriptors() { ls "/proc/$ORBLY_PID/fd" | wc -l; }
+# Sockets only: Qt's idle pool threads take their eventfds with them when they expire.
+descriptors() { find "/proc/$ORBLY_PID/fd" -lname 'socket:*' | wc -l; }
 before=$(descriptors)
 for i in $(seq 64); do
     (dash "$tool" activity start --id parallel >/dev/null 2>&1; echo $? >"$E2E_DIR/parallel.$i") &
@@ -96,7 +97,7 @@ done
 wait_until '[ "$(cat "$E2E_DIR"/parallel.* 2>/dev/null | grep -c "^0$")" = 64 ]' 60 \
     || fail "not every parallel client was answered: $(cat "$E2E_DIR"/parallel.* | sort | uniq -c)"
 wait_until '[ "$(descriptors)" = "$before" ]' 10 || fail "descriptors: $before before, $(descriptors) after"
-echo "64 parallel clients answered; $before descriptors before and after"
+echo "64 parallel clients answered; $before sockets before and after"
 
 # A process of another user (folders and socket opened up for it) gets nothing.
 if [ "$(id -u)" = 0 ]; then
