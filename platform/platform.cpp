@@ -12,6 +12,8 @@
 #include "platform/panel/x11_panel_window_system.h"
 #include "platform/settings/file_settings_store.h"
 
+#include <QCoreApplication>
+
 namespace orbly::platform {
 
 Platform::Platform(Services services) : services_(std::move(services)) {
@@ -58,6 +60,17 @@ Platform::Platform(Services services) : services_(std::move(services)) {
     if (!services_.trayHost) {
         services_.trayHost = std::make_unique<FakeTrayHost>();
     }
+    if (!services_.installedApps) {
+        services_.installedApps = std::make_unique<FakeInstalledApps>();
+    }
+    if (!services_.loginItem) {
+        services_.loginItem = std::make_unique<FakeLoginItem>();
+    }
+    if (!services_.keyboardLayout) {
+        auto layout = std::make_unique<FakeKeyboardLayout>();
+        layout->unshiftedKeysyms = FakeKeyboardLayout::usLayout();
+        services_.keyboardLayout = std::move(layout);
+    }
 }
 
 Platform::~Platform() = default;
@@ -79,6 +92,10 @@ std::unique_ptr<Platform> Platform::createLinux() {
     services.screenReader = std::make_unique<SilentScreenReader>();
     services.permissions = PermissionProbes::createLinux();
     services.trayHost = std::make_unique<DesktopTrayHost>();
+    services.installedApps = std::make_unique<AppIdentityResolver>();
+    services.loginItem = std::make_unique<XdgAutostartLoginItem>(XdgAutostartLoginItem::defaultPath(),
+                                                                 QCoreApplication::applicationFilePath());
+    services.keyboardLayout = std::make_unique<X11KeyboardLayout>();
     return std::make_unique<Platform>(std::move(services));
 }
 
