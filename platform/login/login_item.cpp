@@ -6,10 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstdlib>
 #include <utility>
 
 namespace orbly::platform {
@@ -17,24 +13,6 @@ namespace orbly::platform {
 namespace {
 
 constexpr std::size_t kMaxEntryBytes = 64 * 1024;
-
-std::expected<void, FileError> makeFolders(const std::filesystem::path& folder) {
-    std::filesystem::path partial;
-    for (const auto& piece : folder) {
-        partial /= piece;
-        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
-            return std::unexpected(FileError{"mkdir", errno, partial.string()});
-        }
-    }
-    struct stat info {};
-    if (::stat(folder.c_str(), &info) != 0) {
-        return std::unexpected(FileError{"stat", errno, folder.string()});
-    }
-    if (!S_ISDIR(info.st_mode)) {
-        return std::unexpected(FileError{"mkdir", ENOTDIR, folder.string()});
-    }
-    return {};
-}
 
 // String escapes of a desktop entry value.
 QString escapedValue(const QString& value) {
@@ -56,15 +34,10 @@ QString escapedValue(const QString& value) {
 XdgAutostartLoginItem::XdgAutostartLoginItem(std::filesystem::path file, QString executable, const FileOps& ops)
     : file_(std::move(file)), executable_(std::move(executable)), ops_(ops) {}
 
-std::filesystem::path XdgAutostartLoginItem::defaultPath() {
-    std::filesystem::path config;
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg && *xdg == '/') {
-        config = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        config = std::filesystem::path(home ? home : "") / ".config";
-    }
+std::filesystem::path XdgAutostartLoginItem::defaultPath(const PathEnvironment& env) {
+    // The settings folder sits in the user's configuration folder.
+    const auto settings = configFolder(env);
+    const std::filesystem::path config = settings ? settings->parent_path() : std::filesystem::path(".config");
     return config / "autostart" / "app.corvana.orbly.desktop";
 }
 
@@ -131,7 +104,7 @@ LoginItem::Status XdgAutostartLoginItem::status() const {
 }
 
 std::expected<void, FileError> XdgAutostartLoginItem::registerItem() {
-    if (auto folder = makeFolders(file_.parent_path()); !folder) {
+    if (auto folder = ensureDirectory(file_.parent_path()); !folder) {
         return folder;
     }
     const QByteArray entry = desktopEntry(executable_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/foundation/app_paths.h"
 #include "kit/foundation/file_ops.h"
 
 #include <QString>
@@ -32,8 +33,9 @@ class XdgAutostartLoginItem final : public LoginItem {
 public:
     XdgAutostartLoginItem(std::filesystem::path file, QString executable, const FileOps& ops = FileOps::system());
 
-    // "$XDG_CONFIG_HOME/autostart/app.corvana.orbly.desktop" (~/.config when unset).
-    static std::filesystem::path defaultPath();
+    // "$XDG_CONFIG_HOME/autostart/app.corvana.orbly.desktop", ~/.config likewise when the
+    // variable is unset, empty or relative (the settings folder's rules).
+    static std::filesystem::path defaultPath(const PathEnvironment& env = PathEnvironment::system());
     // The entry written for an executable.
     static QByteArray desktopEntry(const QString& executable);
     // The executable as one Exec argument, quoted and escaped as desktop entries need.

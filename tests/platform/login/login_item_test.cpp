@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 namespace orbly::platform {
@@ -111,19 +110,22 @@ TEST_F(XdgAutostartTest, FailuresNameTheCallAndLeaveNothingBehind) {
 }
 
 TEST(XdgAutostart, TheDefaultPathFollowsTheConfigFolder) {
-    const char* saved = std::getenv("XDG_CONFIG_HOME");
-    const std::string previous = saved ? saved : "";
-    ::setenv("XDG_CONFIG_HOME", "/tmp/cfg", 1);
-    EXPECT_EQ(XdgAutostartLoginItem::defaultPath(), fs::path("/tmp/cfg/autostart/app.corvana.orbly.desktop"));
-    ::setenv("XDG_CONFIG_HOME", "relative", 1);
-    const char* home = std::getenv("HOME");
-    EXPECT_EQ(XdgAutostartLoginItem::defaultPath(),
-              fs::path(home ? home : "") / ".config/autostart/app.corvana.orbly.desktop");
-    if (saved) {
-        ::setenv("XDG_CONFIG_HOME", previous.c_str(), 1);
-    } else {
-        ::unsetenv("XDG_CONFIG_HOME");
-    }
+    const auto with = [](std::optional<std::string> config) {
+        PathEnvironment env = PathEnvironment::system();
+        env.variable = [config](const char* name) -> std::optional<std::string> {
+            if (std::string(name) == "XDG_CONFIG_HOME") {
+                return config;
+            }
+            if (std::string(name) == "HOME") {
+                return std::string("/home/zoë");
+            }
+            return std::nullopt;
+        };
+        return XdgAutostartLoginItem::defaultPath(env);
+    };
+    EXPECT_EQ(with("/tmp/cfg"), fs::path("/tmp/cfg/autostart/app.corvana.orbly.desktop"));
+    EXPECT_EQ(with("relative"), fs::path("/home/zoë/.config/autostart/app.corvana.orbly.desktop"));
+    EXPECT_EQ(with(std::nullopt), fs::path("/home/zoë/.config/autostart/app.corvana.orbly.desktop"));
 }
 
 }  // namespace
