@@ -14,6 +14,8 @@
 #include "platform/peer/linux_peer_verifier.h"
 #include "platform/settings/file_settings_store.h"
 
+#include <QCoreApplication>
+
 namespace orbly::platform {
 
 Platform::Platform(Services services) : services_(std::move(services)) {
@@ -63,6 +65,17 @@ Platform::Platform(Services services) : services_(std::move(services)) {
     if (!services_.bridgePeers) {
         services_.bridgePeers = std::make_shared<FakePeerVerifier>();
     }
+    if (!services_.installedApps) {
+        services_.installedApps = std::make_unique<FakeInstalledApps>();
+    }
+    if (!services_.loginItem) {
+        services_.loginItem = std::make_unique<FakeLoginItem>();
+    }
+    if (!services_.keyboardLayout) {
+        auto layout = std::make_unique<FakeKeyboardLayout>();
+        layout->unshiftedKeysyms = FakeKeyboardLayout::usLayout();
+        services_.keyboardLayout = std::move(layout);
+    }
 }
 
 Platform::~Platform() = default;
@@ -86,6 +99,10 @@ std::unique_ptr<Platform> Platform::createLinux() {
     services.trayHost = std::make_unique<DesktopTrayHost>();
     services.bridgePeers =
         std::make_shared<LinuxPeerVerifier>(BridgeProtocol::peerProgram().toStdString());
+    services.installedApps = std::make_unique<AppIdentityResolver>();
+    services.loginItem = std::make_unique<XdgAutostartLoginItem>(XdgAutostartLoginItem::defaultPath(),
+                                                                 QCoreApplication::applicationFilePath());
+    services.keyboardLayout = std::make_unique<X11KeyboardLayout>();
     return std::make_unique<Platform>(std::move(services));
 }
 

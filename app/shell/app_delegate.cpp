@@ -65,14 +65,37 @@ AppDelegate::AppDelegate(platform::Platform& platform, Options options, QObject*
             return makeServices(platform_, options_.clock ? *options_.clock : *SystemClock::shared());
         };
     }
+    SettingsWindowPresenter::Environment settings;
+    settings.engine = options_.engine;
+    settings.settings = &platform.settings();
+    settings.loginItem = &platform.loginItem();
+    settings.installedApps = &platform.installedApps();
+    settings.keyboard = &platform.keyboardLayout();
+    settings.hotKeys = &hotKeys_;
+    settings.shield = &shield_;
+    settings.beep = options_.beep;
+    settings.battery = [this]() -> const BatteryMonitor* { return notch_ ? notch_->services().battery.get() : nullptr; };
+    settingsWindow_ = std::make_unique<SettingsWindowPresenter>(std::move(settings));
+    SettingsWindowPresenter::installShared(settingsWindow_.get());
+    const auto showSettings = [this] { settingsWindow_->show(); };
+    NotchActions::Collaborators collaborators = actions_.collaborators();
+    collaborators.showSettings = showSettings;
+    actions_.setCollaborators(std::move(collaborators));
+
     MenuBarActions menu;
-    // About, updates, keep awake, settings and the welcome window are absent until
-    // their services land: their entries stay in place, disabled.
+    // About, updates, keep awake and the welcome window are absent until their services
+    // land: their entries stay in place, disabled.
+    menu.showSettings = showSettings;
     menu.quit = options_.quit;
     menuBarItem_ = std::make_unique<MenuBarItem>(std::move(menu), &platform.trayHost());
 }
 
 AppDelegate::~AppDelegate() {
+    if (SettingsWindowPresenter::shared() == settingsWindow_.get()) {
+        SettingsWindowPresenter::installShared(nullptr);
+    }
+    // The window's models read the notch's services.
+    settingsWindow_.reset();
     notch_.reset();
     NotchLook::shared().configure(nullptr, nullptr);
     if (ModifierKeyTap::shared() == &modifierKeyTap_) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/settings/settings_window_presenter.h"
 #include "app/shell/capture_shield.h"
 #include "app/shell/hot_key_center.h"
 #include "app/shell/modifier_key_tap.h"
@@ -88,6 +89,10 @@ public:
     // Offers the scripted actions on the connection that owns the app's name.
     bool exportShortcutsActions(QDBusConnection connection);
 
+    // The settings window, for the tray's Settings entry and Ctrl+comma; installed as the
+    // shared presenter.
+    SettingsWindowPresenter& settingsWindow() { return *settingsWindow_; }
+
 private:
     platform::Platform& platform_;
     Options options_;
@@ -99,6 +104,7 @@ private:
     ShortcutsDBusService shortcutsService_;
     std::unique_ptr<corvana::DesktopAppearance> desktop_;
     std::unique_ptr<corvana::CorvanaThemeStore> theme_;
+    std::unique_ptr<SettingsWindowPresenter> settingsWindow_;
     std::unique_ptr<MenuBarItem> menuBarItem_;
     std::unique_ptr<NotchController> notch_;
     bool terminated_ = false;
