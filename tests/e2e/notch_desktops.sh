@@ -122,20 +122,15 @@ echo hello >"$E2E_DIR/drag.txt"
 for action in copy move; do
     "$bin/e2e_drag_source" "$E2E_DIR/drag.txt" "$action" >"$E2E_DIR/drag.log" 2>&1 &
     DRAG_PID=$!
-    wait_until "grep -q ready '$E2E_DIR/drag.log'" 20 || fail "the drag source did not start"
-    sleep 0.3
     n=$(log_lines)
-    xdotool mousemove 150 450 mousedown 1
-    for step in 1 2 3 4 5 6 7 8 9 10; do
-        xdotool mousemove $((150 + (cx - 150) * step / 10)) $((450 + (16 - 450) * step / 10))
-        sleep 0.05
-    done
-    xdotool mousemove $((cx + 2)) 16
-    wait_for_log "opened on tab shelf" 10 "$n" || fail "a file drag did not open the Shelf tab"
+    drag_file_to "$E2E_DIR/drag.log" "$cx" 16
+    wait_for_log "opened on tab shelf" 30 "$n" || { cat "$E2E_DIR/orbly.log"; fail "a $action drag did not open the Shelf tab"; }
+    # The source names its three types only in the XdndEnter it sends the notch.
+    wait_for_log "drag types: text/uri-list" 30 "$n" || fail "the notch did not learn what the drag carries"
     xdotool mousemove "$cx" 60
     sleep 0.3
     xdotool mouseup 1
-    wait_until "grep -q 'drag ended' '$E2E_DIR/drag.log'" 10 || fail "the $action drag did not end"
+    wait_until "grep -q 'drag ended' '$E2E_DIR/drag.log'" 30 || fail "the $action drag did not end"
     answer=$(grep 'drag ended' "$E2E_DIR/drag.log")
     [ "$answer" = "drag ended: refused" ] || fail "$action drop with no shelf: $answer"
     kill "$DRAG_PID"

@@ -66,8 +66,9 @@ echo "wheel: down opens, up closes"
 # Hover: with minimal mode off, resting on the notch opens it after the hover delay and
 # leaving closes it.
 xdotool mousemove 10 700
+n=$(log_lines)
 printf '{\n  "minimalMode" : false\n}\n' >"$XDG_CONFIG_HOME/Orbly/settings.json"
-sleep 0.5
+wait_for_log "changed on disk:.*minimalMode" 30 "$n" || { cat "$E2E_DIR/orbly.log"; fail "the app did not read the changed settings"; }
 n=$(log_lines)
 xdotool mousemove "$nx" "$ny"
 wait_for_log "presentation expanded" 10 "$n" || fail "hovering did not open the notch"
@@ -82,19 +83,14 @@ echo "hover: opens and closes"
 echo hello >"$E2E_DIR/drag.txt"
 "$bin/e2e_drag_source" "$E2E_DIR/drag.txt" move >"$E2E_DIR/drag.log" 2>&1 &
 DRAG_PID=$!
-wait_until "grep -q ready '$E2E_DIR/drag.log'" 20 || fail "the drag source did not start"
-wait_until "xwininfo -root -tree | grep -q e2e_drag_source" 10
 n=$(log_lines)
-xdotool mousemove 150 450 mousedown 1
-for step in 1 2 3 4 5 6 7 8 9 10; do
-    xdotool mousemove $((150 + (nx - 150) * step / 10)) $((450 + (ny - 450) * step / 10))
-    sleep 0.05
-done
-xdotool mousemove $((nx + 2)) "$ny"
-wait_for_log "opened on tab shelf" 10 "$n" || { cat "$E2E_DIR/orbly.log"; fail "a file drag did not open the Shelf tab"; }
+drag_file_to "$E2E_DIR/drag.log" "$nx" "$ny"
+wait_for_log "opened on tab shelf" 30 "$n" || { cat "$E2E_DIR/orbly.log"; fail "a file drag did not open the Shelf tab"; }
+# The source names its three types only in the XdndEnter it sends the notch.
+wait_for_log "drag types: text/uri-list" 30 "$n" || fail "the notch did not learn what the drag carries"
 xdotool mouseup 1
 # No shelf takes the file yet: the drop is refused, and the notch closes once the pointer goes.
-wait_until "grep -q 'drag ended' '$E2E_DIR/drag.log'" 10 || fail "the drag did not end"
+wait_until "grep -q 'drag ended' '$E2E_DIR/drag.log'" 30 || fail "the drag did not end"
 answer=$(grep 'drag ended' "$E2E_DIR/drag.log")
 [ "$answer" = "drag ended: refused" ] || fail "a drop with no shelf: $answer"
 kill "$DRAG_PID"; wait "$DRAG_PID" 2>/dev/null; DRAG_PID=
@@ -138,15 +134,22 @@ wait_until "[ \$(tail -n +$((n + 1)) '$E2E_DIR/orbly.log' | grep -c 'panel place
     || fail "wake did not rebuild the panel twice"
 echo "sleep and wake: collapsed, rebuilt twice"
 
-# Idle: collapsed, the pointer still, nothing pending: no CPU time at all over 10 s.
+# Idle: collapsed, the pointer still, nothing pending: no CPU time and not one wakeup over
+# 10 s. On a busy machine what the steps above left to do (the last frames, the wake's
+# rebuilds) runs late: first the app has to go quiet, 2 s without a wakeup, within 60 s.
 xdotool mousemove 10 700
-sleep 2
-ticks() { awk '{print $14 + $15}' "/proc/$ORBLY_PID/stat"; }
-before=$(ticks)
+quiet() {
+    local before
+    before=$(wakeups "$ORBLY_PID")
+    sleep 2
+    [ "$(wakeups "$ORBLY_PID")" = "$before" ]
+}
+wait_until quiet 60 || fail "the collapsed notch never went quiet: $(wakeups "$ORBLY_PID") wakeups so far"
+ticks_before=$(cpu_ticks "$ORBLY_PID") wakeups_before=$(wakeups "$ORBLY_PID")
 sleep 10
-after=$(ticks)
-[ "$after" = "$before" ] || fail "the idle notch used $((after - before)) CPU ticks in 10 s"
-echo "idle: no CPU ticks in 10 s"
+ticks=$(($(cpu_ticks "$ORBLY_PID") - ticks_before)) woken=$(($(wakeups "$ORBLY_PID") - wakeups_before))
+[ "$ticks" = 0 ] && [ "$woken" = 0 ] || fail "the idle notch used $ticks CPU ticks and woke $woken times in 10 s"
+echo "idle: no CPU ticks and no wakeups in 10 s"
 
 stop_orbly || fail "the app did not quit cleanly"
 echo "PASS"
