@@ -783,8 +783,13 @@ void NotchController::installEventMonitors() {
     if (!env_.pointer.start()) {
         qCWarning(lcNotch) << "the notch cannot follow the pointer on this desktop";
     }
-    if (env_.drags && !env_.drags->start()) {
-        qCWarning(lcNotch) << "the notch cannot tell what is being dragged on this desktop";
+    if (env_.drags) {
+        for (auto signal : {&platform::DragPasteboard::changed, &platform::DragPasteboard::typesChanged}) {
+            monitors_.push_back(connect(env_.drags, signal, this, &NotchController::handleDragNews));
+        }
+        if (!env_.drags->start()) {
+            qCWarning(lcNotch) << "the notch cannot tell what is being dragged on this desktop";
+        }
     }
 }
 

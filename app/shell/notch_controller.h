@@ -166,6 +166,8 @@ public:
     const HoverIntent& intent() const { return intent_; }
     DragPayload currentDragPayload();
     void clearShelfDragPayload();
+    // A drag began or its types became known: judged where the pointer is now.
+    void handleDragNews();
     // The combined drop-target state of the root view and the shelf.
     void setDropTargeted(bool targeted);
     // Hover steps so far (a far-away pointer makes none).

@@ -353,6 +353,23 @@ DragPayload NotchController::currentDragPayload() {
     return *dragPayload_;
 }
 
+void NotchController::handleDragNews() {
+    // The drag's news and the pointer's moves come on different connections, in no fixed
+    // order: a pointer that rests on the notch when the types arrive must not have to move
+    // again before the notch sees the drag.
+    dragPayload_.reset();
+    if (!(env_.pointer.pressedMouseButtons() & platform::kLeftMouseButton)) {
+        return;
+    }
+    const auto& geometry = model_->geometry();
+    if (!geometry || hiddenForFullScreen_ || isAsleep_) {
+        return;
+    }
+    const Point p = pointerLocation();
+    handleDrag(geometry->contains(p, machine_.presentation(), model_->earsVisible()), p);
+    updateMousePassThrough(p);
+}
+
 void NotchController::clearShelfDragPayload() {
     if (services_.shelf && services_.shelf->dragPayload() != DragPayload::none) {
         services_.shelf->setDragPayload(DragPayload::none);

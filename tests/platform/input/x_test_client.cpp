@@ -139,6 +139,53 @@ void XTestClient::takeSelection(xcb_window_t window, const std::string& selectio
     xcb_flush(connection_);
 }
 
+void XTestClient::sendDndEnter(xcb_window_t target, xcb_window_t source, const QStringList& types, bool listed) {
+    xcb_client_message_event_t message;
+    std::memset(&message, 0, sizeof message);
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.window = target;
+    message.format = 32;
+    message.type = atom("XdndEnter");
+    message.data.data32[0] = source;
+    message.data.data32[1] = (5u << 24) | (listed ? 1u : 0u);
+    for (qsizetype i = 0; i < types.size() && i < 3; ++i) {
+        message.data.data32[2 + i] = atom(types[i].toStdString());
+    }
+    xcb_send_event(connection_, 0, target, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    xcb_flush(connection_);
+}
+
+void XTestClient::sendDndMessage(xcb_window_t target, const std::string& type, xcb_window_t source) {
+    xcb_client_message_event_t message;
+    std::memset(&message, 0, sizeof message);
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.window = target;
+    message.format = 32;
+    message.type = atom(type);
+    message.data.data32[0] = source;
+    xcb_send_event(connection_, 0, target, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    xcb_flush(connection_);
+}
+
+std::optional<xcb_client_message_event_t> XTestClient::nextClientMessage() {
+    pollfd fd{xcb_get_file_descriptor(connection_), POLLIN, 0};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+            std::optional<xcb_client_message_event_t> found;
+            if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+                found = *reinterpret_cast<xcb_client_message_event_t*>(event);
+            }
+            std::free(event);
+            if (found) {
+                return found;
+            }
+        }
+        poll(&fd, 1, 100);
+    }
+    return std::nullopt;
+}
+
 void XTestClient::answerTargets(std::optional<QStringList> targets) {
     join();
     std::vector<xcb_atom_t> atoms;

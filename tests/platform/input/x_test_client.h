@@ -49,6 +49,14 @@ public:
     void setTypeList(xcb_window_t window, const QStringList& types);
     void takeSelection(xcb_window_t window, const std::string& selection);
 
+    // XDND messages a source sends the window under the pointer: an "XdndEnter" with up
+    // to three types inline (or, with listed set, the flag that sends the target to the
+    // source's XdndTypeList), and "XdndLeave" or "XdndDrop".
+    void sendDndEnter(xcb_window_t target, xcb_window_t source, const QStringList& types, bool listed = false);
+    void sendDndMessage(xcb_window_t target, const std::string& type, xcb_window_t source);
+    // The next client message that comes to this client's windows (a generous wait).
+    std::optional<xcb_client_message_event_t> nextClientMessage();
+
     // Answers the next TARGETS request for XdndSelection on a thread: with these targets,
     // or refused without them. join() waits for it.
     void answerTargets(std::optional<QStringList> targets);
