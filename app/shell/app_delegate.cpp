@@ -2,6 +2,7 @@
 
 #include "app/activities/app_live_activity_center.h"
 #include "app/activities/bluez_bluetooth_monitor.h"
+#include "app/activities/inotify_downloads_monitor.h"
 #include "app/activities/keyboard_caps_lock_monitor.h"
 #include "app/activities/system_activity_gate.h"
 #include "app/activities/upower_battery_monitor.h"
@@ -99,6 +100,7 @@ NotchServices AppDelegate::makeServices(platform::Platform& platform, const Cloc
         return std::make_unique<KeyboardCapsLockMonitor>(std::make_unique<platform::X11CapsLockWatcher>());
     };
     monitors.bluetooth = [] { return std::make_unique<BluezBluetoothMonitor>(); };
+    monitors.downloads = [] { return std::make_unique<InotifyDownloadsMonitor>(); };
     services.center = std::make_unique<AppLiveActivityCenter>(platform.settings(), std::move(monitors), center);
     services.activityGate = std::make_unique<SystemActivityGate>(platform.systemEvents());
     services.battery = std::make_unique<UPowerBatteryMonitor>();
