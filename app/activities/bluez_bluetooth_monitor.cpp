@@ -1,5 +1,6 @@
 #include "app/activities/bluez_bluetooth_monitor.h"
 
+#include "app/activities/upower_devices.h"
 #include "kit/activities/bluetooth_kind.h"
 #include "kit/activities/live_activity.h"
 #include "kit/foundation/clock.h"
@@ -23,24 +24,8 @@ const QString deviceInterface = QStringLiteral("org.bluez.Device1");
 const QString batteryInterface = QStringLiteral("org.bluez.Battery1");
 const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString objectManager = QStringLiteral("org.freedesktop.DBus.ObjectManager");
-constexpr int callTimeoutMs = 2000;
-
-QDBusMessage call(const QDBusConnection& bus, const QString& service, const QString& path, const QString& interface,
-                  const QString& method, const QVariantList& arguments = {}) {
-    QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
-    message.setArguments(arguments);
-    return bus.call(message, QDBus::Block, callTimeoutMs);
-}
-
-QVariantMap propertiesOf(const QDBusConnection& bus, const QString& service, const QString& path,
-                         const QString& interface) {
-    QVariantMap properties;
-    const QDBusMessage reply = call(bus, service, path, propertiesInterface, QStringLiteral("GetAll"), {interface});
-    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
-        reply.arguments().constFirst().value<QDBusArgument>() >> properties;
-    }
-    return properties;
-}
+using UPowerDevices::call;
+using UPowerDevices::properties;
 
 std::optional<int> percentOf(const QVariant& value) {
     bool ok = false;
@@ -143,13 +128,7 @@ void BluezBluetoothMonitor::feedConnectedDevices() {
         objects >> path;
         const QMap<QString, QVariantMap> interfaces = interfacesOf(objects);
         objects.endMapEntry();
-        const QVariantMap device = interfaces.value(deviceInterface);
-        if (device.value(QStringLiteral("Connected")).toBool()) {
-            const auto battery = interfaces.contains(batteryInterface)
-                                     ? percentOf(interfaces.value(batteryInterface).value(QStringLiteral("Percentage")))
-                                     : std::nullopt;
-            deviceConnected(device.value(QStringLiteral("Address")).toString(), nameOf(device), battery);
-        }
+        feedIfConnected(interfaces);
     }
     objects.endMap();
 }
@@ -158,7 +137,10 @@ void BluezBluetoothMonitor::interfacesAdded(const QDBusMessage& message) {
     if (message.arguments().size() < 2) {
         return;
     }
-    const QMap<QString, QVariantMap> interfaces = interfacesOf(message.arguments().at(1).value<QDBusArgument>());
+    feedIfConnected(interfacesOf(message.arguments().at(1).value<QDBusArgument>()));
+}
+
+void BluezBluetoothMonitor::feedIfConnected(const QMap<QString, QVariantMap>& interfaces) {
     const QVariantMap device = interfaces.value(deviceInterface);
     if (device.value(QStringLiteral("Connected")).toBool()) {
         const auto battery = interfaces.contains(batteryInterface)
@@ -183,13 +165,13 @@ void BluezBluetoothMonitor::propertiesChanged(const QDBusMessage& message) {
 }
 
 void BluezBluetoothMonitor::readDevice(const QString& path, bool connected) {
-    const QVariantMap device = propertiesOf(bus_, bluez, path, deviceInterface);
+    const QVariantMap device = properties(bus_, bluez, path, deviceInterface);
     const QString address = device.value(QStringLiteral("Address")).toString();
     if (!connected) {
         deviceDisconnected(address, nameOf(device));
         return;
     }
-    const QVariantMap battery = propertiesOf(bus_, bluez, path, batteryInterface);
+    const QVariantMap battery = properties(bus_, bluez, path, batteryInterface);
     deviceConnected(address, nameOf(device), percentOf(battery.value(QStringLiteral("Percentage"))));
 }
 
@@ -230,17 +212,8 @@ void BluezBluetoothMonitor::deviceDisconnected(const QString& address, const QSt
 }
 
 std::optional<int> BluezBluetoothMonitor::upowerBatteryByName(const QDBusConnection& bus, const QString& name) {
-    const QString upower = QStringLiteral("org.freedesktop.UPower");
-    const QDBusMessage devices = call(bus, upower, QStringLiteral("/org/freedesktop/UPower"), upower,
-                                      QStringLiteral("EnumerateDevices"));
-    if (devices.type() != QDBusMessage::ReplyMessage || devices.arguments().isEmpty()) {
-        return std::nullopt;
-    }
-    QList<QDBusObjectPath> paths;
-    devices.arguments().constFirst().value<QDBusArgument>() >> paths;
-    for (const QDBusObjectPath& path : paths) {
-        const QVariantMap device = propertiesOf(bus, upower, path.path(), QStringLiteral("org.freedesktop.UPower.Device"));
-        const QVariant model = device.value(QStringLiteral("Model"));
+    for (const UPowerDevices::Device& device : UPowerDevices::enumerate(bus)) {
+        const QVariant model = device.properties.value(QStringLiteral("Model"));
         if (model.metaType().id() != QMetaType::QString || model.toString().isEmpty()) {
             continue;
         }
@@ -248,7 +221,7 @@ std::optional<int> BluezBluetoothMonitor::upowerBatteryByName(const QDBusConnect
         if (product != name && !name.contains(product, Qt::CaseInsensitive)) {
             continue;
         }
-        if (const auto percent = percentOf(device.value(QStringLiteral("Percentage")))) {
+        if (const auto percent = percentOf(device.properties.value(QStringLiteral("Percentage")))) {
             return percent;
         }
     }

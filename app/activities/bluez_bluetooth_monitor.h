@@ -5,6 +5,8 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QMap>
+#include <QVariantMap>
 #include <QObject>
 #include <QString>
 
@@ -66,6 +68,8 @@ private:
     // The device's address, alias and battery, read from BlueZ.
     void readDevice(const QString& path, bool connected);
     void feedConnectedDevices();
+    // One object's interfaces: a connect when its Device1 is connected.
+    void feedIfConnected(const QMap<QString, QVariantMap>& interfaces);
     void subscribe(bool on);
 
     QDBusConnection bus_;

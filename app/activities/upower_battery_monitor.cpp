@@ -1,10 +1,7 @@
 #include "app/activities/upower_battery_monitor.h"
 
+#include "app/activities/upower_devices.h"
 #include "kit/activities/upower_power_source.h"
-
-#include <QDBusObjectPath>
-#include <QDBusVariant>
-#include <QDBusArgument>
 
 namespace orbly {
 
@@ -13,55 +10,24 @@ namespace {
 const QString service = QStringLiteral("org.freedesktop.UPower");
 const QString rootPath = QStringLiteral("/org/freedesktop/UPower");
 const QString rootInterface = QStringLiteral("org.freedesktop.UPower");
-const QString deviceInterface = QStringLiteral("org.freedesktop.UPower.Device");
 const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
-// A local daemon answers at once; a hung one must not hold the main thread for long.
-constexpr int callTimeoutMs = 2000;
 
 }  // namespace
 
-UPowerBatteryMonitor::UPowerBatteryMonitor(QDBusConnection bus, QObject* parent)
-    : BatteryMonitor(), bus_(std::move(bus)) {
+UPowerBatteryMonitor::UPowerBatteryMonitor(QDBusConnection bus, QObject* parent) : bus_(std::move(bus)) {
     setParent(parent);
 }
 
-QDBusMessage UPowerBatteryMonitor::call(const QString& path, const QString& interface, const QString& method,
-                                        const QVariantList& arguments) const {
-    QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
-    message.setArguments(arguments);
-    return bus_.call(message, QDBus::Block, callTimeoutMs);
-}
-
 UPowerBatteryMonitor::Reading UPowerBatteryMonitor::read() const {
-    if (!bus_.isConnected()) {
+    const QList<UPowerDevices::Device> devices = UPowerDevices::enumerate(bus_);
+    if (devices.isEmpty()) {
         return {};
     }
-    const QDBusMessage devices = call(rootPath, rootInterface, QStringLiteral("EnumerateDevices"));
-    if (devices.type() != QDBusMessage::ReplyMessage || devices.arguments().isEmpty()) {
-        return {};
-    }
-    QList<QDBusObjectPath> paths;
-    devices.arguments().constFirst().value<QDBusArgument>() >> paths;
-
-    std::optional<bool> onBattery;
-    const QDBusMessage root = call(rootPath, propertiesInterface, QStringLiteral("Get"),
-                                   {rootInterface, QStringLiteral("OnBattery")});
-    if (root.type() == QDBusMessage::ReplyMessage && !root.arguments().isEmpty()) {
-        const QVariant value = root.arguments().constFirst().value<QDBusVariant>().variant();
-        if (value.metaType().id() == QMetaType::Bool) {
-            onBattery = value.toBool();
-        }
-    }
-
-    for (const QDBusObjectPath& path : paths) {
-        const QDBusMessage all = call(path.path(), propertiesInterface, QStringLiteral("GetAll"), {deviceInterface});
-        if (all.type() != QDBusMessage::ReplyMessage || all.arguments().isEmpty()) {
-            continue;
-        }
-        QVariantMap properties;
-        all.arguments().constFirst().value<QDBusArgument>() >> properties;
-        if (auto snapshot = BatterySnapshot::fromPowerSource(UPowerPowerSource::description(properties, onBattery))) {
-            return {snapshot, path.path()};
+    const std::optional<bool> onBattery = UPowerDevices::onBattery(bus_);
+    for (const UPowerDevices::Device& device : devices) {
+        if (auto snapshot =
+                BatterySnapshot::fromPowerSource(UPowerPowerSource::description(device.properties, onBattery))) {
+            return {snapshot, device.path};
         }
     }
     return {};

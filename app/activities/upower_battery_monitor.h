@@ -34,8 +34,6 @@ private:
         QString device;  // the object path it came from
     };
     Reading read() const;
-    QDBusMessage call(const QString& path, const QString& interface, const QString& method,
-                      const QVariantList& arguments = {}) const;
 
 private Q_SLOTS:
     void propertiesChanged(const QDBusMessage& message);
