@@ -1,7 +1,11 @@
 #include "app/shell/app_delegate.h"
 
 #include "app/activities/app_live_activity_center.h"
+#include "app/activities/bluez_bluetooth_monitor.h"
+#include "app/activities/inotify_downloads_monitor.h"
+#include "app/activities/keyboard_caps_lock_monitor.h"
 #include "app/activities/system_activity_gate.h"
+#include "app/activities/upower_battery_monitor.h"
 #include "app/shell/notch_look.h"
 
 #include "corvana/ui/corvana_theme_store.h"
@@ -11,6 +15,7 @@
 #include "kit/foundation/log_categories.h"
 #include "kit/foundation/settings_store.h"
 #include "kit/notch/orbly_defaults.h"
+#include "platform/input/x11_caps_lock_watcher.h"
 #include "platform/platform.h"
 
 #include <QApplication>
@@ -113,8 +118,15 @@ NotchServices AppDelegate::makeServices(platform::Platform& platform, const Cloc
     // The clock outlives the services (the platform's or the process's).
     center.clock = std::shared_ptr<const Clock>(&clock, [](const Clock*) {});
     // The monitors' backends fill the factory in as they land.
-    services.center = std::make_unique<AppLiveActivityCenter>(platform.settings(), ActivityMonitorFactory{}, center);
+    ActivityMonitorFactory monitors;
+    monitors.capsLock = [] {
+        return std::make_unique<KeyboardCapsLockMonitor>(std::make_unique<platform::X11CapsLockWatcher>());
+    };
+    monitors.bluetooth = [] { return std::make_unique<BluezBluetoothMonitor>(); };
+    monitors.downloads = [] { return std::make_unique<InotifyDownloadsMonitor>(); };
+    services.center = std::make_unique<AppLiveActivityCenter>(platform.settings(), std::move(monitors), center);
     services.activityGate = std::make_unique<SystemActivityGate>(platform.systemEvents());
+    services.battery = std::make_unique<UPowerBatteryMonitor>();
     return services;
 }
 

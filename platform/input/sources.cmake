@@ -19,6 +19,8 @@ list(APPEND ORBLY_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/fake_key_event_tap.cpp
   ${CMAKE_CURRENT_LIST_DIR}/held_modifier_keys.cpp
   ${CMAKE_CURRENT_LIST_DIR}/x11_key_event_tap.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/caps_lock_watcher.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/x11_caps_lock_watcher.cpp
   ${CMAKE_CURRENT_LIST_DIR}/drag_pasteboard.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fake_drag_pasteboard.cpp
   ${CMAKE_CURRENT_LIST_DIR}/x11_drag_pasteboard.cpp
