@@ -215,6 +215,9 @@ QString DictationTextPipeline::run(const QString& text, const DictationLocale& l
         return {};
     }
     namespace S = DictationStages;
+    if (options.spokenCommands) {
+        tokens = S::applyCommands(tokens, pack);
+    }
     tokens = S::cleanup(tokens);
     tokens = S::cleanup(tokens);
     tokens = S::cleanup(tokens);

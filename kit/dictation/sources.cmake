@@ -26,3 +26,4 @@ list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_language_pack.
 list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_token.cpp)
 list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_tone_rules.cpp)
 list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_text_pipeline.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_command_stage.cpp)

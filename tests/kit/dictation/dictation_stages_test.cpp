@@ -1,0 +1,87 @@
+#include "kit/dictation/dictation_locale.h"
+#include "kit/dictation/dictation_stages.h"
+#include "kit/dictation/dictation_text_pipeline.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace orbly {
+namespace {
+
+using T = DictationToken;
+
+// Every switch but numbers on; neutral tone unless a mode is named.
+QString run(const char* text, std::optional<DictationMode> mode = std::nullopt, const char16_t* locale = u"en-US",
+            QList<DictationReplacement> replacements = {}, QStringList terms = {}, bool numbers = false) {
+    DictationPipelineOptions options;
+    options.spokenCommands = options.removeFillers = options.selfCorrection = true;
+    options.numbers = numbers;
+    options.toneRules = mode.has_value();
+    options.replacements = std::move(replacements);
+    options.terms = std::move(terms);
+    return DictationTextPipeline(options).run(QString::fromUtf8(text), DictationLocale(locale),
+                                              mode.value_or(DictationMode::plain), true);
+}
+
+struct Case {
+    const char* text;
+    const char* expected;
+};
+
+void expectRuns(std::initializer_list<Case> cases, std::optional<DictationMode> mode = std::nullopt,
+                const char16_t* locale = u"en-US") {
+    for (const auto& c : cases) {
+        EXPECT_EQ(run(c.text, mode, locale), QString::fromUtf8(c.expected)) << c.text;
+    }
+}
+
+TEST(DictationCommandStage, WholeRuns) {
+    expectRuns({
+        {"hello comma world period", "hello, world."},
+        {"hello, comma world", "hello, world"},
+        {"yes. period", "yes."},
+        {"really? period", "really?"},
+        {"comma hello", "hello"},
+        {"the comma is here", "the comma is here"},
+        {"use one comma here", "use one comma here"},
+        {"a new line", "a new line"},
+        {"new line new paragraph hello", "hello"},
+        {"hello new line new paragraph world", "hello\n\nworld"},
+        {"he said open quote hi close quote", "he said \u201Chi\u201D"},
+        {"open paren see above comma close paren", "(see above)"},
+        {"bullet milk bullet eggs", "- milk\n- eggs"},
+        {"bullet bullet milk", "- milk"},
+        {"first sentence period second sentence scratch that", "first sentence."},
+        {"delete me scratch that", ""},
+        {"hello new line", "hello"},
+        {"hello comma world period new paragraph how are you question mark", "hello, world.\n\nhow are you?"},
+        {"this is wrong period scratch that this is right period", "this is right."},
+        {"one. two new line three scratch that", "one. two"},
+    });
+    expectRuns({{"ja komma gut", "ja, gut"}, {"drei komma fünf", "drei komma fünf"}, {"hallo punkt", "hallo."},
+                {"sag anführungszeichen unten hi anführungszeichen oben", "sag \u201Ehi\u201C"}},
+               std::nullopt, u"de-DE");
+    expectRuns({{"bonjour point virgule oui point d'interrogation", "bonjour; oui?"}}, std::nullopt, u"fr-FR");
+    expectRuns({{"hola punto y coma sí signo de interrogación", "hola; sí?"}}, std::nullopt, u"es-ES");
+}
+
+TEST(DictationCommandStage, DropLastSentence) {
+    const struct {
+        DictationTokens in;
+        DictationTokens out;
+    } cases[] = {
+        {{T::word("a"), T::punct("."), T::word("b"), T::word("c"), T::punct(",")}, {T::word("a"), T::punct(".")}},
+        {{T::word("a"), T::punct("."), T::word("b"), T::punct(".")}, {T::word("a"), T::punct(".")}},
+        {{T::word("a"), T::lineBreak(1), T::listMarker("-"), T::word("b")},
+         {T::word("a"), T::lineBreak(1), T::listMarker("-")}},
+        {{T::open("("), T::lineBreak(1)}, {}},
+    };
+    for (auto c : cases) {
+        DictationStages::dropLastSentence(c.in);
+        EXPECT_EQ(c.in, c.out);
+    }
+}
+
+}  // namespace
+}  // namespace orbly
