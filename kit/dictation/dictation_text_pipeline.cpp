@@ -215,10 +215,21 @@ QString DictationTextPipeline::run(const QString& text, const DictationLocale& l
         return {};
     }
     namespace S = DictationStages;
+    if (options.removeFillers) {
+        tokens = S::removeFillers(tokens, pack);
+    }
     if (options.spokenCommands) {
         tokens = S::applyCommands(tokens, pack);
     }
+    if (options.removeFillers) {
+        tokens = S::removeClauseFillers(S::collapseRepetitions(tokens, pack), pack);
+    }
     tokens = S::cleanup(tokens);
+    if (options.selfCorrection) {
+        for (S::CorrectionStep step{0, false}; !step.settled;) {
+            step = S::correctOnce(tokens, step.next, pack);
+        }
+    }
     tokens = S::cleanup(tokens);
     tokens = S::cleanup(tokens);
     (void)rules;

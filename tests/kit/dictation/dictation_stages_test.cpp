@@ -85,3 +85,55 @@ TEST(DictationCommandStage, DropLastSentence) {
 
 }  // namespace
 }  // namespace orbly
+
+namespace orbly {
+namespace {
+
+TEST(DictationFillerStages, WholeRuns) {
+    expectRuns({
+        {"um so I think, you know, we should go", "so I think we should go"},
+        {"um, so we start", "so we start"},
+        {"Um we start", "we start"},
+        {"umbrella", "umbrella"},
+        {"the the meeting", "the meeting"},
+        {"the, the meeting", "the meeting"},
+        {"The the meeting", "The meeting"},
+        {"the the meeting is at noon", "the meeting is at noon"},
+        {"very very good", "very very good"},
+        {"no no", "no no"},
+        {"2 2", "2 2"},
+        {"in the in the house", "in the house"},
+        {"that is that is it", "that is that is it"},
+        {"you know, it works", "it works"},
+        {"it works, you know, fine", "it works fine"},
+        {"you know it works", "you know it works"},
+        {"I like it", "I like it"},
+        {"like, totally", "totally"},
+        {"I like, totally", "I like, totally"},
+        {"I went, I mean, home", "I home"},
+    });
+    expectRuns({{"äh ich meine, zwanzig zwanzig", "zwanzig zwanzig"}}, std::nullopt, u"de-DE");
+}
+
+TEST(DictationCorrectionStage, WholeRuns) {
+    expectRuns({
+        {"send it to John, sorry, to Mary.", "send it to Mary."},
+        {"I want coffee, no, tea", "I want tea"},
+        {"coffee, I mean tea", "tea"},
+        {"meet at five pm, sorry, at six pm", "meet at six pm"},
+        {"five pm, sorry, six pm", "six pm"},
+        {"the report is due Friday, no, Thursday afternoon", "the report is Thursday afternoon"},
+        {"I want coffee, no, a large green tea", "I want coffee, no, a large green tea"},
+        {"I want coffee, no wait, a large green tea", "I a large green tea"},
+        {"that's fine, no, it isn't", "that's fine, no, it isn't"},
+        {"book Tuesday, no wait, sorry, Wednesday", "book Wednesday"},
+        {"red, no, blue, sorry, green", "green"},
+        {"Monday\u2026 no, Tuesday", "Tuesday"},
+        {"coffee \u2014 no, tea", "tea"},
+        {"sorry, I am late", "sorry, I am late"},
+        {"no, thanks", "no, thanks"},
+    });
+}
+
+}  // namespace
+}  // namespace orbly
