@@ -230,6 +230,12 @@ QString DictationTextPipeline::run(const QString& text, const DictationLocale& l
             step = S::correctOnce(tokens, step.next, pack);
         }
     }
+    if (!options.replacements.isEmpty()) {
+        tokens = S::applyReplacements(tokens, options.replacements, pack);
+    }
+    if (!options.terms.isEmpty()) {
+        tokens = S::applyTerms(tokens, options.terms);
+    }
     tokens = S::cleanup(tokens);
     tokens = S::cleanup(tokens);
     (void)rules;

@@ -137,3 +137,48 @@ TEST(DictationCorrectionStage, WholeRuns) {
 
 }  // namespace
 }  // namespace orbly
+
+namespace orbly {
+namespace {
+
+TEST(DictationReplacementStages, Replacements) {
+    const struct {
+        QList<DictationReplacement> replacements;
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {{{"brb", "be right back", false}}, "brb see you", "be right back see you"},
+        {{{"brb", "be right back", false}}, "Brb see you", "Be right back see you"},
+        {{{"brb", "Be Right Back", false}}, "BRB see you", "Be Right Back see you"},
+        {{{"Max", "Maximilian", true}}, "max speed, Max said", "max speed, Maximilian said"},
+        {{{"new", "brand-new", false}, {"new york", "NYC", false}}, "new york is new", "NYC is brand-new"},
+        {{{"asap", "as soon as possible", false}}, "call me, asap.", "call me, as soon as possible."},
+        {{{"?!", "x", false}, {"strasse", "straße", false}}, "Strasse ?!", "Straße?!"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(run(c.text, std::nullopt, u"en-US", c.replacements), QString::fromUtf8(c.expected)) << c.text;
+    }
+}
+
+TEST(DictationReplacementStages, Terms) {
+    const struct {
+        QStringList terms;
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {{"GitHub"}, "push to git hub", "push to GitHub"},
+        {{"GitHub"}, "push to Git-Hub now", "push to GitHub now"},
+        {{" New York "}, "visit new york", "visit New York"},
+        {{"MacBook Pro"}, "ask mac book pro users", "ask MacBook Pro users"},
+        {{"MacBookProMax"}, "ask mac book pro max", "ask mac book pro max"},
+        {{"github", "GitHub"}, "use github", "use GitHub"},
+        {{"  ", "-"}, "keep - this", "keep - this"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(run(c.text, std::nullopt, u"en-US", {}, c.terms), QString::fromUtf8(c.expected)) << c.text;
+    }
+    EXPECT_EQ(DictationStages::termKey(u"Git-Hub\n x"), "githubx");
+}
+
+}  // namespace
+}  // namespace orbly
