@@ -236,6 +236,9 @@ QString DictationTextPipeline::run(const QString& text, const DictationLocale& l
     if (!options.terms.isEmpty()) {
         tokens = S::applyTerms(tokens, options.terms);
     }
+    if (options.numbers) {
+        tokens = S::convertNumbers(tokens, pack);
+    }
     tokens = S::cleanup(tokens);
     tokens = S::cleanup(tokens);
     (void)rules;

@@ -182,3 +182,69 @@ TEST(DictationReplacementStages, Terms) {
 
 }  // namespace
 }  // namespace orbly
+
+namespace orbly {
+namespace {
+
+QString numbers(const char* text, const DictationLanguagePack& pack) {
+    return T::render(DictationStages::convertNumbers(T::tokenize(QString::fromUtf8(text), pack), pack));
+}
+
+TEST(DictationNumberStage, English) {
+    const auto en = DictationLanguagePack::english();
+    const Case cases[] = {
+        {"one hundred and five", "105"},
+        {"a hundred", "a hundred"},
+        {"twenty five hundred", "2500"},
+        {"one thousand five hundred", "1500"},
+        {"two thousand and twenty three", "2023"},
+        {"nineteen eighty four", "1984"},
+        {"nineteen oh five", "1905"},
+        {"twenty twenty one", "2021"},
+        {"twenty one", "21"},
+        {"three point one four percent", "3.14%"},
+        {"five per cent", "5%"},
+        {"five", "five"},
+        {"ten", "10"},
+        {"two million", "two million"},
+        {"three point", "three point"},
+        {"twelve point", "12 point"},
+        {"nineteen hundred", "19 hundred"},
+        {"and five", "and five"},
+        {"one and two", "one and two"},
+        {"hundred", "hundred"},
+        {"thousand", "thousand"},
+        {"25 percent", "25%"},
+        {"25", "25"},
+        {"twenty-five cats, well-known twenty-ten", "25 cats, well-known twenty-ten"},
+        {"a hundred and cats", "a hundred and cats"},
+        {"a hundred and five cats", "a 105 cats"},
+        {"one hundred and hundred", "100 and hundred"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(numbers(c.text, en), QString::fromUtf8(c.expected)) << c.text;
+    }
+}
+
+TEST(DictationNumberStage, OtherLanguages) {
+    const auto de = DictationLanguagePack::german();
+    EXPECT_EQ(numbers("einundzwanzig", de), "21");
+    EXPECT_EQ(numbers("fünf prozent", de), "5\u00A0%");
+    EXPECT_EQ(numbers("25 prozent", de), "25\u00A0%");
+    EXPECT_EQ(run("drei komma fünf", std::nullopt, u"de-DE", {}, {}, true), "3,5");
+    EXPECT_EQ(run("ja komma gut", std::nullopt, u"de-DE", {}, {}, true), "ja, gut");
+    for (const auto& pack : {DictationLanguagePack::french(), DictationLanguagePack::spanish()}) {
+        const auto tokens = T::tokenize(u"vingt-cinq cinq pour cent twenty-five 25 prozent", pack);
+        EXPECT_EQ(DictationStages::convertNumbers(tokens, pack), tokens);
+    }
+    // A long run of scale words stops converting instead of overflowing.
+    const auto en = DictationLanguagePack::english();
+    QString many = "one";
+    for (int k = 0; k < 12000; ++k) {
+        many += " thousand one";
+    }
+    EXPECT_FALSE(numbers(many.toUtf8().constData(), en).isEmpty());
+}
+
+}  // namespace
+}  // namespace orbly
