@@ -240,8 +240,7 @@ QString DictationTextPipeline::run(const QString& text, const DictationLocale& l
         tokens = S::convertNumbers(tokens, pack);
     }
     tokens = S::cleanup(tokens);
-    tokens = S::cleanup(tokens);
-    (void)rules;
+    tokens = S::cleanup(S::applyTone(tokens, rules, pack));
     return DictationToken::render(tokens);
 }
 

@@ -248,3 +248,104 @@ TEST(DictationNumberStage, OtherLanguages) {
 
 }  // namespace
 }  // namespace orbly
+
+namespace orbly {
+namespace {
+
+TEST(DictationToneStage, WholeRunsPerMode) {
+    expectRuns({{"hi john comma thanks for the update period best regards comma John",
+                 "Hi john,\n\nThanks for the update.\n\nBest regards,\nJohn"},
+                {"hi john comma thanks for the update period best regards comma John period",
+                 "Hi john,\n\nThanks for the update.\n\nBest regards,\nJohn"},
+                {"hello team comma the build is green period thanks comma Anna",
+                 "Hello team,\n\nThe build is green.\n\nThanks,\nAnna"}},
+               DictationMode::formal);
+    expectRuns({{"step one mix the flour comma step two add water period", "1. mix the flour\n2. add water."},
+                {"step one mix the flour", "step one mix the flour"},
+                {"\u201Cquoted\u201D text \u2014 with \u2013 dashes\u2026 and \u2018single\u2019",
+                 "\"quoted\" text - with - dashes... and 'single'"}},
+               DictationMode::prompt);
+    expectRuns({{"sounds good period see you then period", "sounds good. see you then"}}, DictationMode::casual);
+    expectRuns({{"i think i\u2019m right and i can go", "I think I\u2019m right and I can go."},
+                {"check example.com and the iPhone period ok", "Check example.com and the iPhone. Ok."},
+                {"thank you", "Thank you"},
+                {"see you soon", "See you soon."},
+                {"wait\u2026 what", "Wait\u2026 what"},
+                {"new paragraph hello new line world is big", "Hello\nWorld is big."},
+                {"open paren hello there friend close paren", "(Hello there friend)"}},
+               DictationMode::plain);
+    // The pronoun rule is English only; the first character takes the full upper-case mapping.
+    expectRuns({{"ich und i gehen", "Ich und i gehen."}, {"ßtraße ist lang", "SStraße ist lang."}},
+               DictationMode::plain, u"de-DE");
+}
+
+TEST(DictationToneStage, KeepsCaseAndStepNumbers) {
+    const struct {
+        const char* word;
+        bool keeps;
+    } words[] = {{"example.com", true}, {"iPhone", true}, {"eBay", true}, {"a_b", true}, {"x@y", true},
+                 {"`x`", true},         {"wait...", false}, {"hello", false}, {"e.g.", false}, {"Hello", false}};
+    for (const auto& w : words) {
+        EXPECT_EQ(DictationStages::keepsCase(QString::fromUtf8(w.word)), w.keeps) << w.word;
+    }
+    const auto en = DictationLanguagePack::english();
+    const auto step = [&](const char* text) { return DictationStages::stepNumber(T::tokenize(QString::fromUtf8(text), en), 0, en); };
+    EXPECT_EQ(step("step 3"), 3);
+    EXPECT_EQ(step("Step twelve"), 12);
+    EXPECT_EQ(step("step 100"), std::nullopt);
+    EXPECT_EQ(step("step 0"), std::nullopt);
+    EXPECT_EQ(step("step 99999999999999999999999"), std::nullopt);
+    EXPECT_EQ(step("step"), std::nullopt);
+}
+
+// Random sequences of pack words, numbers and marks never crash and give stable output.
+TEST(DictationTextPipeline, RandomInputIsStable) {
+    std::uint64_t state = 0x9E3779B97F4A7C15ULL;
+    const auto next = [&] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    DictationPipelineOptions options;
+    options.spokenCommands = options.removeFillers = options.selfCorrection = options.numbers = options.toneRules = true;
+    options.replacements = {{"new", "brand-new", false}};
+    options.terms = {"GitHub"};
+    const DictationTextPipeline pipeline(options);
+    for (const char16_t* locale : {u"en-US", u"de-DE", u"fr-FR", u"es-ES"}) {
+        const auto pack = DictationLanguagePack::forLocale(DictationLanguagePack::languageCode(locale));
+        QStringList vocabulary{",", ".", "?", "\u2026", "\u2014", "\"", "(", ")", "-", "1.", "25", "\n", "\u00E9\u0301",
+                               "\U0001F600"};
+        for (const auto& entry : pack.commands) {
+            vocabulary.append(entry.phrase.join(u' '));
+        }
+        for (const auto* list : {&pack.correctionMarkers, &pack.clauseFillers, &pack.greetings, &pack.signOffs}) {
+            for (const auto& phrase : *list) {
+                vocabulary.append(phrase.join(u' '));
+            }
+        }
+        vocabulary += QStringList(pack.fillers.begin(), pack.fillers.end());
+        vocabulary += QStringList(pack.stepWords.begin(), pack.stepWords.end());
+        if (pack.numbers) {
+            vocabulary += pack.numbers->small.keys();
+            vocabulary += pack.numbers->tens.keys();
+            vocabulary += pack.numbers->scales.keys();
+            vocabulary += QStringList(pack.numbers->percentWords.begin(), pack.numbers->percentWords.end());
+        }
+        vocabulary.sort();
+        for (int round = 0; round < 300; ++round) {
+            QString text;
+            const int length = int(next() % 40);
+            for (int k = 0; k < length; ++k) {
+                text += vocabulary[qsizetype(next() % vocabulary.size())];
+                text += next() % 5 == 0 ? QString() : QStringLiteral(" ");
+            }
+            const auto mode = allDictationModes[next() % 4];
+            const QString once = pipeline.run(text, DictationLocale(locale), mode, true);
+            EXPECT_EQ(pipeline.run(text, DictationLocale(locale), mode, true), once) << text.toStdString();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace orbly
