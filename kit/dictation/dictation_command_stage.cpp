@@ -1,21 +1,12 @@
 #include "kit/dictation/dictation_stages.h"
 
-#include "kit/foundation/qstring_text.h"
-#include "kit/foundation/text.h"
+#include "kit/dictation/dictation_stage_text.h"
 
 namespace orbly::DictationStages {
 
 namespace {
 
 using Kind = DictationToken::Kind;
-
-bool startsNumeric(const QString& word) {
-    if (word.isEmpty()) {
-        return false;
-    }
-    qsizetype index = 0;
-    return text::isNumber(text::nextCodePoint(word, index));
-}
 
 void lineBreakAtLeast(DictationTokens& out, int n) {
     if (out.isEmpty()) {
@@ -37,7 +28,7 @@ void removeTrailingComma(DictationTokens& out) {
 }  // namespace
 
 bool isNumberWord(const QString& word, const DictationNumberWords& numbers) {
-    return startsNumeric(word) || numbers.valueOf(word).has_value();
+    return detail::startsNumeric(word) || numbers.valueOf(word).has_value();
 }
 
 void dropLastSentence(DictationTokens& tokens) {

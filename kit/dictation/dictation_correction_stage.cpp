@@ -1,6 +1,6 @@
 #include "kit/dictation/dictation_stages.h"
 
-#include "kit/foundation/qstring_text.h"
+#include "kit/dictation/dictation_stage_text.h"
 
 namespace orbly::DictationStages {
 
@@ -8,19 +8,7 @@ namespace {
 
 // The first marker (longest first) whose words equal the word tokens at `at`.
 const QStringList* markerAt(const DictationTokens& tokens, qsizetype at, const DictationLanguagePack& pack) {
-    for (const QStringList& marker : pack.correctionMarkers) {
-        if (marker.isEmpty() || at + marker.size() > tokens.size()) {
-            continue;
-        }
-        bool equal = true;
-        for (qsizetype k = 0; k < marker.size() && equal; ++k) {
-            equal = tokens[at + k].isWord() && text::lowercased(tokens[at + k].text) == marker[k];
-        }
-        if (equal) {
-            return &marker;
-        }
-    }
-    return nullptr;
+    return detail::firstPhraseAt(tokens, at, pack.correctionMarkers);
 }
 
 bool isPauseMark(const DictationToken& token) {

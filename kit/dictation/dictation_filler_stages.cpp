@@ -1,7 +1,6 @@
 #include "kit/dictation/dictation_stages.h"
 
-#include "kit/foundation/qstring_text.h"
-#include "kit/foundation/text.h"
+#include "kit/dictation/dictation_stage_text.h"
 
 namespace orbly::DictationStages {
 
@@ -9,26 +8,8 @@ namespace {
 
 using Kind = DictationToken::Kind;
 
-bool startsNumeric(const QString& word) {
-    qsizetype index = 0;
-    return !word.isEmpty() && text::isNumber(text::nextCodePoint(word, index));
-}
-
 QString lowerWord(const DictationToken& token) {
     return token.isWord() ? text::lowercased(token.text) : QString();
-}
-
-// The words of `phrase` equal the lower-cased word tokens from `at`.
-bool phraseAt(const DictationTokens& tokens, qsizetype at, const QStringList& phrase) {
-    if (phrase.isEmpty() || at + phrase.size() > tokens.size()) {
-        return false;
-    }
-    for (qsizetype k = 0; k < phrase.size(); ++k) {
-        if (!tokens[at + k].isWord() || text::lowercased(tokens[at + k].text) != phrase[k]) {
-            return false;
-        }
-    }
-    return true;
 }
 
 }  // namespace
@@ -55,7 +36,7 @@ DictationTokens collapseRepetitions(const DictationTokens& tokens, const Dictati
             continue;
         }
         const QString w = text::lowercased(token.text);
-        if (pack.repetitionAllowed.contains(w) || startsNumeric(w) || (pack.numbers && pack.numbers->valueOf(w))) {
+        if (pack.repetitionAllowed.contains(w) || detail::startsNumeric(w) || (pack.numbers && pack.numbers->valueOf(w))) {
             out.append(token);
             continue;
         }
@@ -101,7 +82,7 @@ DictationTokens removeClauseFillers(const DictationTokens& tokens, const Dictati
         if (clauseStart) {
             for (const QStringList& phrase : pack.clauseFillers) {
                 const qsizetype g = phrase.size();
-                if (!phraseAt(tokens, a, phrase) || a + g >= tokens.size() || !tokens[a + g].isPunct(u",")) {
+                if (!detail::phraseAt(tokens, a, phrase) || a + g >= tokens.size() || !tokens[a + g].isPunct(u",")) {
                     continue;
                 }
                 if (atComma) {

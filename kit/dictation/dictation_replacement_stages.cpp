@@ -1,8 +1,8 @@
 #include "kit/dictation/dictation_stages.h"
 
 #include "kit/dictation/dictation_text_pipeline.h"
-#include "kit/foundation/qstring_text.h"
-#include "kit/foundation/text.h"
+#include "kit/clipboard/clipboard_text_util.h"
+#include "kit/dictation/dictation_stage_text.h"
 
 #include <QHash>
 
@@ -21,28 +21,7 @@ QString withFirstUpper(const QString& word) {
     return chars.front().toUpper() + word.sliced(chars.front().size());
 }
 
-bool firstIsUpper(const QString& word) {
-    if (word.isEmpty()) {
-        return false;
-    }
-    qsizetype index = 0;
-    const char32_t c = text::nextCodePoint(word, index);
-    return QChar::isUpper(c);
-}
-
-// Whitespace other than line breaks, at both ends.
-QString trimmedKeepingBreaks(const QString& s) {
-    qsizetype begin = 0;
-    qsizetype end = s.size();
-    const auto blank = [](QChar c) { return c.isSpace() && c != u'\n' && c != u'\r' && c != u'\u2028' && c != u'\u2029' && c != u'\v' && c != u'\f' && c != QChar(0x85); };
-    while (begin < end && blank(s[begin])) {
-        ++begin;
-    }
-    while (end > begin && blank(s[end - 1])) {
-        --end;
-    }
-    return s.sliced(begin, end - begin);
-}
+bool firstIsUpper(const QString& word) { return QChar::isUpper(detail::firstCodePoint(word)); }
 
 }  // namespace
 
@@ -128,7 +107,8 @@ QString termKey(QStringView textValue) {
 DictationTokens applyTerms(const DictationTokens& tokens, const QStringList& terms) {
     QHash<QString, QString> table;
     for (const QString& term : terms) {
-        const QString trimmed = trimmedKeepingBreaks(term);
+        // White space other than line breaks is trimmed.
+        const QString trimmed = clipboard_text::trimmedHorizontally(term).toString();
         if (!trimmed.isEmpty()) {
             table.insert(termKey(trimmed), trimmed);
         }

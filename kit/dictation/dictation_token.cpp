@@ -1,5 +1,6 @@
 #include "kit/dictation/dictation_token.h"
 
+#include "kit/clipboard/clipboard_text_util.h"
 #include "kit/dictation/dictation_language_pack.h"
 #include "kit/foundation/qstring_text.h"
 
@@ -40,20 +41,6 @@ const QSet<QString>& dashSet() {
 
 const QString kStraightQuote = QStringLiteral("\"");
 
-// Strips whitespace other than line breaks from both ends.
-QString trimmedKeepingBreaks(const QString& s) {
-    qsizetype begin = 0;
-    qsizetype end = s.size();
-    const auto blank = [](QChar c) { return c.isSpace() && c != u'\n' && c != u'\r'; };
-    while (begin < end && blank(s[begin])) {
-        ++begin;
-    }
-    while (end > begin && blank(s[end - 1])) {
-        --end;
-    }
-    return s.sliced(begin, end - begin);
-}
-
 bool isListMarkerWord(QStringView chunk) {
     if (chunk == u"-" || chunk == u"\u2022" || chunk == u"*") {
         return true;
@@ -88,8 +75,9 @@ bool DictationToken::isSentenceEnd(const DictationToken& token) {
 QList<DictationToken> DictationToken::tokenizeChunk(QStringView chunk, const DictationLanguagePack& pack,
                                                     bool& insideQuote) {
     QStringList chars = text::graphemes(chunk);
-    const QString openQuote = trimmedKeepingBreaks(pack.openQuote);
-    const QString closeQuote = trimmedKeepingBreaks(pack.closeQuote);
+    // White space other than line breaks does not count around the pack's quotes.
+    const QString openQuote = clipboard_text::trimmedHorizontally(pack.openQuote).toString();
+    const QString closeQuote = clipboard_text::trimmedHorizontally(pack.closeQuote).toString();
     qsizetype first = 0;
     qsizetype last = chars.size();  // one past
     QList<DictationToken> leading;

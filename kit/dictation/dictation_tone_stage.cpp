@@ -1,7 +1,6 @@
 #include "kit/dictation/dictation_stages.h"
 
-#include "kit/foundation/qstring_text.h"
-#include "kit/foundation/text.h"
+#include "kit/dictation/dictation_stage_text.h"
 
 #include <QHash>
 
@@ -11,31 +10,8 @@ namespace {
 
 using Kind = DictationToken::Kind;
 
-char32_t firstCodePoint(QStringView s) {
-    qsizetype index = 0;
-    return s.isEmpty() ? 0 : text::nextCodePoint(s, index);
-}
-
-bool phraseAt(const DictationTokens& tokens, qsizetype at, const QStringList& phrase) {
-    if (phrase.isEmpty() || at < 0 || at + phrase.size() > tokens.size()) {
-        return false;
-    }
-    for (qsizetype k = 0; k < phrase.size(); ++k) {
-        if (!tokens[at + k].isWord() || text::lowercased(tokens[at + k].text) != phrase[k]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-const QStringList* firstPhraseAt(const DictationTokens& tokens, qsizetype at, const QList<QStringList>& phrases) {
-    for (const QStringList& phrase : phrases) {
-        if (phraseAt(tokens, at, phrase)) {
-            return &phrase;
-        }
-    }
-    return nullptr;
-}
+using detail::firstCodePoint;
+using detail::firstPhraseAt;
 
 bool isBreakOrMarker(const DictationToken& token) {
     return token.kind == Kind::lineBreak || token.kind == Kind::listMarker;
