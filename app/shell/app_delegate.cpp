@@ -1,5 +1,7 @@
 #include "app/shell/app_delegate.h"
 
+#include "app/activities/audio_volume_monitor.h"
+
 #include "app/activities/app_live_activity_center.h"
 #include "app/activities/system_activity_gate.h"
 #include "app/shell/notch_look.h"
@@ -90,7 +92,10 @@ NotchServices AppDelegate::makeServices(platform::Platform& platform, const Cloc
     // The clock outlives the services (the platform's or the process's).
     center.clock = std::shared_ptr<const Clock>(&clock, [](const Clock*) {});
     // The monitors' backends fill the factory in as they land.
-    services.center = std::make_unique<AppLiveActivityCenter>(platform.settings(), ActivityMonitorFactory{}, center);
+    ActivityMonitorFactory monitors;
+    platform::AudioObjects& audio = platform.audio();
+    monitors.volume = [&audio] { return std::make_unique<AudioVolumeMonitor>(audio); };
+    services.center = std::make_unique<AppLiveActivityCenter>(platform.settings(), std::move(monitors), center);
     services.activityGate = std::make_unique<SystemActivityGate>(platform.systemEvents());
     return services;
 }
