@@ -1,5 +1,6 @@
 #include "app/shell/app_delegate.h"
 
+#include "app/activities/audio_privacy_monitor.h"
 #include "app/activities/audio_volume_monitor.h"
 
 #include "app/activities/app_live_activity_center.h"
@@ -95,6 +96,7 @@ NotchServices AppDelegate::makeServices(platform::Platform& platform, const Cloc
     ActivityMonitorFactory monitors;
     platform::AudioObjects& audio = platform.audio();
     monitors.volume = [&audio] { return std::make_unique<AudioVolumeMonitor>(audio); };
+    monitors.privacy = [&audio] { return std::make_unique<AudioPrivacyMonitor>(audio); };
     services.center = std::make_unique<AppLiveActivityCenter>(platform.settings(), std::move(monitors), center);
     services.activityGate = std::make_unique<SystemActivityGate>(platform.systemEvents());
     return services;

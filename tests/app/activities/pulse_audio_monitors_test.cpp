@@ -1,5 +1,6 @@
 // The audio monitors on the real sound-server backend, against a private PulseAudio
 // daemon with two null sinks and two null sources, driven from outside with pactl.
+#include "app/activities/audio_privacy_monitor.h"
 #include "app/activities/audio_volume_monitor.h"
 #include "platform/audio/pulse_audio_objects.h"
 #include "tests/platform/permissions/private_pulse_server.h"
@@ -107,6 +108,25 @@ TEST_F(PulseAudioMonitorsTest, VolumeReportsFollowTheDefaultSink) {
     EXPECT_EQ(reports.size(), seen + 1);
     EXPECT_NEAR(std::get<0>(reports.back()), 0.4, 0.001);
     monitor.stop();
+}
+
+TEST_F(PulseAudioMonitorsTest, RecordingFromTheDefaultSourceSetsTheMicrophoneFlag) {
+    AudioPrivacyMonitor monitor(*objects);
+    std::vector<PrivacyState> reports;
+    monitor.onChange = [&reports](const PrivacyState& state) { reports.push_back(state); };
+    monitor.start();
+    QProcess recorder;
+    recorder.start(QStringLiteral("parecord"), {QStringLiteral("-d"), QStringLiteral("@DEFAULT_SOURCE@"),
+                                                QStringLiteral("--file-format=wav"), QStringLiteral("/dev/null")});
+    ASSERT_TRUE(recorder.waitForStarted(5000));
+    ASSERT_TRUE(waitFor([&] { return !reports.empty(); }));
+    EXPECT_EQ(reports, (std::vector<PrivacyState>{{true, false, false}}));
+    recorder.kill();
+    recorder.waitForFinished(5000);
+    ASSERT_TRUE(waitFor([&] { return reports.size() == 2; }));
+    EXPECT_EQ(reports.back(), (PrivacyState{false, false, false}));
+    monitor.stop();
+    EXPECT_EQ(reports.size(), 2u);
 }
 
 TEST_F(PulseAudioMonitorsTest, WritesReachTheServer) {
