@@ -1,5 +1,6 @@
 #include "app/shell/app_delegate.h"
 
+#include "app/activities/audio_mic_mute_controller.h"
 #include "app/activities/audio_privacy_monitor.h"
 #include "app/activities/audio_volume_monitor.h"
 
@@ -97,6 +98,7 @@ NotchServices AppDelegate::makeServices(platform::Platform& platform, const Cloc
     platform::AudioObjects& audio = platform.audio();
     monitors.volume = [&audio] { return std::make_unique<AudioVolumeMonitor>(audio); };
     monitors.privacy = [&audio] { return std::make_unique<AudioPrivacyMonitor>(audio); };
+    monitors.micMute = [&audio] { return std::make_unique<AudioMicMuteController>(audio); };
     services.center = std::make_unique<AppLiveActivityCenter>(platform.settings(), std::move(monitors), center);
     services.activityGate = std::make_unique<SystemActivityGate>(platform.systemEvents());
     return services;

@@ -44,6 +44,9 @@ float level(const pa_cvolume& volume) {
 // Waits for one server answer, or gives up at the deadline (the late answer is then
 // ignored).
 struct Answer {
+    // Applied to the copy when the server accepts, in order with its other answers, so
+    // reads after a write see it even before the change event comes back.
+    std::function<void(bool success)> accepted;
     std::mutex mutex;
     std::condition_variable done;
     bool answered = false;
@@ -52,6 +55,9 @@ struct Answer {
 
 void onSuccess(pa_context*, int success, void* userdata) {
     auto* holder = static_cast<std::shared_ptr<Answer>*>(userdata);
+    if ((*holder)->accepted) {
+        (*holder)->accepted(success != 0);
+    }
     {
         std::lock_guard lock((*holder)->mutex);
         (*holder)->answered = true;
@@ -323,8 +329,13 @@ struct PulseAudioObjects::Private {
 
     // Sends one request under the loop lock and waits for the server's answer.
     template <typename Request>
-    bool send(Request&& request) {
+    bool send(Request&& request, std::function<void(Snapshot&)> change) {
         auto answer = std::make_shared<Answer>();
+        answer->accepted = [this, change = std::move(change)](bool success) {
+            if (success) {
+                update(change);
+            }
+        };
         pa_threaded_mainloop_lock(loop);
         pa_operation* op = nullptr;
         auto* holder = new std::shared_ptr<Answer>(answer);
@@ -518,7 +529,7 @@ bool PulseAudioObjects::writeUInt32(std::uint32_t object, AudioAddress address, 
         return d_->send([&](pa_context* context, void* holder) {
             return sink ? pa_context_set_default_sink(context, name.constData(), &onSuccess, holder)
                         : pa_context_set_default_source(context, name.constData(), &onSuccess, holder);
-        });
+        }, [sink, name = target->name](Snapshot& s) { (sink ? s.defaultSink : s.defaultSource) = name; });
     }
     if (address.selector != AudioSelector::mute) {
         return false;
@@ -531,6 +542,10 @@ bool PulseAudioObjects::writeUInt32(std::uint32_t object, AudioAddress address, 
     return d_->send([&](pa_context* context, void* holder) {
         return target->sink ? pa_context_set_sink_mute_by_index(context, target->index, mute, &onSuccess, holder)
                             : pa_context_set_source_mute_by_index(context, target->index, mute, &onSuccess, holder);
+    }, [object, mute](Snapshot& s) {
+        if (auto found = s.devices.find(object); found != s.devices.end()) {
+            found->second.muted = mute != 0;
+        }
     });
 }
 
@@ -550,6 +565,10 @@ bool PulseAudioObjects::writeFloat32(std::uint32_t object, AudioAddress address,
         return target->sink
                    ? pa_context_set_sink_volume_by_index(context, target->index, &volume, &onSuccess, holder)
                    : pa_context_set_source_volume_by_index(context, target->index, &volume, &onSuccess, holder);
+    }, [object, level = static_cast<float>(static_cast<double>(volume.values[0]) / PA_VOLUME_NORM)](Snapshot& s) {
+        if (auto found = s.devices.find(object); found != s.devices.end()) {
+            found->second.volume = level;
+        }
     });
 }
 

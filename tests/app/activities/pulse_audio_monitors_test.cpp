@@ -1,5 +1,6 @@
 // The audio monitors on the real sound-server backend, against a private PulseAudio
 // daemon with two null sinks and two null sources, driven from outside with pactl.
+#include "app/activities/audio_mic_mute_controller.h"
 #include "app/activities/audio_privacy_monitor.h"
 #include "app/activities/audio_volume_monitor.h"
 #include "platform/audio/pulse_audio_objects.h"
@@ -127,6 +128,37 @@ TEST_F(PulseAudioMonitorsTest, RecordingFromTheDefaultSourceSetsTheMicrophoneFla
     EXPECT_EQ(reports.back(), (PrivacyState{false, false, false}));
     monitor.stop();
     EXPECT_EQ(reports.size(), 2u);
+}
+
+TEST_F(PulseAudioMonitorsTest, MicMuteTogglesFollowsAndCarriesTheMute) {
+    AudioMicMuteController controller(*objects);
+    std::vector<bool> reports;
+    controller.onChange = [&reports](bool muted) { reports.push_back(muted); };
+    controller.start();
+    const QString mute = QStringLiteral("Mute: yes");
+    const QString unmuted = QStringLiteral("Mute: no");
+
+    controller.toggle();
+    EXPECT_EQ(pactl({"get-source-mute", "@DEFAULT_SOURCE@"}), mute);
+    controller.toggle();
+    EXPECT_EQ(pactl({"get-source-mute", "@DEFAULT_SOURCE@"}), unmuted);
+    EXPECT_EQ(reports, (std::vector<bool>{true, false}));
+
+    pactl({"set-source-mute", "@DEFAULT_SOURCE@", "1"});
+    ASSERT_TRUE(waitFor([&] { return reports.size() == 3; }));
+    EXPECT_TRUE(reports.back());
+
+    // Muted: a new default source takes the mute over, the old one is given back.
+    pactl({"set-default-source", "mic_two"});
+    ASSERT_TRUE(waitFor([&] { return pactl({"get-source-mute", "mic_two"}) == mute; }))
+        << pactl({"get-source-mute", "mic_one"}).toStdString() << " " << reports.size() << " " << controller.isMuted()
+        << " " << pactl({"get-default-source"}).toStdString();
+    EXPECT_EQ(pactl({"get-source-mute", "mic_one"}), unmuted);
+    EXPECT_EQ(reports.size(), 3u);
+
+    controller.stop();
+    EXPECT_EQ(pactl({"get-source-mute", "mic_two"}), unmuted);
+    EXPECT_EQ(reports.back(), false);
 }
 
 TEST_F(PulseAudioMonitorsTest, WritesReachTheServer) {
