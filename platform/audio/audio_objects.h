@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/media/audio_output_device.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -20,13 +22,8 @@ class SerialQueue;
 // fake from a table a test fills.
 namespace orbly::platform {
 
-constexpr std::uint32_t audioCode(std::string_view text) {
-    std::uint32_t value = 0;
-    for (char c : text.substr(0, 4)) {
-        value = (value << 8) | static_cast<unsigned char>(c);
-    }
-    return value;
-}
+// Selectors and scopes are four-character codes, as transport types are.
+constexpr std::uint32_t audioCode(std::string_view text) { return AudioTransport::code(text); }
 
 inline constexpr std::uint32_t kAudioSystemObject = 1;
 

@@ -234,9 +234,11 @@ struct PulseAudioObjects::Private {
         }
     }
 
-    static Device sinkDevice(const pa_sink_info& info) {
+    // Sinks and sources carry the same fields under two types.
+    template <typename Info>
+    static Device makeDevice(const Info& info, bool sink, bool running) {
         Device device;
-        device.sink = true;
+        device.sink = sink;
         device.index = info.index;
         device.name = QString::fromUtf8(info.name);
         device.description = QString::fromUtf8(info.description);
@@ -244,22 +246,12 @@ struct PulseAudioObjects::Private {
         device.transport = PulseAudioTransport::transport(properties(info.proplist), port);
         device.volume = level(info.volume);
         device.muted = info.mute != 0;
-        device.running = info.state == PA_SINK_RUNNING;
+        device.running = running;
         return device;
     }
-
+    static Device sinkDevice(const pa_sink_info& info) { return makeDevice(info, true, info.state == PA_SINK_RUNNING); }
     static Device sourceDevice(const pa_source_info& info) {
-        Device device;
-        device.sink = false;
-        device.index = info.index;
-        device.name = QString::fromUtf8(info.name);
-        device.description = QString::fromUtf8(info.description);
-        const QString port = info.active_port ? QString::fromUtf8(info.active_port->name) : QString();
-        device.transport = PulseAudioTransport::transport(properties(info.proplist), port);
-        device.volume = level(info.volume);
-        device.muted = info.mute != 0;
-        device.running = info.state == PA_SOURCE_RUNNING;
-        return device;
+        return makeDevice(info, false, info.state == PA_SOURCE_RUNNING);
     }
 
     static void onEvent(pa_context* context, pa_subscription_event_type_t type, std::uint32_t index, void* userdata) {
