@@ -143,7 +143,7 @@ struct PulseAudioObjects::Private {
             timeval when;
             pa_timeval_add(pa_gettimeofday(&when), static_cast<pa_usec_t>(backoffMs) * 1000);
             retry = api->time_new(api, &when, &Private::onRetry, this);
-            backoffMs = std::min(backoffMs * 2, 2000);
+            backoffMs = std::min(backoffMs * 2, 30000);
         }
     }
 
