@@ -44,7 +44,8 @@ public:
     bool grabKey(xcb_keycode_t keycode, std::uint16_t modifiers);
     void ungrabKey(xcb_keycode_t keycode, std::uint16_t modifiers);
 
-    // A drag source's window; with types, its XdndTypeList.
+    // A drag source's window (or a drop target's), on the server when this returns; with
+    // types, its XdndTypeList.
     xcb_window_t createWindow();
     void setTypeList(xcb_window_t window, const QStringList& types);
     void takeSelection(xcb_window_t window, const std::string& selection);
