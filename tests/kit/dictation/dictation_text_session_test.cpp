@@ -2,6 +2,10 @@
 
 #include "fake_dictation_refiner.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 namespace orbly {
@@ -219,6 +223,36 @@ TEST_F(TextSessionTest, AModelThatMissesTheBudgetLeavesTheRulesText) {
     timers.advance(DictationTextSession::finishBudget);
     ASSERT_TRUE(*out);
     EXPECT_EQ(**out, QStringLiteral("Send the report to the whole team."));
+}
+
+// A model that answers through the event loop, the way a real one hands its answer back.
+class EventLoopRefiner : public DictationRefiner {
+public:
+    DictationRefineAvailability availability(const DictationRequest&) override {
+        return DictationRefineAvailability::available;
+    }
+    void prewarm() override {}
+    void refine(const QString& text, const QString&, Completion completion) override {
+        QTimer::singleShot(0, QCoreApplication::instance(), [completion, text] {
+            completion(Result(QString(text).replace(QStringLiteral("recieved"), QStringLiteral("received"))));
+        });
+    }
+};
+
+TEST(DictationTextSession, FinishesOnRealTimersWithoutBlockingTheEventLoop) {
+    auto session = DictationTextSession::create(request(), DictationTextPipeline(everyRule()),
+                                                std::make_shared<EventLoopRefiner>());
+    session->handle(finalSegment(QStringLiteral("we recieved the signed contract today.")));
+    session->handle(finalSegment(QStringLiteral("thanks to everyone involved")));
+    QEventLoop loop;
+    std::optional<QString> out;
+    session->finish([&](QString text) {
+        out = std::move(text);
+        loop.quit();
+    });
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);  // a bound for a broken build, never reached
+    loop.exec();
+    EXPECT_EQ(out, QStringLiteral("We received the signed contract today. Thanks to everyone involved."));
 }
 
 }  // namespace
