@@ -121,11 +121,11 @@ protected:
                                                  timers.clock, timers.scheduler());
     }
 
-    // Runs finish to its end and returns its text (nullopt while it still waits).
-    std::optional<QString> finish(DictationStreamingRefiner& refiner, const QString& text) {
-        std::optional<QString> out;
-        refiner.finish(text, [&out](QString result) { out = std::move(result); });
-        EXPECT_FALSE(out) << "completion ran inside the call";
+    // Starts finish and runs what is queued; the text lands in the returned slot once ready.
+    std::shared_ptr<std::optional<QString>> finish(DictationStreamingRefiner& refiner, const QString& text) {
+        auto out = std::make_shared<std::optional<QString>>();
+        refiner.finish(text, [out](QString result) { *out = std::move(result); });
+        EXPECT_FALSE(*out) << "completion ran inside the call";
         ManualScheduler::settle();
         return out;
     }
@@ -144,7 +144,7 @@ TEST_F(StreamingRefinerTest, ShortSentencesAreKeptWithoutAskingTheModel) {
     EXPECT_EQ(refiner->acceptedCount(), 0);
     EXPECT_EQ(refiner->rejectedCount(), 0);
     // Blank and bare-period sentences pass through finish untouched.
-    EXPECT_EQ(finish(*refiner, QStringLiteral("  .  Hello there. \n")), QStringLiteral("  .  Hello there. \n"));
+    EXPECT_EQ(*finish(*refiner, QStringLiteral("  .  Hello there. \n")), QStringLiteral("  .  Hello there. \n"));
 }
 
 TEST_F(StreamingRefinerTest, EachSentenceIsRequestedOnce) {
@@ -187,15 +187,13 @@ TEST_F(StreamingRefinerTest, FinishRefinesTheLastSentenceWithoutAnEndMark) {
     model->answers.insert(QStringLiteral("lunch is at noon today"),
                           FakeDictationRefiner::says(QStringLiteral("Lunch is at noon today."), 0.4));
     auto out = finish(*refiner, QStringLiteral("Hi. lunch is at noon today"));
-    EXPECT_FALSE(out);
+    EXPECT_FALSE(*out);
     timers.advance(0.4);
-    ASSERT_TRUE(out);
     EXPECT_EQ(*out, QStringLiteral("Hi. Lunch is at noon today"));
     EXPECT_EQ(refiner->acceptedCount(), 1);
     EXPECT_EQ(refiner->inFlightCount(), 0);
 }
 
-// Runs finish and keeps its result in `out`.
 TEST_F(StreamingRefinerTest, TheBudgetIsSharedByEverySentenceStillInFlight) {
     auto refiner = make();
     const QString slow = QStringLiteral("the first answer is slow.");
