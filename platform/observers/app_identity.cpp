@@ -144,13 +144,85 @@ std::optional<InstalledApp> FakeInstalledApps::find(const QString& bundleID) {
     return std::nullopt;
 }
 
-AppIdentityResolver::AppIdentityResolver(QStringList applicationFolders, QString procRoot, QString language)
+AppIdentity FakeInstalledApps::resolve(const AppIdentityHints& hints) {
+    AppIdentity identity;
+    identity.windowClass = hints.windowClass;
+    identity.desktopFileID = withoutDesktopSuffix(hints.desktopFileHint);
+    const auto bundle = AppIdentityResolver::counterpartBundleID(identity.desktopFileID);
+    identity.bundleID = bundle ? *bundle : identity.desktopFileID;
+    return identity;
+}
+
+AppIdentityResolver::AppIdentityResolver(QStringList applicationFolders, QString procRoot, QString language,
+                                         QStringList mimeAppsFiles)
     : folders_(std::move(applicationFolders)),
+      mimeAppsFiles_(std::move(mimeAppsFiles)),
       procRoot_(std::move(procRoot)),
       language_(language.isEmpty() ? QLocale().name() : std::move(language)) {}
 
 QStringList AppIdentityResolver::defaultApplicationFolders() {
     return QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation);
+}
+
+QStringList AppIdentityResolver::defaultMimeAppsFiles() {
+    QStringList desktops;
+    for (const QString& desktop : qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        desktops.append(desktop.toLower());
+    }
+    const auto inFolder = [&desktops](const QString& folder, QStringList& files) {
+        for (const QString& desktop : desktops) {
+            files.append(folder + QLatin1Char('/') + desktop + QLatin1String("-mimeapps.list"));
+        }
+        files.append(folder + QLatin1String("/mimeapps.list"));
+    };
+    QStringList files;
+    for (const QString& folder : QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation)) {
+        inFolder(folder, files);
+    }
+    for (const QString& folder : QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation)) {
+        inFolder(folder, files);
+    }
+    return files;
+}
+
+std::optional<QString> AppIdentityResolver::defaultAudioPlayer(const QStringList& mimeAppsFiles) {
+    for (const QString& path : mimeAppsFiles) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            continue;
+        }
+        bool inDefaults = false;
+        for (int lines = 0; !file.atEnd() && lines < 10000; ++lines) {
+            const QString line = QString::fromUtf8(file.readLine()).trimmed();
+            if (line.startsWith(QLatin1Char('['))) {
+                inDefaults = line == QLatin1String("[Default Applications]");
+                continue;
+            }
+            const qsizetype eq = line.indexOf(QLatin1Char('='));
+            if (!inDefaults || eq <= 0 || line.left(eq).trimmed() != QLatin1String("audio/mpeg")) {
+                continue;
+            }
+            for (const QString& id : line.mid(eq + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+                const QString trimmed = withoutDesktopSuffix(id.trimmed());
+                if (!trimmed.isEmpty()) {
+                    return trimmed;
+                }
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> AppIdentityResolver::knownBundleID(const QString& desktopFileID, const QStringList& names) const {
+    for (const QString& name : names) {
+        if (const auto bundle = counterpartBundleID(name)) {
+            return bundle;
+        }
+    }
+    if (defaultAudioPlayer_ && !desktopFileID.isEmpty() && desktopFileID == *defaultAudioPlayer_) {
+        return QString::fromLatin1(musicPlayerBundleID);
+    }
+    return std::nullopt;
 }
 
 std::optional<QString> AppIdentityResolver::counterpartBundleID(const QString& name) {
@@ -174,6 +246,7 @@ void AppIdentityResolver::ensureIndexed() {
 void AppIdentityResolver::index() {
     indexed_ = true;
     entries_.clear();
+    defaultAudioPlayer_ = defaultAudioPlayer(mimeAppsFiles_);
     QSet<QString> seen;
     for (const QString& folder : folders_) {
         const QDir root(folder);
@@ -279,11 +352,10 @@ AppIdentity AppIdentityResolver::resolve(const AppIdentityHints& hints) {
         identity.desktopFileID = hint;
     }
 
-    for (const QString& name : {identity.desktopFileID, hints.windowClass, hints.windowInstance, programName}) {
-        if (const auto bundle = counterpartBundleID(name)) {
-            identity.bundleID = *bundle;
-            return identity;
-        }
+    if (const auto bundle = knownBundleID(identity.desktopFileID,
+                                          {identity.desktopFileID, hints.windowClass, hints.windowInstance, programName})) {
+        identity.bundleID = *bundle;
+        return identity;
     }
     for (const QString& name : {identity.desktopFileID, hints.windowClass, programName}) {
         if (!name.isEmpty()) {
@@ -296,11 +368,8 @@ AppIdentity AppIdentityResolver::resolve(const AppIdentityHints& hints) {
 
 InstalledApp AppIdentityResolver::installedApp(const DesktopEntry& entry) const {
     QString bundleID = entry.id;
-    for (const QString& name : {entry.id, entry.startupWMClass, entry.program}) {
-        if (const auto bundle = counterpartBundleID(name)) {
-            bundleID = *bundle;
-            break;
-        }
+    if (const auto bundle = knownBundleID(entry.id, {entry.id, entry.startupWMClass, entry.program})) {
+        bundleID = *bundle;
     }
     return InstalledApp{bundleID, entry.id, entry.name.isEmpty() ? entry.id : entry.name, entry.icon};
 }
