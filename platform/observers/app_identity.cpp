@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <utility>
 
 namespace orbly::platform {
@@ -75,6 +76,33 @@ QString withoutDesktopSuffix(QString id) {
         id.chop(8);
     }
     return id;
+}
+
+// Calls `visit` with each key and value of one group ("[Desktop Entry]") of a desktop-style
+// file until it answers false; false when the file cannot be opened. Files past `maxLines`
+// are cut off.
+bool readGroup(const QString& path, QLatin1String group, int maxLines,
+               const std::function<bool(const QString&, const QString&)>& visit) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        return false;
+    }
+    bool inGroup = false;
+    for (int lines = 0; !file.atEnd() && lines < maxLines; ++lines) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            inGroup = line == group;
+            continue;
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (!inGroup || eq <= 0) {
+            continue;
+        }
+        if (!visit(line.left(eq).trimmed(), line.mid(eq + 1).trimmed())) {
+            break;
+        }
+    }
+    return true;
 }
 
 // The first word of an Exec line, unquoted, as a file name.
@@ -187,27 +215,21 @@ QStringList AppIdentityResolver::defaultMimeAppsFiles() {
 
 std::optional<QString> AppIdentityResolver::defaultAudioPlayer(const QStringList& mimeAppsFiles) {
     for (const QString& path : mimeAppsFiles) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            continue;
-        }
-        bool inDefaults = false;
-        for (int lines = 0; !file.atEnd() && lines < 10000; ++lines) {
-            const QString line = QString::fromUtf8(file.readLine()).trimmed();
-            if (line.startsWith(QLatin1Char('['))) {
-                inDefaults = line == QLatin1String("[Default Applications]");
-                continue;
+        std::optional<QString> handler;
+        readGroup(path, QLatin1String("[Default Applications]"), 10000, [&handler](const QString& key, const QString& value) {
+            if (key != QLatin1String("audio/mpeg")) {
+                return true;
             }
-            const qsizetype eq = line.indexOf(QLatin1Char('='));
-            if (!inDefaults || eq <= 0 || line.left(eq).trimmed() != QLatin1String("audio/mpeg")) {
-                continue;
-            }
-            for (const QString& id : line.mid(eq + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-                const QString trimmed = withoutDesktopSuffix(id.trimmed());
-                if (!trimmed.isEmpty()) {
-                    return trimmed;
+            for (const QString& id : value.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+                if (const QString trimmed = withoutDesktopSuffix(id.trimmed()); !trimmed.isEmpty()) {
+                    handler = trimmed;
+                    return false;
                 }
             }
+            return true;
+        });
+        if (handler) {
+            return handler;
         }
     }
     return std::nullopt;
@@ -259,29 +281,10 @@ void AppIdentityResolver::index() {
                 continue;
             }
             seen.insert(id);
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-                continue;
-            }
             DesktopEntry entry{id, {}, {}, {}, {}, true, false, false};
             int nameRank = -1;
-            bool inEntry = false;
             // Desktop files are small; a broken huge one is cut off.
-            for (int lines = 0; !file.atEnd() && lines < 2000; ++lines) {
-                const QString line = QString::fromUtf8(file.readLine()).trimmed();
-                if (line.startsWith(QLatin1Char('['))) {
-                    inEntry = line == QLatin1String("[Desktop Entry]");
-                    continue;
-                }
-                if (!inEntry) {
-                    continue;
-                }
-                const qsizetype eq = line.indexOf(QLatin1Char('='));
-                if (eq <= 0) {
-                    continue;
-                }
-                const QString key = line.left(eq).trimmed();
-                const QString value = line.mid(eq + 1).trimmed();
+            const bool read = readGroup(path, QLatin1String("[Desktop Entry]"), 2000, [&](const QString& key, const QString& value) {
                 if (key == QLatin1String("StartupWMClass")) {
                     entry.startupWMClass = value;
                 } else if (key == QLatin1String("Exec")) {
@@ -298,8 +301,11 @@ void AppIdentityResolver::index() {
                     nameRank = rank;
                     entry.name = unescaped(value);
                 }
+                return true;
+            });
+            if (read) {
+                entries_.push_back(std::move(entry));
             }
-            entries_.push_back(std::move(entry));
         }
     }
 }
