@@ -4,10 +4,10 @@
 #include "app/home/now_playing_activity_monitor.h"
 #include "app/home/now_playing_artwork.h"
 #include "kit/foundation/clock.h"
+#include "app/home/background_queue.h"
 #include "kit/foundation/main_thread.h"
 
 #include <QPointer>
-#include <QThreadPool>
 
 #include <cmath>
 
@@ -29,9 +29,7 @@ AppNowPlayingService::AppNowPlayingService(std::vector<std::unique_ptr<NowPlayin
       monitor_(std::move(monitor)),
       lyrics_(std::move(lyrics)),
       clock_(clock),
-      background_(background ? std::move(background) : Background([](std::function<void()> work) {
-          QThreadPool::globalInstance()->start(std::move(work));
-      })) {
+      background_(background ? std::move(background) : serialBackground("app.corvana.orbly.nowplaying.artwork")) {
     setParent(parent);
     QPointer<AppNowPlayingService> self(this);
     for (int i = 0; i < int(providers_.size()); ++i) {

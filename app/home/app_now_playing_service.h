@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/home/background_queue.h"
 #include "app/home/now_playing_provider.h"
 #include "app/shell/notch_services.h"
 #include "kit/media/now_playing_session_list.h"
@@ -32,7 +33,7 @@ class AppNowPlayingService final : public NowPlayingService {
     Q_OBJECT
 public:
     // Runs work off the main thread (the thread pool; tests run it inline).
-    using Background = std::function<void(std::function<void()>)>;
+    using Background = BackgroundWork;
 
     // The index in `providers` is the precedence (lower wins).
     AppNowPlayingService(std::vector<std::unique_ptr<NowPlayingProvider>> providers,

@@ -1,13 +1,13 @@
 #include "app/home/lyrics_service.h"
 
 #include "kit/foundation/atomic_file.h"
+#include "app/home/background_queue.h"
 #include "kit/foundation/main_thread.h"
 #include "platform/mpris/mpris_client.h"
 #include "platform/observers/app_identity.h"
 
 #include <QFile>
 #include <QPointer>
-#include <QThreadPool>
 
 namespace orbly {
 
@@ -16,9 +16,7 @@ LyricsService::LyricsService(platform::MprisClient& client, PlayerLookup player,
     : QObject(parent),
       client_(client),
       player_(std::move(player)),
-      background_(background ? std::move(background) : Background([](std::function<void()> work) {
-          QThreadPool::globalInstance()->start(std::move(work));
-      })) {}
+      background_(background ? std::move(background) : serialBackground("app.corvana.orbly.lyrics")) {}
 
 void LyricsService::set(const std::optional<Lyrics>& lyrics, const std::optional<QString>& identity) {
     if (lyrics != lyrics_) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/home/background_queue.h"
 #include "kit/media/lyrics.h"
 #include "kit/media/now_playing_info.h"
 
@@ -24,7 +25,7 @@ class MprisClient;
 class LyricsService final : public QObject {
     Q_OBJECT
 public:
-    using Background = std::function<void(std::function<void()>)>;
+    using Background = BackgroundWork;
     // The bus name of the player with that bundle identifier while it has one.
     using PlayerLookup = std::function<std::optional<QString>(const QString& bundleID)>;
 

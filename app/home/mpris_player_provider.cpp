@@ -3,6 +3,7 @@
 #include "kit/foundation/atomic_file.h"
 #include "kit/foundation/c_number.h"
 #include "kit/foundation/clock.h"
+#include "app/home/background_queue.h"
 #include "kit/foundation/main_thread.h"
 #include "platform/mpris/mpris_client.h"
 #include "platform/observers/app_identity.h"
@@ -11,7 +12,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QThreadPool>
 
 #include <cmath>
 
@@ -30,9 +30,7 @@ MprisPlayerProvider::MprisPlayerProvider(platform::MprisClient& client, Identify
       identify_(std::move(identify)),
       clock_(clock),
       fetch_(fetch ? std::move(fetch) : httpsArtworkFetch(this)),
-      background_(background ? std::move(background) : Background([](std::function<void()> work) {
-          QThreadPool::globalInstance()->start(std::move(work));
-      })) {}
+      background_(background ? std::move(background) : serialBackground("app.corvana.orbly.mpris.artwork")) {}
 
 MprisPlayerProvider::~MprisPlayerProvider() {
     stop();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/home/background_queue.h"
 #include "app/home/now_playing_provider.h"
 #include "kit/media/mpris_now_playing.h"
 
@@ -37,7 +38,7 @@ public:
     using Identify = std::function<QString(const QString& desktopFileID)>;
     // Fetches an https address: the body, or none on any failure.
     using Fetch = std::function<void(const QUrl&, std::function<void(std::optional<QByteArray>)>)>;
-    using Background = std::function<void(std::function<void()>)>;
+    using Background = BackgroundWork;
 
     static constexpr std::size_t artworkByteLimit = 10 * 1024 * 1024;
 
