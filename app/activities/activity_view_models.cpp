@@ -7,6 +7,7 @@
 #include "app/shell/notch_view_model.h"
 #include "kit/activities/activity_text.h"
 #include "kit/foundation/l10n.h"
+#include "kit/foundation/log_categories.h"
 #include "kit/notch/ear_strip.h"
 
 #include <QQmlEngine>
@@ -27,6 +28,18 @@ bool snapshotActive() {
 
 double snapshotSeconds() {
     return ActivityText::referenceSeconds(NotchLook::shared().snapshotDate());
+}
+
+// "hammer ring" for a glyph map: its symbol and kind, for the log.
+QString describeGlyph(const QVariantMap& glyph) {
+    QStringList parts;
+    for (const char* key : {"symbol", "kind"}) {
+        const QString value = glyph.value(QString::fromLatin1(key)).toString();
+        if (!value.isEmpty()) {
+            parts.append(value);
+        }
+    }
+    return parts.join(QLatin1Char(' '));
 }
 
 void appendLabel(QStringList& labels, const QVariantMap& map, const char* key) {
@@ -163,6 +176,19 @@ void EarsModel::rebuild() {
     flashKey_ = showsFlash_ ? flash->trackKey() : QString();
     accessibleLabel_ = labels.join(QStringLiteral(", "));
 
+    QStringList shown;
+    for (const QVariant& chip : chips_) {
+        const QVariantMap map = chip.toMap();
+        const QVariantMap value = map.value(QStringLiteral("value")).toMap();
+        shown.append(describeGlyph(map.value(QStringLiteral("glyph")).toMap()) + QStringLiteral(" \"") +
+                     value.value(QStringLiteral("text")).toString() + QStringLiteral("\""));
+    }
+    const QString description = shown.join(QStringLiteral(", "));
+    if (description != described_) {
+        described_ = description;
+        qCDebug(lcActivities).noquote() << "ears view:" << description;
+    }
+
     timer_.stop();
     armedDate_.reset();
     if (next && !snapshotActive()) {
@@ -252,6 +278,10 @@ void PeekModel::rebuild() {
         appendLabel(labels, detail_, key);
     }
     accessibleLabel_ = labels.join(QStringLiteral(", "));
+    if (activity_) {
+        qCDebug(lcActivities).noquote() << "peek view:" << describeGlyph(icon_) << QStringLiteral("\"%1\"").arg(value_)
+                                        << accessibleLabel_;
+    }
     Q_EMIT changed();
 }
 

@@ -117,6 +117,7 @@ private:
     bool showsFlash_ = false;
     QString flashKey_;
     QString accessibleLabel_;
+    QString described_;
 };
 
 // What a peek shows for the view model's peek activity: the icon, the value and the

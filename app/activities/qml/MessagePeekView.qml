@@ -13,9 +13,11 @@ Item {
     property QtObject overlay: null
     property real notchWidth: 0
     property real notchHeight: 0
-    readonly property string title: overlay ? overlay.messageTitle : ""
-    readonly property string subtitle: overlay ? overlay.messageSubtitle : ""
-    readonly property string symbol: overlay ? overlay.messageSymbol : ""
+    // The overlay's message as a map (title, subtitle, symbol), or none.
+    readonly property var message: overlay && overlay.message ? overlay.message : null
+    readonly property string title: message && message.title ? message.title : ""
+    readonly property string subtitle: message && message.subtitle ? message.subtitle : ""
+    readonly property string symbol: message && message.symbol ? message.symbol : ""
 
     Accessible.role: Accessible.StaticText
     Accessible.name: subtitle !== "" ? title + ", " + subtitle : title
