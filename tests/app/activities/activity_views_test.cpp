@@ -320,6 +320,16 @@ TEST_F(ActivityViewsQml, ScriptGlyphAndValue) {
     EXPECT_TRUE(title->property("truncated").toBool());
 }
 
+TEST_F(ActivityViewsQml, ANarrowEarShowsTheBareCountdownOfARunningMeeting) {
+    const LiveActivity running = LiveActivity::Meeting{QStringLiteral("Standup"), G::dateAt(kNow - 600),
+                                                       G::dateAt(kNow + 1200), false};
+    model.setEars(layoutOf({running}));
+    ASSERT_TRUE(loadEars(120)) << fixture.errors().toStdString();
+    EXPECT_EQ(text("valueText"), QStringLiteral("20m left"));
+    ASSERT_TRUE(loadEars(40));
+    EXPECT_EQ(text("valueText"), QStringLiteral("20m"));
+}
+
 // Peeks.
 class PeekViewQml : public ActivityViewsQml {
 protected:
