@@ -16,3 +16,13 @@ list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/inotify_downloads_monito
 # QML views, relative to app/: compiled in as qrc:/Orbly/App/activities/qml/<file>.
 list(APPEND ORBLY_APP_QML_FILES activities/qml/ActivitiesSettingsView.qml)
 list(APPEND ORBLY_APP_QML_FILES activities/qml/SettingsToggle.qml)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/activity_hit_zones.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/activity_glyphs.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/activity_view_models.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/activity_ring_item.cpp)
+list(APPEND ORBLY_APP_QML_FILES activities/qml/EarsView.qml)
+list(APPEND ORBLY_APP_QML_FILES activities/qml/PeekView.qml)
+list(APPEND ORBLY_APP_QML_FILES activities/qml/MessagePeekView.qml)
+list(APPEND ORBLY_APP_QML_FILES activities/qml/ActivityGlyph.qml)
+list(APPEND ORBLY_APP_QML_FILES activities/qml/ActivityValue.qml)
+list(APPEND ORBLY_APP_QML_FILES activities/qml/PeekButton.qml)

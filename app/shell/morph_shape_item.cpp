@@ -1,5 +1,6 @@
 #include "app/shell/morph_shape_item.h"
 
+#include "app/activities/activity_view_models.h"
 #include "app/shell/notch_look.h"
 
 #include <QPainter>
@@ -84,6 +85,8 @@ void registerShellQmlTypes() {
     }
     done = true;
     qmlRegisterType<MorphShapeItem>("Orbly.Shell", 1, 0, "MorphShape");
+    // The live-activity views the root view places.
+    registerActivityQmlTypes();
     // The one shared look, in every engine (tests make several).
     qmlRegisterSingletonType<NotchLook>("Orbly.Shell", 1, 0, "NotchLook", [](QQmlEngine*, QJSEngine*) -> QObject* {
         QQmlEngine::setObjectOwnership(&NotchLook::shared(), QQmlEngine::CppOwnership);

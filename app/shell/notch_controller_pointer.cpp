@@ -1,6 +1,7 @@
 // Pointer input and hover stepping, swipes, clicks and drags on the notch.
 #include "app/shell/notch_controller.h"
 
+#include "app/activities/activity_hit_zones.h"
 #include "app/shell/notch_look.h"
 #include "app/shell/notch_panel.h"
 #include "kit/foundation/clock.h"
@@ -79,9 +80,9 @@ void NotchController::handlePointerEvent(platform::PointerEventType type) {
         }
     }
 
-    // The ears' and peeks' clickable zones count as outside the notch once their views
-    // register them; none do yet, so the notch's own test decides.
-    const bool inside = g.contains(p, presentation, model_->earsVisible());
+    // The ears' and peeks' buttons count as outside the notch: a press there reaches them.
+    const bool inside = !ActivityHitZones::shared().contains(presentation, p, g.windowFrame) &&
+                        g.contains(p, presentation, model_->earsVisible());
 
     switch (type) {
     case platform::PointerEventType::leftMouseDown:

@@ -145,4 +145,12 @@ void performHaptic(platform::HapticPattern pattern) {
     NotchLook::shared().performHaptic(pattern);
 }
 
+void NotchLook::setSnapshotDate(const QDateTime& value) {
+    if (value == snapshotDate_ && value.isValid() == snapshotDate_.isValid()) {
+        return;
+    }
+    snapshotDate_ = value;
+    Q_EMIT snapshotDateChanged();
+}
+
 }  // namespace orbly

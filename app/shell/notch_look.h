@@ -3,6 +3,7 @@
 #include "platform/feedback/haptic_performer.h"
 
 #include <QColor>
+#include <QDateTime>
 #include <QObject>
 #include <QPointF>
 #include <QSizeF>
@@ -37,6 +38,11 @@ class NotchLook : public QObject {
     Q_PROPERTY(QColor amber READ amber CONSTANT)
     Q_PROPERTY(QColor green READ green CONSTANT)
     Q_PROPERTY(QColor lightAmber READ lightAmber CONSTANT)
+    Q_PROPERTY(QColor red READ red CONSTANT)
+    // The moment a snapshot draws (time-driven views show it once and arm nothing);
+    // invalid outside snapshots.
+    Q_PROPERTY(QDateTime snapshotDate READ snapshotDate WRITE setSnapshotDate NOTIFY snapshotDateChanged)
+    Q_PROPERTY(bool hasSnapshotDate READ hasSnapshotDate NOTIFY snapshotDateChanged)
     Q_PROPERTY(bool increaseContrast READ increaseContrast NOTIFY increaseContrastChanged)
     // The user's "panelFinish", read live; "black" when absent.
     Q_PROPERTY(QString panelFinish READ panelFinish NOTIFY panelFinishChanged)
@@ -60,6 +66,11 @@ public:
     static QColor amber() { return QColor::fromRgbF(1.0f, 0.62f, 0.04f); }
     static QColor green() { return QColor::fromRgbF(0.2f, 0.84f, 0.29f); }
     static QColor lightAmber() { return QColor::fromRgbF(1.0f, 0.72f, 0.26f); }
+    static QColor red() { return QColor::fromRgbF(1.0f, 0.33f, 0.30f); }
+
+    QDateTime snapshotDate() const { return snapshotDate_; }
+    void setSnapshotDate(const QDateTime& value);
+    bool hasSnapshotDate() const { return snapshotDate_.isValid(); }
 
     bool increaseContrast() const { return increaseContrast_; }
     void setIncreaseContrast(bool value);
@@ -128,11 +139,13 @@ public:
 Q_SIGNALS:
     void increaseContrastChanged();
     void panelFinishChanged();
+    void snapshotDateChanged();
 
 private:
     SettingsStore* settings_ = nullptr;
     platform::HapticPerformer* haptics_ = nullptr;
     bool increaseContrast_ = false;
+    QDateTime snapshotDate_;
     QMetaObject::Connection settingsConnection_;
 };
 

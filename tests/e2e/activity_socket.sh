@@ -62,6 +62,26 @@ wait_for_log "peek: custom for 4 s" 10 "$n" || { cat "$E2E_DIR/orbly.log"; fail 
 wait_for_log "ears: none" 10 "$n" || fail "the ended activity stayed in the ears"
 echo "a running activity is in the ears; its end peeks for 4 s"
 
+# What the views draw for it: the script's symbol and title, then its ring and percentage,
+# then the checkmark of its end.
+n=$(log_lines)
+expect "0 " activity start --id view --title Building --symbol hammer
+wait_for_log 'ears view: hammer symbol "Building"' 10 "$n" || { cat "$E2E_DIR/orbly.log"; fail "the ears did not draw the hammer and title"; }
+n=$(log_lines)
+expect "0 " activity progress --id view 40%
+wait_for_log 'ears view: hammer ring "40%"' 10 "$n" || fail "the ears did not draw the ring at 40%"
+# The ears on screen, once two pictures in a row agree, for people to look at.
+read -r px py pw _ <<<"$(window_facts "$(panel_window)")"
+shot() { import -window root -crop "${pw}x40+${px}+${py}" +repage "$E2E_DIR/$1.png"; }
+shot ears-a
+settled() { shot ears-b && cmp -s "$E2E_DIR/ears-a.png" "$E2E_DIR/ears-b.png" || { cp "$E2E_DIR/ears-b.png" "$E2E_DIR/ears-a.png"; false; }; }
+wait_until settled 10 || fail "the ears kept changing"
+compare_with_reference "$E2E_DIR/ears-b.png" "$here/references/ears-script-ring.png"
+n=$(log_lines)
+expect "0 " activity end --id view --status ok
+wait_for_log 'peek view: checkmark.circle.fill symbol' 10 "$n" || fail "the end did not peek with a checkmark"
+echo "the ears draw the hammer and title, then a ring and 40%; the end peeks with a checkmark"
+
 # An owner that exits takes its activity along; one that lives keeps it.
 sleep 2 &
 owner=$!

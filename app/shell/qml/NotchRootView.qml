@@ -13,10 +13,10 @@ Item {
     property QtObject overlay: null
     // The views of the presentations, from their areas; an empty one shows nothing.
     property url expandedView
-    property url peekView
-    property url messageView
+    property url peekView: "qrc:/Orbly/App/activities/qml/PeekView.qml"
+    property url messageView: "qrc:/Orbly/App/activities/qml/MessagePeekView.qml"
     property url earPeekView
-    property url earsView
+    property url earsView: "qrc:/Orbly/App/activities/qml/EarsView.qml"
 
     // View state: a file drag hangs over the surface and may be dropped; the pulse ring.
     property bool dropTargeted: false
@@ -204,6 +204,7 @@ Item {
                 anchors.fill: parent
                 shown: root.branch === "message"
                 view: root.messageView
+                overlay: root.overlay
                 inDuration: 180
                 outDuration: 180
                 inDelay: root.reduceMotion ? 0 : 80

@@ -1,6 +1,7 @@
 #include "tests/app/shell/fake_notch_services.h"
 #include "tests/app/shell/shell_fixture.h"
 
+#include "app/activities/activity_hit_zones.h"
 #include "app/shell/notch_look.h"
 #include "app/shell/notch_panel.h"
 #include "kit/notch/orbly_defaults.h"
@@ -304,6 +305,18 @@ TEST_F(NotchPointer, AClickOnTheCollapsedNotchOpensItOrJoinsTheMeetingOfTheEar) 
     f.pointer.sendPointerEvent(T::leftMouseUp, nearBelow);
     f.pointer.sendPointerEvent(T::leftMouseDown, nearBelow);
     EXPECT_FALSE(c.isOpen());
+}
+
+TEST_F(NotchPointer, APressOnAButtonsZoneReachesTheButtonNotTheNotch) {
+    NotchController& c = start();
+    // The point on the notch is (320, 20) from the window's top-left corner.
+    ActivityHitZones::shared().registerZone(QStringLiteral("test.button"), {310, 10, 20, 20}, D::collapsed, true);
+    f.pointer.sendPointerEvent(T::leftMouseDown, onNotch);
+    f.pointer.sendPointerEvent(T::leftMouseUp, onNotch);
+    EXPECT_FALSE(c.isOpen());
+    ActivityHitZones::shared().remove(QStringLiteral("test.button"));
+    f.pointer.sendPointerEvent(T::leftMouseDown, onNotch);
+    EXPECT_TRUE(c.isOpen());
 }
 
 class NotchDrags : public NotchPointer {

@@ -56,7 +56,11 @@ protected:
     bool load() {
         const bool ok = fixture.load(QUrl(QStringLiteral("qrc:/Orbly/App/shell/qml/NotchRootView.qml")),
                                      {{QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(&model)},
-                                      {QStringLiteral("overlay"), QVariant::fromValue<QObject*>(&overlay)}});
+                                      {QStringLiteral("overlay"), QVariant::fromValue<QObject*>(&overlay)},
+                                      // The slots alone: the activity views have tests of their own.
+                                      {QStringLiteral("peekView"), QUrl()},
+                                      {QStringLiteral("messageView"), QUrl()},
+                                      {QStringLiteral("earsView"), QUrl()}});
         if (ok) {
             fixture.window()->resize(640, 194);
             qobject_cast<QQuickItem*>(fixture.root())->setSize({640, 194});

@@ -1,0 +1,95 @@
+#include "app/activities/activity_ring_item.h"
+
+#include "app/activities/activity_glyphs.h"
+
+#include <QIcon>
+#include <QMimeDatabase>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace orbly {
+
+ActivityRingItem::ActivityRingItem(QQuickItem* parent)
+    : QQuickPaintedItem(parent), tint_(ActivityGlyphs::Palette::accent()), track_(ActivityGlyphs::Palette::ringTrack()) {
+    setAntialiasing(true);
+}
+
+void ActivityRingItem::setProgress(double value) {
+    value = ActivityGlyphs::ringProgress(value);
+    if (value == progress_) {
+        return;
+    }
+    progress_ = value;
+    Q_EMIT changed();
+    update();
+}
+
+void ActivityRingItem::setTint(const QColor& value) {
+    if (value == tint_) {
+        return;
+    }
+    tint_ = value;
+    Q_EMIT changed();
+    update();
+}
+
+void ActivityRingItem::setTrackColor(const QColor& value) {
+    if (value == track_) {
+        return;
+    }
+    track_ = value;
+    Q_EMIT changed();
+    update();
+}
+
+void ActivityRingItem::setLineWidth(double value) {
+    if (value == lineWidth_) {
+        return;
+    }
+    lineWidth_ = value;
+    Q_EMIT changed();
+    update();
+}
+
+void ActivityRingItem::paint(QPainter* painter) {
+    const double inset = lineWidth_ / 2;
+    const QRectF circle = QRectF(0, 0, width(), height()).adjusted(inset, inset, -inset, -inset);
+    if (circle.width() <= 0 || circle.height() <= 0) {
+        return;
+    }
+    painter->setRenderHint(QPainter::Antialiasing);
+    QPen track(track_, lineWidth_, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    painter->setPen(track);
+    painter->drawEllipse(circle);
+    QPen arc(tint_, lineWidth_, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
+    painter->setPen(arc);
+    // Qt's angles run counter-clockwise in 1/16 degrees from three o'clock.
+    painter->drawArc(circle, 90 * 16, -int(std::lround(progress_ * 360 * 16)));
+}
+
+FileIconItem::FileIconItem(QQuickItem* parent) : QQuickPaintedItem(parent) {
+    setAntialiasing(true);
+}
+
+void FileIconItem::setPath(const QString& value) {
+    if (value == path_) {
+        return;
+    }
+    path_ = value;
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(path_);
+    iconName_ = QIcon::hasThemeIcon(type.iconName()) ? type.iconName() : type.genericIconName();
+    Q_EMIT pathChanged();
+    update();
+}
+
+void FileIconItem::paint(QPainter* painter) {
+    QIcon icon = QIcon::fromTheme(iconName_, QIcon::fromTheme(QStringLiteral("text-x-generic")));
+    if (icon.isNull()) {
+        return;
+    }
+    icon.paint(painter, QRect(0, 0, int(width()), int(height())), Qt::AlignCenter);
+}
+
+}  // namespace orbly

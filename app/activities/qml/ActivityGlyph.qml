@@ -1,0 +1,60 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import Corvana.UI
+import Orbly.Activities
+
+// One glyph of the ears as its model chose it: a symbol, a ring (with a symbol inside for
+// scripts with progress) or the artwork square. A later feature's slot draws nothing.
+Item {
+    id: root
+    property var glyph: ({})
+    readonly property string kind: glyph.kind !== undefined ? glyph.kind : ""
+    readonly property real frame: glyph.frame !== undefined ? glyph.frame
+                                  : kind === "artwork" ? glyph.size
+                                  : kind === "symbol" ? symbolItem.implicitWidth : 0
+
+    implicitWidth: frame
+    implicitHeight: kind === "symbol" && glyph.frame === undefined ? symbolItem.implicitHeight : frame
+
+    Accessible.role: Accessible.Graphic
+    Accessible.name: glyph.accessible !== undefined ? glyph.accessible : ""
+
+    CorvanaSymbol {
+        id: symbolItem
+        objectName: "glyphSymbol"
+        anchors.centerIn: parent
+        visible: root.kind === "symbol" || (root.kind === "ring" && root.glyph.symbol !== undefined)
+        name: root.glyph.symbol !== undefined && root.kind !== "artwork" ? root.glyph.symbol : ""
+        pointSize: root.kind === "ring" ? (root.glyph.symbolSize || 7) : (root.glyph.size || 11)
+        color: root.kind === "ring" ? (root.glyph.symbolColor || "white") : (root.glyph.color || "white")
+        z: 1
+    }
+
+    ActivityRing {
+        objectName: "glyphRing"
+        visible: root.kind === "ring"
+        anchors.fill: parent
+        progress: root.glyph.progress !== undefined ? root.glyph.progress : 0
+        tint: root.glyph.tint !== undefined ? root.glyph.tint : ActivityPalette.accent
+        trackColor: ActivityPalette.ringTrack
+        lineWidth: root.glyph.lineWidth !== undefined ? root.glyph.lineWidth : 2.2
+    }
+
+    Rectangle {
+        objectName: "glyphArtwork"
+        visible: root.kind === "artwork"
+        anchors.fill: parent
+        radius: 5
+        color: root.glyph.background !== undefined ? root.glyph.background : "transparent"
+        CorvanaSymbol {
+            anchors.centerIn: parent
+            name: "music.note"
+            pointSize: 10
+            color: ActivityPalette.white
+        }
+    }
+
+    HoverHandler { id: hover; enabled: root.glyph.tooltip !== undefined && root.glyph.tooltip !== "" }
+    Controls.ToolTip.visible: hover.enabled && hover.hovered
+    Controls.ToolTip.text: root.glyph.tooltip !== undefined ? root.glyph.tooltip : ""
+}
