@@ -1,5 +1,8 @@
 #include "platform/platform.h"
 
+#include "platform/audio/fake_audio_objects.h"
+#include "platform/audio/pulse_audio_objects.h"
+
 #include "kit/bridge/bridge_protocol.h"
 #include "platform/input/fake_drag_pasteboard.h"
 #include "platform/input/fake_global_hot_keys.h"
@@ -62,6 +65,9 @@ Platform::Platform(Services services) : services_(std::move(services)) {
     if (!services_.trayHost) {
         services_.trayHost = std::make_unique<FakeTrayHost>();
     }
+    if (!services_.audio) {
+        services_.audio = std::make_unique<FakeAudioObjects>();
+    }
     if (!services_.bridgePeers) {
         services_.bridgePeers = std::make_shared<FakePeerVerifier>();
     }
@@ -97,6 +103,7 @@ std::unique_ptr<Platform> Platform::createLinux() {
     services.screenReader = std::make_unique<SilentScreenReader>();
     services.permissions = PermissionProbes::createLinux();
     services.trayHost = std::make_unique<DesktopTrayHost>();
+    services.audio = std::make_unique<PulseAudioObjects>();
     services.bridgePeers =
         std::make_shared<LinuxPeerVerifier>(BridgeProtocol::peerProgram().toStdString());
     services.installedApps = std::make_unique<AppIdentityResolver>();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/foundation/settings_store.h"
+#include "platform/audio/audio_objects.h"
 #include "platform/instance/single_instance.h"
 #include "platform/panel/panel_window_system.h"
 #include "platform/panel/tray_host.h"
@@ -55,6 +56,7 @@ public:
         PermissionProbes permissions;
         // DesktopTrayHost / FakeTrayHost.
         std::unique_ptr<TrayHost> trayHost;
+        std::unique_ptr<AudioObjects> audio;
         // The bridge's check of the mail app at the other end (LinuxPeerVerifier naming
         // the build's mail program / FakePeerVerifier). Shared: the listener's queue uses it.
         std::shared_ptr<const PeerVerifier> bridgePeers;
@@ -96,6 +98,7 @@ public:
     ScreenReader& screenReader() const { return *services_.screenReader; }
     PermissionProbes& permissions() { return services_.permissions; }
     TrayHost& trayHost() const { return *services_.trayHost; }
+    AudioObjects& audio() const { return *services_.audio; }
     const std::shared_ptr<const PeerVerifier>& bridgePeers() const { return services_.bridgePeers; }
     InstalledApps& installedApps() const { return *services_.installedApps; }
     LoginItem& loginItem() const { return *services_.loginItem; }
