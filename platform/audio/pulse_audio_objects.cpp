@@ -3,6 +3,7 @@
 #include "kit/foundation/main_thread.h"
 #include "kit/foundation/serial_queue.h"
 #include "kit/media/pulse_audio_transport.h"
+#include "platform/audio/server_socket_watch.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -73,8 +74,14 @@ struct PulseAudioObjects::Private {
     std::chrono::milliseconds writeTimeout;
     pa_threaded_mainloop* loop = nullptr;
     pa_context* context = nullptr;  // loop thread (or under the loop lock)
-    int backoffMs = 250;
+    // A lost server is tried again a few times (a restart under way, a socket made just
+    // before the server listens), then only when its socket is made anew: no timer runs
+    // while no server does.
+    static constexpr int kQuickRetries = 4;
+    int retries = 0;
     pa_time_event* retry = nullptr;
+    std::unique_ptr<ServerSocketWatch> watch;
+    pa_io_event* watchEvent = nullptr;
 
     mutable std::mutex mutex;  // taken inside the loop lock, never around it
     Snapshot snapshot;
@@ -128,7 +135,7 @@ struct PulseAudioObjects::Private {
         }
     }
 
-    // The server went away (or never came): forget its state and try again later.
+    // The server went away (or never came): forget its state and wait for it.
     void lost() {
         if (context) {
             pa_context_set_state_callback(context, nullptr, nullptr);
@@ -138,13 +145,19 @@ struct PulseAudioObjects::Private {
             context = nullptr;
         }
         update([](Snapshot& s) { s = Snapshot{}; });
-        if (!retry) {
-            pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop);
-            timeval when;
-            pa_timeval_add(pa_gettimeofday(&when), static_cast<pa_usec_t>(backoffMs) * 1000);
-            retry = api->time_new(api, &when, &Private::onRetry, this);
-            backoffMs = std::min(backoffMs * 2, 30000);
+        scheduleRetry();
+    }
+
+    void scheduleRetry() {
+        // With no socket there is nothing to try until the watch sees one made.
+        if (retry || retries >= kQuickRetries || (watch && !watch->socketExists())) {
+            return;
         }
+        pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop);
+        timeval when;
+        pa_timeval_add(pa_gettimeofday(&when), static_cast<pa_usec_t>(250 << retries) * 1000);
+        ++retries;
+        retry = api->time_new(api, &when, &Private::onRetry, this);
     }
 
     static void onRetry(pa_mainloop_api* api, pa_time_event* event, const timeval*, void* userdata) {
@@ -154,11 +167,35 @@ struct PulseAudioObjects::Private {
         d->connect();
     }
 
+    void startWatch() {
+        watch = std::make_unique<ServerSocketWatch>(ServerSocketWatch::defaultPulseSocket());
+        if (watch->fd() < 0) {
+            watch.reset();
+            return;
+        }
+        pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop);
+        watchEvent = api->io_new(api, watch->fd(), PA_IO_EVENT_INPUT, &Private::onWatch, this);
+    }
+
+    // The socket was made anew: a server has come; try it now, with fresh quick retries.
+    static void onWatch(pa_mainloop_api* api, pa_io_event*, int, pa_io_event_flags_t, void* userdata) {
+        auto* d = static_cast<Private*>(userdata);
+        if (!d->watch->consume() || d->context) {
+            return;
+        }
+        if (d->retry) {
+            api->time_free(d->retry);
+            d->retry = nullptr;
+        }
+        d->retries = 0;
+        d->connect();
+    }
+
     static void onState(pa_context* context, void* userdata) {
         auto* d = static_cast<Private*>(userdata);
         switch (pa_context_get_state(context)) {
         case PA_CONTEXT_READY: {
-            d->backoffMs = 250;
+            d->retries = 0;
             const auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE |
                                                                    PA_SUBSCRIPTION_MASK_SERVER);
             if (pa_operation* op = pa_context_subscribe(context, mask, nullptr, nullptr)) {
@@ -355,6 +392,7 @@ PulseAudioObjects::PulseAudioObjects(std::chrono::milliseconds writeTimeout) : d
     pa_threaded_mainloop_set_name(d_->loop, "orbly-pulse");
     pa_threaded_mainloop_lock(d_->loop);
     if (pa_threaded_mainloop_start(d_->loop) >= 0) {
+        d_->startWatch();
         d_->connect();
     }
     pa_threaded_mainloop_unlock(d_->loop);
@@ -365,9 +403,14 @@ PulseAudioObjects::~PulseAudioObjects() {
         return;
     }
     pa_threaded_mainloop_lock(d_->loop);
+    pa_mainloop_api* api = pa_threaded_mainloop_get_api(d_->loop);
     if (d_->retry) {
-        pa_threaded_mainloop_get_api(d_->loop)->time_free(d_->retry);
+        api->time_free(d_->retry);
         d_->retry = nullptr;
+    }
+    if (d_->watchEvent) {
+        api->io_free(d_->watchEvent);
+        d_->watchEvent = nullptr;
     }
     if (d_->context) {
         pa_context_set_state_callback(d_->context, nullptr, nullptr);

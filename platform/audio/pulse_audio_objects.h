@@ -18,7 +18,8 @@ namespace orbly::platform {
 // the addresses whose value changed. Reads answer from that copy; writes go to the
 // server and wait for its answer up to writeTimeout. Without a server every device
 // address reads absent; the system object keeps its addresses (reading none) so that
-// listeners stay in place, and a lost server is reconnected with a short back-off.
+// listeners stay in place; a lost server is tried a few times, then found again when its
+// socket is made anew (no timer runs while no server does).
 //
 // Ids: sink index i is 2i + 2, source index i is 2i + 3, so no id is 0, the system
 // object's 1, or shared by a sink and a source.

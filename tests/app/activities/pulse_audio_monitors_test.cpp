@@ -8,7 +8,9 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -177,6 +179,18 @@ TEST_F(PulseAudioMonitorsTest, WritesReachTheServer) {
 }
 
 TEST_F(PulseAudioMonitorsTest, NoServerReadsAbsentAndARestartedServerIsFollowed) {
+    // The daemon restarted where it was, as a desktop's sound server is: the socket the
+    // client library looks for is made anew.
+    QTemporaryDir place;
+    const QString runtime = place.filePath(QStringLiteral("pulse"));
+    server.reset();
+    objects.reset();
+    server = testing::PrivatePulseServer::start({QStringLiteral("module-null-sink sink_name=first")}, nullptr, runtime);
+    ASSERT_TRUE(server);
+    qputenv("PULSE_RUNTIME_PATH", runtime.toUtf8());
+    objects = std::make_unique<PulseAudioObjects>();
+    ASSERT_TRUE(waitFor([this] { return objects->isConnected(); }));
+
     AudioVolumeMonitor monitor(*objects);
     std::vector<Report> reports;
     monitor.onChange = [&reports](double level, bool muted, std::uint32_t device) {
@@ -184,17 +198,17 @@ TEST_F(PulseAudioMonitorsTest, NoServerReadsAbsentAndARestartedServerIsFollowed)
     };
     monitor.start();
     ASSERT_TRUE(waitFor([&] { return !reports.empty(); }));
-    const QString runtime = server->runtimePath();
     server.reset();
     ASSERT_TRUE(waitFor([&] { return !objects->isConnected(); }));
     EXPECT_FALSE(objects->readUInt32(kAudioSystemObject, {AudioSelector::defaultOutput}));
 
-    server = testing::PrivatePulseServer::start({QStringLiteral("module-null-sink sink_name=back")});
-    ASSERT_TRUE(server);
-    qputenv("PULSE_RUNTIME_PATH", server->runtimePath().toUtf8());
+    // Its folder goes too, so no socket is left to retry: only the watch on the folder
+    // chain can find the new daemon.
+    ASSERT_TRUE(QDir(runtime).removeRecursively());
     reports.clear();
-    // The daemon is back: the monitor rebinds and reports within the bound.
-    ASSERT_TRUE(waitFor([&] { return !reports.empty(); }, 5000 + 5000));
+    server = testing::PrivatePulseServer::start({QStringLiteral("module-null-sink sink_name=back")}, nullptr, runtime);
+    ASSERT_TRUE(server);
+    ASSERT_TRUE(waitFor([&] { return !reports.empty(); }, 5000));
     EXPECT_EQ(std::get<2>(reports.back()), idOf(QStringLiteral("back"), true));
 }
 
