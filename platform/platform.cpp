@@ -2,6 +2,8 @@
 
 #include "platform/audio/fake_audio_objects.h"
 #include "platform/audio/pulse_audio_objects.h"
+#include "platform/camera/fake_capture_devices.h"
+#include "platform/camera/v4l2_capture_devices.h"
 
 #include "kit/bridge/bridge_protocol.h"
 #include "platform/input/fake_drag_pasteboard.h"
@@ -68,6 +70,9 @@ Platform::Platform(Services services) : services_(std::move(services)) {
     if (!services_.audio) {
         services_.audio = std::make_unique<FakeAudioObjects>();
     }
+    if (!services_.cameras) {
+        services_.cameras = std::make_unique<FakeCaptureDevices>();
+    }
     if (!services_.bridgePeers) {
         services_.bridgePeers = std::make_shared<FakePeerVerifier>();
     }
@@ -104,6 +109,7 @@ std::unique_ptr<Platform> Platform::createLinux() {
     services.permissions = PermissionProbes::createLinux();
     services.trayHost = std::make_unique<DesktopTrayHost>();
     services.audio = std::make_unique<PulseAudioObjects>();
+    services.cameras = std::make_unique<V4l2CaptureDevices>();
     services.bridgePeers =
         std::make_shared<LinuxPeerVerifier>(BridgeProtocol::peerProgram().toStdString());
     services.installedApps = std::make_unique<AppIdentityResolver>();

@@ -1,7 +1,7 @@
 #include "app/shell/app_delegate.h"
 
 #include "app/activities/audio_mic_mute_controller.h"
-#include "app/activities/audio_privacy_monitor.h"
+#include "app/activities/device_privacy_monitor.h"
 #include "app/activities/audio_volume_monitor.h"
 
 #include "app/activities/app_live_activity_center.h"
@@ -130,7 +130,8 @@ NotchServices AppDelegate::makeServices(platform::Platform& platform, const Cloc
     monitors.downloads = [] { return std::make_unique<InotifyDownloadsMonitor>(); };
     platform::AudioObjects& audio = platform.audio();
     monitors.volume = [&audio] { return std::make_unique<AudioVolumeMonitor>(audio); };
-    monitors.privacy = [&audio] { return std::make_unique<AudioPrivacyMonitor>(audio); };
+    platform::CaptureDevices& cameras = platform.cameras();
+    monitors.privacy = [&audio, &cameras] { return std::make_unique<DevicePrivacyMonitor>(audio, cameras); };
     monitors.micMute = [&audio] { return std::make_unique<AudioMicMuteController>(audio); };
     services.center = std::make_unique<AppLiveActivityCenter>(platform.settings(), std::move(monitors), center);
     services.activityGate = std::make_unique<SystemActivityGate>(platform.systemEvents());

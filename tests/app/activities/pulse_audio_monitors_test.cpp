@@ -1,9 +1,10 @@
 // The audio monitors on the real sound-server backend, against a private PulseAudio
 // daemon with two null sinks and two null sources, driven from outside with pactl.
 #include "app/activities/audio_mic_mute_controller.h"
-#include "app/activities/audio_privacy_monitor.h"
+#include "app/activities/device_privacy_monitor.h"
 #include "app/activities/audio_volume_monitor.h"
 #include "platform/audio/pulse_audio_objects.h"
+#include "platform/camera/fake_capture_devices.h"
 #include "tests/platform/permissions/private_pulse_server.h"
 
 #include <QCoreApplication>
@@ -114,7 +115,8 @@ TEST_F(PulseAudioMonitorsTest, VolumeReportsFollowTheDefaultSink) {
 }
 
 TEST_F(PulseAudioMonitorsTest, RecordingFromTheDefaultSourceSetsTheMicrophoneFlag) {
-    AudioPrivacyMonitor monitor(*objects);
+    FakeCaptureDevices cameras;
+    DevicePrivacyMonitor monitor(*objects, cameras);
     std::vector<PrivacyState> reports;
     monitor.onChange = [&reports](const PrivacyState& state) { reports.push_back(state); };
     monitor.start();

@@ -1,4 +1,4 @@
-#include "app/activities/audio_privacy_monitor.h"
+#include "app/activities/device_privacy_monitor.h"
 
 #include "kit/foundation/main_thread.h"
 #include "kit/foundation/serial_queue.h"
@@ -13,15 +13,16 @@ constexpr AudioAddress kRunningSomewhere{AudioSelector::runningSomewhere};
 
 }  // namespace
 
-AudioPrivacyMonitor::AudioPrivacyMonitor(AudioObjects& objects, std::shared_ptr<SerialQueue> queue)
-    : objects_(objects), queue_(queue ? std::move(queue) : std::make_shared<SerialQueue>("app.corvana.orbly.privacy")) {}
+DevicePrivacyMonitor::DevicePrivacyMonitor(AudioObjects& objects, CaptureDevices& cameras,
+                                           std::shared_ptr<SerialQueue> queue)
+    : objects_(objects), cameras_(cameras), queue_(queue ? std::move(queue) : std::make_shared<SerialQueue>("app.corvana.orbly.privacy")) {}
 
-AudioPrivacyMonitor::~AudioPrivacyMonitor() {
+DevicePrivacyMonitor::~DevicePrivacyMonitor() {
     // Released without a report: the owner is going too.
     running_ = false;
 }
 
-void AudioPrivacyMonitor::start() {
+void DevicePrivacyMonitor::start() {
     if (running_) {
         return;
     }
@@ -31,22 +32,27 @@ void AudioPrivacyMonitor::start() {
         postToMainThread(guard, [this] { rebind(); });
     });
     rebind();
+    deviceObservers_ = cameras_.observeConnections([this, guard] { postToMainThread(guard, [this] { discoverCameras(); }); },
+                                                   [this, guard] { postToMainThread(guard, [this] { discoverCameras(); }); });
+    discoverCameras();
 }
 
-void AudioPrivacyMonitor::stop() {
+void DevicePrivacyMonitor::stop() {
     if (!running_) {
         return;
     }
     running_ = false;
     defaultInputListener_.reset();
     runningListener_.reset();
+    cameraObservations_.clear();
+    deviceObservers_.reset();
     if (state_ != PrivacyState{}) {
         state_ = PrivacyState{};
         onChange(state_);
     }
 }
 
-void AudioPrivacyMonitor::rebind() {
+void DevicePrivacyMonitor::rebind() {
     if (!running_) {
         return;
     }
@@ -61,7 +67,7 @@ void AudioPrivacyMonitor::rebind() {
     });
 }
 
-void AudioPrivacyMonitor::bind(std::optional<std::uint32_t> device) {
+void DevicePrivacyMonitor::bind(std::optional<std::uint32_t> device) {
     if (!running_) {
         return;
     }
@@ -76,7 +82,7 @@ void AudioPrivacyMonitor::bind(std::optional<std::uint32_t> device) {
     read(*device);
 }
 
-void AudioPrivacyMonitor::read(std::uint32_t device) {
+void DevicePrivacyMonitor::read(std::uint32_t device) {
     if (!running_) {
         return;
     }
@@ -92,11 +98,49 @@ void AudioPrivacyMonitor::read(std::uint32_t device) {
     });
 }
 
-void AudioPrivacyMonitor::publishMicrophone(bool inUse) {
+void DevicePrivacyMonitor::publishMicrophone(bool inUse) {
     if (state_.microphone != inUse) {
         state_.microphone = inUse;
         onChange(state_);
     }
+}
+
+void DevicePrivacyMonitor::discoverCameras() {
+    if (!running_) {
+        return;
+    }
+    cameraObservations_.clear();
+    QPointer<QObject> guard(&guard_);
+    for (const std::string& camera : cameras_.cameras()) {
+        if (auto observation = cameras_.observeInUse(camera, [this, guard] {
+                postToMainThread(guard, [this] { refreshCamera(); });
+            })) {
+            cameraObservations_.push_back(std::move(observation));
+        }
+    }
+    refreshCamera();
+}
+
+void DevicePrivacyMonitor::refreshCamera() {
+    if (!running_) {
+        return;
+    }
+    QPointer<QObject> guard(&guard_);
+    queue_->async([this, guard] {
+        bool inUse = false;
+        for (const std::string& camera : cameras_.cameras()) {
+            if (cameras_.isInUseByAnotherApplication(camera)) {
+                inUse = true;
+                break;
+            }
+        }
+        postToMainThread(guard, [this, inUse] {
+            if (running_ && state_.camera != inUse) {
+                state_.camera = inUse;
+                onChange(state_);
+            }
+        });
+    });
 }
 
 }  // namespace orbly
