@@ -1,6 +1,7 @@
 #include "app/shell/app_delegate.h"
 
 #include "app/activities/audio_mic_mute_controller.h"
+#include "app/activities/audio_output_service.h"
 #include "app/activities/device_privacy_monitor.h"
 #include "app/activities/audio_volume_monitor.h"
 
@@ -129,6 +130,7 @@ NotchServices AppDelegate::makeServices(platform::Platform& platform, const Cloc
     monitors.bluetooth = [] { return std::make_unique<BluezBluetoothMonitor>(); };
     monitors.downloads = [] { return std::make_unique<InotifyDownloadsMonitor>(); };
     platform::AudioObjects& audio = platform.audio();
+    AudioOutputService::useObjects(audio);
     monitors.volume = [&audio] { return std::make_unique<AudioVolumeMonitor>(audio); };
     platform::CaptureDevices& cameras = platform.cameras();
     monitors.privacy = [&audio, &cameras] { return std::make_unique<DevicePrivacyMonitor>(audio, cameras); };
