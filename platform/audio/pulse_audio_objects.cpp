@@ -429,6 +429,11 @@ bool PulseAudioObjects::isConnected() const {
     return d_->snapshot.ready;
 }
 
+int PulseAudioObjects::listenerCount() const {
+    std::lock_guard lock(d_->mutex);
+    return static_cast<int>(d_->listeners.size());
+}
+
 PulseAudioObjects::Value PulseAudioObjects::valueOf(const Snapshot& s, std::uint32_t object, AudioAddress address) {
     using namespace AudioSelector;
     const auto idOf = [&s](const QString& name, bool sink) -> std::uint32_t {

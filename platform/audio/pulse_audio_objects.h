@@ -32,6 +32,8 @@ public:
 
     // Whether the copy of the server's state is complete (for tests and diagnostics).
     bool isConnected() const;
+    // Listeners registered now (for tests).
+    int listenerCount() const;
 
     bool has(std::uint32_t object, AudioAddress address) override;
     bool isSettable(std::uint32_t object, AudioAddress address) override;

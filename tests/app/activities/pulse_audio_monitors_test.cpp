@@ -1,6 +1,8 @@
 // The audio monitors on the real sound-server backend, against a private PulseAudio
 // daemon with two null sinks and two null sources, driven from outside with pactl.
+#include "app/activities/app_live_activity_center.h"
 #include "app/activities/audio_mic_mute_controller.h"
+#include "app/activities/audio_output_service.h"
 #include "app/activities/device_privacy_monitor.h"
 #include "app/activities/audio_volume_monitor.h"
 #include "platform/audio/pulse_audio_objects.h"
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <tuple>
 #include <vector>
 
@@ -103,6 +106,18 @@ TEST_F(PulseAudioMonitorsTest, VolumeReportsFollowTheDefaultSink) {
     pactl({"set-default-sink", "two"});
     ASSERT_TRUE(waitFor([&] { return std::get<2>(reports.back()) == two; }));
     EXPECT_EQ(reports.back(), (Report{1.0, false, two}));
+
+    // What the centre's filter makes of them: the level and the mute peek, the new
+    // device does not.
+    VolumeChangeFilter filter(AppLiveActivityCenter::volumeEpsilon);
+    std::vector<std::optional<LiveActivity>> peeks;
+    for (const auto& [level, muted, device] : reports) {
+        peeks.push_back(filter.filter(level, muted, device));
+    }
+    ASSERT_GE(peeks.size(), 4u);
+    EXPECT_FALSE(peeks.front());
+    EXPECT_FALSE(peeks.back());
+    EXPECT_EQ(std::count_if(peeks.begin(), peeks.end(), [](const auto& peek) { return peek.has_value(); }), 2);
 
     // The old sink's listeners are gone: changing it reports nothing new.
     const auto seen = reports.size();
@@ -212,6 +227,54 @@ TEST_F(PulseAudioMonitorsTest, NoServerReadsAbsentAndARestartedServerIsFollowed)
     ASSERT_TRUE(server);
     ASSERT_TRUE(waitFor([&] { return !reports.empty(); }, 5000));
     EXPECT_EQ(std::get<2>(reports.back()), idOf(QStringLiteral("back"), true));
+}
+
+TEST_F(PulseAudioMonitorsTest, OutputsAreFollowedWhileUsed) {
+    int beeps = 0;
+    std::vector<std::pair<int, std::function<void()>>> scheduled;
+    AudioOutputService service(*objects, {[&scheduled](int ms, std::function<void()> call) {
+                                              scheduled.emplace_back(ms, std::move(call));
+                                          },
+                                          [&beeps] { ++beeps; }, QLocale::c()});
+    const auto uids = [&service] {
+        QStringList result;
+        for (const auto& device : service.devices()) {
+            result << device.uid;
+        }
+        return result;
+    };
+    service.beginUse();
+    EXPECT_EQ(objects->listenerCount(), 2);
+    // Both sinks (the null sinks share one name, so by id), no source.
+    EXPECT_EQ(uids(), (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
+    EXPECT_EQ(service.devices(), AudioOutputList::visible(service.devices(), QLocale::c()));
+    const std::uint32_t one = idOf(QStringLiteral("one"), true);
+    const std::uint32_t two = idOf(QStringLiteral("two"), true);
+    EXPECT_EQ(service.currentID(), one);
+
+    pactl({"set-default-sink", "two"});
+    ASSERT_TRUE(waitFor([&] { return service.currentID() == two; }));
+
+    const QString module = pactl({"load-module", "module-null-sink", "sink_name=third"});
+    ASSERT_TRUE(waitFor([&] { return uids().contains(QStringLiteral("third")); }));
+    const AudioOutputDevice third = *std::find_if(service.devices().begin(), service.devices().end(),
+                                                  [](const auto& device) { return device.uid == QStringLiteral("third"); });
+    ASSERT_TRUE(service.select(third));
+    EXPECT_EQ(pactl({"get-default-sink"}), QStringLiteral("third"));
+    EXPECT_EQ(service.switchedTo(), third);
+
+    pactl({"unload-module", module});
+    ASSERT_TRUE(waitFor([&] { return !uids().contains(QStringLiteral("third")); }));
+    // The server fell back to another sink on its own; picking the gone one fails.
+    const QString fallback = pactl({"get-default-sink"});
+    const auto current = service.currentID();
+    EXPECT_FALSE(service.select(third));
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(pactl({"get-default-sink"}), fallback);
+    EXPECT_EQ(service.currentID(), current);
+
+    service.endUse();
+    EXPECT_EQ(objects->listenerCount(), 0);
 }
 
 }  // namespace
