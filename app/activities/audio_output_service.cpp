@@ -46,10 +46,11 @@ AudioOutputService::~AudioOutputService() = default;
 void AudioOutputService::useObjects(AudioObjects& objects) { sharedObjects() = &objects; }
 
 AudioOutputService& AudioOutputService::shared() {
-    // Without the app's objects (a test of something else) the list stays empty.
+    // Without the app's objects (a test of something else) the list stays empty. Never
+    // destroyed: its listeners must not outlive the objects at exit.
     static FakeAudioObjects none;
-    static AudioOutputService service(sharedObjects() ? *sharedObjects() : none, Environment{});
-    return service;
+    static AudioOutputService* service = new AudioOutputService(sharedObjects() ? *sharedObjects() : none, Environment{});
+    return *service;
 }
 
 void AudioOutputService::beginUse() {
