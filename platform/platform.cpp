@@ -1,5 +1,10 @@
 #include "platform/platform.h"
 
+#include "platform/audio/fake_audio_objects.h"
+#include "platform/audio/pulse_audio_objects.h"
+#include "platform/camera/fake_capture_devices.h"
+#include "platform/camera/v4l2_capture_devices.h"
+
 #include "kit/bridge/bridge_protocol.h"
 #include "platform/input/fake_drag_pasteboard.h"
 #include "platform/input/fake_global_hot_keys.h"
@@ -63,6 +68,12 @@ Platform::Platform(Services services) : services_(std::move(services)) {
     if (!services_.trayHost) {
         services_.trayHost = std::make_unique<FakeTrayHost>();
     }
+    if (!services_.audio) {
+        services_.audio = std::make_unique<FakeAudioObjects>();
+    }
+    if (!services_.cameras) {
+        services_.cameras = std::make_unique<FakeCaptureDevices>();
+    }
     if (!services_.bridgePeers) {
         services_.bridgePeers = std::make_shared<FakePeerVerifier>();
     }
@@ -101,6 +112,8 @@ std::unique_ptr<Platform> Platform::createLinux() {
     services.screenReader = std::make_unique<SilentScreenReader>();
     services.permissions = PermissionProbes::createLinux();
     services.trayHost = std::make_unique<DesktopTrayHost>();
+    services.audio = std::make_unique<PulseAudioObjects>();
+    services.cameras = std::make_unique<V4l2CaptureDevices>();
     services.bridgePeers =
         std::make_shared<LinuxPeerVerifier>(BridgeProtocol::peerProgram().toStdString());
     services.installedApps = std::make_unique<AppIdentityResolver>();

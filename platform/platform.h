@@ -1,6 +1,8 @@
 #pragma once
 
 #include "kit/foundation/settings_store.h"
+#include "platform/audio/audio_objects.h"
+#include "platform/camera/capture_devices.h"
 #include "platform/instance/single_instance.h"
 #include "platform/panel/panel_window_system.h"
 #include "platform/panel/tray_host.h"
@@ -56,6 +58,10 @@ public:
         PermissionProbes permissions;
         // DesktopTrayHost / FakeTrayHost.
         std::unique_ptr<TrayHost> trayHost;
+        // PulseAudioObjects / FakeAudioObjects.
+        std::unique_ptr<AudioObjects> audio;
+        // V4l2CaptureDevices / FakeCaptureDevices.
+        std::unique_ptr<CaptureDevices> cameras;
         // The bridge's check of the mail app at the other end (LinuxPeerVerifier naming
         // the build's mail program / FakePeerVerifier). Shared: the listener's queue uses it.
         std::shared_ptr<const PeerVerifier> bridgePeers;
@@ -99,6 +105,8 @@ public:
     ScreenReader& screenReader() const { return *services_.screenReader; }
     PermissionProbes& permissions() { return services_.permissions; }
     TrayHost& trayHost() const { return *services_.trayHost; }
+    AudioObjects& audio() const { return *services_.audio; }
+    CaptureDevices& cameras() const { return *services_.cameras; }
     const std::shared_ptr<const PeerVerifier>& bridgePeers() const { return services_.bridgePeers; }
     InstalledApps& installedApps() const { return *services_.installedApps; }
     LoginItem& loginItem() const { return *services_.loginItem; }

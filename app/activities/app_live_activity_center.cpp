@@ -417,11 +417,13 @@ void AppLiveActivityCenter::updateCustom(const std::optional<CustomActivity>& ac
 }
 
 void AppLiveActivityCenter::handlePrivacy(const PrivacyState& state) {
+    qCDebug(lcActivities) << "privacy: microphone" << state.microphone << "camera" << state.camera;
     board_.setPrivacy({state.microphone, state.camera, micMute_ && micMute_->isMuted()});
     publishEars();
 }
 
 void AppLiveActivityCenter::handleMicMute(bool muted) {
+    qCDebug(lcActivities) << "microphone muted:" << muted;
     PrivacyState privacy = board_.privacy();
     privacy.microphoneMuted = muted;
     board_.setPrivacy(privacy);

@@ -1,5 +1,10 @@
 #include "app/shell/app_delegate.h"
 
+#include "app/activities/audio_mic_mute_controller.h"
+#include "app/activities/audio_output_service.h"
+#include "app/activities/device_privacy_monitor.h"
+#include "app/activities/audio_volume_monitor.h"
+
 #include "app/activities/app_live_activity_center.h"
 #include "app/activities/bluez_bluetooth_monitor.h"
 #include "app/activities/inotify_downloads_monitor.h"
@@ -126,6 +131,12 @@ NotchServices AppDelegate::makeServices(platform::Platform& platform, const Cloc
     };
     monitors.bluetooth = [] { return std::make_unique<BluezBluetoothMonitor>(); };
     monitors.downloads = [] { return std::make_unique<InotifyDownloadsMonitor>(); };
+    platform::AudioObjects& audio = platform.audio();
+    AudioOutputService::useObjects(audio);
+    monitors.volume = [&audio] { return std::make_unique<AudioVolumeMonitor>(audio); };
+    platform::CaptureDevices& cameras = platform.cameras();
+    monitors.privacy = [&audio, &cameras] { return std::make_unique<DevicePrivacyMonitor>(audio, cameras); };
+    monitors.micMute = [&audio] { return std::make_unique<AudioMicMuteController>(audio); };
     services.center = std::make_unique<AppLiveActivityCenter>(platform.settings(), std::move(monitors), center);
     services.activityGate = std::make_unique<SystemActivityGate>(platform.systemEvents());
     services.battery = std::make_unique<UPowerBatteryMonitor>();

@@ -9,12 +9,14 @@
 
 namespace orbly::testing {
 
-std::unique_ptr<PrivatePulseServer> PrivatePulseServer::start(const QStringList& modules, QString* failure) {
+std::unique_ptr<PrivatePulseServer> PrivatePulseServer::start(const QStringList& modules, QString* failure,
+                                                              const QString& runtimePath) {
     std::unique_ptr<PrivatePulseServer> server(new PrivatePulseServer);
     if (!server->folder_.isValid()) {
         return nullptr;
     }
-    const QString runtime = server->runtimePath();
+    server->runtime_ = runtimePath.isEmpty() ? server->folder_.filePath(QStringLiteral("runtime")) : runtimePath;
+    const QString runtime = server->runtime_;
     const QString home = server->folder_.filePath(QStringLiteral("home"));
     QDir().mkpath(runtime);
     QDir().mkpath(home);

@@ -12,18 +12,21 @@ namespace orbly::testing {
 // A PulseAudio daemon of the test's own: no configuration of the machine's, its runtime
 // folder (socket included) and home in a temporary folder, anonymous clients, and only
 // the modules given ("module-null-source"). Clients reach it by $PULSE_RUNTIME_PATH =
-// runtimePath(). Stopped when dropped.
+// runtimePath(), which a caller may choose (a restarted daemon at the old place).
+// Stopped when dropped.
 class PrivatePulseServer {
 public:
     // Nothing when the daemon does not come up within 30 s; `failure` then gets its output.
-    static std::unique_ptr<PrivatePulseServer> start(const QStringList& modules, QString* failure = nullptr);
+    static std::unique_ptr<PrivatePulseServer> start(const QStringList& modules, QString* failure = nullptr,
+                                                     const QString& runtimePath = {});
     ~PrivatePulseServer();
 
-    QString runtimePath() const { return folder_.filePath(QStringLiteral("runtime")); }
+    QString runtimePath() const { return runtime_; }
 
 private:
     PrivatePulseServer() = default;
     QTemporaryDir folder_;
+    QString runtime_;
     QProcess process_;
 };
 
