@@ -44,36 +44,6 @@ stop_pulse() {
 }
 app_connected() { timeout 5 pactl list clients short 2>/dev/null | grep -q Orbly; }
 source_mute() { timeout 5 pactl get-source-mute "$1"; }
-# "name switches" of each thread of the app, to tell on a failure which one woke.
-threads() {
-    local t
-    for t in /proc/"$ORBLY_PID"/task/*; do
-        echo "${t##*/}:$(tr ' ' _ <"$t/comm" 2>/dev/null):$(awk '/^voluntary_ctxt_switches/ {print $2}' "$t/status" 2>/dev/null)"
-    done
-}
-idle_check() {
-    # Settled: Qt's pooled worker threads, which the views use while drawing something
-    # new, have ended (each wakes once to do so, 30 s after its last task), and 2 s pass
-    # without a wakeup.
-    quiet() {
-        local before
-        grep -qx 'Thread (pooled)' /proc/"$ORBLY_PID"/task/*/comm 2>/dev/null && return 1
-        before=$(wakeups "$ORBLY_PID")
-        sleep 2
-        [ "$(wakeups "$ORBLY_PID")" = "$before" ]
-    }
-    wait_until quiet 60 || fail "$1: the app never went quiet"
-    local ticks_before wakeups_before ticks woken
-    local threads_before
-    threads_before=$(threads)
-    ticks_before=$(cpu_ticks "$ORBLY_PID") wakeups_before=$(wakeups "$ORBLY_PID")
-    sleep 10
-    ticks=$(($(cpu_ticks "$ORBLY_PID") - ticks_before)) woken=$(($(wakeups "$ORBLY_PID") - wakeups_before))
-    [ "$ticks" = 0 ] && [ "$woken" = 0 ] || fail "$1: $ticks CPU ticks and $woken wakeups over 10 s
-threads before: $(echo $threads_before)
-threads after: $(echo $(threads))"
-    echo "idle, $1: no CPU time, no wakeups"
-}
 
 start_pulse
 # Clicking the microphone dot mutes it (the Mic & Camera jar is in the ears by default).

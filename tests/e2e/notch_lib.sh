@@ -56,6 +56,38 @@ log_lines() { wc -l <"$E2E_DIR/orbly.log"; }
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 wakeups() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ {n += $2} END {print n + 0}'; }
 
+# "name switches" of each thread of the app, to tell on a failure which one woke.
+app_threads() {
+    local t
+    for t in /proc/"$ORBLY_PID"/task/*; do
+        echo "${t##*/}:$(tr ' ' _ <"$t/comm" 2>/dev/null):$(awk '/^voluntary_ctxt_switches/ {print $2}' "$t/status" 2>/dev/null)"
+    done
+}
+
+# Idle, named $1: the app spends no CPU time and wakes not once over 10 s. On a busy
+# machine what earlier steps left to do runs late, so it first has to settle within 60 s:
+# Qt's pooled worker threads, which the views use while drawing something new, have ended
+# (each wakes once to do so, 30 s after its last task), and 2 s pass without a wakeup.
+idle_check() {
+    quiet() {
+        local before
+        grep -qx 'Thread (pooled)' /proc/"$ORBLY_PID"/task/*/comm 2>/dev/null && return 1
+        before=$(wakeups "$ORBLY_PID")
+        sleep 2
+        [ "$(wakeups "$ORBLY_PID")" = "$before" ]
+    }
+    wait_until quiet 60 || fail "$1: the app never went quiet: $(wakeups "$ORBLY_PID") wakeups so far"
+    local ticks_before wakeups_before ticks woken threads_before
+    threads_before=$(app_threads)
+    ticks_before=$(cpu_ticks "$ORBLY_PID") wakeups_before=$(wakeups "$ORBLY_PID")
+    sleep 10
+    ticks=$(($(cpu_ticks "$ORBLY_PID") - ticks_before)) woken=$(($(wakeups "$ORBLY_PID") - wakeups_before))
+    [ "$ticks" = 0 ] && [ "$woken" = 0 ] || fail "$1: $ticks CPU ticks and $woken wakeups over 10 s
+threads before: $(echo $threads_before)
+threads after: $(echo $(app_threads))"
+    echo "idle, $1: no CPU time, no wakeups"
+}
+
 # Drags the file of a running e2e_drag_source (its output in $1) to the point ($2, $3)
 # as a hand does, and holds the button there: a press on the source's window once it is
 # on the screen, a small move, and, once the source's drag has begun (moves made before

@@ -134,22 +134,9 @@ wait_until "[ \$(tail -n +$((n + 1)) '$E2E_DIR/orbly.log' | grep -c 'panel place
     || fail "wake did not rebuild the panel twice"
 echo "sleep and wake: collapsed, rebuilt twice"
 
-# Idle: collapsed, the pointer still, nothing pending: no CPU time and not one wakeup over
-# 10 s. On a busy machine what the steps above left to do (the last frames, the wake's
-# rebuilds) runs late: first the app has to go quiet, 2 s without a wakeup, within 60 s.
+# Idle: collapsed, the pointer still, nothing pending.
 xdotool mousemove 10 700
-quiet() {
-    local before
-    before=$(wakeups "$ORBLY_PID")
-    sleep 2
-    [ "$(wakeups "$ORBLY_PID")" = "$before" ]
-}
-wait_until quiet 60 || fail "the collapsed notch never went quiet: $(wakeups "$ORBLY_PID") wakeups so far"
-ticks_before=$(cpu_ticks "$ORBLY_PID") wakeups_before=$(wakeups "$ORBLY_PID")
-sleep 10
-ticks=$(($(cpu_ticks "$ORBLY_PID") - ticks_before)) woken=$(($(wakeups "$ORBLY_PID") - wakeups_before))
-[ "$ticks" = 0 ] && [ "$woken" = 0 ] || fail "the idle notch used $ticks CPU ticks and woke $woken times in 10 s"
-echo "idle: no CPU ticks and no wakeups in 10 s"
+idle_check "the collapsed notch"
 
 stop_orbly || fail "the app did not quit cleanly"
 echo "PASS"

@@ -57,9 +57,10 @@ wait_for_log "presentation expanded" 30 "$lines" || fail "orbly://open did not o
 wait_until '[ "$(screen_pixel $((left + 20)) 100)" = "0,0,0" ]' 30 || fail "no panel drawn"
 import -window root "$E2E_DIR/open.png"
 
-# Open: the pointer on the other monitor does not take the panel along.
-xdotool mousemove $((half + 300)) 500
+# Open: the pointer on the other monitor does not take the panel along. The count is
+# taken before the move: the pointer leaving may close the panel before the command does.
 lines=$(log_lines)
+xdotool mousemove $((half + 300)) 500
 "$build/bin/Orbly" 'orbly://close' || fail "second launch failed"
 wait_for_log "presentation collapsed" 30 "$lines" || { tail -n +$((lines - 5)) "$E2E_DIR/orbly.log"; fail "orbly://close did not close the panel"; }
 [ "$(panel_x)" = $left ] || fail "the open panel moved with the pointer"
