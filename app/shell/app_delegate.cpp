@@ -1,6 +1,7 @@
 #include "app/shell/app_delegate.h"
 
 #include "app/activities/app_live_activity_center.h"
+#include "app/agents/agent_overlay_controller.h"
 #include "app/activities/bluez_bluetooth_monitor.h"
 #include "app/activities/inotify_downloads_monitor.h"
 #include "app/activities/keyboard_caps_lock_monitor.h"
@@ -67,7 +68,8 @@ AppDelegate::AppDelegate(platform::Platform& platform, Options options, QObject*
     ModifierKeyTap::installShared(&modifierKeyTap_);
     if (!options_.makeServices) {
         options_.makeServices = [this] {
-            return makeServices(platform_, options_.clock ? *options_.clock : *SystemClock::shared());
+            return makeServices(platform_, options_.clock ? *options_.clock : *SystemClock::shared(), &shield_,
+                                options_.engine);
         };
     }
     SettingsWindowPresenter::Environment settings;
@@ -112,7 +114,8 @@ AppDelegate::~AppDelegate() {
     }
 }
 
-NotchServices AppDelegate::makeServices(platform::Platform& platform, const Clock& clock) {
+NotchServices AppDelegate::makeServices(platform::Platform& platform, const Clock& clock, CaptureShield* shield,
+                                        QQmlEngine* engine) {
     NotchServices services;
     AppLiveActivityCenter::Options center;
     // The clock outlives the services (the platform's or the process's).
@@ -124,6 +127,11 @@ NotchServices AppDelegate::makeServices(platform::Platform& platform, const Cloc
     };
     monitors.bluetooth = [] { return std::make_unique<BluezBluetoothMonitor>(); };
     monitors.downloads = [] { return std::make_unique<InotifyDownloadsMonitor>(); };
+    if (shield) {
+        monitors.agents = [&platform, shield, engine](NotchViewModel& model) {
+            return makeAgentOverlay(platform, model, *shield, engine);
+        };
+    }
     services.center = std::make_unique<AppLiveActivityCenter>(platform.settings(), std::move(monitors), center);
     services.activityGate = std::make_unique<SystemActivityGate>(platform.systemEvents());
     services.battery = std::make_unique<UPowerBatteryMonitor>();
