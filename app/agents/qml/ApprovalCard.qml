@@ -41,6 +41,8 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.model.title
                 textFormat: Text.PlainText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 font: root.model.font("subheadline", "medium")
                 color: Qt.rgba(1, 1, 1, root.model.titleOpacity(root.environmentContrast, root.model.systemContrast))
                 elide: Text.ElideMiddle
@@ -98,6 +100,8 @@ Item {
             width: parent.width
             text: root.model.tool
             textFormat: Text.PlainText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             font: root.model.font("headline")
             color: "white"
             elide: Text.ElideRight
