@@ -9,6 +9,7 @@
 #include "platform/input/x11_global_hot_keys.h"
 #include "platform/input/x11_key_event_tap.h"
 #include "platform/input/x11_pointer_monitor.h"
+#include "platform/mpris/dbus_mpris_client.h"
 #include "platform/observers/x11_workspace.h"
 #include "platform/panel/x11_panel_window_system.h"
 #include "platform/peer/linux_peer_verifier.h"
@@ -76,6 +77,9 @@ Platform::Platform(Services services) : services_(std::move(services)) {
         layout->unshiftedKeysyms = FakeKeyboardLayout::usLayout();
         services_.keyboardLayout = std::move(layout);
     }
+    if (!services_.mpris) {
+        services_.mpris = std::make_unique<FakeMprisClient>();
+    }
 }
 
 Platform::~Platform() = default;
@@ -103,6 +107,7 @@ std::unique_ptr<Platform> Platform::createLinux() {
     services.loginItem = std::make_unique<XdgAutostartLoginItem>(XdgAutostartLoginItem::defaultPath(),
                                                                  QCoreApplication::applicationFilePath());
     services.keyboardLayout = std::make_unique<X11KeyboardLayout>();
+    services.mpris = std::make_unique<DBusMprisClient>();
     return std::make_unique<Platform>(std::move(services));
 }
 

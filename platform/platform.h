@@ -11,6 +11,7 @@
 #include "platform/input/keyboard_layout.h"
 #include "platform/input/pointer_monitor.h"
 #include "platform/login/login_item.h"
+#include "platform/mpris/mpris_client.h"
 #include "platform/feedback/haptic_performer.h"
 #include "platform/feedback/screen_reader.h"
 #include "platform/observers/app_identity.h"
@@ -65,6 +66,8 @@ public:
         std::unique_ptr<LoginItem> loginItem;
         // What a pressed key stands for (X11KeyboardLayout / FakeKeyboardLayout).
         std::unique_ptr<KeyboardLayout> keyboardLayout;
+        // Media players over MPRIS (DBusMprisClient / FakeMprisClient).
+        std::unique_ptr<MprisClient> mpris;
     };
 
     // A service left empty gets its fake.
@@ -100,6 +103,7 @@ public:
     InstalledApps& installedApps() const { return *services_.installedApps; }
     LoginItem& loginItem() const { return *services_.loginItem; }
     KeyboardLayout& keyboardLayout() const { return *services_.keyboardLayout; }
+    MprisClient& mpris() const { return *services_.mpris; }
 
 private:
     Services services_;

@@ -7,6 +7,8 @@
 #include "app/activities/keyboard_caps_lock_monitor.h"
 #include "app/activities/system_activity_gate.h"
 #include "app/activities/upower_battery_monitor.h"
+#include "app/home/app_now_playing_service.h"
+#include "app/home/now_playing_setup.h"
 #include "app/shell/notch_look.h"
 
 #include "corvana/ui/corvana_theme_store.h"
@@ -135,6 +137,8 @@ NotchServices AppDelegate::makeServices(platform::Platform& platform, const Cloc
     services.center = std::make_unique<AppLiveActivityCenter>(platform.settings(), std::move(monitors), center);
     services.activityGate = std::make_unique<SystemActivityGate>(platform.systemEvents());
     services.battery = std::make_unique<UPowerBatteryMonitor>();
+    services.nowPlaying = makeNowPlayingService(platform.mpris(), platform.installedApps(), platform.systemEvents(),
+                                                platform.settings(), clock);
     return services;
 }
 

@@ -2,6 +2,11 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QTimer>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
 
 #include <utility>
 
@@ -22,6 +27,17 @@ void postToMainThread(QPointer<QObject> context, std::move_only_function<void()>
             }
         },
         Qt::QueuedConnection);
+}
+
+MainThreadScheduler mainThreadTimerScheduler() {
+    return [](double seconds, std::function<void()> task) {
+        auto* app = QCoreApplication::instance();
+        if (app == nullptr || !task) {
+            return;
+        }
+        const double ms = std::isnan(seconds) ? 0.0 : std::clamp(std::ceil(seconds * 1000), 0.0, double(INT_MAX));
+        QTimer::singleShot(int(ms), Qt::PreciseTimer, app, std::move(task));
+    };
 }
 
 }  // namespace orbly

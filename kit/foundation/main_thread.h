@@ -18,6 +18,15 @@ namespace orbly {
 // meanwhile is never touched from the background.
 void postToMainThread(QPointer<QObject> context, std::move_only_function<void()> call);
 
+// Runs a task on the main thread once `seconds` have passed. Owners that wait take one, so
+// tests drive the wait with a manual clock instead of sleeping.
+using MainThreadScheduler = std::function<void(double seconds, std::function<void()> task)>;
+
+// Precise single-shot Qt timers on the main thread; call it there. A delay that is negative
+// or not a number runs the task at the next turn of the event loop; long ones are capped.
+// Without an application object nothing runs.
+MainThreadScheduler mainThreadTimerScheduler();
+
 // Tells stale results from current ones: each new request takes next(), and its result
 // is used only while isCurrent(token) still holds. Starts at 0, which is current until
 // the first next(). Thread-safe.

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <utility>
 
 namespace orbly::platform {
@@ -75,6 +76,33 @@ QString withoutDesktopSuffix(QString id) {
         id.chop(8);
     }
     return id;
+}
+
+// Calls `visit` with each key and value of one group ("[Desktop Entry]") of a desktop-style
+// file until it answers false; false when the file cannot be opened. Files past `maxLines`
+// are cut off.
+bool readGroup(const QString& path, QLatin1String group, int maxLines,
+               const std::function<bool(const QString&, const QString&)>& visit) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        return false;
+    }
+    bool inGroup = false;
+    for (int lines = 0; !file.atEnd() && lines < maxLines; ++lines) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            inGroup = line == group;
+            continue;
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (!inGroup || eq <= 0) {
+            continue;
+        }
+        if (!visit(line.left(eq).trimmed(), line.mid(eq + 1).trimmed())) {
+            break;
+        }
+    }
+    return true;
 }
 
 // The first word of an Exec line, unquoted, as a file name.
@@ -144,13 +172,79 @@ std::optional<InstalledApp> FakeInstalledApps::find(const QString& bundleID) {
     return std::nullopt;
 }
 
-AppIdentityResolver::AppIdentityResolver(QStringList applicationFolders, QString procRoot, QString language)
+AppIdentity FakeInstalledApps::resolve(const AppIdentityHints& hints) {
+    AppIdentity identity;
+    identity.windowClass = hints.windowClass;
+    identity.desktopFileID = withoutDesktopSuffix(hints.desktopFileHint);
+    const auto bundle = AppIdentityResolver::counterpartBundleID(identity.desktopFileID);
+    identity.bundleID = bundle ? *bundle : identity.desktopFileID;
+    return identity;
+}
+
+AppIdentityResolver::AppIdentityResolver(QStringList applicationFolders, QString procRoot, QString language,
+                                         QStringList mimeAppsFiles)
     : folders_(std::move(applicationFolders)),
+      mimeAppsFiles_(std::move(mimeAppsFiles)),
       procRoot_(std::move(procRoot)),
       language_(language.isEmpty() ? QLocale().name() : std::move(language)) {}
 
 QStringList AppIdentityResolver::defaultApplicationFolders() {
     return QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation);
+}
+
+QStringList AppIdentityResolver::defaultMimeAppsFiles() {
+    QStringList desktops;
+    for (const QString& desktop : qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        desktops.append(desktop.toLower());
+    }
+    const auto inFolder = [&desktops](const QString& folder, QStringList& files) {
+        for (const QString& desktop : desktops) {
+            files.append(folder + QLatin1Char('/') + desktop + QLatin1String("-mimeapps.list"));
+        }
+        files.append(folder + QLatin1String("/mimeapps.list"));
+    };
+    QStringList files;
+    for (const QString& folder : QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation)) {
+        inFolder(folder, files);
+    }
+    for (const QString& folder : QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation)) {
+        inFolder(folder, files);
+    }
+    return files;
+}
+
+std::optional<QString> AppIdentityResolver::defaultAudioPlayer(const QStringList& mimeAppsFiles) {
+    for (const QString& path : mimeAppsFiles) {
+        std::optional<QString> handler;
+        readGroup(path, QLatin1String("[Default Applications]"), 10000, [&handler](const QString& key, const QString& value) {
+            if (key != QLatin1String("audio/mpeg")) {
+                return true;
+            }
+            for (const QString& id : value.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+                if (const QString trimmed = withoutDesktopSuffix(id.trimmed()); !trimmed.isEmpty()) {
+                    handler = trimmed;
+                    return false;
+                }
+            }
+            return true;
+        });
+        if (handler) {
+            return handler;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> AppIdentityResolver::knownBundleID(const QString& desktopFileID, const QStringList& names) const {
+    for (const QString& name : names) {
+        if (const auto bundle = counterpartBundleID(name)) {
+            return bundle;
+        }
+    }
+    if (defaultAudioPlayer_ && !desktopFileID.isEmpty() && desktopFileID == *defaultAudioPlayer_) {
+        return QString::fromLatin1(musicPlayerBundleID);
+    }
+    return std::nullopt;
 }
 
 std::optional<QString> AppIdentityResolver::counterpartBundleID(const QString& name) {
@@ -174,6 +268,7 @@ void AppIdentityResolver::ensureIndexed() {
 void AppIdentityResolver::index() {
     indexed_ = true;
     entries_.clear();
+    defaultAudioPlayer_ = defaultAudioPlayer(mimeAppsFiles_);
     QSet<QString> seen;
     for (const QString& folder : folders_) {
         const QDir root(folder);
@@ -186,29 +281,10 @@ void AppIdentityResolver::index() {
                 continue;
             }
             seen.insert(id);
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-                continue;
-            }
             DesktopEntry entry{id, {}, {}, {}, {}, true, false, false};
             int nameRank = -1;
-            bool inEntry = false;
             // Desktop files are small; a broken huge one is cut off.
-            for (int lines = 0; !file.atEnd() && lines < 2000; ++lines) {
-                const QString line = QString::fromUtf8(file.readLine()).trimmed();
-                if (line.startsWith(QLatin1Char('['))) {
-                    inEntry = line == QLatin1String("[Desktop Entry]");
-                    continue;
-                }
-                if (!inEntry) {
-                    continue;
-                }
-                const qsizetype eq = line.indexOf(QLatin1Char('='));
-                if (eq <= 0) {
-                    continue;
-                }
-                const QString key = line.left(eq).trimmed();
-                const QString value = line.mid(eq + 1).trimmed();
+            const bool read = readGroup(path, QLatin1String("[Desktop Entry]"), 2000, [&](const QString& key, const QString& value) {
                 if (key == QLatin1String("StartupWMClass")) {
                     entry.startupWMClass = value;
                 } else if (key == QLatin1String("Exec")) {
@@ -225,8 +301,11 @@ void AppIdentityResolver::index() {
                     nameRank = rank;
                     entry.name = unescaped(value);
                 }
+                return true;
+            });
+            if (read) {
+                entries_.push_back(std::move(entry));
             }
-            entries_.push_back(std::move(entry));
         }
     }
 }
@@ -279,11 +358,10 @@ AppIdentity AppIdentityResolver::resolve(const AppIdentityHints& hints) {
         identity.desktopFileID = hint;
     }
 
-    for (const QString& name : {identity.desktopFileID, hints.windowClass, hints.windowInstance, programName}) {
-        if (const auto bundle = counterpartBundleID(name)) {
-            identity.bundleID = *bundle;
-            return identity;
-        }
+    if (const auto bundle = knownBundleID(identity.desktopFileID,
+                                          {identity.desktopFileID, hints.windowClass, hints.windowInstance, programName})) {
+        identity.bundleID = *bundle;
+        return identity;
     }
     for (const QString& name : {identity.desktopFileID, hints.windowClass, programName}) {
         if (!name.isEmpty()) {
@@ -296,11 +374,8 @@ AppIdentity AppIdentityResolver::resolve(const AppIdentityHints& hints) {
 
 InstalledApp AppIdentityResolver::installedApp(const DesktopEntry& entry) const {
     QString bundleID = entry.id;
-    for (const QString& name : {entry.id, entry.startupWMClass, entry.program}) {
-        if (const auto bundle = counterpartBundleID(name)) {
-            bundleID = *bundle;
-            break;
-        }
+    if (const auto bundle = knownBundleID(entry.id, {entry.id, entry.startupWMClass, entry.program})) {
+        bundleID = *bundle;
     }
     return InstalledApp{bundleID, entry.id, entry.name.isEmpty() ? entry.id : entry.name, entry.icon};
 }

@@ -61,6 +61,8 @@ public:
     // The applications a user may pick (entries that show in menus), sorted by name,
     // read afresh so that apps installed meanwhile are there.
     virtual std::vector<InstalledApp> applications() = 0;
+    // The identity of a window or process (see AppIdentityResolver::resolve).
+    virtual AppIdentity resolve(const AppIdentityHints& hints) = 0;
 };
 
 // For tests: the installed apps set by hand.
@@ -68,6 +70,8 @@ class FakeInstalledApps final : public InstalledApps {
 public:
     std::optional<InstalledApp> find(const QString& bundleID) override;
     std::vector<InstalledApp> applications() override { return apps; }
+    // The counterpart table on the desktop-file hint, else the hint itself.
+    AppIdentity resolve(const AppIdentityHints& hints) override;
 
     std::vector<InstalledApp> apps;
 };
@@ -75,15 +79,19 @@ public:
 // Resolves windows and processes to identities through the installed desktop files
 // ($XDG_DATA_HOME and $XDG_DATA_DIRS, "applications" folders), and bundle identifiers
 // back to installed entries. The desktop files are read once, on first use, and again
-// each time the applications are listed.
+// each time the applications are listed; so is the desktop's default audio player (the
+// first `audio/mpeg` handler the mimeapps.list files name), which stands for the
+// system's music player ("com.apple.Music") unless the counterpart table maps it to
+// another app.
 class AppIdentityResolver final : public InstalledApps {
 public:
     // The folders holding desktop files, searched in order (the first id found wins).
     // `language` picks the localised names ("de_DE"; the current locale's when empty).
     explicit AppIdentityResolver(QStringList applicationFolders = defaultApplicationFolders(),
-                                 QString procRoot = QStringLiteral("/proc"), QString language = {});
+                                 QString procRoot = QStringLiteral("/proc"), QString language = {},
+                                 QStringList mimeAppsFiles = defaultMimeAppsFiles());
 
-    AppIdentity resolve(const AppIdentityHints& hints);
+    AppIdentity resolve(const AppIdentityHints& hints) override;
 
     // Through the counterpart table backwards, else the identifier taken as a
     // desktop-file id. An entry marked Hidden counts as not installed.
@@ -91,6 +99,15 @@ public:
     std::vector<InstalledApp> applications() override;
 
     static QStringList defaultApplicationFolders();
+    // The mimeapps.list files in the order XDG reads them, the user's first: the
+    // desktop-specific and plain files of $XDG_CONFIG_HOME and $XDG_CONFIG_DIRS, then
+    // those in the "applications" folders of $XDG_DATA_HOME and $XDG_DATA_DIRS.
+    static QStringList defaultMimeAppsFiles();
+    // The desktop-file id of the first `audio/mpeg` default handler in the files, in
+    // order; none when no file names one.
+    static std::optional<QString> defaultAudioPlayer(const QStringList& mimeAppsFiles);
+    // The bundle identifier the desktop's default audio player carries.
+    static constexpr const char* musicPlayerBundleID = "com.apple.Music";
     // The bundle identifier of a known counterpart, matched on a desktop-file id, a window
     // class or an executable name without regard to case; nothing for other apps.
     static std::optional<QString> counterpartBundleID(const QString& name);
@@ -110,8 +127,13 @@ private:
     void index();
     void ensureIndexed();
     InstalledApp installedApp(const DesktopEntry& entry) const;
+    // The table's identifier for any of the names, else the music player's for the
+    // default audio player's desktop-file id.
+    std::optional<QString> knownBundleID(const QString& desktopFileID, const QStringList& names) const;
 
     QStringList folders_;
+    QStringList mimeAppsFiles_;
+    std::optional<QString> defaultAudioPlayer_;
     QString procRoot_;
     QString language_;
     bool indexed_ = false;

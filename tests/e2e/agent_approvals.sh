@@ -12,6 +12,7 @@ here=$(dirname "$0")
 e2e_own_session_bus "$0" "$@"
 . "$here/notch_lib.sh"
 . "$here/desktop_lib.sh"
+. "$here/a11y_lib.sh"
 e2e_sandbox
 HOOK_PIDS=()
 stop_hooks() {
@@ -19,22 +20,9 @@ stop_hooks() {
     for pid in "${HOOK_PIDS[@]}"; do kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; done
     HOOK_PIDS=()
 }
-trap 'stop_hooks; stop_orbly; stop_desktop; rm -rf "$E2E_DIR"' EXIT
+trap 'stop_hooks; stop_orbly; stop_accessibility_bus; stop_desktop; rm -rf "$E2E_DIR"' EXIT
 start_desktop openbox
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 GSETTINGS_BACKEND=memory
-gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-    --method org.freedesktop.DBus.UpdateActivationEnvironment \
-    "{'XDG_RUNTIME_DIR': '$XDG_RUNTIME_DIR', 'DISPLAY': '$DISPLAY', 'GSETTINGS_BACKEND': 'memory'}" >/dev/null \
-    || fail "cannot set the session's activation environment"
-wait_until "timeout 10 gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
-    --method org.a11y.Bus.GetAddress 2>/dev/null | grep -q '$XDG_RUNTIME_DIR'" 30 || fail "no accessibility bus in the sandbox"
-find_control() { timeout 20 /usr/bin/python3 "$here/tools/atspi_find.py" Orbly "$@"; }
-click_control() {
-    local extents
-    extents=$(find_control "$1" extents) || return 1
-    read -r x y w h <<<"$extents"
-    xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
-}
+start_accessibility_bus
 
 # orbly-hook as another user must be able to reach the binary.
 mkdir -p "$E2E_DIR/bin" && cp "$build/libexec/orbly/orbly-hook" "$E2E_DIR/bin/" && chmod 755 "$E2E_DIR/bin/orbly-hook"
@@ -55,7 +43,7 @@ request() {
 # $E2E_DIR/hook-$1.out and .rc.
 start_hook() {
     rm -f "$E2E_DIR/hook-$1.out" "$E2E_DIR/hook-$1.rc"
-    (request "$1" | timeout 150 "$hook" claude >"$E2E_DIR/hook-$1.out" 2>&1; echo $? >"$E2E_DIR/hook-$1.rc") &
+    (request "$1" | timeout 150 "$hook" claude >"$E2E_DIR/hook-$1.out" 2>&1; echo $? >"$E2E_DIR/hook-$1.rc") >/dev/null 2>&1 &
     HOOK_PIDS+=($!)
 }
 hook_done() { wait_until "[ -s '$E2E_DIR/hook-$1.rc' ]" "${2:-30}"; }

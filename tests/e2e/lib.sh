@@ -7,7 +7,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # call as `e2e_own_session_bus "$0" "$@"` before anything else happens.
 e2e_own_session_bus() {
     if [ -z "${ORBLY_E2E_OWN_BUS:-}" ]; then
-        ORBLY_E2E_OWN_BUS=1 exec dbus-run-session -- bash "$@" 2> >(grep -v 'Failed to set fd limit' >&2)
+        ORBLY_E2E_OWN_BUS=1 exec dbus-run-session \
+            --dbus-daemon="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/tools/session_bus_daemon" -- bash "$@"
     fi
 }
 

@@ -11,27 +11,11 @@ here=$(dirname "$0")
 e2e_own_session_bus "$0" "$@"
 . "$here/notch_lib.sh"
 . "$here/desktop_lib.sh"
+. "$here/a11y_lib.sh"
 e2e_sandbox
-trap 'stop_orbly; stop_desktop; rm -rf "$E2E_DIR"' EXIT
+trap 'stop_orbly; stop_accessibility_bus; stop_desktop; rm -rf "$E2E_DIR"' EXIT
 start_desktop openbox
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 GSETTINGS_BACKEND=memory
-# The accessibility bus of this session and display, started on demand with the socket in
-# the sandbox (not in the shared ~/.cache).
-gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-    --method org.freedesktop.DBus.UpdateActivationEnvironment \
-    "{'XDG_RUNTIME_DIR': '$XDG_RUNTIME_DIR', 'DISPLAY': '$DISPLAY', 'GSETTINGS_BACKEND': 'memory'}" >/dev/null \
-    || fail "cannot set the session's activation environment"
-wait_until "gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus --method org.a11y.Bus.GetAddress \
-    2>/dev/null | grep -q '$XDG_RUNTIME_DIR'" 30 || fail "no accessibility bus in the sandbox"
-# Each look-up is bounded: a busy app must not hang the test.
-find_control() { timeout 20 /usr/bin/python3 "$here/tools/atspi_find.py" Orbly "$@"; }
-# Clicks the middle of the control named $1 with the pointer.
-click_control() {
-    local extents
-    extents=$(find_control "$1" extents) || return 1
-    read -r x y w h <<<"$extents"
-    xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
-}
+start_accessibility_bus
 settings_file="$XDG_CONFIG_HOME/Orbly/settings.json"
 autostart="$XDG_CONFIG_HOME/autostart/app.corvana.orbly.desktop"
 orbly=$(readlink -f "$build/bin/Orbly")
@@ -41,7 +25,7 @@ wait_until '[ -n "$(panel_window)" ]' 30 || { cat "$E2E_DIR/orbly.log"; fail "no
 
 # An open command makes the panel key; Control-comma there opens the settings.
 lines=$(log_lines)
-"$build/bin/Orbly" 'orbly://open' || fail "second launch failed"
+timeout 30 "$build/bin/Orbly" 'orbly://open' || fail "second launch failed"
 wait_for_log "presentation expanded" 30 "$lines" || fail "orbly://open did not open the panel"
 panel=$(panel_window)
 wait_until '[ "$(xdotool getwindowfocus -f 2>/dev/null)" = "$((panel))" ]' 30 || fail "the panel did not take the keyboard"

@@ -61,7 +61,7 @@ import -window root "$E2E_DIR/open.png"
 xdotool mousemove $((half + 300)) 500
 lines=$(log_lines)
 "$build/bin/Orbly" 'orbly://close' || fail "second launch failed"
-wait_for_log "presentation collapsed" 30 "$lines" || fail "orbly://close did not close the panel"
+wait_for_log "presentation collapsed" 30 "$lines" || { tail -n +$((lines - 5)) "$E2E_DIR/orbly.log"; fail "orbly://close did not close the panel"; }
 [ "$(panel_x)" = $left ] || fail "the open panel moved with the pointer"
 # Closed again, the next move does.
 xdotool mousemove $((half + 310)) 510

@@ -168,7 +168,7 @@ TEST_F(BridgeListenerTest, FifthConnectionIsClosedWithoutACheck) {
     ASSERT_TRUE(probe.waitForMessages(1));
 
     RawClient fifth(path);
-    fifth.write(frameBytes(kParcelleHello));
+    fifth.writeIfOpen(frameBytes(kParcelleHello));
     EXPECT_EQ(fifth.readToEnd(), "");
     settle();
     EXPECT_EQ(verifier->checks(), 4);

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QThread>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -117,6 +118,21 @@ TEST_F(MainThreadTest, StaleResultsAreDropped) {
     ASSERT_TRUE(queue.waitUntilIdle());
     deliverPosted();
     EXPECT_EQ(applied, (std::vector<std::string>{"new"}));
+}
+
+TEST_F(MainThreadTest, TimerSchedulerRunsDueTasksOnTheEventLoopNeverInsideTheCall) {
+    const MainThreadScheduler schedule = mainThreadTimerScheduler();
+    std::vector<std::string> ran;
+    schedule(0, [&] { ran.push_back("zero"); });
+    schedule(-3, [&] { ran.push_back("negative"); });
+    schedule(std::nan(""), [&] { ran.push_back("nan"); });
+    schedule(1e12, [&] { ran.push_back("far"); });  // capped, never overflowing into "now"
+    schedule(1, {});
+    EXPECT_TRUE(ran.empty());
+    for (int i = 0; i < 4; ++i) {
+        deliverPosted();
+    }
+    EXPECT_EQ(ran, (std::vector<std::string>{"zero", "negative", "nan"}));
 }
 
 }  // namespace

@@ -197,3 +197,58 @@ TEST(AppIdentity, CallAppsClassifyAsTheCatalogueSays) {
 
 }  // namespace
 }  // namespace orbly::platform
+
+namespace orbly::platform {
+namespace {
+
+// The desktop's default audio player stands for the music player, read from
+// mimeapps.list files in temporary config and data folders.
+TEST(AppIdentityDefaultPlayer, TheAudioHandlerCarriesTheMusicPlayerUnlessTheTableKnowsIt) {
+    struct Case {
+        const char* what;
+        // The user's config file and the data folder's file ("" writes none).
+        const char* userList;
+        const char* dataList;
+        const char* desktopID;
+        const char* bundleID;
+    };
+    const std::vector<Case> cases{
+        {"user handler", "[Default Applications]\naudio/mpeg=x-player.desktop;other.desktop;\n", "", "x-player",
+         "com.apple.Music"},
+        {"user file first", "[Default Applications]\naudio/mpeg=x-player.desktop\n",
+         "[Default Applications]\naudio/mpeg=other.desktop\n", "other", "other"},
+        {"data folder's file when the user sets none", "[Added Associations]\naudio/mpeg=other.desktop\n",
+         "[Default Applications]\naudio/mpeg=x-player.desktop\n", "x-player", "com.apple.Music"},
+        {"a table row's app keeps its row", "[Default Applications]\naudio/mpeg=spotify.desktop\n", "", "spotify",
+         "com.spotify.client"},
+        {"no handler set", "", "", "x-player", "x-player"},
+        {"another type's handler", "[Default Applications]\naudio/flac=x-player.desktop\n", "", "x-player",
+         "x-player"},
+    };
+    for (const Case& c : cases) {
+        orbly::testing::TempDir dir;
+        const QString root = QString::fromStdString(dir.path().string());
+        const QString apps = root + QStringLiteral("/data/applications");
+        writeDesktopFile(apps, QStringLiteral("x-player.desktop"), QStringLiteral("[Desktop Entry]\nName=X Player\nExec=xplay %U\n"));
+        writeDesktopFile(apps, QStringLiteral("spotify.desktop"), QStringLiteral("[Desktop Entry]\nName=Spotify\nExec=spotify %U\n"));
+        writeDesktopFile(apps, QStringLiteral("other.desktop"), QStringLiteral("[Desktop Entry]\nName=Other\nExec=other\n"));
+        if (*c.userList) {
+            writeDesktopFile(root + QStringLiteral("/config"), QStringLiteral("mimeapps.list"), QString::fromUtf8(c.userList));
+        }
+        if (*c.dataList) {
+            writeDesktopFile(apps, QStringLiteral("mimeapps.list"), QString::fromUtf8(c.dataList));
+        }
+        AppIdentityResolver resolver({apps}, QStringLiteral("/nonexistent"), {},
+                                     {root + QStringLiteral("/config/mimeapps.list"), apps + QStringLiteral("/mimeapps.list")});
+        AppIdentityHints hints;
+        hints.desktopFileHint = QString::fromLatin1(c.desktopID);
+        EXPECT_EQ(resolver.resolve(hints).bundleID, QString::fromLatin1(c.bundleID)) << c.what;
+        // The reverse lookup agrees.
+        const auto installed = resolver.find(QString::fromLatin1(c.bundleID));
+        ASSERT_TRUE(installed.has_value()) << c.what;
+        EXPECT_EQ(installed->desktopFileID, QString::fromLatin1(c.desktopID)) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace orbly::platform

@@ -1,0 +1,3 @@
+# Media players over MPRIS: the client interface, its fake and the session-bus backend.
+list(APPEND ORBLY_PLATFORM_SOURCES ${CMAKE_CURRENT_LIST_DIR}/mpris_client.cpp)
+list(APPEND ORBLY_PLATFORM_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dbus_mpris_client.cpp)
