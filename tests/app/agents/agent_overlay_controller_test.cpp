@@ -177,6 +177,9 @@ TEST_F(AgentOverlayControllerTest, ACardHangsUnderTheNotchTakesClicksAndIsAnnoun
     // The Allow button of the view answers the request shown.
     controller->viewModel().answer(QStringLiteral("allow"));
     EXPECT_EQ(waiter->outcome(), kAllowLine);
+    // The view shows the next request once the queued update has run.
+    settle();
+    EXPECT_EQ(controller->viewModel().title(), QStringLiteral("Claude Code"));
     controller->viewModel().answer(QStringLiteral("deny"));
     EXPECT_EQ(other->outcome(), testing::kDenyLine);
     settle();
