@@ -1,16 +1,16 @@
 #include "app/shell/app_delegate.h"
 
+#include "app/activities/app_live_activity_center.h"
 #include "app/activities/audio_mic_mute_controller.h"
 #include "app/activities/audio_output_service.h"
-#include "app/activities/device_privacy_monitor.h"
 #include "app/activities/audio_volume_monitor.h"
-
-#include "app/activities/app_live_activity_center.h"
+#include "app/activities/device_privacy_monitor.h"
 #include "app/activities/bluez_bluetooth_monitor.h"
 #include "app/activities/inotify_downloads_monitor.h"
 #include "app/activities/keyboard_caps_lock_monitor.h"
 #include "app/activities/system_activity_gate.h"
 #include "app/activities/upower_battery_monitor.h"
+#include "app/agents/agent_overlay_controller.h"
 #include "app/home/app_now_playing_service.h"
 #include "app/home/now_playing_setup.h"
 #include "app/shell/notch_look.h"
@@ -74,7 +74,8 @@ AppDelegate::AppDelegate(platform::Platform& platform, Options options, QObject*
     ModifierKeyTap::installShared(&modifierKeyTap_);
     if (!options_.makeServices) {
         options_.makeServices = [this] {
-            return makeServices(platform_, options_.clock ? *options_.clock : *SystemClock::shared());
+            return makeServices(platform_, options_.clock ? *options_.clock : *SystemClock::shared(), &shield_,
+                                options_.engine);
         };
     }
     SettingsWindowPresenter::Environment settings;
@@ -119,7 +120,8 @@ AppDelegate::~AppDelegate() {
     }
 }
 
-NotchServices AppDelegate::makeServices(platform::Platform& platform, const Clock& clock) {
+NotchServices AppDelegate::makeServices(platform::Platform& platform, const Clock& clock, CaptureShield* shield,
+                                        QQmlEngine* engine) {
     NotchServices services;
     AppLiveActivityCenter::Options center;
     // The clock outlives the services (the platform's or the process's).
@@ -137,6 +139,11 @@ NotchServices AppDelegate::makeServices(platform::Platform& platform, const Cloc
     platform::CaptureDevices& cameras = platform.cameras();
     monitors.privacy = [&audio, &cameras] { return std::make_unique<DevicePrivacyMonitor>(audio, cameras); };
     monitors.micMute = [&audio] { return std::make_unique<AudioMicMuteController>(audio); };
+    if (shield) {
+        monitors.agents = [&platform, shield, engine](NotchViewModel& model) {
+            return makeAgentOverlay(platform, model, *shield, engine);
+        };
+    }
     services.center = std::make_unique<AppLiveActivityCenter>(platform.settings(), std::move(monitors), center);
     services.activityGate = std::make_unique<SystemActivityGate>(platform.systemEvents());
     services.battery = std::make_unique<UPowerBatteryMonitor>();

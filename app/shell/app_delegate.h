@@ -68,8 +68,10 @@ public:
     ~AppDelegate() override;
 
     // The services the app has today, on the platform's services and the clock. Each
-    // service's issue creates it here.
-    static NotchServices makeServices(platform::Platform& platform, const Clock& clock);
+    // service's issue creates it here. Without a shield no overlay panels hang under the
+    // notch (the agents' overlay).
+    static NotchServices makeServices(platform::Platform& platform, const Clock& clock,
+                                      CaptureShield* shield = nullptr, QQmlEngine* engine = nullptr);
 
     void applicationDidFinishLaunching();
     // URLs from the launch's command line or from a second launch, in order.
