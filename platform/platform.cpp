@@ -1,6 +1,7 @@
 #include "platform/platform.h"
 
 #include "kit/bridge/bridge_protocol.h"
+#include "platform/clipboard/qt_system_clipboard.h"
 #include "platform/input/fake_drag_pasteboard.h"
 #include "platform/input/fake_global_hot_keys.h"
 #include "platform/input/fake_key_event_tap.h"
@@ -76,6 +77,12 @@ Platform::Platform(Services services) : services_(std::move(services)) {
         layout->unshiftedKeysyms = FakeKeyboardLayout::usLayout();
         services_.keyboardLayout = std::move(layout);
     }
+    if (!services_.clipboard) {
+        services_.clipboard = std::make_unique<FakeSystemClipboard>();
+    }
+    if (!services_.keyPoster) {
+        services_.keyPoster = std::make_unique<FakeKeyPoster>();
+    }
 }
 
 Platform::~Platform() = default;
@@ -103,6 +110,8 @@ std::unique_ptr<Platform> Platform::createLinux() {
     services.loginItem = std::make_unique<XdgAutostartLoginItem>(XdgAutostartLoginItem::defaultPath(),
                                                                  QCoreApplication::applicationFilePath());
     services.keyboardLayout = std::make_unique<X11KeyboardLayout>();
+    services.clipboard = QtSystemClipboard::create();
+    services.keyPoster = std::make_unique<X11KeyPoster>();
     return std::make_unique<Platform>(std::move(services));
 }
 

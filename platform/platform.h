@@ -1,6 +1,8 @@
 #pragma once
 
 #include "kit/foundation/settings_store.h"
+#include "platform/clipboard/key_poster.h"
+#include "platform/clipboard/system_clipboard.h"
 #include "platform/instance/single_instance.h"
 #include "platform/panel/panel_window_system.h"
 #include "platform/panel/tray_host.h"
@@ -65,6 +67,10 @@ public:
         std::unique_ptr<LoginItem> loginItem;
         // What a pressed key stands for (X11KeyboardLayout / FakeKeyboardLayout).
         std::unique_ptr<KeyboardLayout> keyboardLayout;
+        // The CLIPBOARD selection (QtSystemClipboard / FakeSystemClipboard) and synthetic
+        // paste keys (X11KeyPoster / FakeKeyPoster).
+        std::unique_ptr<SystemClipboard> clipboard;
+        std::unique_ptr<KeyPoster> keyPoster;
     };
 
     // A service left empty gets its fake.
@@ -100,6 +106,8 @@ public:
     InstalledApps& installedApps() const { return *services_.installedApps; }
     LoginItem& loginItem() const { return *services_.loginItem; }
     KeyboardLayout& keyboardLayout() const { return *services_.keyboardLayout; }
+    SystemClipboard& clipboard() const { return *services_.clipboard; }
+    KeyPoster& keyPoster() const { return *services_.keyPoster; }
 
 private:
     Services services_;
