@@ -6,6 +6,8 @@
 #include "app/activities/keyboard_caps_lock_monitor.h"
 #include "app/activities/system_activity_gate.h"
 #include "app/activities/upower_battery_monitor.h"
+#include "app/activities/reveal_in_file_manager.h"
+#include "app/clipboard/clipboard_service.h"
 #include "app/shell/notch_look.h"
 
 #include "corvana/ui/corvana_theme_store.h"
@@ -19,6 +21,7 @@
 #include "platform/platform.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 
 #include <system_error>
@@ -112,6 +115,24 @@ AppDelegate::~AppDelegate() {
     }
 }
 
+std::unique_ptr<AppClipboardService> AppDelegate::makeClipboardService(platform::Platform& platform,
+                                                                      const Clock& clock, ActivityGate* gate) {
+    AppClipboardService::Environment environment{platform.clipboard(), platform.workspace(), platform.systemEvents(),
+                                                 platform.keyPoster(), platform.settings()};
+    environment.clock = std::shared_ptr<const Clock>(&clock, [](const Clock*) {});
+    if (gate) {
+        // Both live in the controller's services, the gate no shorter than the clipboard's ticks.
+        environment.gate = [gate] { return gate->state(); };
+    }
+    if (const auto home = homeFolder()) {
+        environment.homeDirectory = QString::fromStdString(home->string());
+    }
+    environment.beep = [] { QApplication::beep(); };
+    environment.reveal = [](const QString& path) { revealInFileManager(path); };
+    environment.openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    return std::make_unique<AppClipboardService>(std::move(environment));
+}
+
 NotchServices AppDelegate::makeServices(platform::Platform& platform, const Clock& clock) {
     NotchServices services;
     AppLiveActivityCenter::Options center;
@@ -127,6 +148,7 @@ NotchServices AppDelegate::makeServices(platform::Platform& platform, const Cloc
     services.center = std::make_unique<AppLiveActivityCenter>(platform.settings(), std::move(monitors), center);
     services.activityGate = std::make_unique<SystemActivityGate>(platform.systemEvents());
     services.battery = std::make_unique<UPowerBatteryMonitor>();
+    services.clipboard = makeClipboardService(platform, clock, services.activityGate.get());
     return services;
 }
 

@@ -31,6 +31,7 @@ class DesktopAppearance;
 
 namespace orbly {
 
+class AppClipboardService;
 class Clock;
 class SettingsStore;
 namespace platform {
@@ -70,6 +71,9 @@ public:
     // The services the app has today, on the platform's services and the clock. Each
     // service's issue creates it here.
     static NotchServices makeServices(platform::Platform& platform, const Clock& clock);
+    // The clipboard service on the platform's clipboard, following the activity gate.
+    static std::unique_ptr<AppClipboardService> makeClipboardService(platform::Platform& platform, const Clock& clock,
+                                                                     ActivityGate* gate);
 
     void applicationDidFinishLaunching();
     // URLs from the launch's command line or from a second launch, in order.
