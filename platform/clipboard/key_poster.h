@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -33,21 +34,18 @@ public:
     void postControlV() override { ++pastes; }
     bool activate(std::int32_t pid) override {
         activations.push_back(pid);
-        return true;
+        return std::find(windowless.begin(), windowless.end(), pid) == windowless.end();
     }
     bool isRunning(std::int32_t pid) override {
-        for (std::int32_t gone : terminated) {
-            if (gone == pid) {
-                return false;
-            }
-        }
-        return true;
+        return std::find(terminated.begin(), terminated.end(), pid) == terminated.end();
     }
 
     bool trusted = true;
     int pastes = 0;
     std::vector<std::int32_t> activations;
     std::vector<std::int32_t> terminated;
+    // Processes without a window to activate.
+    std::vector<std::int32_t> windowless;
 };
 
 // XTEST on a connection of its own, opened on first use.

@@ -54,6 +54,13 @@ TEST(ClipboardPaster, FindsTheTargetAndTimesTheKeystroke) {
              f.activate(app(kOwnPid, "app.corvana.orbly"));
          },
          {150}, {7}},
+        {"the app before the panel has no window to activate",
+         [](PasterFixture& f) {
+             f.activate(app(7, "org.gnome.gedit"));
+             f.activate(app(kOwnPid, "app.corvana.orbly"));
+             f.keys.windowless = {7};
+         },
+         {80}, {7}},
         {"the remembered app has quit",
          [](PasterFixture& f) {
              f.activate(app(7, "org.gnome.gedit"));
