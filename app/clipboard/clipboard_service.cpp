@@ -36,10 +36,12 @@ ClipboardHistory::Limits limitsFor(ClipboardHistorySize size) {
     return limits;
 }
 
+// No app folder (no home to put it in): no file, never one relative to the working folder.
 ClipboardPersistence defaultPersistence() {
     ClipboardPersistence persistence;
-    const std::optional<std::filesystem::path> folder = appFolder();
-    persistence.fileURL = (folder ? *folder : std::filesystem::path(".local/share/Orbly")) / "clipboard.json";
+    if (const std::optional<std::filesystem::path> folder = appFolder()) {
+        persistence.fileURL = *folder / "clipboard.json";
+    }
     return persistence;
 }
 
@@ -76,11 +78,16 @@ AppClipboardService::AppClipboardService(Environment environment, QObject* paren
     }
     imageQueue_ = std::make_unique<SerialQueue>("app.corvana.orbly.clipboard.images", env_.clock);
     recognitionQueue_ = std::make_unique<SerialQueue>("app.corvana.orbly.clipboard.recognition", env_.clock);
-    imageStore_.directory = persistence_.fileURL.parent_path() / "Clipboard Images";
+    hasFolder_ = persistence_.fileURL.is_absolute();
+    if (hasFolder_) {
+        imageStore_.directory = persistence_.fileURL.parent_path() / "Clipboard Images";
+    } else {
+        qCWarning(lcClipboard) << "No data folder: the clipboard history stays in memory";
+    }
 
     SettingsStore& s = env_.settings;
     historyEnabled_ = s.boolValue(OrblyDefaults::clipboardHistoryEnabled);
-    persistEnabled_ = s.boolValue(OrblyDefaults::clipboardPersistHistory);
+    persistEnabled_ = hasFolder_ && s.boolValue(OrblyDefaults::clipboardPersistHistory);
     retention_ = clipboardRetentionFromSetting(s.stringValue(OrblyDefaults::clipboardRetention));
     historySize_ = loadClipboardHistorySize(s);
     intake_.detectSecrets = ClipboardIntake::loadDetectSecrets(s);
@@ -132,8 +139,10 @@ AppClipboardService::AppClipboardService(Environment environment, QObject* paren
     scheduleExpiry();
 
     connect(&env_.settings, &SettingsStore::changed, this, [this] { defaultsChanged(); });
-    const ClipboardImageStore store = imageStore_;
-    imageQueue_->async([store] { store.removeAll(); });
+    if (hasFolder_) {
+        const ClipboardImageStore store = imageStore_;
+        imageQueue_->async([store] { store.removeAll(); });
+    }
     observeSystem();
 }
 
@@ -390,6 +399,9 @@ void AppClipboardService::reconcileImages() {
 
 void AppClipboardService::storeImage(const QByteArray& bytes, const QString& type, const Uuid& id) {
     pendingImages_[id] = PendingImage{type, bytes};
+    if (!hasFolder_) {
+        return;  // kept in memory, as after a failed write
+    }
     const ClipboardImageStore store = imageStore_;
     QPointer<QObject> self(this);
     imageQueue_->async([self, store, bytes, type, id] {
@@ -720,6 +732,7 @@ void AppClipboardService::applyPreferences(bool historyEnabled, bool persist, Cl
             publishHistory();
         }
     }
+    persist = persist && hasFolder_;
     if (persist != persistEnabled_) {
         persistEnabled_ = persist;
         if (!persist) {
@@ -767,8 +780,10 @@ void AppClipboardService::shutdown() {
     expiryTimer_.stop();
     expiryFireDate_.reset();
     writer_->flush();
-    const ClipboardImageStore store = imageStore_;
-    (void)imageQueue_->sync([store] { store.removeAll(); });
+    if (hasFolder_) {
+        const ClipboardImageStore store = imageStore_;
+        (void)imageQueue_->sync([store] { store.removeAll(); });
+    }
 }
 
 }  // namespace orbly

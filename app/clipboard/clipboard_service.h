@@ -196,6 +196,8 @@ private:
     bool polling_ = false;
     bool tickQueued_ = false;
     ClipboardPersistence persistence_;
+    // Whether there is a data folder for the history file and the image files.
+    bool hasFolder_ = false;
     std::shared_ptr<Writer> writer_;
     bool persistEnabled_ = false;
     ClipboardRetention retention_ = ClipboardRetention::day;

@@ -54,6 +54,8 @@ struct ClipboardFixture {
     std::vector<QUrl> opened;
     int beeps = 0;
     std::unique_ptr<AppClipboardService> service;
+    // Where the history file goes; nothing: in the fixture's folder.
+    std::optional<ClipboardPersistence> persistence;
 
     ClipboardFixture() {
         settings.registerDefaults(OrblyDefaults::registrationDefaults());
@@ -67,9 +69,11 @@ struct ClipboardFixture {
         AppClipboardService::Environment env{clipboard, workspace, events, keys, settings};
         env.clock = clock;
         env.gate = [this] { return gateState; };
-        ClipboardPersistence persistence;
-        persistence.fileURL = historyFile();
         env.persistence = persistence;
+        if (!env.persistence) {
+            env.persistence = ClipboardPersistence{};
+            env.persistence->fileURL = historyFile();
+        }
         env.homeDirectory = QString::fromStdString(dir.path().string());
         env.beep = [this] { ++beeps; };
         env.reveal = [this](const QString& path) { revealed.push_back(path); };

@@ -305,6 +305,26 @@ TEST(ClipboardPersist, TheHistoryFileHoldsOnlyPersistableItems) {
     EXPECT_FALSE(std::filesystem::exists(f.historyFile()));
 }
 
+TEST(ClipboardPersist, WithoutADataFolderNothingIsWrittenAnywhere) {
+    ClipboardFixture f;
+    f.persistence = ClipboardPersistence{};
+    const auto workingFolder = std::filesystem::current_path();
+    std::filesystem::current_path(f.dir.path());
+    f.start(true);
+    f.copyText(QStringLiteral("kept in memory"));
+    const QByteArray png = pngBytes(4, 4);
+    f.copyImage(png);
+    f.clock->advance(2);
+    f.service->flush();
+    const ClipboardItem image = f.service->history().items().front();
+    f.copyText(QStringLiteral("later"));
+    EXPECT_TRUE(f.service->copyBack(image));
+    EXPECT_EQ(f.clipboard.data(UTI::png), png);
+    f.service->shutdown();
+    std::filesystem::current_path(workingFolder);
+    EXPECT_TRUE(f.dir.entries().empty());
+}
+
 TEST(ClipboardPersist, TheFileBudgetGrowsWithTheNumberOfItems) {
     struct Case {
         int items;
