@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QImageReader>
 
+#include <omp.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
@@ -51,6 +52,9 @@ std::optional<QString> recognizeImageText(const QByteArray& bytes) {
         return std::nullopt;
     }
     const QImage image = scaled->convertToFormat(QImage::Format_RGB888);
+    // One thread, this queue's: tesseract's OpenMP team spins on busy cores and made a
+    // small image take tens of seconds on a loaded machine.
+    omp_set_num_threads(1);
     tesseract::TessBaseAPI api;
     // Dictionaries off: what the image shows, not what a word list expects.
     std::vector<std::string> names = {"load_system_dawg", "load_freq_dawg", "debug_file"};

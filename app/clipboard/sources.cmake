@@ -5,4 +5,5 @@ list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/clipboard_paster.cpp)
 
 # Text recognition in copied images: libtesseract with the English model.
 pkg_check_modules(ORBLY_TESSERACT REQUIRED IMPORTED_TARGET GLOBAL tesseract)
-cmake_language(DEFER CALL target_link_libraries orbly_app_core PUBLIC PkgConfig::ORBLY_TESSERACT)
+# Its OpenMP runtime (libgomp) is held to one thread per recognition.
+cmake_language(DEFER CALL target_link_libraries orbly_app_core PUBLIC PkgConfig::ORBLY_TESSERACT gomp)

@@ -34,9 +34,11 @@ printf '{\n  "clipboardPersistHistory" : true\n}\n' >"$XDG_CONFIG_HOME/Orbly/set
 history="$XDG_DATA_HOME/Orbly/clipboard.json"
 images="$XDG_DATA_HOME/Orbly/Clipboard Images"
 
-QT_LOGGING_RULES="app.corvana.orbly.clipboard.debug=true" "$build/bin/Orbly" >>"$E2E_DIR/orbly.log" 2>&1 &
+QT_LOGGING_RULES="app.corvana.orbly.clipboard.debug=true;app.corvana.orbly.notch.debug=true" "$build/bin/Orbly" >>"$E2E_DIR/orbly.log" 2>&1 &
 ORBLY_PID=$!
+# Ready: capture runs and the notch is placed (the start's work is done).
 wait_for_log "capture follows the clipboard" 60 || { cat "$E2E_DIR/orbly.log"; fail "capture did not start"; }
+wait_for_log "panel placed" 60 || { cat "$E2E_DIR/orbly.log"; fail "the notch was not placed"; }
 
 copy() {
     printf '%s' "$1" | timeout 20 xclip -selection clipboard -loops 0 >/dev/null 2>&1 &
