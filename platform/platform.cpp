@@ -6,6 +6,7 @@
 #include "platform/camera/v4l2_capture_devices.h"
 
 #include "kit/bridge/bridge_protocol.h"
+#include "platform/clipboard/qt_system_clipboard.h"
 #include "platform/input/fake_drag_pasteboard.h"
 #include "platform/input/fake_global_hot_keys.h"
 #include "platform/input/fake_key_event_tap.h"
@@ -91,6 +92,12 @@ Platform::Platform(Services services) : services_(std::move(services)) {
     if (!services_.mpris) {
         services_.mpris = std::make_unique<FakeMprisClient>();
     }
+    if (!services_.clipboard) {
+        services_.clipboard = std::make_unique<FakeSystemClipboard>();
+    }
+    if (!services_.keyPoster) {
+        services_.keyPoster = std::make_unique<FakeKeyPoster>();
+    }
 }
 
 Platform::~Platform() = default;
@@ -121,6 +128,8 @@ std::unique_ptr<Platform> Platform::createLinux() {
                                                                  QCoreApplication::applicationFilePath());
     services.keyboardLayout = std::make_unique<X11KeyboardLayout>();
     services.mpris = std::make_unique<DBusMprisClient>();
+    services.clipboard = QtSystemClipboard::create();
+    services.keyPoster = std::make_unique<X11KeyPoster>();
     return std::make_unique<Platform>(std::move(services));
 }
 

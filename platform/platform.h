@@ -3,6 +3,8 @@
 #include "kit/foundation/settings_store.h"
 #include "platform/audio/audio_objects.h"
 #include "platform/camera/capture_devices.h"
+#include "platform/clipboard/key_poster.h"
+#include "platform/clipboard/system_clipboard.h"
 #include "platform/instance/single_instance.h"
 #include "platform/panel/panel_window_system.h"
 #include "platform/panel/tray_host.h"
@@ -74,6 +76,10 @@ public:
         std::unique_ptr<KeyboardLayout> keyboardLayout;
         // Media players over MPRIS (DBusMprisClient / FakeMprisClient).
         std::unique_ptr<MprisClient> mpris;
+        // The CLIPBOARD selection (QtSystemClipboard / FakeSystemClipboard) and synthetic
+        // paste keys (X11KeyPoster / FakeKeyPoster).
+        std::unique_ptr<SystemClipboard> clipboard;
+        std::unique_ptr<KeyPoster> keyPoster;
     };
 
     // A service left empty gets its fake.
@@ -112,6 +118,8 @@ public:
     LoginItem& loginItem() const { return *services_.loginItem; }
     KeyboardLayout& keyboardLayout() const { return *services_.keyboardLayout; }
     MprisClient& mpris() const { return *services_.mpris; }
+    SystemClipboard& clipboard() const { return *services_.clipboard; }
+    KeyPoster& keyPoster() const { return *services_.keyPoster; }
 
 private:
     Services services_;

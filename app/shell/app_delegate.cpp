@@ -13,6 +13,8 @@
 #include "app/agents/agent_overlay_controller.h"
 #include "app/home/app_now_playing_service.h"
 #include "app/home/now_playing_setup.h"
+#include "app/activities/reveal_in_file_manager.h"
+#include "app/clipboard/clipboard_service.h"
 #include "app/shell/notch_look.h"
 
 #include "corvana/ui/corvana_theme_store.h"
@@ -26,6 +28,7 @@
 #include "platform/platform.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 
 #include <system_error>
@@ -120,6 +123,24 @@ AppDelegate::~AppDelegate() {
     }
 }
 
+std::unique_ptr<AppClipboardService> AppDelegate::makeClipboardService(platform::Platform& platform,
+                                                                      const Clock& clock, ActivityGate* gate) {
+    AppClipboardService::Environment environment{platform.clipboard(), platform.workspace(), platform.systemEvents(),
+                                                 platform.keyPoster(), platform.settings()};
+    environment.clock = std::shared_ptr<const Clock>(&clock, [](const Clock*) {});
+    if (gate) {
+        // Both live in the controller's services, the gate no shorter than the clipboard's ticks.
+        environment.gate = [gate] { return gate->state(); };
+    }
+    if (const auto home = homeFolder()) {
+        environment.homeDirectory = QString::fromStdString(home->string());
+    }
+    environment.beep = [] { QApplication::beep(); };
+    environment.reveal = [](const QString& path) { revealInFileManager(path); };
+    environment.openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    return std::make_unique<AppClipboardService>(std::move(environment));
+}
+
 NotchServices AppDelegate::makeServices(platform::Platform& platform, const Clock& clock, CaptureShield* shield,
                                         QQmlEngine* engine) {
     NotchServices services;
@@ -149,6 +170,7 @@ NotchServices AppDelegate::makeServices(platform::Platform& platform, const Cloc
     services.battery = std::make_unique<UPowerBatteryMonitor>();
     services.nowPlaying = makeNowPlayingService(platform.mpris(), platform.installedApps(), platform.systemEvents(),
                                                 platform.settings(), clock);
+    services.clipboard = makeClipboardService(platform, clock, services.activityGate.get());
     return services;
 }
 

@@ -31,6 +31,7 @@ class DesktopAppearance;
 
 namespace orbly {
 
+class AppClipboardService;
 class Clock;
 class SettingsStore;
 namespace platform {
@@ -67,11 +68,14 @@ public:
     AppDelegate(platform::Platform& platform, Options options, QObject* parent = nullptr);
     ~AppDelegate() override;
 
-    // The services the app has today, on the platform's services and the clock. Each
-    // service's issue creates it here. Without a shield no overlay panels hang under the
+    // The services the app has today, on the platform's services and the clock, each
+    // created here. Without a shield no overlay panels hang under the
     // notch (the agents' overlay).
     static NotchServices makeServices(platform::Platform& platform, const Clock& clock,
                                       CaptureShield* shield = nullptr, QQmlEngine* engine = nullptr);
+    // The clipboard service on the platform's clipboard, following the activity gate.
+    static std::unique_ptr<AppClipboardService> makeClipboardService(platform::Platform& platform, const Clock& clock,
+                                                                     ActivityGate* gate);
 
     void applicationDidFinishLaunching();
     // URLs from the launch's command line or from a second launch, in order.

@@ -163,6 +163,16 @@ int nameMatch(const QString& key, const QString& language) {
 
 }  // namespace
 
+const QSet<QString>& passwordManagerIdentities() {
+    static const QSet<QString> identities = {
+        QStringLiteral("org.keepassxc.KeePassXC"), QStringLiteral("KeePassXC"),
+        QStringLiteral("bitwarden"),               QStringLiteral("Bitwarden"),
+        QStringLiteral("com.bitwarden.desktop"),   QStringLiteral("1password"),
+        QStringLiteral("1Password"),               QStringLiteral("com.1password.1password"),
+    };
+    return identities;
+}
+
 std::optional<InstalledApp> FakeInstalledApps::find(const QString& bundleID) {
     for (const InstalledApp& app : apps) {
         if (!bundleID.isEmpty() && app.bundleID.compare(bundleID, Qt::CaseInsensitive) == 0) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +24,11 @@ struct AppIdentity {
 
     bool operator==(const AppIdentity&) const = default;
 };
+
+// Identities of Linux password managers that the counterpart table does not turn into
+// the bundle identifiers the clipboard's policy lists (desktop-file ids, window classes):
+// their copies are never captured either.
+const QSet<QString>& passwordManagerIdentities();
 
 // What a window or process tells about its application.
 struct AppIdentityHints {

@@ -3,6 +3,7 @@
 #include "platform/input/x11_connection.h"
 
 #include <xcb/record.h>
+#include <xcb/xfixes.h>
 #include <xcb/xtest.h>
 
 namespace orbly::platform {
@@ -12,7 +13,12 @@ bool x11DisplayOffers(const QByteArray& displayName, X11Extension extension) {
     if (!connection) {
         return false;
     }
-    xcb_extension_t* id = extension == X11Extension::xTest ? &xcb_test_id : &xcb_record_id;
+    xcb_extension_t* id = &xcb_record_id;
+    if (extension == X11Extension::xTest) {
+        id = &xcb_test_id;
+    } else if (extension == X11Extension::xFixes) {
+        id = &xcb_xfixes_id;
+    }
     return (*connection)->extensionFirstEvent(id).has_value();
 }
 

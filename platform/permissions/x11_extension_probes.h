@@ -6,7 +6,7 @@
 
 namespace orbly::platform {
 
-enum class X11Extension { xTest, record };
+enum class X11Extension { xTest, record, xFixes };
 
 // Whether the X display offers the extension, on a short connection of its own; false
 // when the display cannot be reached. An empty name means $DISPLAY.

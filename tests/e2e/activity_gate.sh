@@ -16,16 +16,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$E2E_DIR/sysbus.address" 4>"$E2E_DIR/sysbus.pid" \
-    2> >(grep -v 'Failed to set fd limit' >&2)
-wait_until "[ -s '$E2E_DIR/sysbus.address' ] && [ -s '$E2E_DIR/sysbus.pid' ]" 10 || fail "no private system bus"
-SYSBUS_PID=$(head -1 "$E2E_DIR/sysbus.pid")
-export DBUS_SYSTEM_BUS_ADDRESS=$(head -1 "$E2E_DIR/sysbus.address")
-/usr/bin/python3 -m dbusmock --system --template logind >"$E2E_DIR/logind.log" 2>&1 &
-MOCK_PID=$!
+start_logind_mock
 login1() { gdbus call --system --dest org.freedesktop.login1 "$@" >/dev/null; }
-wait_until "gdbus introspect --system --dest org.freedesktop.login1 --object-path /org/freedesktop/login1 >/dev/null 2>&1" 30 \
-    || fail "the logind mock did not start"
 # The template has no GetSessionByPID: the backend falls back to $XDG_SESSION_ID.
 login1 --object-path /org/freedesktop/login1 --method org.freedesktop.DBus.Mock.AddSession \
     c9 seat0 "$(id -u)" "$(id -un)" true || fail "AddSession"

@@ -24,16 +24,7 @@ cleanup() {
 trap cleanup EXIT
 
 # logind from python3-dbusmock on a private system bus.
-dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$E2E_DIR/sysbus.address" 4>"$E2E_DIR/sysbus.pid" \
-    2> >(grep -v 'Failed to set fd limit' >&2)
-wait_until "[ -s '$E2E_DIR/sysbus.address' ] && [ -s '$E2E_DIR/sysbus.pid' ]" 30 || fail "no private system bus"
-SYSBUS_ADDRESS=$(head -1 "$E2E_DIR/sysbus.address")
-SYSBUS_PID=$(head -1 "$E2E_DIR/sysbus.pid")
-export DBUS_SYSTEM_BUS_ADDRESS=$SYSBUS_ADDRESS
-/usr/bin/python3 -m dbusmock --system --template logind >"$E2E_DIR/logind.log" 2>&1 &
-MOCK_PID=$!
-wait_until "gdbus introspect --system --dest org.freedesktop.login1 --object-path /org/freedesktop/login1 >/dev/null 2>&1" 30 \
-    || fail "the logind mock did not start"
+start_logind_mock
 sleep_signal() {
     gdbus call --system --dest org.freedesktop.login1 --object-path /org/freedesktop/login1 \
         --method org.freedesktop.DBus.Mock.EmitSignal org.freedesktop.login1.Manager PrepareForSleep b "[<$1>]" >/dev/null

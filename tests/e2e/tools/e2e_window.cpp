@@ -7,7 +7,7 @@
 //                            too), and exits
 //   owned SELECTION          exits with 0 once the selection has an owner (within 60 s)
 // It prints its id, then "focus in"/"focus out" as it gains and loses the input focus,
-// "key <keycode>" for each key typed into it and "button <n>" for each click on it, and
+// "key <keycode> state <modifier mask>" for each key typed into it and "button <n>" for each click on it, and
 // stays until it is terminated.
 // Where no window manager runs, it makes itself the active window (fullscreen,
 // maximized) as one would.
@@ -148,7 +148,8 @@ int main(int argc, char** argv) {
         while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
             switch (event->response_type & 0x7f) {
             case XCB_KEY_PRESS:
-                std::printf("key %d\n", reinterpret_cast<xcb_key_press_event_t*>(event)->detail);
+                std::printf("key %d state %d\n", reinterpret_cast<xcb_key_press_event_t*>(event)->detail,
+                            reinterpret_cast<xcb_key_press_event_t*>(event)->state);
                 break;
             case XCB_BUTTON_PRESS:
                 std::printf("button %d\n", reinterpret_cast<xcb_button_press_event_t*>(event)->detail);

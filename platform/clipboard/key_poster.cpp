@@ -1,0 +1,147 @@
+#include "platform/clipboard/key_poster.h"
+
+#include "platform/input/x11_connection.h"
+
+#include <xcb/xcb_keysyms.h>
+#include <xcb/xtest.h>
+
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+namespace orbly::platform {
+
+namespace {
+
+constexpr xcb_keysym_t kModifierKeysyms[] = {XK_Shift_L, XK_Shift_R,   XK_Control_L, XK_Control_R,
+                                             XK_Alt_L,   XK_Alt_R,     XK_Meta_L,    XK_Meta_R,
+                                             XK_Super_L, XK_Super_R,   XK_ISO_Level3_Shift};
+
+xcb_keycode_t firstKeycode(xcb_key_symbols_t* symbols, xcb_keysym_t keysym) {
+    XcbPointer<xcb_keycode_t> codes(xcb_key_symbols_get_keycode(symbols, keysym));
+    return codes ? codes.get()[0] : 0;
+}
+
+void fakeKey(xcb_connection_t* c, std::uint8_t type, xcb_keycode_t keycode) {
+    xcb_test_fake_input(c, type, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+}
+
+}  // namespace
+
+X11KeyPoster::X11KeyPoster(QByteArray displayName) : displayName_(std::move(displayName)) {}
+
+X11KeyPoster::~X11KeyPoster() = default;
+
+X11Connection* X11KeyPoster::connection() {
+    if (!opened_) {
+        opened_ = true;
+        if (auto opened = X11Connection::open(displayName_)) {
+            connection_ = std::move(*opened);
+        }
+    }
+    if (connection_ && connection_->hasError()) {
+        connection_.reset();
+    }
+    return connection_.get();
+}
+
+bool X11KeyPoster::canPost() {
+    X11Connection* x = connection();
+    return x && x->extensionFirstEvent(&xcb_test_id).has_value();
+}
+
+void X11KeyPoster::postControlV() {
+    X11Connection* x = connection();
+    if (!x || !canPost()) {
+        return;
+    }
+    xcb_connection_t* c = x->get();
+    std::unique_ptr<xcb_key_symbols_t, void (*)(xcb_key_symbols_t*)> symbols(xcb_key_symbols_alloc(c),
+                                                                             xcb_key_symbols_free);
+    if (!symbols) {
+        return;
+    }
+    const xcb_keycode_t control = firstKeycode(symbols.get(), XK_Control_L);
+    const xcb_keycode_t v = firstKeycode(symbols.get(), XK_v);
+    if (control == 0 || v == 0) {
+        return;
+    }
+    // The modifier keys held right now, released for the keystroke.
+    std::vector<xcb_keycode_t> held;
+    XcbPointer<xcb_query_keymap_reply_t> keymap(xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr));
+    if (keymap) {
+        for (xcb_keysym_t keysym : kModifierKeysyms) {
+            XcbPointer<xcb_keycode_t> codes(xcb_key_symbols_get_keycode(symbols.get(), keysym));
+            for (xcb_keycode_t* code = codes.get(); code && *code != XCB_NO_SYMBOL; ++code) {
+                const bool down = (keymap->keys[*code / 8] >> (*code % 8)) & 1;
+                if (down && std::find(held.begin(), held.end(), *code) == held.end()) {
+                    held.push_back(*code);
+                }
+            }
+        }
+    }
+    for (xcb_keycode_t code : held) {
+        fakeKey(c, XCB_KEY_RELEASE, code);
+    }
+    fakeKey(c, XCB_KEY_PRESS, control);
+    fakeKey(c, XCB_KEY_PRESS, v);
+    fakeKey(c, XCB_KEY_RELEASE, v);
+    fakeKey(c, XCB_KEY_RELEASE, control);
+    for (xcb_keycode_t code : held) {
+        fakeKey(c, XCB_KEY_PRESS, code);
+    }
+    xcb_flush(c);
+}
+
+bool X11KeyPoster::activate(std::int32_t pid) {
+    X11Connection* x = connection();
+    if (!x) {
+        return false;
+    }
+    xcb_connection_t* c = x->get();
+    const xcb_atom_t clientList = x->atom("_NET_CLIENT_LIST");
+    const xcb_atom_t wmPid = x->atom("_NET_WM_PID");
+    XcbPointer<xcb_get_property_reply_t> list(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, x->root(), clientList, XCB_ATOM_WINDOW, 0, 4096), nullptr));
+    if (!list || list->format != 32) {
+        return false;
+    }
+    const auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(list.get()));
+    const int count = xcb_get_property_value_length(list.get()) / 4;
+    // The most recently mapped window of the process comes last in the list.
+    for (int i = count - 1; i >= 0; --i) {
+        XcbPointer<xcb_get_property_reply_t> owner(xcb_get_property_reply(
+            c, xcb_get_property(c, 0, windows[i], wmPid, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+        if (!owner || owner->format != 32 || xcb_get_property_value_length(owner.get()) < 4) {
+            continue;
+        }
+        if (*static_cast<const std::uint32_t*>(xcb_get_property_value(owner.get())) != static_cast<std::uint32_t>(pid)) {
+            continue;
+        }
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = windows[i];
+        message.type = x->atom("_NET_ACTIVE_WINDOW");
+        message.data.data32[0] = 2;  // a tool acting for the user
+        message.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(c, 0, x->root(),
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&message));
+        xcb_flush(c);
+        return true;
+    }
+    return false;
+}
+
+bool X11KeyPoster::isRunning(std::int32_t pid) {
+    if (pid <= 0) {
+        return false;
+    }
+    return ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
+}  // namespace orbly::platform

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/clipboard/system_clipboard.h"
+
+#include <QClipboard>
+#include <QPointer>
+
+namespace orbly::platform {
+
+// The CLIPBOARD selection through QClipboard in Clipboard mode. Qt's xcb backend turns
+// the server's XFIXES owner notices into QClipboard::changed; every one counts, ours
+// included (Qt reports our own write once, during the call). PRIMARY never counts.
+// Without XFIXES no notices come: the clipboard reports itself unavailable.
+class QtSystemClipboard final : public SystemClipboard {
+    Q_OBJECT
+public:
+    // Needs a QGuiApplication; `xfixes` tells whether the server sends owner notices.
+    QtSystemClipboard(QClipboard* clipboard, bool xfixes, QObject* parent = nullptr);
+    // On the application's clipboard, asking the display for XFIXES.
+    static std::unique_ptr<QtSystemClipboard> create();
+
+    bool isAvailable() const override { return available_; }
+    std::int64_t changeCount() const override { return count_; }
+    bool ownsContents() const override;
+    QStringList types() override;
+    std::optional<QString> string() override;
+    std::optional<QString> urlString() override;
+    std::optional<QByteArray> data(QStringView type) override;
+    std::optional<QList<QUrl>> urlObjects() override;
+    void writeText(const QString& text, bool concealed) override;
+    void writeURL(const QString& link) override;
+    void writeImage(QStringView type, const QByteArray& bytes) override;
+    void writeFiles(const QStringList& paths) override;
+    void clear() override;
+
+private:
+    const QMimeData* mime() const;
+
+    QPointer<QClipboard> clipboard_;
+    bool available_ = false;
+    std::int64_t count_ = 0;
+};
+
+}  // namespace orbly::platform

@@ -1,0 +1,239 @@
+#include "platform/clipboard/system_clipboard.h"
+
+#include "kit/clipboard/clipboard_policy.h"
+
+#include <QMimeData>
+
+#include <algorithm>
+
+namespace orbly::platform {
+
+namespace UTI = ClipboardPolicy::UTI;
+
+QList<QUrl> urlsFromObjects(const std::optional<QList<QUrl>>& objects) {
+    if (!objects || objects->isEmpty()) {
+        return {};
+    }
+    if (!std::all_of(objects->begin(), objects->end(), [](const QUrl& url) { return url.isLocalFile(); })) {
+        return {};
+    }
+    return *objects;
+}
+
+namespace ClipboardTypes {
+
+namespace {
+
+struct ImageType {
+    QStringView identifier;
+    QStringView mime;
+};
+
+constexpr ImageType kImageTypes[] = {
+    {UTI::png, u"image/png"},
+    {UTI::tiff, u"image/tiff"},
+    {UTI::jpeg, u"image/jpeg"},
+};
+
+bool isTextFormat(const QString& format) {
+    return format == u"text/plain" || format == u"text/plain;charset=utf-8" || format == u"UTF8_STRING" ||
+           format == u"STRING" || format == u"TEXT";
+}
+
+bool isWebOrMail(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    return scheme == u"http" || scheme == u"https" || scheme == u"mailto";
+}
+
+void append(QStringList& list, QStringView identifier) {
+    if (!list.contains(identifier)) {
+        list.append(identifier.toString());
+    }
+}
+
+}  // namespace
+
+QString mimeForImage(QStringView type) {
+    for (const ImageType& image : kImageTypes) {
+        if (image.identifier == type) {
+            return image.mime.toString();
+        }
+    }
+    return {};
+}
+
+QList<QUrl> parseURIList(const QByteArray& list) {
+    QList<QUrl> urls;
+    for (QByteArray line : list.split('\n')) {
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith('#')) {
+            continue;
+        }
+        const QUrl url = QUrl::fromEncoded(line, QUrl::StrictMode);
+        if (url.isValid()) {
+            urls.append(url);
+        }
+    }
+    return urls;
+}
+
+QList<QUrl> parseGnomeFiles(const QByteArray& list) {
+    const QList<QByteArray> lines = list.split('\n');
+    if (lines.isEmpty()) {
+        return {};
+    }
+    const QByteArray verb = lines.first().trimmed();
+    if (verb != "copy" && verb != "cut") {
+        return {};
+    }
+    return parseURIList(lines.mid(1).join('\n'));
+}
+
+QStringList identifiers(const QStringList& formats, const std::function<QByteArray(const QString&)>& read) {
+    QStringList types;
+    for (const QString& format : formats) {
+        if (isTextFormat(format)) {
+            append(types, UTI::utf8PlainText);
+        } else if (format == uriList) {
+            for (const QUrl& url : parseURIList(read(format))) {
+                if (url.isLocalFile()) {
+                    append(types, UTI::fileURL);
+                } else if (isWebOrMail(url)) {
+                    append(types, UTI::url);
+                }
+            }
+        } else if (format == gnomeFiles) {
+            if (!parseGnomeFiles(read(format)).isEmpty()) {
+                append(types, UTI::fileURL);
+            }
+        } else if (format == passwordHint) {
+            if (read(format).trimmed() == "secret") {
+                append(types, concealed);
+            }
+        } else if (format.startsWith(u"org.nspasteboard.")) {
+            append(types, format);
+        } else {
+            for (const ImageType& image : kImageTypes) {
+                if (format == image.mime) {
+                    append(types, image.identifier);
+                }
+            }
+        }
+    }
+    return types;
+}
+
+QMimeData* mimeForText(const QString& text, bool isConcealed) {
+    auto* mime = new QMimeData;
+    mime->setText(text);
+    if (isConcealed) {
+        mime->setData(concealed.toString(), QByteArray());
+        mime->setData(passwordHint.toString(), QByteArrayLiteral("secret"));
+    }
+    return mime;
+}
+
+QMimeData* mimeForURL(const QString& link) {
+    auto* mime = new QMimeData;
+    mime->setText(link);
+    mime->setData(uriList.toString(), link.toUtf8() + "\r\n");
+    return mime;
+}
+
+QMimeData* mimeForImage(QStringView type, const QByteArray& bytes) {
+    auto* mime = new QMimeData;
+    mime->setData(mimeForImage(type), bytes);
+    return mime;
+}
+
+QMimeData* mimeForFiles(const QStringList& paths) {
+    auto* mime = new QMimeData;
+    QByteArray list;
+    QByteArray gnome = "copy";
+    for (const QString& path : paths) {
+        const QByteArray url = QUrl::fromLocalFile(path).toEncoded();
+        list += url + "\r\n";
+        gnome += "\n" + url;
+    }
+    mime->setData(uriList.toString(), list);
+    mime->setData(gnomeFiles.toString(), gnome);
+    return mime;
+}
+
+}  // namespace ClipboardTypes
+
+QStringList FakeSystemClipboard::types() {
+    ++typeReads;
+    return contents_.types;
+}
+
+std::optional<QString> FakeSystemClipboard::string() {
+    return contents_.string;
+}
+
+std::optional<QByteArray> FakeSystemClipboard::data(QStringView type) {
+    for (const auto& [name, bytes] : contents_.data) {
+        if (name == type) {
+            return bytes;
+        }
+    }
+    return std::nullopt;
+}
+
+void FakeSystemClipboard::own(Contents contents) {
+    ++writes;
+    contents_ = std::move(contents);
+    owned_ = true;
+    ++count_;
+    Q_EMIT changed();
+}
+
+void FakeSystemClipboard::writeText(const QString& text, bool concealed) {
+    Contents contents;
+    contents.types = {UTI::utf8PlainText.toString()};
+    if (concealed) {
+        contents.types.append(ClipboardTypes::concealed.toString());
+    }
+    contents.string = text;
+    own(std::move(contents));
+}
+
+void FakeSystemClipboard::writeURL(const QString& link) {
+    Contents contents;
+    contents.types = {UTI::utf8PlainText.toString(), UTI::url.toString()};
+    contents.string = link;
+    contents.urlString = link;
+    own(std::move(contents));
+}
+
+void FakeSystemClipboard::writeImage(QStringView type, const QByteArray& bytes) {
+    Contents contents;
+    contents.types = {type.toString()};
+    contents.data = {{type.toString(), bytes}};
+    own(std::move(contents));
+}
+
+void FakeSystemClipboard::writeFiles(const QStringList& paths) {
+    Contents contents;
+    contents.types = {UTI::fileURL.toString()};
+    QList<QUrl> urls;
+    for (const QString& path : paths) {
+        urls.append(QUrl::fromLocalFile(path));
+    }
+    contents.urlObjects = urls;
+    own(std::move(contents));
+}
+
+void FakeSystemClipboard::clear() {
+    own({});
+    owned_ = false;
+}
+
+void FakeSystemClipboard::setContents(Contents contents) {
+    contents_ = std::move(contents);
+    owned_ = false;
+    ++count_;
+    Q_EMIT changed();
+}
+
+}  // namespace orbly::platform

@@ -1,0 +1,137 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <QUrl>
+#include <QVariant>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+class QMimeData;
+
+namespace orbly::platform {
+
+// The desktop's clipboard (the X CLIPBOARD selection) as the clipboard features read and
+// write it. X11 has no change count: the clipboard counts every change it is told of,
+// its own writes included, and reports each through `changed`. Types are the type
+// identifiers the clipboard policy speaks ("public.png", "public.file-url", the
+// concealed marker …), translated from MIME types by one table. Main thread only.
+class SystemClipboard : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // False when the server cannot tell the app about changes (no XFIXES): capture stays
+    // off rather than polling.
+    virtual bool isAvailable() const = 0;
+    virtual std::int64_t changeCount() const = 0;
+    // Whether the app itself still holds what it wrote last.
+    virtual bool ownsContents() const = 0;
+
+    // The type identifiers of the current contents; empty when there are none.
+    virtual QStringList types() = 0;
+    // The plain text, when offered.
+    virtual std::optional<QString> string() = 0;
+    // The first web or mail link of the URL list, when offered.
+    virtual std::optional<QString> urlString() = 0;
+    // The bytes of one image type ("public.png", "public.tiff", "public.jpeg").
+    virtual std::optional<QByteArray> data(QStringView type) = 0;
+    // The URL objects offered (URL list or the file manager's list); nothing when the
+    // read failed.
+    virtual std::optional<QList<QUrl>> urlObjects() = 0;
+
+    // Writes replace the contents; each moves the change count.
+    // Text; a concealed one carries the password-manager markers.
+    virtual void writeText(const QString& text, bool concealed) = 0;
+    // A link as text and as a URL list.
+    virtual void writeURL(const QString& link) = 0;
+    virtual void writeImage(QStringView type, const QByteArray& bytes) = 0;
+    // Absolute paths as file URLs (URL list and the file manager's list).
+    virtual void writeFiles(const QStringList& paths) = 0;
+    virtual void clear() = 0;
+
+Q_SIGNALS:
+    // The contents changed (the count has moved already).
+    void changed();
+};
+
+// The file URLs among URL objects: all of them when every object is a file URL, else none
+// (a failed read or a mixed list gives nothing).
+QList<QUrl> urlsFromObjects(const std::optional<QList<QUrl>>& objects);
+
+// One table between MIME types and the type identifiers.
+namespace ClipboardTypes {
+inline constexpr QStringView concealed = u"org.nspasteboard.ConcealedType";
+inline constexpr QStringView passwordHint = u"x-kde-passwordManagerHint";
+inline constexpr QStringView uriList = u"text/uri-list";
+inline constexpr QStringView gnomeFiles = u"x-special/gnome-copied-files";
+
+// The MIME type an image identifier is read and written as; empty for others.
+QString mimeForImage(QStringView type);
+// The identifiers of MIME formats. `read` fetches a format's bytes when the decision
+// needs them (the URL list, the password-manager hint).
+QStringList identifiers(const QStringList& formats, const std::function<QByteArray(const QString&)>& read);
+// The URLs of a URL list (comments and blank lines skipped).
+QList<QUrl> parseURIList(const QByteArray& list);
+// The file URLs of the file manager's list ("copy" or "cut" on the first line).
+QList<QUrl> parseGnomeFiles(const QByteArray& list);
+// What the writes put on the clipboard.
+QMimeData* mimeForText(const QString& text, bool isConcealed);
+QMimeData* mimeForURL(const QString& link);
+QMimeData* mimeForImage(QStringView type, const QByteArray& bytes);
+QMimeData* mimeForFiles(const QStringList& paths);
+}  // namespace ClipboardTypes
+
+// For tests: contents set by hand; `setContents` counts as a change from outside.
+class FakeSystemClipboard final : public SystemClipboard {
+    Q_OBJECT
+public:
+    struct Contents {
+        QStringList types;
+        std::optional<QString> string;
+        std::optional<QString> urlString;
+        QList<std::pair<QString, QByteArray>> data;
+        std::optional<QList<QUrl>> urlObjects;
+    };
+
+    using SystemClipboard::SystemClipboard;
+
+    bool isAvailable() const override { return available; }
+    std::int64_t changeCount() const override { return count_; }
+    bool ownsContents() const override { return owned_; }
+    QStringList types() override;
+    std::optional<QString> string() override;
+    std::optional<QString> urlString() override { return contents_.urlString; }
+    std::optional<QByteArray> data(QStringView type) override;
+    std::optional<QList<QUrl>> urlObjects() override { return contents_.urlObjects; }
+    void writeText(const QString& text, bool concealed) override;
+    void writeURL(const QString& link) override;
+    void writeImage(QStringView type, const QByteArray& bytes) override;
+    void writeFiles(const QStringList& paths) override;
+    void clear() override;
+
+    // Another application copies.
+    void setContents(Contents contents);
+    // The count moves without a signal (a change not yet delivered).
+    void bumpSilently() { ++count_; }
+    const Contents& contents() const { return contents_; }
+
+    bool available = true;
+    int typeReads = 0;
+    int writes = 0;
+
+private:
+    void own(Contents contents);
+
+    Contents contents_;
+    std::int64_t count_ = 0;
+    bool owned_ = false;
+};
+
+}  // namespace orbly::platform
