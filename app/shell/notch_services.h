@@ -35,8 +35,8 @@
 #include <set>
 #include <vector>
 
-// The services the notch shell owns, seen through what the shell asks of each. Their own
-// issues build them; until one lands its slot in `NotchServices` stays empty and the shell
+// The services the notch shell owns, seen through what the shell asks of each. Each is
+// built in its own area; while one is missing its slot in `NotchServices` stays empty and the shell
 // skips every call to it (its views are not shown, its menu entries are disabled).
 //
 // Plugging one in: implement the interface here (adding what its views need), create the
