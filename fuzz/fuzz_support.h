@@ -1,0 +1,53 @@
+#pragma once
+
+// What the fuzz targets share: a check that stops the run with a message (libFuzzer
+// saves the input that broke it; the corpus replay test fails with the message), and a
+// reader that takes small choices off the front of an input.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace orbly::fuzz {
+
+[[noreturn]] inline void fail(const char* target, const char* what) {
+    std::fprintf(stderr, "%s: %s\n", target, what);
+    std::fflush(stderr);
+    std::abort();
+}
+
+inline void require(bool condition, const char* target, const char* what) {
+    if (!condition) {
+        fail(target, what);
+    }
+}
+
+// The bytes of one input, with choices taken off its front.
+class Input {
+public:
+    Input(const std::uint8_t* data, std::size_t size)
+        : bytes_(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)) {}
+
+    // The next byte, 0 once the input is used up.
+    std::uint8_t byte() {
+        if (bytes_.isEmpty()) {
+            return 0;
+        }
+        const auto value = static_cast<std::uint8_t>(bytes_.front());
+        bytes_ = bytes_.sliced(1);
+        return value;
+    }
+
+    QByteArrayView rest() const { return bytes_; }
+    QString restAsText() const { return QString::fromUtf8(bytes_); }
+
+private:
+    QByteArrayView bytes_;
+};
+
+}  // namespace orbly::fuzz
