@@ -3,7 +3,8 @@
 // JSON text; a value that reads is written in all four forms of the writer (compact and
 // pretty, with and without "\/") and each form must read back to the same value. The
 // span reader must accept what the strict reader accepts (within its nesting limit),
-// and the spans it records must nest inside the text and each other.
+// and the spans it records must nest inside the text and each other. Only numbers no
+// double holds and unpaired surrogate escapes may part the two readers.
 
 #include "fuzz/fuzz_support.h"
 #include "kit/agents/span_json.h"
@@ -33,6 +34,12 @@ std::size_t depthOf(const json& value) {
     return 0;
 }
 
+// The span reader reads an unpaired "\uD800" as U+FFFD, as the programs whose files it
+// edits do; the strict reader refuses it.
+bool isLoneSurrogate(const orbly::JsonError& error) {
+    return error.detail.find("surrogate") != std::string::npos;
+}
+
 // Spans lie inside their parent, in document order, and a string's span reads back, as
 // JSON, to the text the span reader decoded.
 void checkSpans(const JSONSpanValue& value, std::int64_t from, std::int64_t to, QByteArrayView bytes) {
@@ -58,6 +65,10 @@ void checkSpans(const JSONSpanValue& value, std::int64_t from, std::int64_t to, 
     } else if (const auto* string = value.string()) {
         const auto read = orbly::parseJson(
             std::string_view(bytes.data() + value.start, static_cast<std::size_t>(value.end - value.start)));
+        if (!read && isLoneSurrogate(read.error())) {
+            require(string->text.contains(QChar(0xFFFD)), kTarget, "a lone surrogate escape read as something else");
+            return;
+        }
         require(read && read->is_string(), kTarget, "a string span that is no JSON string");
         require(QString::fromStdString(read->get<std::string>()) == string->text, kTarget,
                 "a string span that decodes differently");
@@ -76,8 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         checkSpans(*spans, 0, static_cast<std::int64_t>(text.size()), bytes);
         // The span reader keeps numbers as text, so only a number no double holds may
         // stop the strict reader where it succeeded.
-        require(value || value.error().kind == orbly::JsonError::Kind::numberOutOfRange, kTarget,
-                "the span reader accepts what the strict reader refuses");
+        require(value || value.error().kind == orbly::JsonError::Kind::numberOutOfRange ||
+                    isLoneSurrogate(value.error()),
+                kTarget, "the span reader accepts what the strict reader refuses");
     }
     if (!value) {
         require(!value.error().writing && value.error().offset <= text.size() + 1, kTarget, "an error beyond the text");
@@ -95,7 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             require(again.has_value(), kTarget, "written JSON does not read");
             require(*again == *value, kTarget, "a value changes across writing and reading");
             if (escapeSlashes) {
-                require(written->find('/') == std::string::npos, kTarget, "a slash left unescaped");
+                for (std::size_t at = written->find('/'); at != std::string::npos; at = written->find('/', at + 1)) {
+                    require(at > 0 && (*written)[at - 1] == '\\', kTarget, "a slash left unescaped");
+                }
             }
             if (!pretty) {
                 require(written->find('\n') == std::string::npos, kTarget, "compact JSON with a line break");

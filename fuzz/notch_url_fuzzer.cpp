@@ -80,6 +80,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QUrl tolerant(text, QUrl::TolerantMode);
     check(tolerant.toString());
     check(tolerant.toString(QUrl::FullyEncoded));
-    check(QUrl::fromEncoded(bytes).toString(QUrl::FullyDecoded));
+    check(QUrl::fromEncoded(bytes).toString());
     return 0;
 }

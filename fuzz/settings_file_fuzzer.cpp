@@ -1,6 +1,7 @@
 // Fuzzes the decoder of the settings file as the store reads and writes it: the typed
-// values and the members kept as they stand are written back in the file's form (pretty,
-// doubles with a fraction) and read again. Both must come back the same, and writing
+// values and the members kept as they stand (those the typed values cannot give back
+// exactly, written over them) are written back in the file's form (pretty, doubles with a
+// fraction) and read again. Both must come back the same, and writing
 // them again must give the same bytes.
 
 #include "fuzz/fuzz_support.h"
@@ -48,9 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const Decoded first = decode(*document);
-    for (auto it = first.values.cbegin(); it != first.values.cend(); ++it) {
-        require(!first.verbatim.contains(it.key().toStdString()), kTarget, "a member both typed and kept as it stands");
-    }
     const std::string bytes = encode(first);
     const auto reread = orbly::parseJson(bytes);
     require(reread.has_value(), kTarget, "written settings do not read");
