@@ -4,7 +4,8 @@
 // pretty, with and without "\/") and each form must read back to the same value. The
 // span reader must accept what the strict reader accepts (within its nesting limit),
 // and the spans it records must nest inside the text and each other. Only numbers no
-// double holds and unpaired surrogate escapes may part the two readers.
+// double holds, unpaired surrogate escapes and bytes that are not UTF-8 may part the two
+// readers.
 
 #include "fuzz/fuzz_support.h"
 #include "kit/agents/span_json.h"
@@ -34,10 +35,20 @@ std::size_t depthOf(const json& value) {
     return 0;
 }
 
-// The span reader reads an unpaired "\uD800" as U+FFFD, as the programs whose files it
-// edits do; the strict reader refuses it.
-bool isLoneSurrogate(const orbly::JsonError& error) {
-    return error.detail.find("surrogate") != std::string::npos;
+// The span reader reads an unpaired "\uD800" and bytes that are not UTF-8 as U+FFFD, as
+// the programs whose files it edits do; the strict reader refuses both.
+bool isReplaced(const orbly::JsonError& error) {
+    return error.kind == orbly::JsonError::Kind::notUtf8 || error.detail.find("surrogate") != std::string::npos;
+}
+
+// A string's bytes read by the strict reader give the text the span reader decoded.
+void checkString(std::string_view literal, const QString& decoded, const char* what) {
+    const auto read = orbly::parseJson(literal);
+    if (!read && isReplaced(read.error())) {
+        require(decoded.contains(QChar(0xFFFD)), kTarget, "a replaced character read as something else");
+        return;
+    }
+    require(read && read->is_string() && QString::fromStdString(read->get<std::string>()) == decoded, kTarget, what);
 }
 
 // Spans lie inside their parent, in document order, and a string's span reads back, as
@@ -51,9 +62,7 @@ void checkSpans(const JSONSpanValue& value, std::int64_t from, std::int64_t to, 
             // The key's text runs up to the last ":" before the value.
             const std::string_view head(bytes.data() + member.keyStart,
                                         static_cast<std::size_t>(member.value.start - member.keyStart));
-            const auto key = orbly::parseJson(head.substr(0, head.find_last_of(':')));
-            require(key && key->is_string() && QString::fromStdString(key->get<std::string>()) == member.key, kTarget,
-                    "a key that does not read back");
+            checkString(head.substr(0, head.find_last_of(':')), member.key, "a key that does not read back");
             checkSpans(member.value, member.keyStart, value.end, bytes);
             previous = member.value.end;
         }
@@ -63,15 +72,8 @@ void checkSpans(const JSONSpanValue& value, std::int64_t from, std::int64_t to, 
             previous = element.end;
         }
     } else if (const auto* string = value.string()) {
-        const auto read = orbly::parseJson(
-            std::string_view(bytes.data() + value.start, static_cast<std::size_t>(value.end - value.start)));
-        if (!read && isLoneSurrogate(read.error())) {
-            require(string->text.contains(QChar(0xFFFD)), kTarget, "a lone surrogate escape read as something else");
-            return;
-        }
-        require(read && read->is_string(), kTarget, "a string span that is no JSON string");
-        require(QString::fromStdString(read->get<std::string>()) == string->text, kTarget,
-                "a string span that decodes differently");
+        checkString(std::string_view(bytes.data() + value.start, static_cast<std::size_t>(value.end - value.start)),
+                    string->text, "a string span that decodes differently");
     }
 }
 
@@ -87,8 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         checkSpans(*spans, 0, static_cast<std::int64_t>(text.size()), bytes);
         // The span reader keeps numbers as text, so only a number no double holds may
         // stop the strict reader where it succeeded.
-        require(value || value.error().kind == orbly::JsonError::Kind::numberOutOfRange ||
-                    isLoneSurrogate(value.error()),
+        require(value || value.error().kind == orbly::JsonError::Kind::numberOutOfRange || isReplaced(value.error()),
                 kTarget, "the span reader accepts what the strict reader refuses");
     }
     if (!value) {
