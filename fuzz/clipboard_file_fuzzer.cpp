@@ -10,7 +10,7 @@
 
 namespace {
 
-using orbly::fuzz::require;
+using Items = QList<orbly::ClipboardItem>;
 
 constexpr const char* kTarget = "clipboard file fuzzer";
 constexpr std::int64_t kNoLimit = std::numeric_limits<std::int64_t>::max();
@@ -18,20 +18,23 @@ constexpr std::int64_t kNoLimit = std::numeric_limits<std::int64_t>::max();
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    const auto items = orbly::ClipboardCodec::decode(bytes);
+    const auto items = orbly::ClipboardCodec::decode(std::string_view(reinterpret_cast<const char*>(data), size));
     if (!items) {
-        require(!items.error().description().empty(), kTarget, "an error without a text");
+        orbly::fuzz::require(!items.error().description().empty(), kTarget, "an error without a text");
         return 0;
     }
     for (const orbly::ClipboardItem& item : *items) {
-        require(item.isPersistable(), kTarget, "a decoded item that would not be saved");
+        orbly::fuzz::require(item.isPersistable(), kTarget, "a decoded item that would not be saved");
     }
-    const auto encoded = orbly::ClipboardCodec::encode(*items, kNoLimit, kNoLimit);
-    require(encoded.has_value(), kTarget, "decoded items do not encode");
-    const auto again = orbly::ClipboardCodec::decode(*encoded);
-    require(again.has_value(), kTarget, "an encoded history does not decode");
-    require(*again == *items, kTarget, "items change across encoding and decoding");
-    require(orbly::ClipboardCodec::encode(*again, kNoLimit, kNoLimit) == encoded, kTarget, "encoding is not stable");
+    orbly::fuzz::requireStableRoundTrip(
+        kTarget, *items,
+        [](const Items& value) -> std::optional<std::string> {
+            const auto bytes = orbly::ClipboardCodec::encode(value, kNoLimit, kNoLimit);
+            return bytes ? std::optional(*bytes) : std::nullopt;
+        },
+        [](const std::string& bytes) -> std::optional<Items> {
+            const auto value = orbly::ClipboardCodec::decode(bytes);
+            return value ? std::optional(*value) : std::nullopt;
+        });
     return 0;
 }

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 namespace orbly::fuzz {
 
@@ -49,5 +51,18 @@ public:
 private:
     QByteArrayView bytes_;
 };
+
+// For a stored file's codec: a decoded value encodes, decodes back to itself, and encodes
+// again to the same bytes. `encode` gives std::optional<std::string>, `decode` an
+// optional value.
+template <class Value, class Encode, class Decode>
+void requireStableRoundTrip(const char* target, const Value& value, Encode encode, Decode decode) {
+    const std::optional<std::string> encoded = encode(value);
+    require(encoded.has_value(), target, "a decoded value does not encode");
+    const auto again = decode(*encoded);
+    require(again.has_value(), target, "an encoded value does not decode");
+    require(*again == value, target, "a value changes across encoding and decoding");
+    require(encode(*again) == encoded, target, "encoding is not stable");
+}
 
 }  // namespace orbly::fuzz

@@ -9,24 +9,23 @@
 
 namespace {
 
-using orbly::NotesPersistence;
-using orbly::fuzz::require;
+using Index = orbly::NotesPersistence::Index;
 
 constexpr const char* kTarget = "notes index fuzzer";
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    const auto index = NotesPersistence::Index::decode(bytes);
+    const auto index = Index::decode(std::string_view(reinterpret_cast<const char*>(data), size));
     if (!index) {
         return 0;
     }
-    const std::string encoded = index->encode();
-    require(!encoded.empty(), kTarget, "a decoded index does not encode");
-    const auto again = NotesPersistence::Index::decode(encoded);
-    require(again.has_value(), kTarget, "an encoded index does not decode");
-    require(*again == *index, kTarget, "an index changes across encoding and decoding");
-    require(again->encode() == encoded, kTarget, "encoding is not stable");
+    orbly::fuzz::requireStableRoundTrip(
+        kTarget, *index,
+        [](const Index& value) -> std::optional<std::string> {
+            std::string bytes = value.encode();
+            return bytes.empty() ? std::nullopt : std::optional(std::move(bytes));
+        },
+        [](const std::string& bytes) { return Index::decode(bytes); });
     return 0;
 }

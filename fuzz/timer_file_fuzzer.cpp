@@ -9,24 +9,25 @@
 
 namespace {
 
-using orbly::fuzz::require;
-
 constexpr const char* kTarget = "timer file fuzzer";
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    const auto snapshot = orbly::TimerCodec::decode(bytes);
+    const auto snapshot = orbly::TimerCodec::decode(std::string_view(reinterpret_cast<const char*>(data), size));
     if (!snapshot) {
-        require(!snapshot.error().description().empty(), kTarget, "an error without a text");
+        orbly::fuzz::require(!snapshot.error().description().empty(), kTarget, "an error without a text");
         return 0;
     }
-    const auto encoded = orbly::TimerCodec::encode(*snapshot);
-    require(encoded.has_value(), kTarget, "a decoded snapshot does not encode");
-    const auto again = orbly::TimerCodec::decode(*encoded);
-    require(again.has_value(), kTarget, "an encoded snapshot does not decode");
-    require(*again == *snapshot, kTarget, "a snapshot changes across encoding and decoding");
-    require(orbly::TimerCodec::encode(*again) == encoded, kTarget, "encoding is not stable");
+    orbly::fuzz::requireStableRoundTrip(
+        kTarget, *snapshot,
+        [](const orbly::TimerSnapshot& value) -> std::optional<std::string> {
+            const auto bytes = orbly::TimerCodec::encode(value);
+            return bytes ? std::optional(*bytes) : std::nullopt;
+        },
+        [](const std::string& bytes) -> std::optional<orbly::TimerSnapshot> {
+            const auto value = orbly::TimerCodec::decode(bytes);
+            return value ? std::optional(*value) : std::nullopt;
+        });
     return 0;
 }

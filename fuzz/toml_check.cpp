@@ -429,49 +429,40 @@ private:
         }
     }
 
-    bool basicString(std::string& out) {
+    // A one-line string after its opening quote; only basic strings have escapes.
+    bool oneLineString(std::string& out, char quote) {
         ++pos_;
         for (;;) {
             if (done()) {
                 return false;
             }
             const char c = peek();
-            if (c == '"') {
+            if (c == quote) {
                 ++pos_;
                 return true;
             }
-            if (c == '\\') {
-                if (!escape(out)) {
-                    return false;
-                }
-                continue;
-            }
-            if (isForbiddenControl(static_cast<unsigned char>(c))) {
+            if (!character(out, quote)) {
                 return false;
             }
-            out += c;
-            ++pos_;
         }
     }
 
-    bool literalString(std::string& out) {
-        ++pos_;
-        for (;;) {
-            if (done()) {
-                return false;
-            }
-            const char c = peek();
-            if (c == '\'') {
-                ++pos_;
-                return true;
-            }
-            if (isForbiddenControl(static_cast<unsigned char>(c))) {
-                return false;
-            }
-            out += c;
-            ++pos_;
+    // One character of a string's content (an escape in a basic string).
+    bool character(std::string& out, char quote) {
+        const char c = peek();
+        if (quote == '"' && c == '\\') {
+            return escape(out);
         }
+        if (isForbiddenControl(static_cast<unsigned char>(c))) {
+            return false;
+        }
+        out += c;
+        ++pos_;
+        return true;
     }
+
+    bool basicString(std::string& out) { return oneLineString(out, '"'); }
+    bool literalString(std::string& out) { return oneLineString(out, '\''); }
 
     // After an opening """ or ''': a line break right after it is dropped; up to two
     // quotes may stand before the closing three.
@@ -523,16 +514,10 @@ private:
                     }
                     continue;
                 }
-                if (!escape(out)) {
-                    return false;
-                }
-                continue;
             }
-            if (isForbiddenControl(static_cast<unsigned char>(c))) {
+            if (!character(out, quote)) {
                 return false;
             }
-            out += c;
-            ++pos_;
         }
     }
 
