@@ -1,29 +1,18 @@
+# Shorthands for scripts/dev, which needs only bash and apt (a fresh system has no make).
 BUILD ?= build
 PREFIX ?= /usr/local
+export BUILD
 
-.PHONY: all deps configure build run test install clean
+.PHONY: all deps build run test install clean
 
 all: build
 
-deps:
-	scripts/install-deps
-
-configure: deps
-	cmake -S . -B $(BUILD) -G Ninja
-
-build: configure
-	cmake --build $(BUILD)
-
-run: build
-	$(BUILD)/bin/Orbly
-
-test: build
-	scripts/run-tests $(BUILD)
+deps build run test:
+	bash scripts/dev $@
 
 # The app, orbly-hook, the desktop entry (which registers orbly://) and the icon.
-install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
-	-update-desktop-database $(DESTDIR)$(PREFIX)/share/applications 2>/dev/null
+install:
+	bash scripts/dev install $(PREFIX)
 
 clean:
 	rm -rf $(BUILD)

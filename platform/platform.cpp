@@ -1,5 +1,6 @@
 #include "platform/platform.h"
 
+#include "kit/bridge/bridge_protocol.h"
 #include "platform/input/fake_drag_pasteboard.h"
 #include "platform/input/fake_global_hot_keys.h"
 #include "platform/input/fake_key_event_tap.h"
@@ -10,7 +11,10 @@
 #include "platform/input/x11_pointer_monitor.h"
 #include "platform/observers/x11_workspace.h"
 #include "platform/panel/x11_panel_window_system.h"
+#include "platform/peer/linux_peer_verifier.h"
 #include "platform/settings/file_settings_store.h"
+
+#include <QCoreApplication>
 
 namespace orbly::platform {
 
@@ -58,6 +62,20 @@ Platform::Platform(Services services) : services_(std::move(services)) {
     if (!services_.trayHost) {
         services_.trayHost = std::make_unique<FakeTrayHost>();
     }
+    if (!services_.bridgePeers) {
+        services_.bridgePeers = std::make_shared<FakePeerVerifier>();
+    }
+    if (!services_.installedApps) {
+        services_.installedApps = std::make_unique<FakeInstalledApps>();
+    }
+    if (!services_.loginItem) {
+        services_.loginItem = std::make_unique<FakeLoginItem>();
+    }
+    if (!services_.keyboardLayout) {
+        auto layout = std::make_unique<FakeKeyboardLayout>();
+        layout->unshiftedKeysyms = FakeKeyboardLayout::usLayout();
+        services_.keyboardLayout = std::move(layout);
+    }
 }
 
 Platform::~Platform() = default;
@@ -79,6 +97,12 @@ std::unique_ptr<Platform> Platform::createLinux() {
     services.screenReader = std::make_unique<SilentScreenReader>();
     services.permissions = PermissionProbes::createLinux();
     services.trayHost = std::make_unique<DesktopTrayHost>();
+    services.bridgePeers =
+        std::make_shared<LinuxPeerVerifier>(BridgeProtocol::peerProgram().toStdString());
+    services.installedApps = std::make_unique<AppIdentityResolver>();
+    services.loginItem = std::make_unique<XdgAutostartLoginItem>(XdgAutostartLoginItem::defaultPath(),
+                                                                 QCoreApplication::applicationFilePath());
+    services.keyboardLayout = std::make_unique<X11KeyboardLayout>();
     return std::make_unique<Platform>(std::move(services));
 }
 

@@ -4,12 +4,16 @@
 #include "platform/instance/single_instance.h"
 #include "platform/panel/panel_window_system.h"
 #include "platform/panel/tray_host.h"
+#include "platform/peer/peer_verifier.h"
 #include "platform/input/drag_pasteboard.h"
 #include "platform/input/global_hot_keys.h"
 #include "platform/input/key_event_tap.h"
+#include "platform/input/keyboard_layout.h"
 #include "platform/input/pointer_monitor.h"
+#include "platform/login/login_item.h"
 #include "platform/feedback/haptic_performer.h"
 #include "platform/feedback/screen_reader.h"
+#include "platform/observers/app_identity.h"
 #include "platform/observers/menu_tracking.h"
 #include "platform/observers/system_events.h"
 #include "platform/observers/workspace.h"
@@ -51,6 +55,16 @@ public:
         PermissionProbes permissions;
         // DesktopTrayHost / FakeTrayHost.
         std::unique_ptr<TrayHost> trayHost;
+        // The bridge's check of the mail app at the other end (LinuxPeerVerifier naming
+        // the build's mail program / FakePeerVerifier). Shared: the listener's queue uses it.
+        std::shared_ptr<const PeerVerifier> bridgePeers;
+        // The installed applications by bundle identifier (AppIdentityResolver /
+        // FakeInstalledApps).
+        std::unique_ptr<InstalledApps> installedApps;
+        // Launch at login (XdgAutostartLoginItem / FakeLoginItem).
+        std::unique_ptr<LoginItem> loginItem;
+        // What a pressed key stands for (X11KeyboardLayout / FakeKeyboardLayout).
+        std::unique_ptr<KeyboardLayout> keyboardLayout;
     };
 
     // A service left empty gets its fake.
@@ -82,6 +96,10 @@ public:
     ScreenReader& screenReader() const { return *services_.screenReader; }
     PermissionProbes& permissions() { return services_.permissions; }
     TrayHost& trayHost() const { return *services_.trayHost; }
+    const std::shared_ptr<const PeerVerifier>& bridgePeers() const { return services_.bridgePeers; }
+    InstalledApps& installedApps() const { return *services_.installedApps; }
+    LoginItem& loginItem() const { return *services_.loginItem; }
+    KeyboardLayout& keyboardLayout() const { return *services_.keyboardLayout; }
 
 private:
     Services services_;

@@ -178,16 +178,7 @@ void ActivitySocketListener::setHandler(Handler handler) {
 }
 
 std::expected<void, ActivitySocketListener::SocketError> ActivitySocketListener::open() {
-    std::expected<void, LocalSocketError> result;
-    runOnQueueAndWait(*queue_, [this, &result] {
-        result = state_->acceptor->start([weak = std::weak_ptr<State>(state_)](int fd) {
-            if (const auto self = weak.lock()) {
-                self->adopt(fd);
-            } else {
-                ::close(fd);
-            }
-        });
-    });
+    const auto result = startAccepting(*state_->acceptor, std::weak_ptr<State>(state_), &State::adopt);
     if (!result) {
         return std::unexpected(SocketError{result.error()});
     }

@@ -1,5 +1,23 @@
-# Settings: the permission centre and the shared permission row.
+# Settings: the permission centre and the shared permission row; the settings window,
+# its General tab and the shortcut recorder.
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/permission_center.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/permission_status.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/settings_pane.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/settings_window_presenter.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/general_settings_model.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/appearance_settings_model.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/screen_capture_settings_model.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/hidden_apps_settings_model.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/hot_key_recorder_model.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/app_icon_provider.cpp)
 # QML views, relative to app/: compiled in as qrc:/Orbly/App/settings/qml/<file>.
 list(APPEND ORBLY_APP_QML_FILES settings/qml/PermissionStatusRow.qml)
+list(APPEND ORBLY_APP_QML_FILES settings/qml/SettingsView.qml)
+list(APPEND ORBLY_APP_QML_FILES settings/qml/SettingsSection.qml)
+list(APPEND ORBLY_APP_QML_FILES settings/qml/SettingsPicker.qml)
+list(APPEND ORBLY_APP_QML_FILES settings/qml/GeneralSettingsView.qml)
+list(APPEND ORBLY_APP_QML_FILES settings/qml/AppearanceSettingsSection.qml)
+list(APPEND ORBLY_APP_QML_FILES settings/qml/ScreenCaptureSettingsSection.qml)
+list(APPEND ORBLY_APP_QML_FILES settings/qml/HiddenAppsSettingsSection.qml)
+list(APPEND ORBLY_APP_QML_FILES settings/qml/AppChooser.qml)
+list(APPEND ORBLY_APP_QML_FILES settings/qml/HotKeyRecorder.qml)

@@ -1,5 +1,11 @@
 #include "app/shell/app_delegate.h"
 
+#include "app/activities/app_live_activity_center.h"
+#include "app/activities/bluez_bluetooth_monitor.h"
+#include "app/activities/inotify_downloads_monitor.h"
+#include "app/activities/keyboard_caps_lock_monitor.h"
+#include "app/activities/system_activity_gate.h"
+#include "app/activities/upower_battery_monitor.h"
 #include "app/shell/notch_look.h"
 
 #include "corvana/ui/corvana_theme_store.h"
@@ -9,6 +15,7 @@
 #include "kit/foundation/log_categories.h"
 #include "kit/foundation/settings_store.h"
 #include "kit/notch/orbly_defaults.h"
+#include "platform/input/x11_caps_lock_watcher.h"
 #include "platform/platform.h"
 
 #include <QApplication>
@@ -59,16 +66,41 @@ AppDelegate::AppDelegate(platform::Platform& platform, Options options, QObject*
       shortcutsService_(shortcuts_) {
     ModifierKeyTap::installShared(&modifierKeyTap_);
     if (!options_.makeServices) {
-        options_.makeServices = &AppDelegate::makeServices;
+        options_.makeServices = [this] {
+            return makeServices(platform_, options_.clock ? *options_.clock : *SystemClock::shared());
+        };
     }
+    SettingsWindowPresenter::Environment settings;
+    settings.engine = options_.engine;
+    settings.settings = &platform.settings();
+    settings.loginItem = &platform.loginItem();
+    settings.installedApps = &platform.installedApps();
+    settings.keyboard = &platform.keyboardLayout();
+    settings.hotKeys = &hotKeys_;
+    settings.shield = &shield_;
+    settings.beep = options_.beep;
+    settings.battery = [this]() -> const BatteryMonitor* { return notch_ ? notch_->services().battery.get() : nullptr; };
+    settingsWindow_ = std::make_unique<SettingsWindowPresenter>(std::move(settings));
+    SettingsWindowPresenter::installShared(settingsWindow_.get());
+    const auto showSettings = [this] { settingsWindow_->show(); };
+    NotchActions::Collaborators collaborators = actions_.collaborators();
+    collaborators.showSettings = showSettings;
+    actions_.setCollaborators(std::move(collaborators));
+
     MenuBarActions menu;
-    // About, updates, keep awake, settings and the welcome window are absent until
-    // their services land: their entries stay in place, disabled.
+    // About, updates, keep awake and the welcome window are absent until their services
+    // land: their entries stay in place, disabled.
+    menu.showSettings = showSettings;
     menu.quit = options_.quit;
     menuBarItem_ = std::make_unique<MenuBarItem>(std::move(menu), &platform.trayHost());
 }
 
 AppDelegate::~AppDelegate() {
+    if (SettingsWindowPresenter::shared() == settingsWindow_.get()) {
+        SettingsWindowPresenter::installShared(nullptr);
+    }
+    // The window's models read the notch's services.
+    settingsWindow_.reset();
     notch_.reset();
     NotchLook::shared().configure(nullptr, nullptr);
     if (ModifierKeyTap::shared() == &modifierKeyTap_) {
@@ -80,8 +112,22 @@ AppDelegate::~AppDelegate() {
     }
 }
 
-NotchServices AppDelegate::makeServices() {
-    return {};
+NotchServices AppDelegate::makeServices(platform::Platform& platform, const Clock& clock) {
+    NotchServices services;
+    AppLiveActivityCenter::Options center;
+    // The clock outlives the services (the platform's or the process's).
+    center.clock = std::shared_ptr<const Clock>(&clock, [](const Clock*) {});
+    // The monitors' backends fill the factory in as they land.
+    ActivityMonitorFactory monitors;
+    monitors.capsLock = [] {
+        return std::make_unique<KeyboardCapsLockMonitor>(std::make_unique<platform::X11CapsLockWatcher>());
+    };
+    monitors.bluetooth = [] { return std::make_unique<BluezBluetoothMonitor>(); };
+    monitors.downloads = [] { return std::make_unique<InotifyDownloadsMonitor>(); };
+    services.center = std::make_unique<AppLiveActivityCenter>(platform.settings(), std::move(monitors), center);
+    services.activityGate = std::make_unique<SystemActivityGate>(platform.systemEvents());
+    services.battery = std::make_unique<UPowerBatteryMonitor>();
+    return services;
 }
 
 void AppDelegate::applicationDidFinishLaunching() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/settings/settings_window_presenter.h"
 #include "app/shell/capture_shield.h"
 #include "app/shell/hot_key_center.h"
 #include "app/shell/modifier_key_tap.h"
@@ -66,8 +67,9 @@ public:
     AppDelegate(platform::Platform& platform, Options options, QObject* parent = nullptr);
     ~AppDelegate() override;
 
-    // The services the app has today. Each service's issue creates it here.
-    static NotchServices makeServices();
+    // The services the app has today, on the platform's services and the clock. Each
+    // service's issue creates it here.
+    static NotchServices makeServices(platform::Platform& platform, const Clock& clock);
 
     void applicationDidFinishLaunching();
     // URLs from the launch's command line or from a second launch, in order.
@@ -87,6 +89,10 @@ public:
     // Offers the scripted actions on the connection that owns the app's name.
     bool exportShortcutsActions(QDBusConnection connection);
 
+    // The settings window, for the tray's Settings entry and Ctrl+comma; installed as the
+    // shared presenter.
+    SettingsWindowPresenter& settingsWindow() { return *settingsWindow_; }
+
 private:
     platform::Platform& platform_;
     Options options_;
@@ -98,6 +104,7 @@ private:
     ShortcutsDBusService shortcutsService_;
     std::unique_ptr<corvana::DesktopAppearance> desktop_;
     std::unique_ptr<corvana::CorvanaThemeStore> theme_;
+    std::unique_ptr<SettingsWindowPresenter> settingsWindow_;
     std::unique_ptr<MenuBarItem> menuBarItem_;
     std::unique_ptr<NotchController> notch_;
     bool terminated_ = false;

@@ -1,6 +1,5 @@
 #include "app/shell/notch_controller.h"
 
-#include "app/activities/custom_activity_source.h"
 #include "app/shell/capture_shield.h"
 #include "app/shell/hot_key_center.h"
 #include "app/shell/notch_panel.h"
@@ -73,6 +72,9 @@ NotchController::NotchController(NotchEnvironment environment, NotchServices ser
     tabsServices.clipboard = services_.clipboard.get();
     tabsServices.scratchpad = services_.scratchpad.get();
     model_ = std::make_unique<NotchViewModel>(tabsServices);
+    if (services_.center) {
+        services_.center->attachModel(*model_);
+    }
     if (!services_.features) {
         services_.features = std::make_unique<FeatureHub>(FeatureHub::makeFeatures(), FeatureBus::shared());
     }
@@ -184,7 +186,6 @@ void NotchController::start() {
     if (services_.center) {
         services_.center->start();
     }
-    customActivities_ = std::make_unique<CustomActivitySource>(env_.settings, std::make_unique<CustomActivityHub>());
     if (services_.activityGate) {
         services_.activityGate->onChange = weak([](NotchController& c) { c.applyActivityGate(); });
         services_.activityGate->start();
@@ -261,7 +262,6 @@ void NotchController::teardown() {
     if (services_.center) {
         services_.center->stop();
     }
-    customActivities_.reset();
     if (services_.basket) {
         services_.basket->hide();
     }
@@ -318,13 +318,8 @@ void NotchController::apply(const ControllerSettings& s, const std::optional<Con
     }
 
     const bool wanted = ActivityGateState::wantsNowPlaying(s.jars);
-    if (services_.activityGate && wanted != gate.nowPlayingWanted) {
-        ActivityGateState next = gate;
-        next.nowPlayingWanted = wanted;
-        services_.activityGate->setState(next);
-        if (services_.activityGate->onChange) {
-            services_.activityGate->onChange();
-        }
+    if (services_.activityGate) {
+        services_.activityGate->update([wanted](ActivityGateState& state) { state.nowPlayingWanted = wanted; });
     }
 
     if (services_.center) {
@@ -591,14 +586,9 @@ void NotchController::applyPresentation(NotchPresentation previous) {
         }
         performHaptic(platform::HapticPattern::alignment);
         if (services_.activityGate) {
-            ActivityGateState gate = services_.activityGate->state();
-            if (gate.isPaused()) {
+            services_.activityGate->update([](ActivityGateState& gate) {
                 gate.systemAsleep = gate.displayAsleep = gate.screenLocked = gate.sessionInactive = false;
-                services_.activityGate->setState(gate);
-                if (services_.activityGate->onChange) {
-                    services_.activityGate->onChange();
-                }
-            }
+            });
         }
     } else if (previous == NotchPresentation::expanded) {
         if (panel_) {
@@ -793,8 +783,13 @@ void NotchController::installEventMonitors() {
     if (!env_.pointer.start()) {
         qCWarning(lcNotch) << "the notch cannot follow the pointer on this desktop";
     }
-    if (env_.drags && !env_.drags->start()) {
-        qCWarning(lcNotch) << "the notch cannot tell what is being dragged on this desktop";
+    if (env_.drags) {
+        for (auto signal : {&platform::DragPasteboard::changed, &platform::DragPasteboard::typesChanged}) {
+            monitors_.push_back(connect(env_.drags, signal, this, &NotchController::handleDragNews));
+        }
+        if (!env_.drags->start()) {
+            qCWarning(lcNotch) << "the notch cannot tell what is being dragged on this desktop";
+        }
     }
 }
 

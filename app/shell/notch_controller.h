@@ -38,7 +38,6 @@ namespace orbly {
 
 class CaptureShield;
 class Clock;
-class CustomActivitySource;
 class HotKeyCenter;
 class NotchPanel;
 class SettingsStore;
@@ -167,6 +166,8 @@ public:
     const HoverIntent& intent() const { return intent_; }
     DragPayload currentDragPayload();
     void clearShelfDragPayload();
+    // A drag began or its types became known: judged where the pointer is now.
+    void handleDragNews();
     // The combined drop-target state of the root view and the shelf.
     void setDropTargeted(bool targeted);
     // Hover steps so far (a far-away pointer makes none).
@@ -259,8 +260,6 @@ private:
     std::optional<DragPayload> dragPayload_;
     int stepCount_ = 0;
     QPointer<QQuickItem> rootView_;
-    // Scripts and builds: the activity socket while the source is on.
-    std::unique_ptr<CustomActivitySource> customActivities_;
     // Notch actions, hot keys and features.
     QMetaObject::Connection callModeSink_;
     bool started_ = false;

@@ -287,7 +287,7 @@ void NotchController::handlePress(const NotchGeometry& geometry, bool inside, Po
         return;
     }
     if (presentation == NotchPresentation::collapsed && model_->earsVisible() && services_.center) {
-        if (const auto url = services_.center->meetingJoinURL(point)) {
+        if (const auto url = services_.center->meetingJoinURL(point, geometry)) {
             if (env_.openURL) {
                 env_.openURL(*url);
             }
@@ -351,6 +351,23 @@ DragPayload NotchController::currentDragPayload() {
     }
     dragPayload_ = DragPayloads::classify(*types);
     return *dragPayload_;
+}
+
+void NotchController::handleDragNews() {
+    // The drag's news and the pointer's moves come on different connections, in no fixed
+    // order: a pointer that rests on the notch when the types arrive must not have to move
+    // again before the notch sees the drag.
+    dragPayload_.reset();
+    if (!(env_.pointer.pressedMouseButtons() & platform::kLeftMouseButton)) {
+        return;
+    }
+    const auto& geometry = model_->geometry();
+    if (!geometry || hiddenForFullScreen_ || isAsleep_) {
+        return;
+    }
+    const Point p = pointerLocation();
+    handleDrag(geometry->contains(p, machine_.presentation(), model_->earsVisible()), p);
+    updateMousePassThrough(p);
 }
 
 void NotchController::clearShelfDragPayload() {

@@ -5,6 +5,8 @@
 #include "kit/activities/battery_snapshot.h"
 #include "kit/activities/ear_layout.h"
 #include "kit/activities/live_activity.h"
+#include "kit/calls/agenda_event.h"
+#include "kit/media/now_playing_info.h"
 #include "kit/clipboard/clipboard_filter.h"
 #include "kit/clipboard/clipboard_history.h"
 #include "kit/notch/activity_gate_state.h"
@@ -13,10 +15,14 @@
 #include "kit/media/now_playing_command.h"
 #include "kit/notch/coach_mark.h"
 #include "kit/notch/keep_awake.h"
+#include "kit/notch/notch_geometry.h"
 #include "kit/notch/rect.h"
 #include "kit/shelf/drag_payload.h"
+#include "kit/timers/pomodoro_cycle.h"
+#include "kit/timers/timer_board.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QUrl>
 #include <QStringList>
@@ -38,10 +44,15 @@
 // its slot. The controller takes ownership and wires its callbacks at start.
 namespace orbly {
 
-// A finished countdown (the timers model); held by pointer until that model lands.
-struct CountdownTimer;
-// A power-source transition with the battery snapshot it came with (battery model).
-struct PowerTransitionEvent;
+class NotchViewModel;
+
+// A charger plugged in or out, with the battery snapshot read at that moment (none when
+// the reading failed).
+struct PowerTransitionEvent {
+    PowerTransition transition = PowerTransition::chargerConnected;
+    std::optional<BatterySnapshot> snapshot;
+    bool operator==(const PowerTransitionEvent&) const = default;
+};
 
 class ShelfStore {
 public:
@@ -69,19 +80,29 @@ public:
     virtual void removeAllItems() {}
 };
 
-class BatteryMonitor {
+// The services below publish values that the live-activity centre follows: each value
+// has a getter and a change signal, emitted on the main thread after the value changed.
+
+class BatteryMonitor : public QObject {
+    Q_OBJECT
 public:
-    virtual ~BatteryMonitor() = default;
+    ~BatteryMonitor() override = default;
     std::function<void(const PowerTransitionEvent&)> onTransition;
     virtual void start() = 0;
     // A reading taken now, started or not: the internal battery's snapshot, or none when
     // the computer has none (the activities settings then hide their battery options).
     virtual std::optional<BatterySnapshot> readSnapshot() const = 0;
+    // The published snapshot while started (none before the first reading).
+    virtual std::optional<BatterySnapshot> snapshot() const { return std::nullopt; }
+
+Q_SIGNALS:
+    void snapshotChanged();
 };
 
-class NowPlayingService {
+class NowPlayingService : public QObject {
+    Q_OBJECT
 public:
-    virtual ~NowPlayingService() = default;
+    ~NowPlayingService() override = default;
     virtual void start() = 0;
     virtual void stop() = 0;
     // Whether the expanded panel wants now-playing data; re-applies the providers.
@@ -95,19 +116,38 @@ public:
     // Whether something is playing (the service has an `info`).
     virtual bool hasInfo() const { return false; }
     virtual void perform(const NowPlayingCommand&) {}
+
+    // The live-activity centre.
+    // The followed player's current track.
+    virtual std::optional<NowPlayingInfo> info() const { return std::nullopt; }
+    // The new track for 2.5 s after a track change, else none.
+    virtual std::optional<NowPlayingInfo> trackFlash() const { return std::nullopt; }
+
+Q_SIGNALS:
+    void infoChanged();
+    void trackFlashChanged();
 };
 
-class CalendarService {
+class CalendarService : public QObject {
+    Q_OBJECT
 public:
-    virtual ~CalendarService() = default;
+    ~CalendarService() override = default;
     virtual void setPanelVisible(bool visible) = 0;
     virtual void stopRefreshTimer() = 0;
     virtual void refresh() = 0;
+
+    // The live-activity centre: the events of today and tomorrow.
+    virtual QList<AgendaEvent> events() const { return {}; }
+
+Q_SIGNALS:
+    // After every fetch, also one that found the same events.
+    void eventsChanged();
 };
 
-class TimerService {
+class TimerService : public QObject {
+    Q_OBJECT
 public:
-    virtual ~TimerService() = default;
+    ~TimerService() override = default;
     std::function<void(std::shared_ptr<const CountdownTimer>)> onFinished;
     virtual void checkDue() = 0;
 
@@ -116,6 +156,14 @@ public:
     virtual std::vector<QUuid> timerIDs() const { return {}; }
     // Adds a running countdown; the board refuses (and beeps) when it is full.
     virtual void start(const std::optional<QString>&, double) {}
+
+    // The live-activity centre: the countdowns and the focus cycle.
+    virtual TimerBoard board() const { return {}; }
+    virtual PomodoroCycle focus() const { return {}; }
+
+Q_SIGNALS:
+    void boardChanged();
+    void focusChanged();
 };
 
 class MirrorService {
@@ -164,11 +212,14 @@ public:
     virtual void publishEars() = 0;
     virtual void republishEars() = 0;
     virtual void handlePowerTransition(const PowerTransitionEvent& event) = 0;
+    // The controller's view model, handed over once right after it is made (before
+    // start); the centre reads its tabs, presentation and services and writes its flash.
+    virtual void attachModel(NotchViewModel&) {}
 
     // Clicks, wake and feature reports.
     // The join address of the meeting in the primary ear when the point (global) is on
-    // the ears and outside the notch.
-    virtual std::optional<QUrl> meetingJoinURL(Point) const { return std::nullopt; }
+    // the display's ears and outside its notch.
+    virtual std::optional<QUrl> meetingJoinURL(Point, const NotchGeometry&) const { return std::nullopt; }
     virtual void syncModelActivities() {}
     virtual void refreshReminderFeed(bool) {}
     // The board's set: true when the stored value changed.
@@ -217,9 +268,12 @@ public:
 class ActivityGate {
 public:
     virtual ~ActivityGate() = default;
+    // Called once per change of the state.
     std::function<void()> onChange;
     virtual ActivityGateState state() const = 0;
-    virtual void setState(const ActivityGateState& state) = 0;
+    // Applies the change to a copy of the state; when any flag differs, stores the copy
+    // and calls onChange once, else does nothing. Every writer goes through it.
+    virtual void update(const std::function<void(ActivityGateState&)>& change) = 0;
     virtual void start() = 0;
     virtual void stop() = 0;
 };

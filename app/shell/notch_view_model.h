@@ -115,6 +115,8 @@ public:
 
     const std::optional<NowPlayingInfo>& earFlash() const { return earFlash_; }
     void setEarFlash(const std::optional<NowPlayingInfo>& value);
+    // Publishes the held flash again, so the ears show it once more.
+    void republishEarFlash() { Q_EMIT earFlashChanged(); }
 
     const JarLayout& jars() const { return jars_; }
     void setJars(const JarLayout& value);

@@ -205,9 +205,14 @@ QString zshHook(const QString& toolPath, std::int64_t thresholdSeconds) {
         QStringLiteral("  fi"),
         QStringLiteral("  unset _orbly_started _orbly_timer"),
         QStringLiteral("}"),
+        // `exit` runs preexec too: its timer goes with the shell instead of racing its end.
+        QStringLiteral("_orbly_zshexit() {"),
+        QStringLiteral("  [[ -n $_orbly_timer ]] && kill $_orbly_timer 2>/dev/null"),
+        QStringLiteral("}"),
         QStringLiteral("autoload -Uz add-zsh-hook"),
         QStringLiteral("add-zsh-hook preexec _orbly_preexec"),
         QStringLiteral("add-zsh-hook precmd _orbly_precmd"),
+        QStringLiteral("add-zsh-hook zshexit _orbly_zshexit"),
     };
     return lines.join(QLatin1Char('\n'));
 }

@@ -479,13 +479,7 @@ struct LocalSocketServer::State : std::enable_shared_from_this<LocalSocketServer
 };
 
 std::expected<void, LocalSocketError> LocalSocketServer::State::start() {
-    return acceptor->start([weak = weak_from_this()](int fd) {
-        if (const auto self = weak.lock()) {
-            self->adopt(fd);
-        } else {
-            ::close(fd);
-        }
-    });
+    return startAccepting(*acceptor, weak_from_this(), &State::adopt);
 }
 
 void LocalSocketServer::State::adopt(int fd) {

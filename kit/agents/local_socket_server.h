@@ -4,6 +4,7 @@
 #include "kit/foundation/serial_queue.h"
 
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <expected>
@@ -134,6 +135,24 @@ private:
 // Runs the task on the queue and waits; inline when already on it, or when the queue is
 // going away and takes no more work (then nothing else touches what the task does).
 void runOnQueueAndWait(SerialQueue& queue, std::function<void()> task);
+
+// Starts the acceptor on its queue and waits (at once when already on it). Each accepted
+// peer goes to the owner's `adopt` while the owner lives and is closed once it is gone.
+template <class Owner>
+std::expected<void, LocalSocketError> startAccepting(LocalSocketAcceptor& acceptor, std::weak_ptr<Owner> owner,
+                                                     void (Owner::*adopt)(int fd)) {
+    std::expected<void, LocalSocketError> result;
+    runOnQueueAndWait(*acceptor.queue(), [&] {
+        result = acceptor.start([owner = std::move(owner), adopt](int fd) {
+            if (const auto self = owner.lock()) {
+                ((*self).*adopt)(fd);
+            } else {
+                ::close(fd);
+            }
+        });
+    });
+    return result;
+}
 
 class LocalSocketConnection : public std::enable_shared_from_this<LocalSocketConnection> {
 public:

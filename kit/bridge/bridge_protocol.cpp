@@ -12,6 +12,10 @@ QString peerBundleID() {
     return QStringLiteral(ORBLY_PARCELLE_BUNDLE_ID);
 }
 
+QString peerProgram() {
+    return QString::fromUtf8(ORBLY_PARCELLE_PROGRAM);
+}
+
 const QStringList& features() {
     // Built once; the first use from several threads at once still builds it once.
     static const QStringList list{QStringLiteral("code"), QStringLiteral("link")};

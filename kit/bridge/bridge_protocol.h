@@ -23,6 +23,10 @@ inline constexpr char socketFolderName[] = "Orbly";
 // The mail app's bundle identifier, fixed when the app is built.
 QString peerBundleID();
 
+// The mail app's program on Linux, fixed when the app is built: the only executable the
+// bridge admits (empty: none). Never read from settings or the environment.
+QString peerProgram();
+
 // What the app announces in its hello: "code", "link".
 const QStringList& features();
 

@@ -14,5 +14,9 @@ list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/code_clipboard_clear.cpp
 
 # The mail app's bundle identifier, which the bridge's peer check names.
 set(ORBLY_PARCELLE_BUNDLE_ID "app.corvana.parcelle" CACHE STRING "Bundle identifier of the mail app on the bridge")
+# The mail app's program, the only one the bridge admits on Linux: an absolute path to a
+# file only its owner (root or the user) may write. Empty admits nobody.
+set(ORBLY_PARCELLE_PROGRAM "" CACHE STRING "Absolute path of the mail app's program, the only peer the bridge admits")
 set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/bridge_protocol.cpp APPEND PROPERTY
-  COMPILE_DEFINITIONS "ORBLY_PARCELLE_BUNDLE_ID=\"${ORBLY_PARCELLE_BUNDLE_ID}\"")
+  COMPILE_DEFINITIONS "ORBLY_PARCELLE_BUNDLE_ID=\"${ORBLY_PARCELLE_BUNDLE_ID}\""
+  "ORBLY_PARCELLE_PROGRAM=\"${ORBLY_PARCELLE_PROGRAM}\"")

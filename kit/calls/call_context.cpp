@@ -166,6 +166,17 @@ std::expected<std::optional<QString>, CallCodingError> decodeOptionalString(cons
     return std::optional<QString>(std::move(*text));
 }
 
+std::expected<std::optional<double>, CallCodingError> decodeOptionalNumber(const json& object, const char* key) {
+    if (!member(object, key)) {
+        return std::optional<double>();
+    }
+    const auto number = decodeNumber(object, key);
+    if (!number) {
+        return std::unexpected(number.error());
+    }
+    return std::optional<double>(*number);
+}
+
 }  // namespace CallCoding
 
 std::expected<json, CallCodingError> CallCalendarEvent::encode() const {

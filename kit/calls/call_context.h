@@ -107,6 +107,8 @@ std::expected<double, CallCodingError> decodeNumber(const nlohmann::json& object
 // Absent when the key is missing or null; a value of another type fails.
 std::expected<std::optional<QString>, CallCodingError> decodeOptionalString(const nlohmann::json& object,
                                                                             const char* key);
+std::expected<std::optional<double>, CallCodingError> decodeOptionalNumber(const nlohmann::json& object,
+                                                                          const char* key);
 
 }  // namespace CallCoding
 

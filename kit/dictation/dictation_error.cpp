@@ -33,7 +33,7 @@ QString DictationError::message() const {
         case SystemPermission::inputMonitoring:
             return text("Allow Input Monitoring for this key");
         case SystemPermission::systemAudioRecording:
-            return text("Allow System Audio Recording");
+            return text("Allow system audio recording");
         }
         return text("Dictation failed");
     case Kind::engine:

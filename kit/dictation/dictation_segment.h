@@ -1,7 +1,12 @@
 #pragma once
 
+#include "kit/calls/call_context.h"
+
+#include <nlohmann/json.hpp>
+
 #include <QString>
 
+#include <expected>
 #include <optional>
 
 namespace orbly {
@@ -19,6 +24,11 @@ struct DictationSegment {
     // above 1 gives 1).
     DictationSegment(QString text, bool isFinal, std::optional<double> start = std::nullopt,
                      std::optional<double> end = std::nullopt, std::optional<double> confidence = std::nullopt);
+
+    // Keys "text", "isFinal", "start", "end", "confidence"; absent optionals are left out.
+    // Decoding requires the first two and holds a confidence to 0...1 as the initialiser does.
+    nlohmann::json encode() const;
+    static std::expected<DictationSegment, CallCodingError> decode(const nlohmann::json& object);
 
     // Every field; doubles by value.
     bool operator==(const DictationSegment&) const = default;

@@ -1,5 +1,7 @@
 #include "kit/dictation/dictation_trigger_key.h"
 
+#include "kit/foundation/l10n.h"
+
 namespace orbly {
 
 QString toString(DictationTriggerKey key) {
@@ -21,6 +23,37 @@ std::optional<DictationTriggerKey> dictationTriggerKeyFromString(QStringView raw
         }
     }
     return std::nullopt;
+}
+
+QString displayName(DictationTriggerKey key) {
+    const auto text = [](const char* english) {
+        return L10n::string(QStringLiteral("DictationLibrary"), QString::fromUtf8(english));
+    };
+    switch (key) {
+    case DictationTriggerKey::shortcut:
+        return text("Keyboard shortcut");
+    case DictationTriggerKey::fn:
+        return text("Hold \U0001F310 (fn)");
+    case DictationTriggerKey::rightOption:
+        return text("Hold right \u2325");
+    }
+    return {};
+}
+
+std::optional<QString> fnUsageWarning(std::optional<std::int64_t> systemValue, DictationTriggerKey trigger) {
+    if (trigger != DictationTriggerKey::fn || !fnKeyUsageInterferes(systemValue)) {
+        return std::nullopt;
+    }
+    return L10n::string(QStringLiteral("DictationLibrary"),
+                        QString::fromUtf8("macOS also uses \U0001F310. Set Keyboard \u203A \u201CPress \U0001F310 key "
+                                          "to\u201D to \u201CDo Nothing\u201D."));
+}
+
+std::optional<FnKeyUsage> fnKeyUsageFromRawValue(std::int64_t rawValue) {
+    if (rawValue < 0 || rawValue > 3) {
+        return std::nullopt;
+    }
+    return static_cast<FnKeyUsage>(rawValue);
 }
 
 }  // namespace orbly

@@ -23,6 +23,9 @@ struct ModifierHoldDetector {
         static constexpr std::uint64_t rightOptionDevice = 0x40;
         static constexpr std::uint64_t leftOptionDevice = 0x20;
         static constexpr std::uint64_t anyModifier = 0x9e0000;
+        // Virtual key codes of the keys themselves.
+        static constexpr std::uint16_t fnKeyCode = 63;
+        static constexpr std::uint16_t rightOptionKeyCode = 61;
     };
 
     DictationTriggerKey key = DictationTriggerKey::shortcut;

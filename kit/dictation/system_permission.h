@@ -15,6 +15,15 @@ inline constexpr std::array<SystemPermission, 5> allSystemPermissions{
     SystemPermission::microphone, SystemPermission::speechRecognition, SystemPermission::accessibility,
     SystemPermission::inputMonitoring, SystemPermission::systemAudioRecording};
 
+// The permissions dictation needs, in the order its set-up walks them.
+inline constexpr std::array<SystemPermission, 4> dictationPermissionSet{
+    SystemPermission::microphone, SystemPermission::speechRecognition, SystemPermission::accessibility,
+    SystemPermission::inputMonitoring};
+
+// The permissions a call transcript needs.
+inline constexpr std::array<SystemPermission, 2> callTranscriptPermissionSet{SystemPermission::microphone,
+                                                                             SystemPermission::systemAudioRecording};
+
 // The case name.
 QString toString(SystemPermission permission);
 // Exactly a case name; anything else is no permission.

@@ -4,6 +4,9 @@
 #include <unicode/dtptngen.h>
 #include <unicode/gregocal.h>
 #include <unicode/locid.h>
+#include <unicode/measfmt.h>
+#include <unicode/measunit.h>
+#include <unicode/measure.h>
 #include <unicode/numberformatter.h>
 #include <unicode/numfmt.h>
 #include <unicode/simpletz.h>
@@ -233,6 +236,29 @@ QString formatPercent(double fraction, const QLocale& locale) {
     format->setRoundingMode(icu::NumberFormat::kRoundHalfEven);
     icu::UnicodeString text;
     format->format(fraction, text);
+    return qString(text);
+}
+
+QString formatMilliseconds(std::int64_t milliseconds, const QLocale& locale) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::MeasureFormat format(icuLocale(locale), UMEASFMT_WIDTH_SHORT, status);
+    if (U_FAILURE(status)) {
+        return {};
+    }
+    std::unique_ptr<icu::MeasureUnit> unit(icu::MeasureUnit::createMillisecond(status));
+    if (U_FAILURE(status) || !unit) {
+        return {};
+    }
+    const icu::Measure measure(icu::Formattable(static_cast<int64_t>(milliseconds)), unit.release(), status);
+    if (U_FAILURE(status)) {
+        return {};
+    }
+    icu::UnicodeString text;
+    icu::FieldPosition position(icu::FieldPosition::DONT_CARE);
+    format.formatMeasures(&measure, 1, text, position, status);
+    if (U_FAILURE(status)) {
+        return {};
+    }
     return qString(text);
 }
 

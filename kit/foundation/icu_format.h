@@ -55,4 +55,8 @@ QString fileByteCount(std::int64_t bytes, const QLocale& locale);
 // finite or ICU fails, so callers pick their own stand-in.
 QString formatPercent(double fraction, const QLocale& locale);
 
+// Whole milliseconds in the locale's short measure format ("150 ms" in en_US, "150 ms" in
+// de_DE, "١٥٠ مللي ث" in ar_EG). Empty when ICU fails, so callers pick their own stand-in.
+QString formatMilliseconds(std::int64_t milliseconds, const QLocale& locale);
+
 }  // namespace orbly::IcuFormat

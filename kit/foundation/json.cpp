@@ -117,11 +117,12 @@ std::string pointerToken(std::string_view key) {
     return token;
 }
 
+template <class Json>
 class Writer {
 public:
     explicit Writer(JsonWriteOptions options) : options_(options) {}
 
-    std::expected<std::string, JsonError> run(const json& value) {
+    std::expected<std::string, JsonError> run(const Json& value) {
         if (!writeValue(value, 0)) {
             return std::unexpected(std::move(*error_));
         }
@@ -146,18 +147,18 @@ private:
         out_.append(depth * 2, ' ');
     }
 
-    bool writeValue(const json& value, std::size_t depth) {
+    bool writeValue(const Json& value, std::size_t depth) {
         switch (value.type()) {
-        case json::value_t::null: out_ += "null"; return true;
-        case json::value_t::boolean: out_ += value.get<bool>() ? "true" : "false"; return true;
-        case json::value_t::number_integer: return writeInteger(value.get<std::int64_t>());
-        case json::value_t::number_unsigned: return writeInteger(value.get<std::uint64_t>());
-        case json::value_t::number_float: return writeDouble(value.get<double>());
-        case json::value_t::string: return writeString(value.get_ref<const std::string&>());
-        case json::value_t::array: return writeArray(value, depth + 1);
-        case json::value_t::object: return writeObject(value, depth + 1);
-        case json::value_t::binary: return fail(JsonError::Kind::unsupportedValue, "binary value");
-        case json::value_t::discarded: return fail(JsonError::Kind::unsupportedValue, "discarded value");
+        case Json::value_t::null: out_ += "null"; return true;
+        case Json::value_t::boolean: out_ += value.template get<bool>() ? "true" : "false"; return true;
+        case Json::value_t::number_integer: return writeInteger(value.template get<std::int64_t>());
+        case Json::value_t::number_unsigned: return writeInteger(value.template get<std::uint64_t>());
+        case Json::value_t::number_float: return writeDouble(value.template get<double>());
+        case Json::value_t::string: return writeString(value.template get_ref<const std::string&>());
+        case Json::value_t::array: return writeArray(value, depth + 1);
+        case Json::value_t::object: return writeObject(value, depth + 1);
+        case Json::value_t::binary: return fail(JsonError::Kind::unsupportedValue, "binary value");
+        case Json::value_t::discarded: return fail(JsonError::Kind::unsupportedValue, "discarded value");
         }
         return fail(JsonError::Kind::unsupportedValue);
     }
@@ -216,7 +217,7 @@ private:
         return true;
     }
 
-    bool writeArray(const json& array, std::size_t depth) {
+    bool writeArray(const Json& array, std::size_t depth) {
         if (depth > kMaxJsonDepth) {
             return fail(JsonError::Kind::tooDeep);
         }
@@ -245,7 +246,7 @@ private:
         return true;
     }
 
-    bool writeObject(const json& object, std::size_t depth) {
+    bool writeObject(const Json& object, std::size_t depth) {
         if (depth > kMaxJsonDepth) {
             return fail(JsonError::Kind::tooDeep);
         }
@@ -255,8 +256,8 @@ private:
         }
         out_ += '{';
         bool first = true;
-        // The object map is ordered by std::string comparison, which compares bytes as
-        // unsigned: for UTF-8 that is code point order.
+        // A json object map is ordered by std::string comparison, which compares bytes as
+        // unsigned: for UTF-8 that is code point order. An ordered_json keeps insertion order.
         for (const auto& [key, member] : object.items()) {
             if (!first) {
                 out_ += ',';
@@ -359,7 +360,11 @@ std::expected<json, JsonError> parseJson(std::string_view text) {
 }
 
 std::expected<std::string, JsonError> writeJson(const json& value, JsonWriteOptions options) {
-    return Writer(options).run(value);
+    return Writer<json>(options).run(value);
+}
+
+std::expected<std::string, JsonError> writeJson(const nlohmann::ordered_json& value, JsonWriteOptions options) {
+    return Writer<nlohmann::ordered_json>(options).run(value);
 }
 
 std::optional<std::string> jsonString(const json& object, std::string_view key) {

@@ -65,6 +65,10 @@ struct JsonWriteOptions {
 // Strings that are not UTF-8, non-finite numbers and over-deep values are refused.
 std::expected<std::string, JsonError> writeJson(const nlohmann::json& value,
                                                 JsonWriteOptions options = {});
+// The same writer for formats whose keys stand in a fixed order: members are written in
+// insertion order, everything else as above.
+std::expected<std::string, JsonError> writeJson(const nlohmann::ordered_json& value,
+                                                JsonWriteOptions options = {});
 
 // Typed field access. Each gives nothing when `object` is not an object, the key is
 // absent, or the value has another JSON type: a field counts as a string only when its

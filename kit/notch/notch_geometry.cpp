@@ -17,12 +17,6 @@ Rect clampedX(Rect rect, double minX, double maxX) {
     return rect;
 }
 
-// Inside when minX ≤ x < maxX and minY ≤ y ≤ maxY.
-bool holds(const Rect& rect, Point point) {
-    return rect.minX() <= point.x && point.x < rect.maxX() && rect.minY() <= point.y &&
-           point.y <= rect.maxY();
-}
-
 }  // namespace
 
 const NotchLayout NotchLayout::standard{};

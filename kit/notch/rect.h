@@ -70,6 +70,12 @@ struct Rect {
     }
 };
 
+// Whether a point lies in a rectangle of the notch surface: minX ≤ x < maxX and
+// minY ≤ y ≤ maxY (a pointer pressed against the top of the display still counts).
+inline bool holds(const Rect& rect, Point point) {
+    return rect.minX() <= point.x && point.x < rect.maxX() && rect.minY() <= point.y && point.y <= rect.maxY();
+}
+
 // A union where an absent rectangle contributes nothing.
 inline std::optional<Rect> united(const std::optional<Rect>& a, const std::optional<Rect>& b) {
     if (!a) {

@@ -13,11 +13,14 @@ list(APPEND ORBLY_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/global_hot_keys.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fake_global_hot_keys.cpp
   ${CMAKE_CURRENT_LIST_DIR}/x11_key_table.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/keyboard_layout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/x11_global_hot_keys.cpp
   ${CMAKE_CURRENT_LIST_DIR}/key_event_tap.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fake_key_event_tap.cpp
   ${CMAKE_CURRENT_LIST_DIR}/held_modifier_keys.cpp
   ${CMAKE_CURRENT_LIST_DIR}/x11_key_event_tap.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/caps_lock_watcher.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/x11_caps_lock_watcher.cpp
   ${CMAKE_CURRENT_LIST_DIR}/drag_pasteboard.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fake_drag_pasteboard.cpp
   ${CMAKE_CURRENT_LIST_DIR}/x11_drag_pasteboard.cpp

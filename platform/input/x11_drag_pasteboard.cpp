@@ -1,9 +1,14 @@
 #include "platform/input/x11_drag_pasteboard.h"
 
+#include "kit/foundation/log_categories.h"
 #include "platform/input/x11_connection.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QGuiApplication>
 
 #include <xcb/xfixes.h>
 
+#include <vector>
 
 namespace orbly::platform {
 namespace {
@@ -11,12 +16,37 @@ namespace {
 const std::string kSelection = "XdndSelection";
 const std::string kTypeList = "XdndTypeList";
 const std::string kTargets = "TARGETS";
+const std::string kEnter = "XdndEnter";
+const std::string kLeave = "XdndLeave";
+const std::string kDrop = "XdndDrop";
 // Where the source puts its answer, on our own window.
 const std::string kTargetsProperty = "ORBLY_DRAG_TARGETS";
 // More types than any drag offers.
 constexpr std::uint32_t kMaxTypes = 4096;
 
 }  // namespace
+
+// Sees the messages that come to the app's own windows on the toolkit's connection and
+// lets the toolkit handle them as ever.
+class X11DragPasteboard::MessageFilter final : public QAbstractNativeEventFilter {
+public:
+    explicit MessageFilter(X11DragPasteboard& pasteboard) : pasteboard_(pasteboard) {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        if (eventType == "xcb_generic_event_t") {
+            const auto* event = static_cast<const xcb_generic_event_t*>(message);
+            if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+                pasteboard_.handleClientMessage(*reinterpret_cast<const xcb_client_message_event_t*>(event));
+            }
+        }
+        return false;
+    }
+
+private:
+    X11DragPasteboard& pasteboard_;
+};
 
 X11DragPasteboard::X11DragPasteboard(QByteArray displayName, QObject* parent)
     : DragPasteboard(parent), displayName_(std::move(displayName)) {}
@@ -54,7 +84,15 @@ std::expected<void, InputError> X11DragPasteboard::start() {
     XcbPointer<xcb_get_selection_owner_reply_t> owner(
         xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
     owner_ = owner ? owner->owner : xcb_window_t{XCB_WINDOW_NONE};
+    for (const std::string& name : {kEnter, kLeave, kDrop}) {
+        connection_->atom(name);
+    }
     connection_->setEventHandler([this](const xcb_generic_event_t& event) { handleEvent(event); });
+    // The toolkit's windows are on this display only when no other was named.
+    const auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (app && displayName_.isEmpty() && QGuiApplication::platformName() == QLatin1String("xcb")) {
+        filter_ = std::make_unique<MessageFilter>(*this);
+    }
     return {};
 }
 
@@ -63,8 +101,10 @@ void X11DragPasteboard::stop() {
         xcb_destroy_window(connection_->get(), window_);
         xcb_flush(connection_->get());
     }
+    filter_.reset();
     connection_.reset();
     targetsPending_ = false;
+    entered_.reset();
 }
 
 void X11DragPasteboard::handleEvent(const xcb_generic_event_t& event) {
@@ -85,7 +125,8 @@ void X11DragPasteboard::ownerChanged(xcb_window_t owner, xcb_timestamp_t time) {
     ownerTime_ = time;
     targetsPending_ = false;
     types_.reset();
-    const QStringList list = typeList(owner);
+    // A source that entered our window before its drag's news came here has told already.
+    const QStringList list = entered_ && entered_->source == owner ? entered_->types : typeList(owner);
     if (!list.isEmpty()) {
         types_ = list;
     } else {
@@ -97,7 +138,7 @@ void X11DragPasteboard::ownerChanged(xcb_window_t owner, xcb_timestamp_t time) {
     }
     emit changed();
     if (types_) {
-        emit typesChanged();
+        announceTypes();
     }
 }
 
@@ -120,6 +161,56 @@ void X11DragPasteboard::targetsArrived(const xcb_selection_notify_event_t& notif
         list = typeList(owner_);
     }
     types_ = list;
+    announceTypes();
+}
+
+void X11DragPasteboard::handleClientMessage(const xcb_client_message_event_t& message) {
+    if (!connection_ || message.format != 32) {
+        return;
+    }
+    const xcb_window_t source = message.data.data32[0];
+    if (message.type == connection_->atom(kEnter)) {
+        // Bit 0 of the flags: more than three types, listed on the source window.
+        QStringList list;
+        if (message.data.data32[1] & 1) {
+            list = typeList(source);
+        } else {
+            std::vector<xcb_atom_t> atoms;
+            for (int i = 2; i <= 4; ++i) {
+                if (message.data.data32[i] != XCB_ATOM_NONE) {
+                    atoms.push_back(message.data.data32[i]);
+                }
+            }
+            for (const QString& name : connection_->atomNames(atoms)) {
+                if (!name.isEmpty()) {
+                    list.append(name);
+                }
+            }
+            connection_->dispatchSoon();
+        }
+        entered_ = Entered{source, list};
+        if (source == owner_ && changeCount_ > 0 && !list.isEmpty()) {
+            learnTypes(list);
+        }
+    } else if (message.type == connection_->atom(kLeave) || message.type == connection_->atom(kDrop)) {
+        // What the source told belongs to this drag: the next one tells again.
+        if (entered_ && entered_->source == source) {
+            entered_.reset();
+        }
+    }
+}
+
+void X11DragPasteboard::learnTypes(const QStringList& list) {
+    targetsPending_ = false;
+    if (types_ == list) {
+        return;
+    }
+    types_ = list;
+    announceTypes();
+}
+
+void X11DragPasteboard::announceTypes() {
+    qCDebug(lcPlatform).noquote() << "drag types:" << types_.value_or(QStringList()).join(QStringLiteral(", "));
     emit typesChanged();
 }
 
@@ -128,10 +219,7 @@ std::optional<QStringList> X11DragPasteboard::types() {
         return types_;
     }
     if (QStringList list = typeList(owner_); !list.isEmpty()) {
-        targetsPending_ = false;
-        types_ = list;
-        emit typesChanged();
-        return types_;
+        learnTypes(list);
     }
     return types_;
 }

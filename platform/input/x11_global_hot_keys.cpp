@@ -94,17 +94,17 @@ void X11GlobalHotKeys::loadKeyboard() {
 }
 
 std::optional<xcb_keycode_t> X11GlobalHotKeys::keycodeFor(const X11KeyRow& row) const {
-    XcbPointer<xcb_keycode_t> keycodes(xcb_key_symbols_get_keycode(symbols_, row.keysym));
-    if (keycodes && keycodes.get()[0] != XCB_NO_SYMBOL) {
-        return keycodes.get()[0];
-    }
-    // A layout without the Latin key (say, Cyrillic alone): the key at the same place.
     const xcb_setup_t* setup = xcb_get_setup(connection_->get());
-    const int keycode = row.evdevCode + 8;
-    if (keycode < setup->min_keycode || keycode > setup->max_keycode) {
-        return std::nullopt;
-    }
-    return static_cast<xcb_keycode_t>(keycode);
+    return x11GrabKeycode(
+        row,
+        [this](xcb_keysym_t keysym) -> std::optional<xcb_keycode_t> {
+            XcbPointer<xcb_keycode_t> keycodes(xcb_key_symbols_get_keycode(symbols_, keysym));
+            if (keycodes && keycodes.get()[0] != XCB_NO_SYMBOL) {
+                return keycodes.get()[0];
+            }
+            return std::nullopt;
+        },
+        setup->min_keycode, setup->max_keycode);
 }
 
 std::expected<X11GlobalHotKeys::Registration, InputError> X11GlobalHotKeys::resolve(const HotKeySpec& spec) const {

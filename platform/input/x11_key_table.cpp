@@ -43,6 +43,38 @@ std::optional<X11KeyRow> x11Key(std::uint16_t keyCode) {
     return *found;
 }
 
+std::optional<xcb_keycode_t> x11GrabKeycode(const X11KeyRow& row,
+                                            const std::function<std::optional<xcb_keycode_t>(xcb_keysym_t)>& keycodeOfKeysym,
+                                            xcb_keycode_t minKeycode, xcb_keycode_t maxKeycode) {
+    if (const auto keycode = keycodeOfKeysym(row.keysym)) {
+        return keycode;
+    }
+    // A layout without the Latin key (say, Cyrillic alone): the key at the same place.
+    const int keycode = row.evdevCode + 8;
+    if (keycode < minKeycode || keycode > maxKeycode) {
+        return std::nullopt;
+    }
+    return static_cast<xcb_keycode_t>(keycode);
+}
+
+std::optional<std::uint16_t> hotKeyCodeOfX11Key(xcb_keycode_t keycode, xcb_keysym_t unshiftedKeysym) {
+    if (unshiftedKeysym >= XK_A && unshiftedKeysym <= XK_Z) {
+        unshiftedKeysym += XK_a - XK_A;
+    }
+    const auto byKeysym = std::find_if(std::begin(kRows), std::end(kRows), [unshiftedKeysym](const X11KeyRow& r) {
+        return unshiftedKeysym != 0 && r.keysym == unshiftedKeysym;
+    });
+    if (byKeysym != std::end(kRows)) {
+        return byKeysym->keyCode;
+    }
+    const auto byPlace = std::find_if(std::begin(kRows), std::end(kRows),
+                                      [keycode](const X11KeyRow& r) { return r.evdevCode + 8 == keycode; });
+    if (byPlace != std::end(kRows)) {
+        return byPlace->keyCode;
+    }
+    return std::nullopt;
+}
+
 X11ModifierMasks X11ModifierMasks::fromModifierKeysyms(const std::array<std::vector<xcb_keysym_t>, 8>& keysyms) {
     X11ModifierMasks masks;
     std::optional<std::uint16_t> alt;

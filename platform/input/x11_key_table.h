@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -26,6 +27,20 @@ struct X11KeyRow {
 // Every key a shortcut may use (the keys HotKeySpec names), one row each.
 std::span<const X11KeyRow> x11KeyTable();
 std::optional<X11KeyRow> x11Key(std::uint16_t keyCode);
+
+// The X keycode a global shortcut on this row grabs: the first key that carries the row's
+// US keysym at any level of the current layout (`keycodeOfKeysym`), else the key at the
+// row's place (evdev code + 8) when the server has that keycode.
+std::optional<xcb_keycode_t> x11GrabKeycode(const X11KeyRow& row,
+                                            const std::function<std::optional<xcb_keycode_t>(xcb_keysym_t)>& keycodeOfKeysym,
+                                            xcb_keycode_t minKeycode, xcb_keycode_t maxKeycode);
+
+// The stored key code of a pressed key, the reverse of the grab's lookup, so that the key
+// recorded is the key a grab then takes on any layout: the row whose keysym is the key's
+// unshifted keysym (its first level; an upper-case Latin letter counts as its lower
+// case), else the row of its evdev code (X keycode − 8). Nothing for a key no shortcut
+// may use.
+std::optional<std::uint16_t> hotKeyCodeOfX11Key(xcb_keycode_t keycode, xcb_keysym_t unshiftedKeysym);
 
 // The X modifier masks of this server's modifier mapping.
 struct X11ModifierMasks {

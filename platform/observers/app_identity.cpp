@@ -1,12 +1,15 @@
 #include "platform/observers/app_identity.h"
 
+#include <QCollator>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSet>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -90,10 +93,61 @@ QString programOf(const QString& exec) {
     return QFileInfo(word).fileName();
 }
 
+// A string value of a desktop entry with its escapes (\s, \n, \t, \r, \\) undone.
+QString unescaped(const QString& value) {
+    QString out;
+    out.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        if (c != QLatin1Char('\\') || i + 1 == value.size()) {
+            out.append(c);
+            continue;
+        }
+        const QChar next = value[++i];
+        switch (next.unicode()) {
+        case 's': out.append(QLatin1Char(' ')); break;
+        case 'n': out.append(QLatin1Char('\n')); break;
+        case 't': out.append(QLatin1Char('\t')); break;
+        case 'r': out.append(QLatin1Char('\r')); break;
+        default: out.append(next); break;
+        }
+    }
+    return out;
+}
+
+// How well a "Name[...]" key matches the language: 2 for language and country, 1 for
+// the language alone, 0 for plain "Name", -1 for another language.
+int nameMatch(const QString& key, const QString& language) {
+    if (key == QLatin1String("Name")) {
+        return 0;
+    }
+    if (!key.startsWith(QLatin1String("Name[")) || !key.endsWith(QLatin1Char(']'))) {
+        return -1;
+    }
+    QString locale = key.mid(5, key.size() - 6);
+    locale = locale.left(locale.indexOf(QLatin1Char('@')) < 0 ? locale.size() : locale.indexOf(QLatin1Char('@')));
+    const QString lang = language.section(QLatin1Char('_'), 0, 0);
+    if (locale == language && locale.contains(QLatin1Char('_'))) {
+        return 2;
+    }
+    return locale == lang ? 1 : -1;
+}
+
 }  // namespace
 
-AppIdentityResolver::AppIdentityResolver(QStringList applicationFolders, QString procRoot)
-    : folders_(std::move(applicationFolders)), procRoot_(std::move(procRoot)) {}
+std::optional<InstalledApp> FakeInstalledApps::find(const QString& bundleID) {
+    for (const InstalledApp& app : apps) {
+        if (!bundleID.isEmpty() && app.bundleID.compare(bundleID, Qt::CaseInsensitive) == 0) {
+            return app;
+        }
+    }
+    return std::nullopt;
+}
+
+AppIdentityResolver::AppIdentityResolver(QStringList applicationFolders, QString procRoot, QString language)
+    : folders_(std::move(applicationFolders)),
+      procRoot_(std::move(procRoot)),
+      language_(language.isEmpty() ? QLocale().name() : std::move(language)) {}
 
 QStringList AppIdentityResolver::defaultApplicationFolders() {
     return QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation);
@@ -111,8 +165,15 @@ std::optional<QString> AppIdentityResolver::counterpartBundleID(const QString& n
     return std::nullopt;
 }
 
+void AppIdentityResolver::ensureIndexed() {
+    if (!indexed_) {
+        index();
+    }
+}
+
 void AppIdentityResolver::index() {
     indexed_ = true;
+    entries_.clear();
     QSet<QString> seen;
     for (const QString& folder : folders_) {
         const QDir root(folder);
@@ -129,7 +190,8 @@ void AppIdentityResolver::index() {
             if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
                 continue;
             }
-            DesktopEntry entry{id, {}, {}};
+            DesktopEntry entry{id, {}, {}, {}, {}, true, false, false};
+            int nameRank = -1;
             bool inEntry = false;
             // Desktop files are small; a broken huge one is cut off.
             for (int lines = 0; !file.atEnd() && lines < 2000; ++lines) {
@@ -151,6 +213,17 @@ void AppIdentityResolver::index() {
                     entry.startupWMClass = value;
                 } else if (key == QLatin1String("Exec")) {
                     entry.program = programOf(value);
+                } else if (key == QLatin1String("Icon")) {
+                    entry.icon = unescaped(value);
+                } else if (key == QLatin1String("Type")) {
+                    entry.application = value == QLatin1String("Application");
+                } else if (key == QLatin1String("NoDisplay")) {
+                    entry.noDisplay = value == QLatin1String("true");
+                } else if (key == QLatin1String("Hidden")) {
+                    entry.hidden = value == QLatin1String("true");
+                } else if (const int rank = nameMatch(key, language_); rank > nameRank) {
+                    nameRank = rank;
+                    entry.name = unescaped(value);
                 }
             }
             entries_.push_back(std::move(entry));
@@ -159,9 +232,7 @@ void AppIdentityResolver::index() {
 }
 
 AppIdentity AppIdentityResolver::resolve(const AppIdentityHints& hints) {
-    if (!indexed_) {
-        index();
-    }
+    ensureIndexed();
     AppIdentity identity;
     identity.windowClass = hints.windowClass;
     QString programName;
@@ -221,6 +292,58 @@ AppIdentity AppIdentityResolver::resolve(const AppIdentityHints& hints) {
         }
     }
     return identity;
+}
+
+InstalledApp AppIdentityResolver::installedApp(const DesktopEntry& entry) const {
+    QString bundleID = entry.id;
+    for (const QString& name : {entry.id, entry.startupWMClass, entry.program}) {
+        if (const auto bundle = counterpartBundleID(name)) {
+            bundleID = *bundle;
+            break;
+        }
+    }
+    return InstalledApp{bundleID, entry.id, entry.name.isEmpty() ? entry.id : entry.name, entry.icon};
+}
+
+std::optional<InstalledApp> AppIdentityResolver::find(const QString& bundleID) {
+    if (bundleID.isEmpty()) {
+        return std::nullopt;
+    }
+    ensureIndexed();
+    const DesktopEntry* byID = nullptr;
+    for (const DesktopEntry& entry : entries_) {
+        if (entry.hidden) {
+            continue;
+        }
+        InstalledApp app = installedApp(entry);
+        // A counterpart's entry wins over an entry that merely has the identifier's name.
+        if (app.bundleID.compare(bundleID, Qt::CaseInsensitive) == 0) {
+            return app;
+        }
+        if (!byID && entry.id.compare(bundleID, Qt::CaseInsensitive) == 0) {
+            byID = &entry;
+        }
+    }
+    if (byID) {
+        return installedApp(*byID);
+    }
+    return std::nullopt;
+}
+
+std::vector<InstalledApp> AppIdentityResolver::applications() {
+    index();
+    std::vector<InstalledApp> apps;
+    for (const DesktopEntry& entry : entries_) {
+        if (entry.application && !entry.hidden && !entry.noDisplay) {
+            apps.push_back(installedApp(entry));
+        }
+    }
+    // In the order of the names' language.
+    QCollator collator{QLocale(language_)};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(apps.begin(), apps.end(),
+                     [&collator](const InstalledApp& a, const InstalledApp& b) { return collator.compare(a.name, b.name) < 0; });
+    return apps;
 }
 
 }  // namespace orbly::platform

@@ -35,16 +35,60 @@ struct AppIdentityHints {
     QString desktopFileHint;
 };
 
+// An installed application, as its desktop entry presents it.
+struct InstalledApp {
+    // The identity it carries: a known counterpart's bundle identifier, else its
+    // desktop-file id.
+    QString bundleID;
+    // Without ".desktop".
+    QString desktopFileID;
+    // The entry's Name in the current language.
+    QString name;
+    // The entry's Icon: a name in the icon theme or an absolute path; empty when none.
+    QString icon;
+
+    bool operator==(const InstalledApp&) const = default;
+};
+
+// The installed applications, found by the bundle identifier an identity carries (the
+// reverse of resolving a window).
+class InstalledApps {
+public:
+    virtual ~InstalledApps() = default;
+    // The installed entry of that identifier, compared without regard to case; nothing
+    // when no installed entry carries it.
+    virtual std::optional<InstalledApp> find(const QString& bundleID) = 0;
+    // The applications a user may pick (entries that show in menus), sorted by name,
+    // read afresh so that apps installed meanwhile are there.
+    virtual std::vector<InstalledApp> applications() = 0;
+};
+
+// For tests: the installed apps set by hand.
+class FakeInstalledApps final : public InstalledApps {
+public:
+    std::optional<InstalledApp> find(const QString& bundleID) override;
+    std::vector<InstalledApp> applications() override { return apps; }
+
+    std::vector<InstalledApp> apps;
+};
+
 // Resolves windows and processes to identities through the installed desktop files
-// ($XDG_DATA_HOME and $XDG_DATA_DIRS, "applications" folders). The desktop files are read
-// once, on first use.
-class AppIdentityResolver {
+// ($XDG_DATA_HOME and $XDG_DATA_DIRS, "applications" folders), and bundle identifiers
+// back to installed entries. The desktop files are read once, on first use, and again
+// each time the applications are listed.
+class AppIdentityResolver final : public InstalledApps {
 public:
     // The folders holding desktop files, searched in order (the first id found wins).
+    // `language` picks the localised names ("de_DE"; the current locale's when empty).
     explicit AppIdentityResolver(QStringList applicationFolders = defaultApplicationFolders(),
-                                 QString procRoot = QStringLiteral("/proc"));
+                                 QString procRoot = QStringLiteral("/proc"), QString language = {});
 
     AppIdentity resolve(const AppIdentityHints& hints);
+
+    // Through the counterpart table backwards, else the identifier taken as a
+    // desktop-file id. An entry marked Hidden counts as not installed.
+    std::optional<InstalledApp> find(const QString& bundleID) override;
+    std::vector<InstalledApp> applications() override;
 
     static QStringList defaultApplicationFolders();
     // The bundle identifier of a known counterpart, matched on a desktop-file id, a window
@@ -57,11 +101,19 @@ private:
         QString startupWMClass;
         // The file name of the program the entry runs.
         QString program;
+        QString name;
+        QString icon;
+        bool application = true;
+        bool noDisplay = false;
+        bool hidden = false;
     };
     void index();
+    void ensureIndexed();
+    InstalledApp installedApp(const DesktopEntry& entry) const;
 
     QStringList folders_;
     QString procRoot_;
+    QString language_;
     bool indexed_ = false;
     std::vector<DesktopEntry> entries_;
 };

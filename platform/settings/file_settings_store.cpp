@@ -127,6 +127,10 @@ void FileSettingsStore::reload() {
     const QStringList keys = changedSettingsKeys(values_, fresh);
     values_ = fresh;
     verbatim_ = std::move(freshVerbatim);
+    if (!keys.isEmpty()) {
+        // Names only: values may be private.
+        qCDebug(lcSettings).noquote() << "changed on disk:" << keys.join(QStringLiteral(", "));
+    }
     notifyChanged(keys);
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Scripts and builds against the real app: with "Show scripts and builds" on, the app
 # serves the activity socket (mode 0600) and installs the `orbly` tool; the tool run by
-# dash starts, moves and ends activities and turns error replies into exit 1; an owner
+# dash starts, moves and ends activities and turns error replies into exit 1; a running
+# activity reaches the ears and its end peeks; an owner
 # that exits takes its activity along; raw clients meet the line framing and the 3-second
 # deadline; a process of another user gets nothing; switching the source off, and quitting,
 # remove the socket.
@@ -51,6 +52,16 @@ expect "0 " activity end --id build --status ok
 expect "1 orbly: error: no activity with id 'build'" activity end --id build
 echo "start, progress, end; an error reply exits 1"
 
+# The live-activity centre puts a running activity into the ears and peeks its end.
+n=$(log_lines)
+expect "0 " activity start --id b
+wait_for_log "ears: custom b" 10 "$n" || { cat "$E2E_DIR/orbly.log"; fail "the activity did not reach the ears"; }
+n=$(log_lines)
+expect "0 " activity end --id b
+wait_for_log "peek: custom for 4 s" 10 "$n" || { cat "$E2E_DIR/orbly.log"; fail "the ended activity did not peek"; }
+wait_for_log "ears: none" 10 "$n" || fail "the ended activity stayed in the ears"
+echo "a running activity is in the ears; its end peeks for 4 s"
+
 # An owner that exits takes its activity along; one that lives keeps it.
 sleep 2 &
 owner=$!
@@ -77,7 +88,8 @@ awk -v s="$seconds" 'BEGIN { exit !(s >= 2.9 && s <= 5) }' || fail "a silent cli
 echo "raw clients: limit, pieces, two lines, UTF-8, JSON, half-closed, silent closed after $seconds s"
 
 # 64 clients at once are all answered, and the app keeps no descriptor of theirs.
-descriptors() { ls "/proc/$ORBLY_PID/fd" | wc -l; }
+# Sockets only: Qt's idle pool threads take their eventfds with them when they expire.
+descriptors() { find "/proc/$ORBLY_PID/fd" -lname 'socket:*' | wc -l; }
 before=$(descriptors)
 for i in $(seq 64); do
     (dash "$tool" activity start --id parallel >/dev/null 2>&1; echo $? >"$E2E_DIR/parallel.$i") &
@@ -85,7 +97,7 @@ done
 wait_until '[ "$(cat "$E2E_DIR"/parallel.* 2>/dev/null | grep -c "^0$")" = 64 ]' 60 \
     || fail "not every parallel client was answered: $(cat "$E2E_DIR"/parallel.* | sort | uniq -c)"
 wait_until '[ "$(descriptors)" = "$before" ]' 10 || fail "descriptors: $before before, $(descriptors) after"
-echo "64 parallel clients answered; $before descriptors before and after"
+echo "64 parallel clients answered; $before sockets before and after"
 
 # A process of another user (folders and socket opened up for it) gets nothing.
 if [ "$(id -u)" = 0 ]; then

@@ -34,13 +34,15 @@ start_desktop() {
         ;;
     xfwm4)
         # No vertical blank on a virtual screen: without this its compositor draws black.
-        xfwm4 --compositor=on --vblank=off >"$E2E_DIR/wm.log" 2>&1 &
+        # Without the accessibility bridge: it would wait for an accessibility bus, one
+        # that the desktops of tests running beside this one share.
+        NO_AT_BRIDGE=1 xfwm4 --compositor=on --vblank=off >"$E2E_DIR/wm.log" 2>&1 &
         DESKTOP_PIDS+=($!)
         ;;
     *) fail "unknown desktop $config" ;;
     esac
     if [ "$config" != none ]; then
-        wait_until "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'" 20 \
+        wait_until "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'" 60 \
             || { cat "$E2E_DIR/wm.log"; fail "$config did not start"; }
     fi
     if [ "$config" = openbox-xcompmgr ]; then

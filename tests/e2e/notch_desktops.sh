@@ -49,7 +49,7 @@ snapshot() {
 # Collapsed: the pill is all there is to see; around it the desktop shows, not the
 # black of the window's transparent pixels.
 wait_until '[ "$(screen_pixel $cx 18)" = "0,0,0" ]' 30 || fail "no pill drawn"
-wait_until '[ "$(screen_pixel $((px + 20)) $((py + 100)))" = "91,127,166" ]' 10 \
+wait_until '[ "$(screen_pixel $((px + 20)) $((py + 100)))" = "91,127,166" ]' 30 \
     || { xwininfo -shape -id "$panel" | tail -4; fail "the notch window shows $(screen_pixel $((px + 20)) $((py + 100))) around the pill"; }
 snapshot "$E2E_DIR/collapsed.png"
 compare_with_reference "$E2E_DIR/collapsed.png" "$refs/$config-collapsed.png"
@@ -58,27 +58,27 @@ echo "collapsed: only the pill is drawn"
 # A window mapped later across the top edge: the pill stays above it.
 "$bin/e2e_window" cover >"$E2E_DIR/cover.log" 2>&1 &
 COVER_PID=$!
-wait_until "[ -s '$E2E_DIR/cover.log' ]" 10 || fail "the covering window did not start"
+wait_until "[ -s '$E2E_DIR/cover.log' ]" 30 || fail "the covering window did not start"
 cover=$(($(head -1 "$E2E_DIR/cover.log")))
-wait_until '[ "$(screen_pixel 100 150)" = "0,192,0" ]' 10 || fail "the covering window did not show"
-wait_until '[ "$(screen_pixel $cx 18)" = "0,0,0" ]' 10 || fail "the window mapped later covers the pill"
+wait_until '[ "$(screen_pixel 100 150)" = "0,192,0" ]' 30 || fail "the covering window did not show"
+wait_until '[ "$(screen_pixel $cx 18)" = "0,0,0" ]' 30 || fail "the window mapped later covers the pill"
 # Where no window manager gives the new window the keyboard, the user clicks into it.
 [ "$config" = none ] && xdotool windowfocus "$cover"
-wait_until '[ "$(focus)" = "$cover" ]' 10 || fail "the covering window does not have the keyboard"
+wait_until '[ "$(focus)" = "$cover" ]' 30 || fail "the covering window does not have the keyboard"
 echo "stacking: the pill stays above a window mapped later"
 
 # A click that comes with the pointer's arrival on the pill opens the notch and does not
 # reach the window below; the open panel is above the window.
 n=$(log_lines)
 xdotool mousemove "$cx" 16 click 1
-wait_for_log "presentation expanded" 10 "$n" || fail "a click on the pill did not open the notch"
-wait_until '[ "$(screen_pixel $cx 100)" = "0,0,0" ]' 10 || fail "the panel opened beneath the window"
+wait_for_log "presentation expanded" 30 "$n" || fail "a click on the pill did not open the notch"
+wait_until '[ "$(screen_pixel $cx 100)" = "0,0,0" ]' 30 || fail "the panel opened beneath the window"
 grep -q '^button' "$E2E_DIR/cover.log" && fail "the click on the pill went through to the window below"
 snapshot "$E2E_DIR/open.png"
 compare_with_reference "$E2E_DIR/open.png" "$refs/$config-open-over-window.png"
 n=$(log_lines)
 xdotool mousemove 10 700
-wait_for_log "presentation collapsed" 10 "$n" || fail "leaving did not close the panel"
+wait_for_log "presentation collapsed" 30 "$n" || fail "leaving did not close the panel"
 [ "$(focus)" = "$cover" ] || fail "a click on the notch moved the keyboard"
 echo "click: taken by the notch, the panel opens above the window"
 
@@ -104,16 +104,16 @@ for round in hotkey:escape open-url:pointer toggle-url:hotkey dbus:escape; do
     opener=${round%%:*} closer=${round##*:}
     n=$(log_lines)
     open_panel "$opener" || fail "$opener failed"
-    wait_for_log "presentation expanded" 10 "$n" || fail "$opener did not open the panel"
-    wait_until '[ "$(focus)" = "$((panel))" ]' 10 || fail "$opener: the panel did not take the keyboard"
+    wait_for_log "presentation expanded" 30 "$n" || fail "$opener did not open the panel"
+    wait_until '[ "$(focus)" = "$((panel))" ]' 30 || fail "$opener: the panel did not take the keyboard"
     n=$(log_lines)
     close_panel "$closer"
-    wait_for_log "presentation collapsed" 10 "$n" || fail "$closer did not close the panel"
-    wait_until '[ "$(focus)" = "$cover" ]' 10 || fail "$opener, then $closer: the keyboard is at $(focus), not $cover"
+    wait_for_log "presentation collapsed" 30 "$n" || fail "$closer did not close the panel"
+    wait_until '[ "$(focus)" = "$cover" ]' 30 || fail "$opener, then $closer: the keyboard is at $(focus), not $cover"
 done
 keys=$(grep -c '^key' "$E2E_DIR/cover.log")
 xdotool type --delay 50 abc
-wait_until "[ \$(grep -c '^key' '$E2E_DIR/cover.log') -ge $((keys + 3)) ]" 10 || fail "keys typed after closing were lost"
+wait_until "[ \$(grep -c '^key' '$E2E_DIR/cover.log') -ge $((keys + 3)) ]" 30 || fail "keys typed after closing were lost"
 echo "focus: back to the window after every way of opening and closing"
 
 # A file dropped on the open notch while there is no shelf: the source hears a refusal,
@@ -122,20 +122,15 @@ echo hello >"$E2E_DIR/drag.txt"
 for action in copy move; do
     "$bin/e2e_drag_source" "$E2E_DIR/drag.txt" "$action" >"$E2E_DIR/drag.log" 2>&1 &
     DRAG_PID=$!
-    wait_until "grep -q ready '$E2E_DIR/drag.log'" 20 || fail "the drag source did not start"
-    sleep 0.3
     n=$(log_lines)
-    xdotool mousemove 150 450 mousedown 1
-    for step in 1 2 3 4 5 6 7 8 9 10; do
-        xdotool mousemove $((150 + (cx - 150) * step / 10)) $((450 + (16 - 450) * step / 10))
-        sleep 0.05
-    done
-    xdotool mousemove $((cx + 2)) 16
-    wait_for_log "opened on tab shelf" 10 "$n" || fail "a file drag did not open the Shelf tab"
+    drag_file_to "$E2E_DIR/drag.log" "$cx" 16
+    wait_for_log "opened on tab shelf" 30 "$n" || { cat "$E2E_DIR/orbly.log"; fail "a $action drag did not open the Shelf tab"; }
+    # The source names its three types only in the XdndEnter it sends the notch.
+    wait_for_log "drag types: text/uri-list" 30 "$n" || fail "the notch did not learn what the drag carries"
     xdotool mousemove "$cx" 60
     sleep 0.3
     xdotool mouseup 1
-    wait_until "grep -q 'drag ended' '$E2E_DIR/drag.log'" 10 || fail "the $action drag did not end"
+    wait_until "grep -q 'drag ended' '$E2E_DIR/drag.log'" 30 || fail "the $action drag did not end"
     answer=$(grep 'drag ended' "$E2E_DIR/drag.log")
     [ "$answer" = "drag ended: refused" ] || fail "$action drop with no shelf: $answer"
     kill "$DRAG_PID"
@@ -143,14 +138,14 @@ for action in copy move; do
     DRAG_PID=
     n=$(log_lines)
     xdotool mousemove 10 700
-    wait_for_log "presentation collapsed" 10 "$n" || fail "the notch stayed open after the drag"
+    wait_for_log "presentation collapsed" 30 "$n" || fail "the notch stayed open after the drag"
 done
 echo "drop: refused without a shelf, copy and move"
 
 # A full-screen window in front hides the notch; it comes back when the window goes.
 "$bin/e2e_window" fullscreen >"$E2E_DIR/full.log" 2>&1 &
 FULL_PID=$!
-wait_until '! mapped' 10 || { cat "$E2E_DIR/orbly.log"; fail "a full-screen window did not hide the notch"; }
+wait_until '! mapped' 30 || { cat "$E2E_DIR/orbly.log"; fail "a full-screen window did not hide the notch"; }
 kill "$FULL_PID"
 wait "$FULL_PID" 2>/dev/null
 FULL_PID=

@@ -11,9 +11,11 @@ wait_until() {
     return 1
 }
 
-# Starts the app in the background with the notch's debug lines on; ORBLY_PID is its id.
+# Starts the app in the background with the debug lines of the notch, the live activities,
+# the settings and the platform layer on; ORBLY_PID is its id.
 start_orbly() {
-    QT_LOGGING_RULES="app.corvana.orbly.notch.debug=true" "$build/bin/Orbly" "$@" >>"$E2E_DIR/orbly.log" 2>&1 &
+    QT_LOGGING_RULES="app.corvana.orbly.notch.debug=true;app.corvana.orbly.activities.debug=true;app.corvana.orbly.settings.debug=true;app.corvana.orbly.platform.debug=true" \
+        "$build/bin/Orbly" "$@" >>"$E2E_DIR/orbly.log" 2>&1 &
     ORBLY_PID=$!
 }
 
@@ -48,6 +50,28 @@ wait_for_log() {
 }
 
 log_lines() { wc -l <"$E2E_DIR/orbly.log"; }
+
+# What process $1 has cost: its CPU ticks (user and system), and its wakeups (the times
+# its threads went to sleep again, as a thread does after each timer or event).
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+wakeups() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ {n += $2} END {print n + 0}'; }
+
+# Drags the file of a running e2e_drag_source (its output in $1) to the point ($2, $3)
+# as a hand does, and holds the button there: a press on the source's window once it is
+# on the screen, a small move, and, once the source's drag has begun (moves made before
+# then do not take the drag along), on to the point in steps.
+drag_file_to() {
+    local output=$1 x=$2 y=$3 step
+    wait_until "grep -q ready '$output'" 30 || fail "the drag source did not show its window"
+    xdotool mousemove 150 450 mousedown 1
+    xdotool mousemove 160 450
+    wait_until "grep -q dragging '$output'" 30 || fail "the drag source did not begin its drag"
+    for step in 1 2 3 4 5 6 7 8 9 10; do
+        xdotool mousemove $((160 + (x - 160) * step / 10)) $((450 + (y - 450) * step / 10))
+        sleep 0.05
+    done
+    xdotool mousemove $((x + 2)) "$y"
+}
 
 # A compositing manager and a plain background, so screenshots show the transparent
 # panel as a desktop does.

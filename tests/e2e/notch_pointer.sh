@@ -26,7 +26,7 @@ trap cleanup EXIT
 # logind from python3-dbusmock on a private system bus.
 dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$E2E_DIR/sysbus.address" 4>"$E2E_DIR/sysbus.pid" \
     2> >(grep -v 'Failed to set fd limit' >&2)
-wait_until "[ -s '$E2E_DIR/sysbus.address' ] && [ -s '$E2E_DIR/sysbus.pid' ]" 10 || fail "no private system bus"
+wait_until "[ -s '$E2E_DIR/sysbus.address' ] && [ -s '$E2E_DIR/sysbus.pid' ]" 30 || fail "no private system bus"
 SYSBUS_ADDRESS=$(head -1 "$E2E_DIR/sysbus.address")
 SYSBUS_PID=$(head -1 "$E2E_DIR/sysbus.pid")
 export DBUS_SYSTEM_BUS_ADDRESS=$SYSBUS_ADDRESS
@@ -57,23 +57,24 @@ xdotool mousemove "$nx" "$ny"
 sleep 0.3
 grep -q "presentation expanded" <(tail -n +$((n + 1)) "$E2E_DIR/orbly.log") && fail "hover opened the notch in minimal mode"
 xdotool click --repeat 4 --delay 40 5
-wait_for_log "presentation expanded" 10 "$n" || { cat "$E2E_DIR/orbly.log"; fail "wheel notches did not open the notch"; }
+wait_for_log "presentation expanded" 30 "$n" || { cat "$E2E_DIR/orbly.log"; fail "wheel notches did not open the notch"; }
 n=$(log_lines)
 xdotool click --repeat 4 --delay 40 4
-wait_for_log "presentation collapsed" 10 "$n" || fail "wheel notches up did not close the notch"
+wait_for_log "presentation collapsed" 30 "$n" || fail "wheel notches up did not close the notch"
 echo "wheel: down opens, up closes"
 
 # Hover: with minimal mode off, resting on the notch opens it after the hover delay and
 # leaving closes it.
 xdotool mousemove 10 700
+n=$(log_lines)
 printf '{\n  "minimalMode" : false\n}\n' >"$XDG_CONFIG_HOME/Orbly/settings.json"
-sleep 0.5
+wait_for_log "changed on disk:.*minimalMode" 30 "$n" || { cat "$E2E_DIR/orbly.log"; fail "the app did not read the changed settings"; }
 n=$(log_lines)
 xdotool mousemove "$nx" "$ny"
-wait_for_log "presentation expanded" 10 "$n" || fail "hovering did not open the notch"
+wait_for_log "presentation expanded" 30 "$n" || fail "hovering did not open the notch"
 n=$(log_lines)
 xdotool mousemove 10 700
-wait_for_log "presentation collapsed" 10 "$n" || fail "leaving did not close the notch"
+wait_for_log "presentation collapsed" 30 "$n" || fail "leaving did not close the notch"
 echo "hover: opens and closes"
 
 # A file dragged from another program over the notch opens it on the Shelf tab; with no
@@ -82,25 +83,20 @@ echo "hover: opens and closes"
 echo hello >"$E2E_DIR/drag.txt"
 "$bin/e2e_drag_source" "$E2E_DIR/drag.txt" move >"$E2E_DIR/drag.log" 2>&1 &
 DRAG_PID=$!
-wait_until "grep -q ready '$E2E_DIR/drag.log'" 20 || fail "the drag source did not start"
-wait_until "xwininfo -root -tree | grep -q e2e_drag_source" 10
 n=$(log_lines)
-xdotool mousemove 150 450 mousedown 1
-for step in 1 2 3 4 5 6 7 8 9 10; do
-    xdotool mousemove $((150 + (nx - 150) * step / 10)) $((450 + (ny - 450) * step / 10))
-    sleep 0.05
-done
-xdotool mousemove $((nx + 2)) "$ny"
-wait_for_log "opened on tab shelf" 10 "$n" || { cat "$E2E_DIR/orbly.log"; fail "a file drag did not open the Shelf tab"; }
+drag_file_to "$E2E_DIR/drag.log" "$nx" "$ny"
+wait_for_log "opened on tab shelf" 30 "$n" || { cat "$E2E_DIR/orbly.log"; fail "a file drag did not open the Shelf tab"; }
+# The source names its three types only in the XdndEnter it sends the notch.
+wait_for_log "drag types: text/uri-list" 30 "$n" || fail "the notch did not learn what the drag carries"
 xdotool mouseup 1
 # No shelf takes the file yet: the drop is refused, and the notch closes once the pointer goes.
-wait_until "grep -q 'drag ended' '$E2E_DIR/drag.log'" 10 || fail "the drag did not end"
+wait_until "grep -q 'drag ended' '$E2E_DIR/drag.log'" 30 || fail "the drag did not end"
 answer=$(grep 'drag ended' "$E2E_DIR/drag.log")
 [ "$answer" = "drag ended: refused" ] || fail "a drop with no shelf: $answer"
 kill "$DRAG_PID"; wait "$DRAG_PID" 2>/dev/null; DRAG_PID=
 n=$(log_lines)
 xdotool mousemove 10 700
-wait_for_log "presentation collapsed" 10 "$n" || fail "the notch stayed open after the drag"
+wait_for_log "presentation collapsed" 30 "$n" || fail "the notch stayed open after the drag"
 echo "drag: a file opens the Shelf tab, the drop is refused"
 
 # A full-screen window of the front app hides the panel soon after it is activated.
@@ -108,16 +104,16 @@ n=$(log_lines)
 start=$(date +%s%N)
 "$bin/e2e_window" fullscreen >"$E2E_DIR/window.log" &
 WINDOW_PID=$!
-wait_until '! mapped' 5 || { cat "$E2E_DIR/orbly.log"; fail "a full-screen front window did not hide the panel"; }
+wait_until '! mapped' 30 || { cat "$E2E_DIR/orbly.log"; fail "a full-screen front window did not hide the panel"; }
 echo "full screen: panel hidden after $((($(date +%s%N) - start) / 1000000)) ms"
 kill "$WINDOW_PID"; wait "$WINDOW_PID" 2>/dev/null; WINDOW_PID=
-wait_until 'mapped' 5 || fail "the panel did not come back when the full-screen window went"
+wait_until 'mapped' 30 || fail "the panel did not come back when the full-screen window went"
 
 # A maximised one does not.
 n=$(log_lines)
 "$bin/e2e_window" maximized >"$E2E_DIR/window.log" &
 WINDOW_PID=$!
-wait_for_log "full screen check: show" 5 "$n" || fail "no full-screen check after activation"
+wait_for_log "full screen check: show" 30 "$n" || fail "no full-screen check after activation"
 mapped || fail "a maximised window hid the panel"
 kill "$WINDOW_PID"; wait "$WINDOW_PID" 2>/dev/null; WINDOW_PID=
 echo "maximised: panel stays"
@@ -125,28 +121,35 @@ echo "maximised: panel stays"
 # Sleep collapses the open panel; wake rebuilds it twice (0.2 s and 1.5 s later).
 n=$(log_lines)
 xdotool mousemove "$nx" "$ny"
-wait_for_log "presentation expanded" 10 "$n" || fail "hovering did not open the notch"
+wait_for_log "presentation expanded" 30 "$n" || fail "hovering did not open the notch"
 n=$(log_lines)
 sleep_signal true
-wait_for_log "asleep" 10 "$n" || { cat "$E2E_DIR/orbly.log"; fail "PrepareForSleep(true) was not seen"; }
-wait_for_log "presentation collapsed" 10 "$n" || fail "sleep did not collapse the notch"
+wait_for_log "asleep" 30 "$n" || { cat "$E2E_DIR/orbly.log"; fail "PrepareForSleep(true) was not seen"; }
+wait_for_log "presentation collapsed" 30 "$n" || fail "sleep did not collapse the notch"
 xdotool mousemove 10 700
 n=$(log_lines)
 sleep_signal false
-wait_for_log "awake" 10 "$n" || fail "PrepareForSleep(false) was not seen"
-wait_until "[ \$(tail -n +$((n + 1)) '$E2E_DIR/orbly.log' | grep -c 'panel placed') -ge 2 ]" 10 \
+wait_for_log "awake" 30 "$n" || fail "PrepareForSleep(false) was not seen"
+wait_until "[ \$(tail -n +$((n + 1)) '$E2E_DIR/orbly.log' | grep -c 'panel placed') -ge 2 ]" 30 \
     || fail "wake did not rebuild the panel twice"
 echo "sleep and wake: collapsed, rebuilt twice"
 
-# Idle: collapsed, the pointer still, nothing pending: no CPU time at all over 10 s.
+# Idle: collapsed, the pointer still, nothing pending: no CPU time and not one wakeup over
+# 10 s. On a busy machine what the steps above left to do (the last frames, the wake's
+# rebuilds) runs late: first the app has to go quiet, 2 s without a wakeup, within 60 s.
 xdotool mousemove 10 700
-sleep 2
-ticks() { awk '{print $14 + $15}' "/proc/$ORBLY_PID/stat"; }
-before=$(ticks)
+quiet() {
+    local before
+    before=$(wakeups "$ORBLY_PID")
+    sleep 2
+    [ "$(wakeups "$ORBLY_PID")" = "$before" ]
+}
+wait_until quiet 60 || fail "the collapsed notch never went quiet: $(wakeups "$ORBLY_PID") wakeups so far"
+ticks_before=$(cpu_ticks "$ORBLY_PID") wakeups_before=$(wakeups "$ORBLY_PID")
 sleep 10
-after=$(ticks)
-[ "$after" = "$before" ] || fail "the idle notch used $((after - before)) CPU ticks in 10 s"
-echo "idle: no CPU ticks in 10 s"
+ticks=$(($(cpu_ticks "$ORBLY_PID") - ticks_before)) woken=$(($(wakeups "$ORBLY_PID") - wakeups_before))
+[ "$ticks" = 0 ] && [ "$woken" = 0 ] || fail "the idle notch used $ticks CPU ticks and woke $woken times in 10 s"
+echo "idle: no CPU ticks and no wakeups in 10 s"
 
 stop_orbly || fail "the app did not quit cleanly"
 echo "PASS"

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -63,6 +64,24 @@ public:
             }
             received.append(chunk, static_cast<std::size_t>(got));
         }
+    }
+    // Exactly `count` bytes, or nothing when the server closes first or sends nothing for
+    // a generous time.
+    std::optional<std::string> readExactly(std::size_t count) {
+        std::string received;
+        char chunk[4096];
+        while (received.size() < count) {
+            pollfd waiter{fd_, POLLIN, 0};
+            if (::poll(&waiter, 1, 30'000) <= 0) {
+                return std::nullopt;
+            }
+            const ssize_t got = ::read(fd_, chunk, std::min(sizeof chunk, count - received.size()));
+            if (got <= 0) {
+                return std::nullopt;
+            }
+            received.append(chunk, static_cast<std::size_t>(got));
+        }
+        return received;
     }
     void closeNow() {
         if (fd_ >= 0) {

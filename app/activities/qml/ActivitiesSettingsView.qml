@@ -3,6 +3,7 @@ import QtQuick.Controls as Controls
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Corvana.UI
+import Orbly.App
 
 // The Activities pane of the settings window: the live-activity switches that belong to
 // no jar, Parcelle codes, and the `orbly` tool of scripts and builds. Everything it shows
@@ -18,37 +19,12 @@ Item {
     Component.onCompleted: if (visible) model.formShown()
     onVisibleChanged: if (visible) model.formShown()
 
-    // A titled group of rows on a card. Positioners, not layouts, stack the sections and
-    // size the cards: Qt 6.4's layouts miss a nested layout that grows while they polish.
-    component Section: Column {
-        id: section
-        property string title: ""
-        default property alias rows: rowsColumn.data
-        width: parent ? parent.width : 0
-        spacing: 6
-        CorvanaSectionHeader {
-            x: 4
-            width: parent.width - 4
-            title: section.title
-        }
-        CorvanaCard {
-            width: parent.width
-            height: rowsColumn.implicitHeight + 2 * padding
-            padding: 14
-            ColumnLayout {
-                id: rowsColumn
-                width: parent.width
-                spacing: 10
-            }
-        }
-    }
-
     Column {
         id: form
         width: parent.width
         spacing: 18
 
-        Section {
+        SettingsSection {
             objectName: "liveActivitiesSection"
             title: CorvanaKit.localized("Live Activities")
 
@@ -95,7 +71,7 @@ Item {
             }
         }
 
-        Section {
+        SettingsSection {
             objectName: "batterySection"
             visible: root.model.hasBattery
             title: CorvanaKit.localized("Battery")
@@ -141,7 +117,7 @@ Item {
             }
         }
 
-        Section {
+        SettingsSection {
             objectName: "parcelleSection"
             title: CorvanaKit.localized("Parcelle Codes")
 
@@ -184,7 +160,7 @@ Item {
             }
         }
 
-        Section {
+        SettingsSection {
             objectName: "scriptsSection"
             title: CorvanaKit.localized("Scripts & Builds")
 

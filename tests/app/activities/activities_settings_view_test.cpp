@@ -7,6 +7,7 @@
 #include "kit/activities/custom_activity_channel.h"
 #include "kit/foundation/settings_store.h"
 #include "kit/notch/jar_layout.h"
+#include "tests/app/activities/fake_file_manager.h"
 #include "tests/app/shell/fake_notch_services.h"
 #include "tests/kit/activities/activities_test_support.h"
 #include "tests/support/qml_test_helper.h"
@@ -264,16 +265,6 @@ TEST_F(ActivitiesSettingsViewTest, TextsNameWhatThisComputerHas) {
     EXPECT_TRUE(item("mailCodesToggle")->property("checked").toBool());
 }
 
-// A file manager on the session bus, as the desktop's would answer ShowItems.
-class FakeFileManager : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
-public:
-    QStringList shown;
-public slots:
-    Q_SCRIPTABLE void ShowItems(const QStringList& uris, const QString&) { shown = uris; }
-};
-
 TEST(RevealInFileManager, AsksTheFileManagerElseOpensTheFolder) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
@@ -289,7 +280,7 @@ TEST(RevealInFileManager, AsksTheFileManagerElseOpensTheFolder) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.empty(); }, 30000));
     EXPECT_EQ(opened[0], QUrl::fromLocalFile(QStringLiteral("/tmp/some folder")));
 
-    FakeFileManager manager;
+    testing::FakeFileManager manager;
     ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager,
                                    QDBusConnection::ExportScriptableSlots));
     ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.FileManager1")));
@@ -304,5 +295,3 @@ TEST(RevealInFileManager, AsksTheFileManagerElseOpensTheFolder) {
 
 }  // namespace
 }  // namespace orbly
-
-#include "activities_settings_view_test.moc"

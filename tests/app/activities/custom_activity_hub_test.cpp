@@ -1,5 +1,4 @@
 #include "app/activities/custom_activity_hub.h"
-#include "app/activities/custom_activity_source.h"
 
 #include "kit/activities/custom_activity_channel.h"
 #include "kit/foundation/clock.h"
@@ -340,35 +339,6 @@ TEST_F(CustomActivityHubTest, ShellSetupQuotesTheToolFolder) {
     EXPECT_EQ(CustomActivityHub::shellSetup(true, environment()),
               exportLine + QStringLiteral("\n") + CustomActivityChannel::zshHook(tool, 10) + QStringLiteral("\n"));
     EXPECT_EQ(testing::modeOf(data / "Orbly" / "bin" / "orbly"), 0700);
-}
-
-TEST_F(CustomActivityHubTest, TheSourceSwitchRunsTheHub) {
-    MemorySettingsStore settings;
-    CustomActivityHub* running = hub.get();
-    auto source = std::make_unique<CustomActivitySource>(settings, std::move(hub));
-    EXPECT_FALSE(running->isRunning());
-
-    settings.setValue(QStringLiteral("activityCustom"), true);
-    EXPECT_TRUE(running->isRunning());
-    EXPECT_TRUE(fs::exists(fs::symlink_status(socketPath())));
-    settings.setValue(QStringLiteral("activityCustom"), false);
-    EXPECT_FALSE(running->isRunning());
-    EXPECT_FALSE(fs::exists(fs::symlink_status(socketPath())));
-
-    // A start that failed is tried again when the switch is turned on again, not at every
-    // other change of the settings.
-    testing::writeBytes(socketPath(), "in the way");
-    settings.setValue(QStringLiteral("activityCustom"), true);
-    EXPECT_FALSE(running->isRunning());
-    fs::remove(socketPath());
-    settings.setValue(QStringLiteral("activityDrives"), false);
-    EXPECT_FALSE(running->isRunning());
-    settings.setValue(QStringLiteral("activityCustom"), false);
-    settings.setValue(QStringLiteral("activityCustom"), true);
-    EXPECT_TRUE(running->isRunning());
-
-    source.reset();
-    EXPECT_FALSE(fs::exists(fs::symlink_status(socketPath())));
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ struct FakeCenter : LiveActivityCenter {
     void publishEars() override { log.add(QStringLiteral("center.publishEars")); }
     void republishEars() override {}
     void handlePowerTransition(const PowerTransitionEvent&) override {}
-    std::optional<QUrl> meetingJoinURL(Point) const override { return meetingURL; }
+    std::optional<QUrl> meetingJoinURL(Point, const NotchGeometry&) const override { return meetingURL; }
     void syncModelActivities() override { log.add(QStringLiteral("center.syncModelActivities")); }
     void refreshReminderFeed(bool) override { log.add(QStringLiteral("center.refreshReminderFeed")); }
     bool setBoardActivity(const std::optional<LiveActivity>& activity, ActivitySource) override {

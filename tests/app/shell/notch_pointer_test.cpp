@@ -380,6 +380,34 @@ TEST_F(NotchDrags, TypesThatArriveLateAreAskedForAgain) {
     EXPECT_TRUE(c.machine().dragInside());
 }
 
+// The drag's news and the pointer's moves come on different connections: news that
+// comes while the pointer rests on the notch counts without another move.
+TEST_F(NotchDrags, DragNewsCountsWhereThePointerRests) {
+    struct Case {
+        const char* name;
+        bool typesLate;
+    };
+    for (const Case& test : {Case{"the drag's news comes late", false}, Case{"its types come late", true}}) {
+        SCOPED_TRACE(test.name);
+        NotchController& c = startWithShelf();
+        f.pointer.sendPointerEvent(T::leftMouseDown, nearBelow);
+        if (test.typesLate) {
+            f.drags.beginDragWithPendingTypes();
+        }
+        drag(onNotch);
+        EXPECT_FALSE(c.machine().dragInside());
+        if (test.typesLate) {
+            f.drags.resolveTypes({QStringLiteral("text/uri-list")});
+        } else {
+            f.drags.beginDrag({QStringLiteral("text/uri-list")});
+        }
+        EXPECT_TRUE(c.machine().dragInside());
+        EXPECT_EQ(c.model().tab(), NotchTab::shelf);
+        EXPECT_EQ(shelfStore->payload, DragPayload::files);
+        f.pointer.sendPointerEvent(T::leftMouseUp, onNotch);
+    }
+}
+
 TEST_F(NotchDrags, ShakingAFileDragOutsideShowsTheBasket) {
     NotchController& c = startWithShelf();
     f.pointer.sendPointerEvent(T::leftMouseDown, {300, 300});

@@ -1,10 +1,13 @@
 // A window that drags a file when pressed and moved, as a file manager does: over XDND,
 // with the file's URL, offering a copy (or, with "move" after the file, a move, after
-// which a file manager deletes the original). Prints how the drag ended.
+// which a file manager deletes the original). Its three types go inline in XdndEnter,
+// with no XdndTypeList. Prints "ready" once its window is on the screen, "dragging" once
+// the drag has begun (only moves after that take the drag along) and how the drag ended.
 #include <QApplication>
 #include <QDrag>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 
@@ -17,6 +20,13 @@ public:
     Source(QString path, bool move) : path_(std::move(path)), move_(move) {}
 
 protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!painted_) {
+            painted_ = true;
+            std::printf("ready\n");
+            std::fflush(stdout);
+        }
+    }
     void mousePressEvent(QMouseEvent* event) override { pressed_ = event->position().toPoint(); }
     void mouseMoveEvent(QMouseEvent* event) override {
         if (!(event->buttons() & Qt::LeftButton) || (event->position().toPoint() - pressed_).manhattanLength() < 4) {
@@ -26,6 +36,11 @@ protected:
         auto* data = new QMimeData;
         data->setUrls({QUrl::fromLocalFile(path_)});
         drag->setMimeData(data);
+        // Runs inside the drag's own event loop, once the drag has taken the selection.
+        QTimer::singleShot(0, this, [] {
+            std::printf("dragging\n");
+            std::fflush(stdout);
+        });
         const Qt::DropAction action =
             move_ ? drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction) : drag->exec(Qt::CopyAction);
         std::printf("drag ended: %s\n", action == Qt::IgnoreAction ? "refused"
@@ -38,6 +53,7 @@ private:
     QString path_;
     bool move_;
     QPoint pressed_;
+    bool painted_ = false;
 };
 
 }  // namespace
@@ -49,7 +65,5 @@ int main(int argc, char** argv) {
     source.setWindowFlag(Qt::BypassWindowManagerHint);
     source.setGeometry(100, 400, 200, 120);
     source.show();
-    std::printf("ready\n");
-    std::fflush(stdout);
     return QApplication::exec();
 }

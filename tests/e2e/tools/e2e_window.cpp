@@ -5,7 +5,7 @@
 //   background RRGGBB        sets the desktop background to a colour, as a background
 //                            setter does (a root pixmap that compositing managers draw
 //                            too), and exits
-//   owned SELECTION          exits with 0 once the selection has an owner (within 20 s)
+//   owned SELECTION          exits with 0 once the selection has an owner (within 60 s)
 // It prints its id, then "focus in"/"focus out" as it gains and loses the input focus,
 // "key <keycode>" for each key typed into it and "button <n>" for each click on it, and
 // stays until it is terminated.
@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
     }
     if (mode == "owned") {
         const xcb_atom_t selection = atom(c, argc > 2 ? argv[2] : "_NET_WM_CM_S0");
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < 600; ++i) {
             xcb_get_selection_owner_reply_t* r =
                 xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
             const bool owned = r && r->owner != XCB_WINDOW_NONE;

@@ -327,9 +327,13 @@ TEST(CustomActivityChannel, ZshHookText) {
         "  fi",
         "  unset _orbly_started _orbly_timer",
         "}",
+        "_orbly_zshexit() {",
+        "  [[ -n $_orbly_timer ]] && kill $_orbly_timer 2>/dev/null",
+        "}",
         "autoload -Uz add-zsh-hook",
         "add-zsh-hook preexec _orbly_preexec",
         "add-zsh-hook precmd _orbly_precmd",
+        "add-zsh-hook zshexit _orbly_zshexit",
     };
     EXPECT_EQ(hook, expected.join(QLatin1Char('\n')));
 }

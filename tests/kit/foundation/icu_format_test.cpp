@@ -155,6 +155,24 @@ TEST(IcuFormat, PercentFollowsTheLocale) {
     EXPECT_TRUE(IcuFormat::formatPercent(std::nan(""), QLocale(QLocale::English)).isEmpty());
 }
 
+TEST(IcuFormat, MillisecondsInTheShortMeasureFormat) {
+    const struct {
+        QLocale locale;
+        std::int64_t milliseconds;
+        const char16_t* text;
+    } cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), 150, u"150 ms"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), 0, u"0 ms"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), 1000, u"1,000 ms"},
+        {QLocale(QLocale::German, QLocale::Germany), 1000, u"1.000 ms"},
+        {QLocale::c(), 1000, u"1000 ms"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IcuFormat::formatMilliseconds(c.milliseconds, c.locale), QString::fromUtf16(c.text))
+            << c.locale.name().toStdString() << " " << c.milliseconds;
+    }
+}
+
 TEST(IcuFormat, PatternsAreWrittenInTheLocaleAndZone) {
     // 23:30 UTC on Wednesday 31 December 2025.
     const QDateTime instant(QDate(2025, 12, 31), QTime(23, 30), QTimeZone::utc());

@@ -83,6 +83,83 @@ TEST_F(X11DragPasteboardTest, TypesStayUnknownUntilTheSourceAnswers) {
     EXPECT_EQ(typesChanged_->count(), 1);
 }
 
+// A source with three types or fewer names them only in the XdndEnter it sends the window
+// under the pointer (here a window of another client, standing for the notch), and may
+// answer no TARGETS request.
+TEST_F(X11DragPasteboardTest, TheSourcesEnterNamesItsTypes) {
+    XTestClient app(server_->display());
+    const xcb_window_t notch = app.createWindow();
+    struct Case {
+        QStringList types;
+        bool listed;
+    };
+    const Case cases[] = {
+        {{"text/uri-list", "text/x-moz-url", "text/plain"}, false},
+        {{"text/uri-list"}, false},
+        // The flag sends the target to the source's list.
+        {kFileTypes, true},
+    };
+    int drags = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.types.join(',').toStdString());
+        const xcb_window_t window = source_->createWindow();
+        source_->takeSelection(window, "XdndSelection");
+        ASSERT_TRUE(waitForCount(*changed_, ++drags));
+        const qsizetype told = typesChanged_->count();
+        if (c.listed) {
+            source_->setTypeList(window, c.types);
+        }
+        source_->sendDndEnter(notch, window, c.types, c.listed);
+        const auto enter = app.nextClientMessage();
+        ASSERT_TRUE(enter.has_value());
+        pasteboard_->handleClientMessage(*enter);
+        EXPECT_EQ(typesChanged_->count(), told + 1);
+        EXPECT_EQ(pasteboard_->types(), c.types);
+    }
+}
+
+TEST_F(X11DragPasteboardTest, AnEnterTellsOnlyAboutItsOwnDrag) {
+    XTestClient app(server_->display());
+    const xcb_window_t notch = app.createWindow();
+    const xcb_window_t window = source_->createWindow();
+    const QStringList types{"text/uri-list", "text/plain"};
+    const auto deliver = [&] {
+        const auto message = app.nextClientMessage();
+        ASSERT_TRUE(message.has_value());
+        pasteboard_->handleClientMessage(*message);
+    };
+
+    // The enter is read before the news of the drag (the two come on different
+    // connections): the drag's types are known as soon as it counts.
+    source_->sendDndEnter(notch, window, types);
+    deliver();
+    source_->takeSelection(window, "XdndSelection");
+    ASSERT_TRUE(waitForCount(*changed_, 1));
+    EXPECT_EQ(pasteboard_->types(), types);
+
+    // After the drag left, the source's next drag is unknown until it tells.
+    source_->sendDndMessage(notch, "XdndLeave", window);
+    deliver();
+    source_->takeSelection(window, "XdndSelection");
+    ASSERT_TRUE(waitForCount(*changed_, 2));
+    EXPECT_EQ(pasteboard_->types(), std::nullopt);
+
+    // Another window's enter says nothing about this drag.
+    const xcb_window_t other = source_->createWindow();
+    source_->sendDndEnter(notch, other, types);
+    deliver();
+    EXPECT_EQ(pasteboard_->types(), std::nullopt);
+    // The owner's own does; after a drop its next drag is unknown again.
+    source_->sendDndEnter(notch, window, {"UTF8_STRING"});
+    deliver();
+    EXPECT_EQ(pasteboard_->types(), QStringList{"UTF8_STRING"});
+    source_->sendDndMessage(notch, "XdndDrop", window);
+    deliver();
+    source_->takeSelection(window, "XdndSelection");
+    ASSERT_TRUE(waitForCount(*changed_, 3));
+    EXPECT_EQ(pasteboard_->types(), std::nullopt);
+}
+
 TEST_F(X11DragPasteboardTest, ASourceThatRefusesGivesNoTypes) {
     const xcb_window_t window = source_->createWindow();
     source_->answerTargets(std::nullopt);

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <set>
+#include <vector>
 
 namespace orbly::platform {
 namespace {
@@ -91,6 +94,68 @@ TEST(X11ModifierMasks, MapsTheStoredModifierBits) {
     for (const Case& c : cases) {
         EXPECT_EQ(masks.fromHotKeyModifiers(HotKeyModifiers{c.raw}), c.expected) << int(c.raw);
     }
+}
+
+// A pressed key records the key code whose grab takes that same key, on any layout: the
+// letter it types when the layout has it, else its place.
+TEST(X11KeyTable, APressedKeyRecordsTheKeyItsGrabTakes) {
+    // X keycode → keysyms by level.
+    using Layout = std::map<xcb_keycode_t, std::vector<xcb_keysym_t>>;
+    Layout azerty;
+    for (const X11KeyRow& row : x11KeyTable()) {
+        azerty[static_cast<xcb_keycode_t>(row.evdevCode + 8)] = {row.keysym};
+    }
+    azerty[24] = {XK_a, XK_A};              // Q's place types a
+    azerty[38] = {XK_q, XK_Q};              // A's place types q
+    azerty[25] = {XK_z, XK_Z};              // W's place types z
+    azerty[52] = {XK_w, XK_W};              // Z's place types w
+    azerty[47] = {XK_m, XK_M};              // the semicolon's place types m
+    azerty[58] = {XK_comma, XK_question};   // M's place types a comma
+    azerty[59] = {XK_semicolon, XK_period}; // the comma's place
+    azerty[10] = {XK_ampersand, XK_1};      // digits on the shifted level
+    azerty[11] = {XK_eacute, XK_2};
+    Layout cyrillic;
+    cyrillic[24] = {XK_Cyrillic_shorti, XK_Cyrillic_SHORTI};
+    cyrillic[38] = {XK_Cyrillic_ef, XK_Cyrillic_EF};
+
+    const struct {
+        const char* what;
+        const Layout* layout;
+        xcb_keycode_t pressed;
+        std::optional<std::uint16_t> keyCode;
+    } cases[] = {
+        {"Q's place on AZERTY is A", &azerty, 24, 0},
+        {"A's place on AZERTY is Q", &azerty, 38, 12},
+        {"the semicolon's place is M", &azerty, 47, 46},
+        {"M's place is the comma", &azerty, 58, 43},
+        {"a digit key by its place", &azerty, 10, 18},
+        {"é by its place", &azerty, 11, 19},
+        {"Cyrillic й by its place", &cyrillic, 24, 12},
+        {"a key no shortcut uses", &azerty, 191, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto levels = c.layout->find(c.pressed);
+        const xcb_keysym_t unshifted = levels == c.layout->end() ? 0 : levels->second.front();
+        const auto keyCode = hotKeyCodeOfX11Key(c.pressed, unshifted);
+        EXPECT_EQ(keyCode, c.keyCode) << c.what;
+        if (!keyCode) {
+            continue;
+        }
+        // The grab's own lookup in the same layout finds the pressed key.
+        const auto keycodeOf = [&](xcb_keysym_t keysym) -> std::optional<xcb_keycode_t> {
+            for (const auto& [keycode, syms] : *c.layout) {
+                if (std::find(syms.begin(), syms.end(), keysym) != syms.end()) {
+                    return keycode;
+                }
+            }
+            return std::nullopt;
+        };
+        EXPECT_EQ(x11GrabKeycode(*x11Key(*keyCode), keycodeOf, 8, 255), c.pressed) << c.what;
+    }
+    // An upper-case first level reads as its letter; a place beyond the server's keycodes
+    // grabs nothing.
+    EXPECT_EQ(hotKeyCodeOfX11Key(38, XK_A), 0);
+    EXPECT_FALSE(x11GrabKeycode(*x11Key(126), [](xcb_keysym_t) { return std::nullopt; }, 8, 100));
 }
 
 }  // namespace

@@ -120,7 +120,8 @@ xcb_window_t XTestClient::createWindow() {
     const xcb_window_t window = xcb_generate_id(connection_);
     xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window, root_, 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                       XCB_COPY_FROM_PARENT, 0, nullptr);
-    xcb_flush(connection_);
+    // A round trip: other clients may name the window as soon as this returns.
+    std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
     return window;
 }
 
@@ -137,6 +138,53 @@ void XTestClient::setTypeList(xcb_window_t window, const QStringList& types) {
 void XTestClient::takeSelection(xcb_window_t window, const std::string& selection) {
     xcb_set_selection_owner(connection_, window, atom(selection), XCB_CURRENT_TIME);
     xcb_flush(connection_);
+}
+
+void XTestClient::sendDndEnter(xcb_window_t target, xcb_window_t source, const QStringList& types, bool listed) {
+    xcb_client_message_event_t message;
+    std::memset(&message, 0, sizeof message);
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.window = target;
+    message.format = 32;
+    message.type = atom("XdndEnter");
+    message.data.data32[0] = source;
+    message.data.data32[1] = (5u << 24) | (listed ? 1u : 0u);
+    for (qsizetype i = 0; i < types.size() && i < 3; ++i) {
+        message.data.data32[2 + i] = atom(types[i].toStdString());
+    }
+    xcb_send_event(connection_, 0, target, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    xcb_flush(connection_);
+}
+
+void XTestClient::sendDndMessage(xcb_window_t target, const std::string& type, xcb_window_t source) {
+    xcb_client_message_event_t message;
+    std::memset(&message, 0, sizeof message);
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.window = target;
+    message.format = 32;
+    message.type = atom(type);
+    message.data.data32[0] = source;
+    xcb_send_event(connection_, 0, target, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    xcb_flush(connection_);
+}
+
+std::optional<xcb_client_message_event_t> XTestClient::nextClientMessage() {
+    pollfd fd{xcb_get_file_descriptor(connection_), POLLIN, 0};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+            std::optional<xcb_client_message_event_t> found;
+            if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+                found = *reinterpret_cast<xcb_client_message_event_t*>(event);
+            }
+            std::free(event);
+            if (found) {
+                return found;
+            }
+        }
+        poll(&fd, 1, 100);
+    }
+    return std::nullopt;
 }
 
 void XTestClient::answerTargets(std::optional<QStringList> targets) {

@@ -44,10 +44,19 @@ public:
     bool grabKey(xcb_keycode_t keycode, std::uint16_t modifiers);
     void ungrabKey(xcb_keycode_t keycode, std::uint16_t modifiers);
 
-    // A drag source's window; with types, its XdndTypeList.
+    // A drag source's window (or a drop target's), on the server when this returns; with
+    // types, its XdndTypeList.
     xcb_window_t createWindow();
     void setTypeList(xcb_window_t window, const QStringList& types);
     void takeSelection(xcb_window_t window, const std::string& selection);
+
+    // XDND messages a source sends the window under the pointer: an "XdndEnter" with up
+    // to three types inline (or, with listed set, the flag that sends the target to the
+    // source's XdndTypeList), and "XdndLeave" or "XdndDrop".
+    void sendDndEnter(xcb_window_t target, xcb_window_t source, const QStringList& types, bool listed = false);
+    void sendDndMessage(xcb_window_t target, const std::string& type, xcb_window_t source);
+    // The next client message that comes to this client's windows (a generous wait).
+    std::optional<xcb_client_message_event_t> nextClientMessage();
 
     // Answers the next TARGETS request for XdndSelection on a thread: with these targets,
     // or refused without them. join() waits for it.

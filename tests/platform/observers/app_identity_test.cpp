@@ -74,6 +74,78 @@ TEST_F(AppIdentityTest, TheProcessExecutableFindsItsDesktopFile) {
     EXPECT_EQ(identity.bundleID, QStringLiteral("self"));
 }
 
+// Back from a bundle identifier to the installed entry: through the counterpart table,
+// else as a desktop-file id; localised names, icons and hidden entries.
+TEST_F(AppIdentityTest, BundleIdentifiersFindTheirInstalledEntries) {
+    writeDesktopFile(folder, QStringLiteral("spotify.desktop"),
+                     QStringLiteral("[Desktop Entry]\nType=Application\nName=Spotify\nName[de]=Spotify DE\n"
+                                    "Name[fr_FR]=Spotify FR\nName[fr]=Spotify fr\nIcon=spotify-client\nExec=spotify %U\n"));
+    writeDesktopFile(folder, QStringLiteral("org.example.Tool.desktop"),
+                     QStringLiteral("[Desktop Entry]\nType=Application\nName=Tool\\sBox\n"
+                                    "Icon=/opt/tool/tool.png\n[Desktop Action x]\nName=Not this\n"));
+    const QString user = QString::fromStdString((dir / "user").string());
+    // The user's copy marks a system entry as removed.
+    writeDesktopFile(user, QStringLiteral("org.example.Tool.desktop"), QStringLiteral("[Desktop Entry]\nHidden=true\n"));
+
+    struct Case {
+        const char* what;
+        QStringList folders;
+        const char* language;
+        const char* bundleID;
+        std::optional<InstalledApp> expected;
+    };
+    const std::vector<Case> cases{
+        {"counterpart, German", {folder}, "de_DE", "com.spotify.client",
+         InstalledApp{"com.spotify.client", "spotify", "Spotify DE", "spotify-client"}},
+        {"counterpart, case, French of France", {folder}, "fr_FR", "COM.SPOTIFY.CLIENT",
+         InstalledApp{"com.spotify.client", "spotify", "Spotify FR", "spotify-client"}},
+        {"no name in the language", {folder}, "ja_JP", "com.spotify.client",
+         InstalledApp{"com.spotify.client", "spotify", "Spotify", "spotify-client"}},
+        {"desktop-file id, escapes undone", {folder}, "en_US", "org.example.Tool",
+         InstalledApp{"org.example.Tool", "org.example.Tool", "Tool Box", "/opt/tool/tool.png"}},
+        {"an entry without a Name shows its id", {folder}, "en_US", "kde-konsole",
+         InstalledApp{"kde-konsole", "kde-konsole", "kde-konsole", ""}},
+        {"the desktop-file id of a counterpart", {folder}, "en_US", "firefox-esr",
+         InstalledApp{"org.mozilla.firefox", "firefox-esr", "firefox-esr", ""}},
+        {"hidden by the user's copy", {user, folder}, "en_US", "org.example.Tool", std::nullopt},
+        {"not installed", {folder}, "en_US", "com.example.missing", std::nullopt},
+        {"empty", {folder}, "en_US", "", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        AppIdentityResolver resolver(c.folders, QStringLiteral("/nonexistent"), QString::fromLatin1(c.language));
+        EXPECT_EQ(resolver.find(QString::fromLatin1(c.bundleID)), c.expected) << c.what;
+    }
+}
+
+TEST_F(AppIdentityTest, TheApplicationsListTheEntriesOfMenusByNameAndSeeNewInstalls) {
+    writeDesktopFile(folder, QStringLiteral("hidden-helper.desktop"),
+                     QStringLiteral("[Desktop Entry]\nType=Application\nName=Helper\nNoDisplay=true\n"));
+    writeDesktopFile(folder, QStringLiteral("link.desktop"), QStringLiteral("[Desktop Entry]\nType=Link\nName=Link\n"));
+    AppIdentityResolver resolver({folder}, QStringLiteral("/nonexistent"), QStringLiteral("en_US"));
+    const auto names = [&] {
+        QStringList list;
+        for (const InstalledApp& app : resolver.applications()) {
+            list << app.name + QLatin1Char('=') + app.bundleID;
+        }
+        return list;
+    };
+    EXPECT_EQ(names(), (QStringList{"Editor=org.example.Editor", "firefox-esr=org.mozilla.firefox",
+                                    "kde-konsole=kde-konsole"}));
+    EXPECT_FALSE(resolver.find(QStringLiteral("org.example.Ápp")));
+    writeDesktopFile(folder, QStringLiteral("org.example.App.desktop"),
+                     QStringLiteral("[Desktop Entry]\nType=Application\nName=Ápp ✨\n"));
+    EXPECT_EQ(names().first(), QStringLiteral("Ápp ✨=org.example.App"));
+    EXPECT_TRUE(resolver.find(QStringLiteral("org.example.app")));
+}
+
+TEST(AppIdentity, FakeInstalledAppsFindIgnoringCase) {
+    FakeInstalledApps fake;
+    fake.apps = {{"org.example.One", "one", "One", "one"}};
+    EXPECT_EQ(fake.find(QStringLiteral("ORG.example.one"))->name, QStringLiteral("One"));
+    EXPECT_FALSE(fake.find(QStringLiteral("org.example.two")));
+    EXPECT_FALSE(fake.find(QString()));
+}
+
 TEST(AppIdentity, CounterpartsIgnoreCase) {
     EXPECT_EQ(AppIdentityResolver::counterpartBundleID(QStringLiteral("Chromium")),
               QStringLiteral("org.chromium.Chromium"));

@@ -1,5 +1,6 @@
 #include "platform/panel/tray_host.h"
 #include "tests/platform/input/x11_wait.h"
+#include "tests/support/private_bus.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -15,27 +16,7 @@ namespace {
 
 using testing::waitUntil;
 
-// A message bus of the test's own.
-class PrivateBus {
-public:
-    PrivateBus() {
-        daemon_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                       QStringLiteral("--print-address=1")});
-        if (daemon_.waitForStarted(10000) && waitUntil([this] { return daemon_.canReadLine(); })) {
-            address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
-        }
-    }
-    ~PrivateBus() {
-        daemon_.terminate();
-        daemon_.waitForFinished(10000);
-    }
-    QDBusConnection connect(const QString& name) const { return QDBusConnection::connectToBus(address_, name); }
-    bool ok() const { return !address_.isEmpty(); }
-
-private:
-    QProcess daemon_;
-    QString address_;
-};
+using testing::PrivateBus;
 
 // The desktop's StatusNotifierWatcher, answering whether a host has registered with it.
 class Watcher : public QDBusVirtualObject {

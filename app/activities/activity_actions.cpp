@@ -1,0 +1,40 @@
+#include "app/activities/activity_actions.h"
+
+namespace orbly {
+
+ActivityActions& ActivityActions::shared() {
+    static ActivityActions* const instance = new ActivityActions;
+    return *instance;
+}
+
+ActivityActions::ActivityActions(QObject* parent) : QObject(parent) {}
+
+void ActivityActions::setCanAddToShelf(bool value) {
+    if (value != canAddToShelf_) {
+        canAddToShelf_ = value;
+        Q_EMIT canAddToShelfChanged();
+    }
+}
+
+void ActivityActions::setMicMuteEnabled(bool value) {
+    if (value != micMuteEnabled_) {
+        micMuteEnabled_ = value;
+        Q_EMIT micMuteEnabledChanged();
+    }
+}
+
+void ActivityActions::perform(const QString& action, const QString& path) {
+    if (action == QLatin1String("reveal")) {
+        handler(Action::reveal(path));
+    } else if (action == QLatin1String("open")) {
+        handler(Action::open(path));
+    } else if (action == QLatin1String("addToShelf")) {
+        handler(Action::addToShelf(path));
+    } else if (action == QLatin1String("eject")) {
+        handler(Action::eject(path));
+    } else if (action == QLatin1String("toggleMicMute")) {
+        handler(Action::toggleMicMute());
+    }
+}
+
+}  // namespace orbly

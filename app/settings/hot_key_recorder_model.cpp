@@ -1,0 +1,202 @@
+#include "app/settings/hot_key_recorder_model.h"
+
+#include "app/shell/hot_key_center.h"
+#include "kit/foundation/l10n.h"
+#include "kit/foundation/settings_store.h"
+#include "kit/notch/orbly_defaults.h"
+#include "platform/input/keyboard_layout.h"
+
+#include <QKeyEvent>
+
+#include <utility>
+
+namespace orbly {
+
+namespace {
+
+QString hotKeysKey() {
+    return QString(OrblyDefaults::hotKeys);
+}
+
+bool isModifierKey(int key) {
+    switch (key) {
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Shift:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+HotKeyRecorderModel::KeyPress HotKeyRecorderModel::classify(int qtKey, Qt::KeyboardModifiers modifiers,
+                                                            std::optional<std::uint16_t> keyCode) {
+    if (isModifierKey(qtKey)) {
+        return {KeyPress::Kind::modifierOnly, {}};
+    }
+    if (qtKey == Qt::Key_Backspace || qtKey == Qt::Key_Delete) {
+        return {KeyPress::Kind::clear, {}};
+    }
+    if (qtKey == Qt::Key_Escape) {
+        return {KeyPress::Kind::cancel, {}};
+    }
+    HotKeyModifiers held;
+    if (modifiers & Qt::ControlModifier) {
+        held.insert(HotKeyModifiers::control);
+    }
+    if (modifiers & Qt::AltModifier) {
+        held.insert(HotKeyModifiers::option);
+    }
+    if (modifiers & Qt::ShiftModifier) {
+        held.insert(HotKeyModifiers::shift);
+    }
+    if (modifiers & Qt::MetaModifier) {
+        held.insert(HotKeyModifiers::command);
+    }
+    if (!keyCode) {
+        return {KeyPress::Kind::invalid, {}};
+    }
+    const HotKeySpec spec{*keyCode, held};
+    return {spec.isValid() ? KeyPress::Kind::record : KeyPress::Kind::invalid, spec};
+}
+
+HotKeyRecorderModel::HotKeyRecorderModel(Environment environment, QObject* parent)
+    : QObject(parent), env_(std::move(environment)) {
+    connect(&env_.settings, &SettingsStore::changed, this, [this](const QStringList& keys) {
+        if (keys.contains(hotKeysKey())) {
+            ++revision_;
+            emit hotKeysChanged();
+        }
+    });
+}
+
+HotKeyRecorderModel::~HotKeyRecorderModel() {
+    stop();
+}
+
+QString HotKeyRecorderModel::recordingTarget() const {
+    return recording_ ? recording_->rawValue() : QString();
+}
+
+QString HotKeyRecorderModel::label(const QString& target, bool compact) const {
+    const auto parsed = HotKeyTarget::fromRawValue(target);
+    if (parsed && recording_ == parsed) {
+        return L10n::string(QStringLiteral("Press keys…"));
+    }
+    if (parsed) {
+        if (const auto spec = HotKeyMap::fromStorageString(env_.settings.stringValue(hotKeysKey())).spec(*parsed)) {
+            return spec->displayString();
+        }
+    }
+    return L10n::string(compact ? QStringLiteral("Shortcut") : QStringLiteral("Record Shortcut"));
+}
+
+void HotKeyRecorderModel::toggle(const QString& target) {
+    const auto parsed = HotKeyTarget::fromRawValue(target);
+    if (!parsed) {
+        return;
+    }
+    if (recording_ == parsed) {
+        stop();
+    } else {
+        start(*parsed);
+    }
+}
+
+void HotKeyRecorderModel::start(const HotKeyTarget& target) {
+    const bool wasRecording = recording_.has_value();
+    recording_ = target;
+    if (!wasRecording) {
+        if (HotKeyCenter* center = env_.hotKeys) {
+            center->suspended = true;
+            center->unregisterAll();
+        }
+    }
+    emit recordingChanged();
+}
+
+void HotKeyRecorderModel::stop() {
+    if (!recording_) {
+        return;
+    }
+    recording_.reset();
+    if (HotKeyCenter* center = env_.hotKeys) {
+        center->suspended = false;
+        center->apply();
+    }
+    emit recordingChanged();
+}
+
+void HotKeyRecorderModel::recorderHidden(const QString& target) {
+    if (recording_ && recording_ == HotKeyTarget::fromRawValue(target)) {
+        stop();
+    }
+}
+
+bool HotKeyRecorderModel::handleKeyPress(const QKeyEvent& event) {
+    if (!recording_) {
+        return false;
+    }
+    const auto keyCode = env_.keyboard.hotKeyCode(event.nativeScanCode());
+    const KeyPress press = classify(event.key(), event.modifiers(), keyCode);
+    HotKeyMap map = HotKeyMap::fromStorageString(env_.settings.stringValue(hotKeysKey()));
+    switch (press.kind) {
+    case KeyPress::Kind::modifierOnly:
+        break;
+    case KeyPress::Kind::clear:
+        map.assign(std::nullopt, *recording_);
+        store(map);
+        stop();
+        break;
+    case KeyPress::Kind::cancel:
+        stop();
+        break;
+    case KeyPress::Kind::invalid:
+        if (env_.beep) {
+            env_.beep();
+        }
+        break;
+    case KeyPress::Kind::record:
+        map.assign(press.spec, *recording_);
+        store(map);
+        stop();
+        break;
+    }
+    return true;
+}
+
+void HotKeyRecorderModel::store(const HotKeyMap& map) {
+    env_.settings.setValue(hotKeysKey(), map.storageString());
+}
+
+bool HotKeyRecorderModel::eventFilter(QObject* watched, QEvent* event) {
+    if (!recording_) {
+        return QObject::eventFilter(watched, event);
+    }
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // Claimed, so no shortcut of the window fires.
+        event->accept();
+        return true;
+    case QEvent::KeyPress:
+        handleKeyPress(static_cast<const QKeyEvent&>(*event));
+        return true;
+    case QEvent::KeyRelease:
+        return true;
+    default:
+        return QObject::eventFilter(watched, event);
+    }
+}
+
+}  // namespace orbly

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "kit/notch/hot_key_map.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+class QKeyEvent;
+
+namespace orbly {
+
+class HotKeyCenter;
+class SettingsStore;
+namespace platform {
+class KeyboardLayout;
+}
+
+// The shortcut recorders of the settings window: at most one records at a time. A click
+// starts recording one target (silencing the app's global shortcuts); the next key press
+// with a suitable modifier becomes its shortcut in "hotKeys"; Backspace or Delete clears
+// it, Escape cancels, a second click stops. While recording, the window's key presses
+// come here (install the model as an event filter on the window) and nowhere else.
+class HotKeyRecorderModel : public QObject {
+    Q_OBJECT
+    // The raw value of the target being recorded ("toggle", "palette", a jar); empty
+    // while idle.
+    Q_PROPERTY(QString recordingTarget READ recordingTarget NOTIFY recordingChanged)
+    // Changes with every change of "hotKeys": labels bind to it.
+    Q_PROPERTY(int revision READ revision NOTIFY hotKeysChanged)
+public:
+    struct Environment {
+        SettingsStore& settings;
+        platform::KeyboardLayout& keyboard;
+        // Silenced while recording; may be null.
+        QPointer<HotKeyCenter> hotKeys;
+        // The desktop's bell.
+        std::function<void()> beep;
+    };
+
+    // What one key press while recording does.
+    struct KeyPress {
+        enum class Kind {
+            // A modifier key on its own: wait for the rest of the chord.
+            modifierOnly,
+            // Backspace or Delete, whatever the modifiers: remove the binding.
+            clear,
+            // Escape: stop, storing nothing.
+            cancel,
+            // Not a shortcut (no control, option or command, or a key without a name):
+            // beep and keep recording.
+            invalid,
+            // Store this spec.
+            record,
+        };
+        Kind kind = Kind::invalid;
+        HotKeySpec spec;
+
+        bool operator==(const KeyPress&) const = default;
+    };
+    // Control → control, Alt → option, Shift → shift, Super (Qt's Meta) → command; the
+    // keypad and other flags are ignored. `keyCode` is the stored key code of the key
+    // pressed, nothing when it has none.
+    static KeyPress classify(int qtKey, Qt::KeyboardModifiers modifiers, std::optional<std::uint16_t> keyCode);
+
+    explicit HotKeyRecorderModel(Environment environment, QObject* parent = nullptr);
+    ~HotKeyRecorderModel() override;
+
+    QString recordingTarget() const;
+    int revision() const { return revision_; }
+
+    // The recorder's label: "Press keys…" while its target records, else the binding's
+    // display text, else "Shortcut" (compact) or "Record Shortcut".
+    Q_INVOKABLE QString label(const QString& target, bool compact) const;
+    // The button: stops when this target records, else starts recording it (another
+    // target's recording gives way).
+    Q_INVOKABLE void toggle(const QString& target);
+    // Stops whatever records (a tab change, the window closing).
+    Q_INVOKABLE void stop();
+    // A recorder left the screen: stops when its target records.
+    Q_INVOKABLE void recorderHidden(const QString& target);
+
+    // One key press while recording; false (and nothing done) while idle.
+    bool handleKeyPress(const QKeyEvent& event);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+signals:
+    void recordingChanged();
+    void hotKeysChanged();
+
+private:
+    void start(const HotKeyTarget& target);
+    void store(const HotKeyMap& map);
+
+    Environment env_;
+    std::optional<HotKeyTarget> recording_;
+    int revision_ = 0;
+};
+
+}  // namespace orbly

@@ -1,0 +1,186 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import QtQuick.Layouts
+import Corvana.UI
+import Orbly.App
+
+// The General tab: theme, launch at login, the panel's look, hovering, hidden apps,
+// screen capture, gestures and the panel's shortcut. Everything it shows and does comes
+// from its models; sections of areas that are not part of the app are left out.
+Item {
+    id: root
+    objectName: "generalSettings"
+    required property QtObject general
+    required property QtObject appearance
+    required property QtObject capture
+    required property QtObject hiddenApps
+    required property QtObject recorder
+
+    implicitWidth: 520
+    implicitHeight: form.implicitHeight
+
+    Component.onCompleted: if (visible) general.formShown()
+    onVisibleChanged: if (visible) general.formShown()
+
+    Column {
+        id: form
+        width: parent.width
+        spacing: 18
+
+        SettingsSection {
+            CorvanaAppearanceSettings {
+                Layout.fillWidth: true
+            }
+        }
+
+        SettingsSection {
+            objectName: "loginSection"
+            SettingsToggle {
+                objectName: "launchAtLoginToggle"
+                Layout.fillWidth: true
+                text: CorvanaKit.localized("Launch at login")
+                checked: root.general.launchAtLogin
+                onFlipped: on => root.general.launchAtLogin = on
+            }
+            CorvanaText {
+                objectName: "loginError"
+                Layout.fillWidth: true
+                visible: root.general.loginError !== ""
+                style: "footnote"
+                color: "red"
+                wrapMode: Text.Wrap
+                text: root.general.loginError
+            }
+        }
+
+        AppearanceSettingsSection {
+            model: root.appearance
+        }
+
+        SettingsSection {
+            objectName: "notchSection"
+            title: CorvanaKit.localized("Notch")
+
+            SettingsToggle {
+                objectName: "minimalToggle"
+                Layout.fillWidth: true
+                text: CorvanaKit.localized("Minimal mode")
+                toolTip: CorvanaKit.localized("Hovering never opens the panel; click the notch, swipe down on it or use the shortcut.")
+                checked: root.general.minimal
+                onFlipped: on => root.general.minimal = on
+            }
+            CorvanaText {
+                objectName: "minimalCaption"
+                Layout.fillWidth: true
+                style: "footnote"
+                color: Corvana.colors.textSecondary
+                wrapMode: Text.Wrap
+                text: CorvanaKit.localized("Only live activities show; click the notch to open.")
+            }
+            RowLayout {
+                objectName: "hoverDelayRow"
+                Layout.fillWidth: true
+                spacing: 12
+                enabled: !root.general.minimal
+                opacity: enabled ? 1 : 0.45
+                CorvanaText {
+                    Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignVCenter
+                    text: CorvanaKit.localized("Hover delay")
+                }
+                Controls.Slider {
+                    id: delaySlider
+                    objectName: "hoverDelaySlider"
+                    Layout.alignment: Qt.AlignVCenter
+                    Layout.minimumWidth: 100
+                    Layout.preferredWidth: 180
+                    Layout.maximumWidth: 180
+                    Accessible.name: CorvanaKit.localized("Hover delay")
+                    from: 0
+                    to: 1
+                    stepSize: 0.05
+                    snapMode: Controls.Slider.SnapAlways
+                    value: root.general.hoverDelay
+                    onMoved: root.general.hoverDelay = value
+                }
+                CorvanaText {
+                    objectName: "hoverDelayText"
+                    Layout.minimumWidth: 60
+                    Layout.alignment: Qt.AlignVCenter
+                    horizontalAlignment: Text.AlignRight
+                    tabularDigits: true
+                    maximumLineCount: 1
+                    text: root.general.hoverDelayText
+                }
+            }
+            SettingsToggle {
+                objectName: "smartHoverToggle"
+                Layout.fillWidth: true
+                enabled: !root.general.minimal
+                text: CorvanaKit.localized("Smart hover")
+                toolTip: CorvanaKit.localized("Opens sooner when the pointer heads straight for the notch and waits when it's just passing along the menu bar.")
+                checked: root.general.hoverIntent
+                onFlipped: on => root.general.hoverIntent = on
+            }
+            SettingsToggle {
+                objectName: "fullScreenToggle"
+                Layout.fillWidth: true
+                text: CorvanaKit.localized("Hide when a full-screen app is in front")
+                checked: root.general.hideInFullScreen
+                onFlipped: on => root.general.hideInFullScreen = on
+            }
+        }
+
+        HiddenAppsSettingsSection {
+            model: root.hiddenApps
+        }
+
+        ScreenCaptureSettingsSection {
+            model: root.capture
+        }
+
+        SettingsSection {
+            objectName: "gesturesSection"
+            title: CorvanaKit.localized("Gestures & Shortcuts")
+
+            SettingsToggle {
+                objectName: "swipeToggle"
+                Layout.fillWidth: true
+                text: CorvanaKit.localized("Two-finger swipe down opens, swipe up closes")
+                checked: root.general.swipeToOpen
+                onFlipped: on => root.general.swipeToOpen = on
+            }
+            SettingsPicker {
+                objectName: "swipeModePicker"
+                Layout.fillWidth: true
+                text: CorvanaKit.localized("Swipe left/right on Now Playing")
+                options: root.general.swipeModes
+                current: root.general.swipeMode
+                onChosen: raw => root.general.swipeMode = raw
+            }
+            SettingsToggle {
+                objectName: "jiggleToggle"
+                Layout.fillWidth: true
+                text: CorvanaKit.localized("Shake while dragging files to summon the basket")
+                checked: root.general.jiggle
+                onFlipped: on => root.general.jiggle = on
+            }
+            RowLayout {
+                objectName: "panelShortcutRow"
+                Layout.fillWidth: true
+                spacing: 12
+                CorvanaText {
+                    Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignVCenter
+                    text: CorvanaKit.localized("Toggle the panel")
+                }
+                HotKeyRecorder {
+                    objectName: "panelShortcutRecorder"
+                    Layout.alignment: Qt.AlignVCenter
+                    recorder: root.recorder
+                    target: "toggle"
+                }
+            }
+        }
+    }
+}

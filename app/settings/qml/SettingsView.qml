@@ -1,0 +1,140 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import QtQuick.Templates as T
+import Corvana.UI
+import Orbly.App
+
+// The settings window's content: a row of tabs and the selected pane below. Every pane
+// is made once and kept, so each keeps its state while another is shown. The selection
+// lives in the presenter, which outlives the window's hiding.
+Rectangle {
+    id: root
+    objectName: "settingsView"
+    required property QtObject presenter
+    required property QtObject general
+    required property QtObject appearance
+    required property QtObject capture
+    required property QtObject hiddenApps
+    required property QtObject recorder
+    // Absent when the app has no Activities pane.
+    property QtObject activities: null
+
+    Corvana.themed: true
+    color: Corvana.colors.background
+    implicitWidth: 600
+    implicitHeight: 620
+
+    Row {
+        id: tabBar
+        objectName: "tabBar"
+        anchors.top: parent.top
+        anchors.topMargin: 8
+        anchors.horizontalCenter: parent.horizontalCenter
+        spacing: 4
+        Accessible.role: Accessible.PageTabList
+
+        Repeater {
+            model: root.presenter.tabs
+            delegate: T.AbstractButton {
+                id: tab
+                required property var modelData
+                readonly property bool selected: root.presenter.selection === modelData.pane
+                objectName: "tab_" + modelData.pane
+                implicitWidth: Math.max(72, tabColumn.implicitWidth + 16)
+                implicitHeight: tabColumn.implicitHeight + 10
+                hoverEnabled: true
+                Accessible.role: Accessible.PageTab
+                Accessible.name: modelData.title
+                Accessible.selected: selected
+                onClicked: root.presenter.selection = modelData.pane
+                background: Rectangle {
+                    radius: 7
+                    color: tab.selected ? SoftGlass.fill("pressed", Corvana.dark, Corvana.increasedContrast)
+                                        : tab.hovered ? SoftGlass.fill("hover", Corvana.dark, Corvana.increasedContrast)
+                                                      : "transparent"
+                }
+                contentItem: Column {
+                    id: tabColumn
+                    spacing: 2
+                    CorvanaSymbol {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        name: tab.modelData.symbol
+                        pointSize: 16
+                        color: tab.selected ? Corvana.colors.accent : Corvana.colors.textSecondary
+                    }
+                    CorvanaText {
+                        objectName: "tabTitle"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        style: "caption"
+                        color: tab.selected ? Corvana.colors.text : Corvana.colors.textSecondary
+                        text: tab.modelData.title
+                    }
+                }
+            }
+        }
+    }
+
+    Rectangle {
+        id: divider
+        anchors.top: tabBar.bottom
+        anchors.topMargin: 8
+        width: parent.width
+        height: 1
+        color: Corvana.colors.separator
+    }
+
+    // One scrolling page per pane, shown while its pane is selected.
+    component Page: Flickable {
+        id: page
+        property string pane: ""
+        property string selection: ""
+        default property alias content: holder.data
+        objectName: "page_" + pane
+        anchors.fill: parent
+        visible: selection === pane
+        clip: true
+        contentWidth: width
+        contentHeight: holder.childrenRect.height + 36
+        boundsBehavior: Flickable.StopAtBounds
+        Controls.ScrollBar.vertical: Controls.ScrollBar {}
+        Item {
+            id: holder
+            x: 24
+            y: 18
+            width: page.width - 48
+        }
+    }
+
+    Item {
+        id: pages
+        anchors.top: divider.bottom
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 8
+        width: parent.width
+
+        Page {
+            pane: "general"
+            selection: root.presenter.selection
+            GeneralSettingsView {
+                width: parent.width
+                general: root.general
+                appearance: root.appearance
+                capture: root.capture
+                hiddenApps: root.hiddenApps
+                recorder: root.recorder
+            }
+        }
+
+        Page {
+            pane: "activities"
+            selection: root.presenter.selection
+            Loader {
+                width: parent.width
+                active: root.activities !== null
+                sourceComponent: ActivitiesSettingsView {
+                    model: root.activities
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,159 @@
+#include "app/settings/settings_window_presenter.h"
+
+#include "app/activities/activities_settings_model.h"
+#include "app/settings/app_icon_provider.h"
+#include "app/settings/appearance_settings_model.h"
+#include "app/settings/general_settings_model.h"
+#include "app/settings/hidden_apps_settings_model.h"
+#include "app/settings/hot_key_recorder_model.h"
+#include "app/settings/screen_capture_settings_model.h"
+#include "app/shell/window_frame_autosave.h"
+#include "kit/foundation/l10n.h"
+#include "kit/foundation/log_categories.h"
+
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQmlError>
+#include <QQuickView>
+#include <QScreen>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <utility>
+
+namespace orbly {
+
+namespace {
+
+SettingsWindowPresenter* sharedPresenter = nullptr;
+
+}  // namespace
+
+SettingsWindowPresenter::SettingsWindowPresenter(Environment environment, QObject* parent)
+    : QObject(parent), env_(std::move(environment)) {}
+
+SettingsWindowPresenter::~SettingsWindowPresenter() {
+    if (sharedPresenter == this) {
+        sharedPresenter = nullptr;
+    }
+    // The view goes before the models it shows.
+    window_.reset();
+}
+
+SettingsWindowPresenter* SettingsWindowPresenter::shared() {
+    return sharedPresenter;
+}
+
+void SettingsWindowPresenter::installShared(SettingsWindowPresenter* presenter) {
+    sharedPresenter = presenter;
+}
+
+QQuickWindow* SettingsWindowPresenter::window() const {
+    return window_.get();
+}
+
+std::vector<SettingsPane> SettingsWindowPresenter::panes() const {
+    // The other panes come with their areas.
+    std::vector<SettingsPane> panes;
+    for (const SettingsPane pane : settingsTabOrder) {
+        if (pane == SettingsPane::general || pane == SettingsPane::activities) {
+            panes.push_back(pane);
+        }
+    }
+    return panes;
+}
+
+QVariantList SettingsWindowPresenter::tabs() const {
+    QVariantList tabs;
+    for (const SettingsPane pane : panes()) {
+        tabs.append(QVariantMap{{QStringLiteral("pane"), toString(pane)},
+                                {QStringLiteral("title"), title(pane)},
+                                {QStringLiteral("symbol"), symbol(pane)}});
+    }
+    return tabs;
+}
+
+void SettingsWindowPresenter::setSelection(SettingsPane pane) {
+    if (pane == selection_) {
+        return;
+    }
+    selection_ = pane;
+    if (recorder_) {
+        recorder_->stop();
+    }
+    emit selectionChanged();
+}
+
+void SettingsWindowPresenter::setSelectionName(const QString& raw) {
+    if (const auto pane = settingsPaneFromString(raw)) {
+        setSelection(*pane);
+    }
+}
+
+void SettingsWindowPresenter::build() {
+    general_ = std::make_unique<GeneralSettingsModel>(*env_.settings, *env_.loginItem);
+    appearance_ = std::make_unique<AppearanceSettingsModel>(*env_.settings);
+    capture_ = std::make_unique<ScreenCaptureSettingsModel>(*env_.settings, *env_.shield);
+    hiddenApps_ = std::make_unique<HiddenAppsSettingsModel>(*env_.settings, *env_.installedApps);
+    recorder_ = std::make_unique<HotKeyRecorderModel>(
+        HotKeyRecorderModel::Environment{*env_.settings, *env_.keyboard, env_.hotKeys, env_.beep});
+    ActivitiesSettingsModel::Environment activities;
+    activities.battery = env_.battery ? env_.battery() : nullptr;
+    activities_ = std::make_unique<ActivitiesSettingsModel>(*env_.settings, std::move(activities));
+    autosave_ = std::make_unique<WindowFrameAutosave>(*env_.settings, QString::fromLatin1(frameName));
+
+    window_ = env_.engine ? std::make_unique<QQuickView>(env_.engine, nullptr) : std::make_unique<QQuickView>();
+    QQuickView& view = *window_;
+    view.setTitle(L10n::string(QStringLiteral("Orbly Settings")));
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.setMinimumSize(minimumContentSize);
+    view.resize(firstContentSize);
+    // While a shortcut records, every key press of the window goes to the recorder.
+    view.installEventFilter(recorder_.get());
+    // Closing only hides the window; a recording ends with it.
+    connect(&view, &QWindow::visibleChanged, this, [this](bool visible) {
+        if (!visible && recorder_) {
+            recorder_->stop();
+        }
+    });
+
+    if (env_.engine) {
+        AppIconProvider::install(*env_.engine);
+        view.setInitialProperties({
+            {QStringLiteral("presenter"), QVariant::fromValue<QObject*>(this)},
+            {QStringLiteral("general"), QVariant::fromValue<QObject*>(general_.get())},
+            {QStringLiteral("appearance"), QVariant::fromValue<QObject*>(appearance_.get())},
+            {QStringLiteral("capture"), QVariant::fromValue<QObject*>(capture_.get())},
+            {QStringLiteral("hiddenApps"), QVariant::fromValue<QObject*>(hiddenApps_.get())},
+            {QStringLiteral("recorder"), QVariant::fromValue<QObject*>(recorder_.get())},
+            {QStringLiteral("activities"), QVariant::fromValue<QObject*>(activities_.get())},
+        });
+        view.setSource(QUrl(QString::fromLatin1(viewURL)));
+        for (const QQmlError& error : view.errors()) {
+            viewErrors_ += error.toString() + QLatin1Char('\n');
+        }
+        if (!viewErrors_.isEmpty()) {
+            qCWarning(lcSettings).noquote() << "Orbly: the settings view did not load:" << viewErrors_;
+        }
+    }
+
+    if (!autosave_->restore(view)) {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        if (screen) {
+            const QRect area = screen->availableGeometry();
+            view.setPosition(area.center() - QPoint(firstContentSize.width() / 2, firstContentSize.height() / 2));
+        }
+    }
+    autosave_->attach(view);
+}
+
+void SettingsWindowPresenter::show() {
+    if (!window_) {
+        build();
+    }
+    window_->show();
+    window_->raise();
+    window_->requestActivate();
+}
+
+}  // namespace orbly

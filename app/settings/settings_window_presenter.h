@@ -1,0 +1,122 @@
+#pragma once
+
+#include "app/settings/settings_pane.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QQmlEngine;
+class QQuickView;
+class QQuickWindow;
+
+namespace orbly {
+
+class ActivitiesSettingsModel;
+class AppearanceSettingsModel;
+class BatteryMonitor;
+class CaptureShield;
+class GeneralSettingsModel;
+class HiddenAppsSettingsModel;
+class HotKeyCenter;
+class HotKeyRecorderModel;
+class ScreenCaptureSettingsModel;
+class SettingsStore;
+class WindowFrameAutosave;
+namespace platform {
+class InstalledApps;
+class KeyboardLayout;
+class LoginItem;
+}  // namespace platform
+
+// The one settings window: built on the first show and kept for the app's run (closing
+// only hides it), so the selected tab and every pane's state survive. Its frame is kept
+// under "OrblySettings". Its panes write the settings store; the shell applies the
+// changes. The app installs one shared presenter; main thread only.
+class SettingsWindowPresenter : public QObject {
+    Q_OBJECT
+    // The selected pane's raw value.
+    Q_PROPERTY(QString selection READ selectionName WRITE setSelectionName NOTIFY selectionChanged)
+    // [{pane, title, symbol}] of the tabs the app has, in the order shown.
+    Q_PROPERTY(QVariantList tabs READ tabs CONSTANT)
+public:
+    struct Environment {
+        // Null: the window shows no view (tests of the window alone).
+        QQmlEngine* engine = nullptr;
+        SettingsStore* settings = nullptr;
+        platform::LoginItem* loginItem = nullptr;
+        platform::InstalledApps* installedApps = nullptr;
+        platform::KeyboardLayout* keyboard = nullptr;
+        QPointer<HotKeyCenter> hotKeys;
+        const CaptureShield* shield = nullptr;
+        // The Activities pane's battery monitor when the window is built; none: no
+        // battery. It must outlive the presenter.
+        std::function<const BatteryMonitor*()> battery;
+        // The desktop's bell.
+        std::function<void()> beep;
+    };
+
+    static constexpr QSize minimumContentSize{520, 440};
+    static constexpr QSize firstContentSize{600, 620};
+    static constexpr const char* frameName = "OrblySettings";
+    static constexpr const char* viewURL = "qrc:/Orbly/App/settings/qml/SettingsView.qml";
+
+    explicit SettingsWindowPresenter(Environment environment, QObject* parent = nullptr);
+    ~SettingsWindowPresenter() override;
+
+    // The app's one presenter, or null before the app installed it.
+    static SettingsWindowPresenter* shared();
+    static void installShared(SettingsWindowPresenter* presenter);
+
+    // Builds the window the first time (centred at its first size, or where the user left
+    // it in an earlier run), then brings it forward and asks for the keyboard.
+    void show();
+
+    // Null before the first show.
+    QQuickWindow* window() const;
+    SettingsPane selection() const { return selection_; }
+    // Changing the pane stops a shortcut recording.
+    void setSelection(SettingsPane pane);
+    QString selectionName() const { return toString(selection_); }
+    // An unknown raw value changes nothing.
+    void setSelectionName(const QString& raw);
+    QVariantList tabs() const;
+    // The panes that have a tab, in tab order.
+    std::vector<SettingsPane> panes() const;
+
+    // The panes' models, once the window is built.
+    GeneralSettingsModel* general() const { return general_.get(); }
+    HiddenAppsSettingsModel* hiddenApps() const { return hiddenApps_.get(); }
+    HotKeyRecorderModel* recorder() const { return recorder_.get(); }
+    AppearanceSettingsModel* appearance() const { return appearance_.get(); }
+    ScreenCaptureSettingsModel* capture() const { return capture_.get(); }
+    WindowFrameAutosave* frameAutosave() const { return autosave_.get(); }
+    // The view's load errors, empty when it loaded.
+    QString viewErrors() const { return viewErrors_; }
+
+signals:
+    void selectionChanged();
+
+private:
+    void build();
+
+    Environment env_;
+    SettingsPane selection_ = SettingsPane::general;
+    std::unique_ptr<GeneralSettingsModel> general_;
+    std::unique_ptr<AppearanceSettingsModel> appearance_;
+    std::unique_ptr<ScreenCaptureSettingsModel> capture_;
+    std::unique_ptr<HiddenAppsSettingsModel> hiddenApps_;
+    std::unique_ptr<HotKeyRecorderModel> recorder_;
+    std::unique_ptr<ActivitiesSettingsModel> activities_;
+    std::unique_ptr<WindowFrameAutosave> autosave_;
+    std::unique_ptr<QQuickView> window_;
+    QString viewErrors_;
+};
+
+}  // namespace orbly

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "kit/dictation/dictation_language_pack.h"
+#include "kit/dictation/dictation_token.h"
+#include "kit/dictation/dictation_tone_rules.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+namespace orbly {
+
+struct DictationReplacement;
+
+// The pure stages of the dictation text pipeline: token list and language pack in, new
+// token list out.
+namespace DictationStages {
+
+// , . ; : — what spoken commands and numbered steps replace or swallow.
+QSet<QString> softPunctuation();
+
+// Merges punctuation runs and line breaks and drops what cannot stand where it is. Never
+// changes words.
+DictationTokens cleanup(const DictationTokens& tokens);
+
+// --- spoken commands
+DictationTokens applyCommands(const DictationTokens& tokens, const DictationLanguagePack& pack);
+// Removes the last sentence in place (back to the previous sentence end or line).
+void dropLastSentence(DictationTokens& tokens);
+// Starts with a numeric character, or has a value in the number words.
+bool isNumberWord(const QString& word, const DictationNumberWords& numbers);
+
+// --- fillers and repetitions
+DictationTokens removeFillers(const DictationTokens& tokens, const DictationLanguagePack& pack);
+DictationTokens collapseRepetitions(const DictationTokens& tokens, const DictationLanguagePack& pack);
+DictationTokens removeClauseFillers(const DictationTokens& tokens, const DictationLanguagePack& pack);
+
+// --- self-correction
+struct CorrectionStep {
+    qsizetype next = 0;
+    bool settled = true;
+    bool operator==(const CorrectionStep&) const = default;
+};
+// At most one correction, in place, scanning from `start`.
+CorrectionStep correctOnce(DictationTokens& tokens, qsizetype start, const DictationLanguagePack& pack);
+
+// --- replacements and dictionary terms
+struct PreparedReplacement {
+    QStringList words;
+    DictationTokens output;
+    bool caseSensitive = false;
+    bool adoptsCase = false;
+};
+DictationTokens applyReplacements(const DictationTokens& tokens, const QList<DictationReplacement>& replacements,
+                                  const DictationLanguagePack& pack);
+DictationTokens applyTerms(const DictationTokens& tokens, const QStringList& terms);
+// Lower-cased, without white space and "-": "Git-Hub" → "github".
+QString termKey(QStringView text);
+
+// --- numbers
+struct NumberConversion {
+    DictationTokens replacement;
+    qsizetype consumed = 0;
+};
+DictationTokens convertNumbers(const DictationTokens& tokens, const DictationLanguagePack& pack);
+DictationTokens splitHyphenatedNumbers(const DictationTokens& tokens, const DictationNumberWords& numberWords);
+bool isNumeral(QStringView text);
+std::optional<std::pair<std::int64_t, qsizetype>> parseYear(const DictationTokens& tokens, qsizetype start,
+                                                            const DictationNumberWords& numberWords);
+std::optional<std::pair<std::int64_t, qsizetype>> parseCardinal(const DictationTokens& tokens, qsizetype start,
+                                                                const DictationNumberWords& numberWords);
+std::optional<NumberConversion> convertNumberAt(const DictationTokens& tokens, qsizetype start,
+                                                const DictationNumberWords& numberWords,
+                                                const DictationLanguagePack& pack);
+
+// --- tone
+DictationTokens applyTone(const DictationTokens& tokens, const DictationToneRules& rules,
+                          const DictationLanguagePack& pack);
+DictationTokens numberSteps(const DictationTokens& tokens, const DictationLanguagePack& pack);
+std::optional<int> stepNumber(const DictationTokens& tokens, qsizetype position, const DictationLanguagePack& pack);
+DictationTokens layoutEmail(const DictationTokens& tokens, const DictationLanguagePack& pack);
+DictationTokens capitalizeSentences(const DictationTokens& tokens, const DictationLanguagePack& pack);
+bool keepsCase(const QString& word);
+// Typographic marks to their ASCII forms, pair after pair.
+QList<std::pair<QString, QString>> straightenTable();
+// English first-person forms: "i" → "I", "i'm" → "I'm", …
+QHash<QString, QString> pronounI();
+
+}  // namespace DictationStages
+
+}  // namespace orbly

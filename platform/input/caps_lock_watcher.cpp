@@ -1,0 +1,7 @@
+#include "platform/input/caps_lock_watcher.h"
+
+namespace orbly::platform {
+
+CapsLockWatcher::~CapsLockWatcher() = default;
+
+}  // namespace orbly::platform

@@ -1,0 +1,208 @@
+#include "app/settings/hot_key_recorder_model.h"
+#include "app/shell/hot_key_center.h"
+#include "corvana/ui/corvana_qml_api.h"
+#include "corvana/ui/corvana_theme_store.h"
+#include "kit/foundation/settings_store.h"
+#include "kit/notch/orbly_defaults.h"
+#include "platform/input/fake_global_hot_keys.h"
+#include "platform/input/keyboard_layout.h"
+#include "tests/support/qml_test_helper.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <X11/keysym.h>
+
+#include <gtest/gtest.h>
+
+namespace orbly {
+namespace {
+
+using Kind = HotKeyRecorderModel::KeyPress::Kind;
+
+constexpr HotKeyModifiers controlOption = HotKeyModifiers::control | HotKeyModifiers::option;
+
+TEST(HotKeyRecorderKeys, EachKeyPressIsClassifiedAsTheRecorderActsOnIt) {
+    const struct {
+        const char* what;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        std::optional<std::uint16_t> keyCode;
+        HotKeyRecorderModel::KeyPress expected;
+    } cases[] = {
+        {"escape cancels", Qt::Key_Escape, Qt::ControlModifier, 53, {Kind::cancel, {}}},
+        {"backspace clears", Qt::Key_Backspace, Qt::NoModifier, 51, {Kind::clear, {}}},
+        {"delete clears, whatever the modifiers", Qt::Key_Delete, Qt::ControlModifier | Qt::AltModifier, std::nullopt,
+         {Kind::clear, {}}},
+        {"a letter alone", Qt::Key_A, Qt::NoModifier, 0, {Kind::invalid, {0, {}}}},
+        {"a letter with shift", Qt::Key_A, Qt::ShiftModifier, 0, {Kind::invalid, {0, HotKeyModifiers::shift}}},
+        {"control and a letter", Qt::Key_A, Qt::ControlModifier, 0, {Kind::record, {0, HotKeyModifiers::control}}},
+        {"control, alt and N", Qt::Key_N, Qt::ControlModifier | Qt::AltModifier, 45, {Kind::record, {45, controlOption}}},
+        {"super and shift", Qt::Key_K, Qt::MetaModifier | Qt::ShiftModifier, 40,
+         {Kind::record, {40, HotKeyModifiers::command | HotKeyModifiers::shift}}},
+        {"the keypad flag is ignored", Qt::Key_1, Qt::ControlModifier | Qt::KeypadModifier, 18,
+         {Kind::record, {18, HotKeyModifiers::control}}},
+        {"a key no shortcut uses", Qt::Key_F13, Qt::ControlModifier, std::nullopt, {Kind::invalid, {}}},
+        {"a modifier on its own", Qt::Key_Control, Qt::ControlModifier, std::nullopt, {Kind::modifierOnly, {}}},
+        {"super on its own", Qt::Key_Super_L, Qt::MetaModifier, std::nullopt, {Kind::modifierOnly, {}}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(HotKeyRecorderModel::classify(c.key, c.modifiers, c.keyCode), c.expected) << c.what;
+    }
+}
+
+// The recorder button of the panel toggle over the real recorder model, the hot-key centre
+// on fake desktop keys, a US layout and a counted bell; keys go to the view's window.
+class HotKeyRecorderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        corvana::CorvanaThemeStore::installShared(&theme);
+        settings.registerDefaults(OrblyDefaults::registrationDefaults());
+        layout.unshiftedKeysyms = platform::FakeKeyboardLayout::usLayout();
+        center.map = HotKeyMap::fromStorageString(settings.stringValue(QString(OrblyDefaults::hotKeys)));
+        center.apply();
+        center.onPress = [this](const HotKeyTarget& target) { pressed << target.rawValue(); };
+    }
+    void TearDown() override { corvana::CorvanaThemeStore::installShared(nullptr); }
+
+    bool load(test::QmlFixture& fixture, const QString& target, bool compact = false) {
+        corvana::prepareEngine(fixture.engine());
+        if (!fixture.load(QUrl(QStringLiteral("qrc:/Orbly/App/settings/qml/HotKeyRecorder.qml")),
+                          {{QStringLiteral("recorder"), QVariant::fromValue<QObject*>(&model)},
+                           {QStringLiteral("target"), target},
+                           {QStringLiteral("compact"), compact}})) {
+            return false;
+        }
+        fixture.window()->installEventFilter(&model);
+        return true;
+    }
+    static QString label(test::QmlFixture& fixture) {
+        return fixture.find(QStringLiteral("recorderLabel"))->property("text").toString();
+    }
+    static void click(test::QmlFixture& fixture) {
+        auto* button = qobject_cast<QQuickItem*>(fixture.root());
+        const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+        QTest::mouseClick(fixture.window(), Qt::LeftButton, {}, centre.toPoint());
+        fixture.settle();
+    }
+    // A key as X delivers it: the keycode of its place and the layout's Qt key.
+    static void press(test::QmlFixture& fixture, int key, Qt::KeyboardModifiers modifiers, quint32 keycode) {
+        QKeyEvent down(QEvent::KeyPress, key, modifiers, keycode, 0, 0);
+        QCoreApplication::sendEvent(fixture.window(), &down);
+        QKeyEvent up(QEvent::KeyRelease, key, modifiers, keycode, 0, 0);
+        QCoreApplication::sendEvent(fixture.window(), &up);
+        fixture.settle();
+    }
+    HotKeyMap stored() const {
+        return HotKeyMap::fromStorageString(settings.stringValue(QString(OrblyDefaults::hotKeys)));
+    }
+
+    MemorySettingsStore settings;
+    corvana::CorvanaThemeStore theme{settings};
+    platform::FakeKeyboardLayout layout;
+    platform::FakeGlobalHotKeys keys;
+    HotKeyCenter center{keys};
+    int bells = 0;
+    QStringList pressed;
+    HotKeyRecorderModel model{{settings, layout, &center, [this] { ++bells; }}};
+};
+
+TEST_F(HotKeyRecorderTest, EscapeKeepsDeleteClearsAndASecondClickStops) {
+    test::QmlFixture fixture;
+    ASSERT_TRUE(load(fixture, QStringLiteral("toggle"))) << fixture.errors().toStdString();
+    EXPECT_EQ(label(fixture), QStringLiteral("⌃⌥N"));
+    const HotKeyMap before = stored();
+
+    click(fixture);
+    EXPECT_EQ(label(fixture), QStringLiteral("Press keys…"));
+    press(fixture, Qt::Key_Escape, Qt::NoModifier, 9);
+    EXPECT_EQ(label(fixture), QStringLiteral("⌃⌥N"));
+    EXPECT_EQ(stored(), before);
+
+    click(fixture);
+    click(fixture);
+    EXPECT_TRUE(model.recordingTarget().isEmpty());
+    EXPECT_EQ(stored(), before);
+
+    click(fixture);
+    press(fixture, Qt::Key_Backspace, Qt::NoModifier, 22);
+    EXPECT_EQ(label(fixture), QStringLiteral("Record Shortcut"));
+    EXPECT_FALSE(stored().spec(HotKeyTarget::togglePanel()));
+    EXPECT_EQ(stored().spec(HotKeyTarget::palette()), before.spec(HotKeyTarget::palette()));
+    EXPECT_EQ(bells, 0);
+}
+
+TEST_F(HotKeyRecorderTest, TheCompactFormNamesAnUnsetShortcutShortly) {
+    test::QmlFixture fixture;
+    ASSERT_TRUE(load(fixture, QStringLiteral("calendar"), true)) << fixture.errors().toStdString();
+    EXPECT_EQ(label(fixture), QStringLiteral("Shortcut"));
+}
+
+TEST_F(HotKeyRecorderTest, ALetterNeedsControlAltOrSuper) {
+    test::QmlFixture fixture;
+    ASSERT_TRUE(load(fixture, QStringLiteral("toggle"))) << fixture.errors().toStdString();
+    click(fixture);
+    // Holding Control first says nothing.
+    press(fixture, Qt::Key_Control, Qt::ControlModifier, 37);
+    EXPECT_EQ(bells, 0);
+    press(fixture, Qt::Key_J, Qt::NoModifier, 44);
+    press(fixture, Qt::Key_J, Qt::ShiftModifier, 44);
+    EXPECT_EQ(bells, 2);
+    EXPECT_EQ(model.recordingTarget(), QStringLiteral("toggle"));
+    press(fixture, Qt::Key_J, Qt::ControlModifier | Qt::AltModifier, 44);
+    EXPECT_TRUE(model.recordingTarget().isEmpty());
+    EXPECT_EQ(stored().spec(HotKeyTarget::togglePanel()), (HotKeySpec{38, controlOption}));
+    EXPECT_EQ(label(fixture), QStringLiteral("⌃⌥J"));
+}
+
+TEST_F(HotKeyRecorderTest, AShortcutMovesToTheTargetThatRecordsIt) {
+    test::QmlFixture toggle;
+    ASSERT_TRUE(load(toggle, QStringLiteral("toggle"))) << toggle.errors().toStdString();
+    test::QmlFixture jar;
+    ASSERT_TRUE(load(jar, QStringLiteral("timers"), true)) << jar.errors().toStdString();
+    click(jar);
+    press(jar, Qt::Key_N, Qt::ControlModifier | Qt::AltModifier, 57);
+    EXPECT_EQ(stored().spec(HotKeyTarget::forJar(Jar::timers)), (HotKeySpec{45, controlOption}));
+    EXPECT_FALSE(stored().spec(HotKeyTarget::togglePanel()));
+    EXPECT_EQ(label(jar), QStringLiteral("⌃⌥N"));
+    EXPECT_EQ(label(toggle), QStringLiteral("Record Shortcut"));
+}
+
+// With a layout whose key at Q's place types "a", that key records A's key code, which is
+// the key the grab of A takes on that layout.
+TEST_F(HotKeyRecorderTest, AKeyIsRecordedByWhatItTypesOnTheLayout) {
+    layout.unshiftedKeysyms[24] = XK_a;
+    layout.unshiftedKeysyms[38] = XK_q;
+    test::QmlFixture fixture;
+    ASSERT_TRUE(load(fixture, QStringLiteral("palette"))) << fixture.errors().toStdString();
+    click(fixture);
+    press(fixture, Qt::Key_A, Qt::ControlModifier | Qt::AltModifier, 24);
+    EXPECT_EQ(stored().spec(HotKeyTarget::palette()), (HotKeySpec{0, controlOption}));
+    EXPECT_EQ(label(fixture), QStringLiteral("⌃⌥A"));
+}
+
+TEST_F(HotKeyRecorderTest, TheAppsShortcutsRestWhileRecording) {
+    test::QmlFixture fixture;
+    ASSERT_TRUE(load(fixture, QStringLiteral("toggle"))) << fixture.errors().toStdString();
+    const HotKeySpec toggleKey{45, controlOption};
+    click(fixture);
+    EXPECT_TRUE(center.suspended);
+    EXPECT_TRUE(keys.registered().empty());
+    EXPECT_FALSE(keys.press(toggleKey));
+
+    // Leaving the screen stops recording and brings the shortcuts back.
+    qobject_cast<QQuickItem*>(fixture.root())->setVisible(false);
+    fixture.settle();
+    EXPECT_TRUE(model.recordingTarget().isEmpty());
+    EXPECT_FALSE(center.suspended);
+    EXPECT_EQ(keys.registered().size(), 2u);
+    ASSERT_TRUE(keys.press(toggleKey));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !pressed.isEmpty(); }, 5000));
+    EXPECT_EQ(pressed, QStringList{"toggle"});
+}
+
+}  // namespace
+}  // namespace orbly

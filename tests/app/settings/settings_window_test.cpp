@@ -1,0 +1,170 @@
+#include "app/settings/settings_window_presenter.h"
+#include "app/shell/window_frame_autosave.h"
+#include "tests/app/settings/settings_fixture.h"
+
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickView>
+#include <QScreen>
+
+#include <functional>
+
+namespace orbly::test {
+namespace {
+
+TEST(SettingsPane, RawValuesRoundTripAndOnlyThey) {
+    for (const SettingsPane pane : allSettingsPanes) {
+        EXPECT_EQ(settingsPaneFromString(toString(pane)), pane) << toString(pane).toStdString();
+    }
+    for (const char* raw : {"General", "", "general ", "about"}) {
+        EXPECT_FALSE(settingsPaneFromString(QString::fromLatin1(raw))) << raw;
+    }
+    QStringList shown;
+    for (const SettingsPane pane : settingsTabOrder) {
+        shown << title(pane);
+    }
+    EXPECT_EQ(shown, (QStringList{"General", "Jars", "Activities", "Dictation", "Calls", "Displays", "Updates"}));
+}
+
+// The presenter over the fakes, with a real engine.
+class SettingsWindowTest : public GeneralSettingsFixture {
+protected:
+    void SetUp() override {
+        GeneralSettingsFixture::SetUp();
+        corvana::prepareEngine(engine);
+    }
+    std::unique_ptr<SettingsWindowPresenter> makePresenter() {
+        SettingsWindowPresenter::Environment env;
+        env.engine = &engine;
+        env.settings = &settings;
+        env.loginItem = &login;
+        env.installedApps = &apps;
+        env.keyboard = &layout;
+        env.hotKeys = &center;
+        env.shield = &shield;
+        return std::make_unique<SettingsWindowPresenter>(std::move(env));
+    }
+    // Searches the visual tree too: the tabs are made by a Repeater.
+    static QQuickItem* find(SettingsWindowPresenter& presenter, const char* name) {
+        std::function<QQuickItem*(QQuickItem*)> walk = [&](QQuickItem* item) -> QQuickItem* {
+            if (item->objectName() == QLatin1String(name)) {
+                return item;
+            }
+            for (QQuickItem* child : item->childItems()) {
+                if (QQuickItem* found = walk(child)) {
+                    return found;
+                }
+            }
+            return nullptr;
+        };
+        return walk(presenter.window()->contentItem());
+    }
+    static int settingsWindows() {
+        int count = 0;
+        for (const QWindow* window : QGuiApplication::topLevelWindows()) {
+            count += window->title() == QLatin1String("Orbly Settings") ? 1 : 0;
+        }
+        return count;
+    }
+
+    platform::FakeLoginItem login;
+    QQmlEngine engine;
+};
+
+TEST_F(SettingsWindowTest, TheFirstShowCentresTheWindowAndLaterShowsReuseIt) {
+    auto presenter = makePresenter();
+    EXPECT_EQ(presenter->window(), nullptr);
+    presenter->show();
+    QQuickWindow* window = presenter->window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(presenter->viewErrors().isEmpty()) << presenter->viewErrors().toStdString();
+    EXPECT_EQ(window->title(), QStringLiteral("Orbly Settings"));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->size(), QSize(600, 620));
+    EXPECT_EQ(window->minimumSize(), QSize(520, 440));
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(window->geometry().center(), QRect(area.center() - QPoint(300, 310), QSize(600, 620)).center());
+
+    // The tabs the app has, in order, starting on General.
+    QStringList tabs;
+    for (const QVariant& tab : presenter->tabs()) {
+        tabs << tab.toMap().value(QStringLiteral("title")).toString();
+    }
+    EXPECT_EQ(tabs, (QStringList{"General", "Activities"}));
+    EXPECT_EQ(presenter->selection(), SettingsPane::general);
+    ASSERT_NE(find(*presenter, "tab_activities"), nullptr);
+    EXPECT_TRUE(find(*presenter, "page_general")->property("visible").toBool());
+
+    // Shown again while open, and after the user moved it: the same window where it is.
+    window->setGeometry(QRect(40, 30, 640, 500));
+    presenter->show();
+    EXPECT_EQ(presenter->window(), window);
+    EXPECT_EQ(window->geometry(), QRect(40, 30, 640, 500));
+    EXPECT_EQ(settingsWindows(), 1);
+}
+
+TEST_F(SettingsWindowTest, ClosingKeepsTheTabAndEndsARecording) {
+    auto presenter = makePresenter();
+    presenter->show();
+    QQuickItem* tab = find(*presenter, "tab_activities");
+    ASSERT_NE(tab, nullptr);
+    const QPointF centre = tab->mapToScene(QPointF(tab->width() / 2, tab->height() / 2));
+    QTest::mouseClick(presenter->window(), Qt::LeftButton, {}, centre.toPoint());
+    EXPECT_EQ(presenter->selection(), SettingsPane::activities);
+    EXPECT_TRUE(find(*presenter, "page_activities")->property("visible").toBool());
+    EXPECT_FALSE(find(*presenter, "page_general")->property("visible").toBool());
+    EXPECT_NE(find(*presenter, "activitiesSettings"), nullptr);
+
+    presenter->recorder()->toggle(QStringLiteral("toggle"));
+    EXPECT_TRUE(center.suspended);
+    QQuickWindow* window = presenter->window();
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(presenter->recorder()->recordingTarget().isEmpty());
+    EXPECT_FALSE(center.suspended);
+
+    presenter->show();
+    EXPECT_EQ(presenter->window(), window);
+    EXPECT_EQ(presenter->selection(), SettingsPane::activities);
+    EXPECT_TRUE(find(*presenter, "page_activities")->property("visible").toBool());
+}
+
+TEST_F(SettingsWindowTest, ChangingTabStopsARecording) {
+    auto presenter = makePresenter();
+    presenter->show();
+    presenter->recorder()->toggle(QStringLiteral("toggle"));
+    EXPECT_EQ(presenter->recorder()->recordingTarget(), QStringLiteral("toggle"));
+    presenter->setSelectionName(QStringLiteral("activities"));
+    EXPECT_TRUE(presenter->recorder()->recordingTarget().isEmpty());
+    EXPECT_FALSE(center.suspended);
+    presenter->setSelectionName(QStringLiteral("General"));
+    EXPECT_EQ(presenter->selection(), SettingsPane::activities);
+}
+
+TEST_F(SettingsWindowTest, ARelaunchRestoresTheFrameTheUserLeft) {
+    {
+        auto presenter = makePresenter();
+        presenter->show();
+        presenter->window()->setGeometry(QRect(60, 50, 700, 540));
+        presenter->window()->close();
+    }
+    EXPECT_EQ(settings.stringValue(WindowFrameAutosave::key(QStringLiteral("OrblySettings"))),
+              QStringLiteral("60 50 700 540"));
+    auto relaunched = makePresenter();
+    relaunched->show();
+    EXPECT_EQ(relaunched->window()->geometry(), QRect(60, 50, 700, 540));
+
+    // A frame on a display that is gone, or one below the minimum, does not trap the window.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    settings.setValue(WindowFrameAutosave::key(QStringLiteral("OrblySettings")), QStringLiteral("9000 9000 700 540"));
+    auto elsewhere = makePresenter();
+    elsewhere->show();
+    EXPECT_EQ(elsewhere->window()->geometry().center(), QRect(area.center() - QPoint(300, 310), QSize(600, 620)).center());
+    settings.setValue(WindowFrameAutosave::key(QStringLiteral("OrblySettings")), QStringLiteral("10 10 200 100"));
+    auto small = makePresenter();
+    small->show();
+    EXPECT_EQ(small->window()->geometry(), QRect(10, 10, 520, 440));
+}
+
+}  // namespace
+}  // namespace orbly::test

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# The settings window of the real app under openbox: Control-comma in the open panel
+# shows it at its first size; "Launch at login" writes and removes the autostart entry;
+# a shortcut recorded for the panel toggle is stored and then opens the panel. Controls
+# are found as a screen reader finds them (AT-SPI) and clicked with the pointer.
+set -u
+build=$1
+here=$(dirname "$0")
+. "$here/lib.sh"
+# A session bus of its own: the app's single-instance name and the accessibility bus.
+e2e_own_session_bus "$0" "$@"
+. "$here/notch_lib.sh"
+. "$here/desktop_lib.sh"
+e2e_sandbox
+trap 'stop_orbly; stop_desktop; rm -rf "$E2E_DIR"' EXIT
+start_desktop openbox
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 GSETTINGS_BACKEND=memory
+# The accessibility bus of this session and display, started on demand with the socket in
+# the sandbox (not in the shared ~/.cache).
+gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.UpdateActivationEnvironment \
+    "{'XDG_RUNTIME_DIR': '$XDG_RUNTIME_DIR', 'DISPLAY': '$DISPLAY', 'GSETTINGS_BACKEND': 'memory'}" >/dev/null \
+    || fail "cannot set the session's activation environment"
+wait_until "gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus --method org.a11y.Bus.GetAddress \
+    2>/dev/null | grep -q '$XDG_RUNTIME_DIR'" 30 || fail "no accessibility bus in the sandbox"
+# Each look-up is bounded: a busy app must not hang the test.
+find_control() { timeout 20 /usr/bin/python3 "$here/tools/atspi_find.py" Orbly "$@"; }
+# Clicks the middle of the control named $1 with the pointer.
+click_control() {
+    local extents
+    extents=$(find_control "$1" extents) || return 1
+    read -r x y w h <<<"$extents"
+    xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
+}
+settings_file="$XDG_CONFIG_HOME/Orbly/settings.json"
+autostart="$XDG_CONFIG_HOME/autostart/app.corvana.orbly.desktop"
+orbly=$(readlink -f "$build/bin/Orbly")
+
+start_orbly
+wait_until '[ -n "$(panel_window)" ]' 30 || { cat "$E2E_DIR/orbly.log"; fail "no panel window"; }
+
+# An open command makes the panel key; Control-comma there opens the settings.
+lines=$(log_lines)
+"$build/bin/Orbly" 'orbly://open' || fail "second launch failed"
+wait_for_log "presentation expanded" 30 "$lines" || fail "orbly://open did not open the panel"
+panel=$(panel_window)
+wait_until '[ "$(xdotool getwindowfocus -f 2>/dev/null)" = "$((panel))" ]' 30 || fail "the panel did not take the keyboard"
+xdotool key ctrl+comma
+wait_until 'xdotool search --onlyvisible --name "^Orbly Settings\$" >/dev/null 2>&1' 30 \
+    || { cat "$E2E_DIR/orbly.log"; fail "no settings window"; }
+settings=$(xdotool search --onlyvisible --name "^Orbly Settings\$" | head -1)
+read -r _ _ width height state _ <<<"$(window_facts "$settings")"
+[ "$width $height $state" = "600 620 IsViewable" ] || fail "the settings window is $width × $height ($state)"
+echo "Control-comma shows a 600 × 620 settings window"
+
+# Launch at login, on and off.
+wait_until 'find_control "Launch at login" >/dev/null' 30 || fail "no Launch at login switch over AT-SPI"
+click_control "Launch at login" || fail "Launch at login not found"
+wait_until "[ -f '$autostart' ]" 30 || fail "no autostart entry"
+grep -qx "Exec=$orbly" "$autostart" || { cat "$autostart"; fail "the entry does not run $orbly"; }
+click_control "Launch at login" || fail "Launch at login not found"
+wait_until "[ ! -e '$autostart' ]" 30 || fail "the autostart entry stayed"
+echo "launch at login writes and removes the autostart entry"
+
+# Record Control-Alt-J for the panel toggle (its recorder shows ⌃⌥N), at the foot of the
+# pane: the wheel scrolls it into view.
+read -r wx wy ww wh _ _ <<<"$(window_facts "$settings")"
+in_view() {
+    local extents
+    extents=$(find_control "$1" extents) || return 1
+    read -r x y w h <<<"$extents"
+    ((y >= wy && y + h <= wy + wh))
+}
+xdotool mousemove $((wx + ww / 2)) $((wy + wh / 2))
+wait_until 'in_view "⌃⌥N" || { xdotool click --repeat 5 5; false; }' 30 || fail "the recorder did not scroll into view"
+click_control "⌃⌥N" || fail "no recorder showing ⌃⌥N"
+wait_until 'find_control "Press keys…" >/dev/null' 30 || fail "the recorder did not start"
+xdotool key ctrl+alt+j
+wait_until "grep -q 'toggle=3:38' '$settings_file'" 30 || { cat "$settings_file"; fail "hotKeys not written"; }
+wait_until 'find_control "⌃⌥J" >/dev/null' 30 || fail "the recorder does not show ⌃⌥J"
+echo "Control-Alt-J recorded"
+
+# The new chord toggles the panel from anywhere.
+lines=$(log_lines)
+xdotool key ctrl+alt+j
+wait_for_log "presentation" 30 "$lines" || fail "Control-Alt-J did nothing"
+echo "the recorded chord reaches the panel"
+
+stop_orbly || fail "the app did not stop cleanly"
+echo "PASS"

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "tests/platform/input/x11_wait.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+
+// A message bus of the test's own, and python3-dbusmock services on it standing in for
+// the system services (UPower, BlueZ, custom mocks). Nothing needs a real device.
+namespace orbly::testing {
+
+class PrivateBus {
+public:
+    PrivateBus() {
+        daemon_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                       QStringLiteral("--print-address=1")});
+        if (daemon_.waitForStarted(10000) && waitUntil([this] { return daemon_.canReadLine(); })) {
+            address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
+        }
+    }
+    ~PrivateBus() {
+        daemon_.terminate();
+        daemon_.waitForFinished(10000);
+    }
+    PrivateBus(const PrivateBus&) = delete;
+    PrivateBus& operator=(const PrivateBus&) = delete;
+    // Names are per bus: a connection name is reused process-wide while it stays open.
+    QDBusConnection connect(const QString& name) const {
+        return QDBusConnection::connectToBus(address_, name + QLatin1Char('@') + address_);
+    }
+    bool ok() const { return !address_.isEmpty(); }
+    const QString& address() const { return address_; }
+
+private:
+    QProcess daemon_;
+    QString address_;
+};
+
+// One `python3 -m dbusmock --system` process on the bus (the bus stands in for the system
+// bus), with its template or a script of the test's own as the arguments.
+class DBusMock {
+public:
+    DBusMock(const PrivateBus& bus, const QStringList& arguments, const QString& service, const QString& path)
+        : bus_(bus.connect(QStringLiteral("mock-client-") + service)), service_(service) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), bus.address());
+        process_.setProcessEnvironment(env);
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(QStringLiteral("/usr/bin/python3"),
+                       QStringList{QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--system")} + arguments);
+        ready_ = process_.waitForStarted(10000) && waitUntil([&] {
+                     QDBusMessage ping = QDBusMessage::createMethodCall(
+                         service_, path, QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect"));
+                     return bus_.call(ping, QDBus::Block, 1000).type() == QDBusMessage::ReplyMessage;
+                 });
+    }
+    ~DBusMock() {
+        process_.terminate();
+        process_.waitForFinished(10000);
+        QDBusConnection::disconnectFromBus(bus_.name());
+    }
+    DBusMock(const DBusMock&) = delete;
+    DBusMock& operator=(const DBusMock&) = delete;
+    bool ok() const { return ready_; }
+
+    // A method of the mock's own interface (org.freedesktop.DBus.Mock) on an object; the
+    // reply, or an error message.
+    QDBusMessage mock(const QString& path, const QString& method, const QVariantList& arguments = {}) {
+        return call(path, QStringLiteral("org.freedesktop.DBus.Mock"), method, arguments);
+    }
+    QDBusMessage call(const QString& path, const QString& interface, const QString& method,
+                      const QVariantList& arguments = {}) {
+        QDBusMessage message = QDBusMessage::createMethodCall(service_, path, interface, method);
+        message.setArguments(arguments);
+        return bus_.call(message, QDBus::Block, 10000);
+    }
+
+private:
+    QProcess process_;
+    QDBusConnection bus_;
+    QString service_;
+    bool ready_ = false;
+};
+
+}  // namespace orbly::testing
