@@ -2,6 +2,7 @@
 
 #include "kit/clipboard/clipboard_text_util.h"
 #include "kit/foundation/iso8601.h"
+#include "kit/foundation/qstring_text.h"
 
 namespace orbly::ClipboardCodec {
 namespace {
@@ -12,10 +13,6 @@ constexpr std::int64_t kEntryOverhead = 120;
 std::string utf8(const QString& text) {
     const QByteArray bytes = clipboard_text::utf8(text);
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
-
-QString fromUtf8(const std::string& bytes) {
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
 struct EncodedEntry {
@@ -57,7 +54,7 @@ std::expected<Entry, DecodeError> decodeEntry(const nlohmann::json& object, std:
     if (!id) {
         return std::unexpected(invalid(where + ".id is not a UUID"));
     }
-    const std::optional<ClipboardContent::Kind> kind = clipboardContentKindFromString(fromUtf8(*kindText));
+    const std::optional<ClipboardContent::Kind> kind = clipboardContentKindFromString(text::fromUtf8(*kindText));
     if (!kind) {
         return std::unexpected(invalid(where + ".kind is not a content kind"));
     }
@@ -66,9 +63,9 @@ std::expected<Entry, DecodeError> decodeEntry(const nlohmann::json& object, std:
         if (!it->is_string()) {
             return std::unexpected(invalid(where + ".source is not a string"));
         }
-        source = fromUtf8(it->get<std::string>());
+        source = text::fromUtf8(it->get<std::string>());
     }
-    return Entry{*id, *kind, fromUtf8(*value), *copiedAt, *pinned, std::move(source)};
+    return Entry{*id, *kind, text::fromUtf8(*value), *copiedAt, *pinned, std::move(source)};
 }
 
 }  // namespace

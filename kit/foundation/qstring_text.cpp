@@ -2,10 +2,19 @@
 
 #include "kit/foundation/text.h"
 
+#include <QStringDecoder>
+
 #include <string>
 #include <string_view>
 
 namespace orbly::text {
+
+QString fromUtf8(std::string_view bytes) {
+    // Stateless: a sequence cut off at the end becomes U+FFFD instead of waiting for more.
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
+    return decoder(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
 
 char32_t nextCodePoint(QStringView text, qsizetype& index) {
     const char16_t unit = text[index++].unicode();

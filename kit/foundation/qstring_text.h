@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <string_view>
+
 // The Unicode text helpers of text.h for Qt strings, so Qt code counts, cuts, folds and
 // normalises exactly as the core does. They take QStringView (a QString converts) so that a
 // plain string literal still picks the UTF-8 overload. A lone surrogate counts as U+FFFD.
@@ -12,6 +14,11 @@ namespace orbly::text {
 // The code point at `index`, moving `index` past it; a lone surrogate gives U+FFFD.
 // `index` must be below `text.size()`.
 char32_t nextCodePoint(QStringView text, qsizetype& index);
+
+// UTF-8 bytes as text, exactly: invalid sequences become U+FFFD, and a leading U+FEFF
+// stays a character of the text (QString::fromUtf8 drops it as a byte-order mark, so a
+// value read and written again would lose one on every round).
+QString fromUtf8(std::string_view bytes);
 
 // Number of characters (grapheme clusters); 0 for empty text.
 qsizetype graphemeCount(QStringView text);

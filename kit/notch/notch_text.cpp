@@ -85,8 +85,10 @@ QString oneLine(QStringView text, qsizetype limit) {
         return {};
     }
     QString joined = text.toString();
+    // Other control characters (a bell, an escape, a tab from a link or a script) have no
+    // visible form and go the way of line breaks, so a shown line never carries one.
     for (QChar& unit : joined) {
-        if (notchtext::isNewline(unit.unicode())) {
+        if (notchtext::isNewline(unit.unicode()) || unit.category() == QChar::Other_Control) {
             unit = QLatin1Char(' ');
         }
     }

@@ -34,8 +34,8 @@ char32_t firstCodePoint(QStringView text);
 
 namespace orbly {
 
-// The single-line rule for texts shown in the notch and the palette: newlines become
-// spaces, white space is trimmed at both ends, and a text longer than `limit` characters
+// The single-line rule for texts shown in the notch and the palette: newlines and other
+// control characters become spaces, white space is trimmed at both ends, and a text longer than `limit` characters
 // is cut to `limit` - 1 characters plus "…". A limit below 1 gives the empty text.
 QString oneLine(QStringView text, qsizetype limit);
 

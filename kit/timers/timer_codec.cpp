@@ -1,5 +1,6 @@
 #include "kit/timers/timer_codec.h"
 
+#include "kit/foundation/qstring_text.h"
 #include "kit/foundation/uuid.h"
 
 #include <cmath>
@@ -178,7 +179,7 @@ Result<std::optional<CountdownTimer>> decodeTimer(const json& element) {
     } else {
         return std::optional<CountdownTimer>();
     }
-    return std::optional<CountdownTimer>(CountdownTimer(*id, QString::fromStdString(label), duration, timerState));
+    return std::optional<CountdownTimer>(CountdownTimer(*id, text::fromUtf8(label), duration, timerState));
 }
 
 Result<Stopwatch> decodeStopwatch(const json& object) {

@@ -1,6 +1,7 @@
 #include "platform/settings/settings_json.h"
 
 #include "kit/foundation/iso8601.h"
+#include "kit/foundation/qstring_text.h"
 
 #include <QDateTime>
 
@@ -105,7 +106,7 @@ std::optional<QVariant> settingsValueFromJson(const nlohmann::json& value) {
     case nlohmann::json::value_t::number_float:
         return QVariant(value.get<double>());
     case nlohmann::json::value_t::string:
-        return QVariant(QString::fromStdString(value.get<std::string>()));
+        return QVariant(text::fromUtf8(value.get_ref<const std::string&>()));
     case nlohmann::json::value_t::array: {
         QVariantList list;
         for (const auto& item : value) {
@@ -160,7 +161,7 @@ QVariantMap settingsFromJson(const nlohmann::json& object) {
     }
     for (auto it = object.begin(); it != object.end(); ++it) {
         if (auto v = settingsValueFromJson(it.value())) {
-            values.insert(QString::fromStdString(it.key()), *v);
+            values.insert(text::fromUtf8(it.key()), *v);
         }
     }
     return values;

@@ -62,6 +62,18 @@ TEST(ClipboardCodecTest, WritesCompactSortedJsonWithWholeSecondDates) {
     EXPECT_FALSE((*decoded)[1].sourceBundleID);
 }
 
+// Qt's UTF-8 decoding drops a leading U+FEFF; a copied text that starts with one must
+// not lose it on every save and load.
+TEST(ClipboardCodecTest, TextsStartingWithFeffRoundTrip) {
+    const QList<ClipboardItem> items = {
+        fixedItem("0A1B2C3D-0000-4000-8000-00000000000A", QStringLiteral("\uFEFF\uFEFFx"), kMay, false,
+                  QStringLiteral("\uFEFFapp")),
+    };
+    const auto bytes = ClipboardCodec::encode(items, 524288);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(ClipboardCodec::decode(*bytes), items);
+}
+
 TEST(ClipboardCodecTest, NeverWritesSecretsImagesOrFiles) {
     ClipboardItem secret = textItem(QStringLiteral("hidden value"), kMay);
     secret.secret = ClipboardSecret{ClipboardSecret::Kind::generic, QStringLiteral("hidd\u2026alue"), false};

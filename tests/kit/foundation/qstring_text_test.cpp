@@ -52,6 +52,23 @@ TEST(QStringText, AgreesWithTheUtf8Helpers) {
     }
 }
 
+TEST(QStringText, FromUtf8KeepsEveryCharacter) {
+    const struct {
+        std::string_view bytes;
+        QString text;
+    } cases[] = {
+        {"caf\xC3\xA9", QStringLiteral("caf\u00E9")},
+        // A leading U+FEFF is text here, not a byte-order mark to drop.
+        {"\xEF\xBB\xBF\xEF\xBB\xBFx", QStringLiteral("\uFEFF\uFEFFx")},
+        {"a\xFF\xC3", QStringLiteral("a\uFFFD\uFFFD")},
+        {"", QString()},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fromUtf8(c.bytes), c.text) << c.bytes;
+        EXPECT_EQ(fromUtf8(c.text.toStdString()), c.text) << c.bytes;
+    }
+}
+
 TEST(QStringText, CutsKeepWholeCharacters) {
     const QString family = QString::fromUtf8(u8"\U0001F469\u200D\U0001F469\u200D\U0001F467");
     const QString text = QStringLiteral("a") + family + QStringLiteral("b");

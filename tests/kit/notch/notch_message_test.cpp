@@ -27,6 +27,8 @@ TEST(OneLine, JoinsLinesTrimsAndCutsInCharacters) {
     EXPECT_EQ(oneLine(u"a\u2028b\u0085c", 10), u"a b c");
     EXPECT_EQ(oneLine(u" \t\n x \u00A0\u3000", 10), u"x");
     EXPECT_EQ(oneLine(u"a   b", 10), u"a   b");  // runs of spaces stay
+    // Control characters have no visible form: each becomes a space like a line break.
+    EXPECT_EQ(oneLine(u"\aDone\x1b[0m\tnow\x7f", 80), u"Done [0m now");
     EXPECT_EQ(oneLine(u"abcdef", 6), u"abcdef");
     EXPECT_EQ(oneLine(u"abcdefg", 6), u"abcde…");
     EXPECT_EQ(oneLine(u"abcd efg", 6), u"abcd …");  // a space before the cut stays

@@ -52,6 +52,10 @@ TEST(NotchURL, CommandTable) {
         {"orbly://toggle\xE2\x80\x8B", std::nullopt},
         {"orbly://toggle%E2%80%8B", std::nullopt},
         {"orbly://clo%20se", std::nullopt},
+        // Texts from a link never carry a control character.
+        {"orbly://timer?min=1&label=%07Tea%1B%00time", NotchCommand::startTimer(60, QStringLiteral("Tea  time"))},
+        {"orbly://timer?min=1&label=%07%09%7F", NotchCommand::startTimer(60)},
+        {"orbly://peek?title=%07%0D%0A%1B", std::nullopt},
         // Timers.
         {"orbly://timer?minutes=5&label=Tea", NotchCommand::startTimer(300, QStringLiteral("Tea"))},
         {"orbly://timer?min=1.5", NotchCommand::startTimer(90)},

@@ -60,6 +60,11 @@ TEST_F(TimerPersistenceTest, EncodesCompactlyWithSortedKeys) {
                                       "[" + timer("running", "800000300.5") + "]");
     EXPECT_EQ(TimerCodec::encode(snapshot), expected);
     EXPECT_EQ(TimerCodec::decode(expected), snapshot);
+
+    // A label that starts with U+FEFF keeps it (Qt's UTF-8 decoding would drop it).
+    TimerSnapshot marked;
+    marked.board.add(QStringLiteral("\uFEFF\uFEFFTea"), kTimerID, 300, 800000000.5);
+    EXPECT_EQ(TimerCodec::decode(*TimerCodec::encode(marked)), marked);
 }
 
 TEST_F(TimerPersistenceTest, EncodesARunningCycleAndStopwatch) {

@@ -1,4 +1,5 @@
 #include "platform/settings/file_settings_store.h"
+#include "platform/settings/settings_json.h"
 
 #include "kit/foundation/json.h"
 #include "tests/support/temp_dir.h"
@@ -75,6 +76,18 @@ TEST(FileSettingsStore, EveryTypeRoundTripsThroughTheFile) {
     EXPECT_EQ(again.dataValue(QStringLiteral("blob")), QByteArray("\x00\xff", 2));
     EXPECT_EQ(again.dateValue(QStringLiteral("when")), date);
     EXPECT_EQ(again.value(QStringLiteral("list")), (QVariantList{qint64(1), QStringLiteral("a")}));
+}
+
+// Keys and texts that start with U+FEFF read back with it (Qt's UTF-8 decoding drops it,
+// which once turned "\uFEFF\uFEFFa" into "\uFEFFa" and then "a" across saves).
+TEST(FileSettingsStore, KeysAndTextsStartingWithFeffRoundTrip) {
+    const QVariantMap values = {
+        {QStringLiteral("\uFEFF\uFEFFkey"), QStringLiteral("\uFEFFtext")},
+        {QStringLiteral("list"), QVariantList{QStringLiteral("\uFEFF")}},
+    };
+    const auto bytes = writeJson(settingsToJson(values));
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(settingsFromJson(*parseJson(*bytes)), values);
 }
 
 TEST(FileSettingsStore, OutsideEditSignalsOnlyTheChangedKey) {
