@@ -7,9 +7,30 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # call as `e2e_own_session_bus "$0" "$@"` before anything else happens.
 e2e_own_session_bus() {
     if [ -z "${ORBLY_E2E_OWN_BUS:-}" ]; then
-        ORBLY_E2E_OWN_BUS=1 exec dbus-run-session \
+        # With E2E_LIMIT set (seconds, below the test's CTest limit) a script that hangs is
+        # stopped with every process it started, and its EXIT trap still runs (see e2e_trace).
+        ORBLY_E2E_OWN_BUS=1 exec timeout --kill-after=10 "${E2E_LIMIT:-0}" dbus-run-session \
             --dbus-daemon="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/tools/session_bus_daemon" -- bash "$@"
     fi
+}
+
+# Records each step of the script in the file $1 (after e2e_sandbox); e2e_trace_tail, in
+# the EXIT trap, prints the last ones when the script failed or was stopped, so a step that
+# hangs shows which it was.
+e2e_trace() {
+    E2E_TRACE=$1
+    exec 19>"$E2E_TRACE"
+    BASH_XTRACEFD=19
+    PS4='+ ${SECONDS}s '
+    trap 'exit 124' TERM
+    set -x
+}
+e2e_trace_tail() {
+    local status=$1
+    [ "$status" = 0 ] || [ ! -s "${E2E_TRACE:-}" ] || {
+        echo "exit $status; the last steps:"
+        grep -v -e 'SECONDS <=' -e 'sleep 0.1' "$E2E_TRACE" | tail -n 30 | cut -c1-240
+    } >&2
 }
 
 # A private home for the programs under test, so nothing touches the caller's files.

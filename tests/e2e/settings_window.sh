@@ -8,12 +8,13 @@ build=$1
 here=$(dirname "$0")
 . "$here/lib.sh"
 # A session bus of its own: the app's single-instance name and the accessibility bus.
-e2e_own_session_bus "$0" "$@"
+E2E_LIMIT=280 e2e_own_session_bus "$0" "$@"
 . "$here/notch_lib.sh"
 . "$here/desktop_lib.sh"
 . "$here/a11y_lib.sh"
 e2e_sandbox
-trap 'stop_orbly; stop_accessibility_bus; stop_desktop; rm -rf "$E2E_DIR"' EXIT
+trap 'status=$?; set +x; e2e_trace_tail $status; [ $status = 0 ] || tail -n 15 "$E2E_DIR/orbly.log" >&2 2>/dev/null; stop_orbly; stop_accessibility_bus; stop_desktop; rm -rf "$E2E_DIR"' EXIT
+e2e_trace "$E2E_DIR/trace"
 start_desktop openbox
 start_accessibility_bus
 settings_file="$XDG_CONFIG_HOME/Orbly/settings.json"
