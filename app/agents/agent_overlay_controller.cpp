@@ -265,9 +265,17 @@ NotchPanel& AgentOverlayController::makePanel() {
             // Text settles its size once laid out at its width: the frame follows.
             connect(view_, SIGNAL(fittingWidthChanged()), this, SLOT(scheduleUpdate()));
             connect(view_, SIGNAL(fittingHeightChanged()), this, SLOT(scheduleUpdate()));
+            connect(view_, SIGNAL(surfaceChanged()), this, SLOT(followSurface()));
+            followSurface();
         }
     }
     return *panel_;
+}
+
+void AgentOverlayController::followSurface() {
+    if (panel_ && view_) {
+        panel_->setOutlineItem(view_->property("surface").value<QQuickItem*>());
+    }
 }
 
 std::unique_ptr<ActivityCompanion> makeAgentOverlay(platform::Platform& platform, NotchViewModel& model,

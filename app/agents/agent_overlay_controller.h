@@ -83,6 +83,8 @@ public:
 
 private Q_SLOTS:
     void scheduleUpdate();
+    // The panel is cut to the surface the view shows (without a compositing manager).
+    void followSurface();
 
 private:
     void defaultsChanged();

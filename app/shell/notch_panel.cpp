@@ -42,7 +42,7 @@ void NotchPanel::setIgnoresMouseEvents(bool ignores, const std::optional<QRect>&
     }
 }
 
-void NotchPanel::setOutlineItem(MorphShapeItem* item) {
+void NotchPanel::setOutlineItem(QQuickItem* item) {
     if (!shaper_) {
         shaper_ = std::make_unique<SurfaceShaper>(*this, system_);
     }

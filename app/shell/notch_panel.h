@@ -13,7 +13,6 @@ class QQuickItem;
 namespace orbly {
 
 class CaptureShield;
-class MorphShapeItem;
 class SurfaceShaper;
 namespace platform {
 class PanelWindowSystem;
@@ -39,9 +38,10 @@ public:
     // What the window system was given: the region (when taken) and `held`.
     const QRegion& inputShape() const { return inputShape_; }
 
-    // The item whose outline is everything the panel draws: without a compositing
-    // manager the window is cut to it (null: left whole).
-    void setOutlineItem(MorphShapeItem* item);
+    // The item whose outline is everything the panel draws, a notch outline (MorphShape)
+    // or a rounded rectangle: without a compositing manager the window is cut to it (null:
+    // left whole).
+    void setOutlineItem(QQuickItem* item);
 
     // Shown, raised above other windows and kept there.
     void orderFront();

@@ -4,6 +4,7 @@
 #include "platform/panel/panel_window_system.h"
 
 #include <QPainterPath>
+#include <QQuickItem>
 #include <QQuickWindow>
 
 namespace orbly {
@@ -15,8 +16,19 @@ SurfaceShaper::SurfaceShaper(QQuickWindow& window, platform::PanelWindowSystem& 
     connect(&system_, &platform::PanelWindowSystem::compositingChanged, this, &SurfaceShaper::update);
 }
 
-void SurfaceShaper::setOutlineItem(MorphShapeItem* item) {
-    item_ = item;
+void SurfaceShaper::setOutlineItem(QQuickItem* item) {
+    if (item_ != item) {
+        if (item_) {
+            disconnect(item_, nullptr, this, nullptr);
+        }
+        item_ = item;
+        // A resize that comes with no animation frame still moves the outline.
+        if (item_) {
+            connect(item_, &QQuickItem::widthChanged, this, &SurfaceShaper::update);
+            connect(item_, &QQuickItem::heightChanged, this, &SurfaceShaper::update);
+            connect(item_, &QQuickItem::visibleChanged, this, &SurfaceShaper::update);
+        }
+    }
     update();
 }
 
@@ -29,7 +41,14 @@ QRegion SurfaceShaper::drawnRegion() const {
     if (!ok) {
         return {};
     }
-    const QPolygonF polygon = toWindow.map(item_->outline()).toFillPolygon();
+    QPainterPath outline;
+    if (const auto* morph = qobject_cast<const MorphShapeItem*>(item_.data())) {
+        outline = morph->outline();
+    } else {
+        const double radius = item_->property("radius").toDouble();
+        outline.addRoundedRect(item_->boundingRect(), radius, radius);
+    }
+    const QPolygonF polygon = toWindow.map(outline).toFillPolygon();
     return QRegion(polygon.toPolygon(), Qt::WindingFill);
 }
 

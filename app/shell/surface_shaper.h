@@ -6,11 +6,11 @@
 
 #include <optional>
 
+class QQuickItem;
 class QQuickWindow;
 
 namespace orbly {
 
-class MorphShapeItem;
 namespace platform {
 class PanelWindowSystem;
 }
@@ -25,9 +25,9 @@ class SurfaceShaper : public QObject {
 public:
     SurfaceShaper(QQuickWindow& window, platform::PanelWindowSystem& system);
 
-    // The item whose outline is everything the window draws; null: none (the window is
-    // then left unshaped).
-    void setOutlineItem(MorphShapeItem* item);
+    // The item whose outline is everything the window draws: a notch outline (MorphShape)
+    // or a rounded rectangle (its `radius`); null: none (the window is then left unshaped).
+    void setOutlineItem(QQuickItem* item);
     // What the window draws now, in window coordinates (logical pixels): empty while the
     // outline item is hidden.
     QRegion drawnRegion() const;
@@ -37,7 +37,7 @@ public:
 private:
     QQuickWindow& window_;
     platform::PanelWindowSystem& system_;
-    QPointer<MorphShapeItem> item_;
+    QPointer<QQuickItem> item_;
     // What the window was last given; none: unshaped.
     std::optional<QRegion> applied_;
 };

@@ -3,7 +3,9 @@
 # over its socket; a permission request becomes the "Coding Agents" card under the notch,
 # found as a screen reader finds it (AT-SPI) and answered with the pointer; later events,
 # the open panel, a Codex peek, the notch switched off, the hooks switched off and a
-# client of another user each do what they should. Every step is bounded.
+# client of another user each do what they should. Every step is bounded. Openbox runs
+# no compositing manager: the card's window must be cut to its rounded outline, or its
+# corners would show black.
 set -u
 build=$1
 here=$(dirname "$0")
@@ -74,6 +76,21 @@ find_control "Bash" >/dev/null || fail "no tool name"
 find_control "Details: mysql -u admin --password=••• shop" >/dev/null || fail "no masked preview"
 mkdir -p "$build/e2e-pictures"
 import -window root -crop "${cw}x${ch}+${cx}+${cy}" "$build/e2e-pictures/agent-approval-card.png" || fail "no screenshot"
+# Just inside each corner's cut-off the desktop shows; a little further in, the card.
+card_corners() {
+    local x y cx cy cw ch
+    read -r cx cy cw ch _ <<<"$(window_facts "$win")"
+    timeout 20 import -window root "$E2E_DIR/corners.png" || return
+    for x in 1 $((cw - 2)); do
+        for y in 1 $((ch - 2)); do
+            printf '%s ' "$(pixel "$E2E_DIR/corners.png" $((cx + x)) $((cy + y)))"
+        done
+    done
+    pixel "$E2E_DIR/corners.png" $((cx + 8)) $((cy + 8))
+}
+background=91,127,166
+wait_until '[ "$(card_corners)" = "$background $background $background $background 0,0,0" ]' 30 \
+    || { xwininfo -shape -id "$win" | tail -4; fail "the card's corners show $(card_corners)"; }
 click_control "Allow" || fail "no Allow button"
 hook_done allow || fail "orbly-hook did not finish after Allow"
 [ "$(cat "$E2E_DIR/hook-allow.rc")" = 0 ] || fail "orbly-hook exited $(cat "$E2E_DIR/hook-allow.rc")"
@@ -81,7 +98,7 @@ hook_done allow || fail "orbly-hook did not finish after Allow"
 [ "$(tail -c 1 "$E2E_DIR/hook-allow.out" | od -An -c | tr -d ' ')" = '\n' ] || fail "no newline after the output"
 [ "$(xdotool getwindowfocus -f 2>/dev/null)" = "$focus_before" ] || fail "the click moved the keyboard focus"
 wait_until '! find_control "Allow" >/dev/null 2>&1' 30 || fail "the card stayed after Allow"
-echo "Allow: the decision printed, exit 0, focus kept"
+echo "Allow: the decision printed, exit 0, focus kept; corners cut without a compositor"
 
 # Deny, and the "xmark" that leaves it to the terminal.
 start_hook deny

@@ -120,12 +120,12 @@ stop_compositor() {
 
 # The colour of one pixel of an image as "r,g,b" (0-255).
 pixel() {
-    convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
+    timeout 20 convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
 }
 
 # The colour of one pixel of the screen now.
 screen_pixel() {
-    import -window root "$E2E_DIR/now.png" && pixel "$E2E_DIR/now.png" "$1" "$2"
+    timeout 20 import -window root "$E2E_DIR/now.png" && pixel "$E2E_DIR/now.png" "$1" "$2"
 }
 
 # Compares a picture with the reference of that name, tolerant of anti-aliasing, or

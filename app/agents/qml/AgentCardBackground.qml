@@ -6,8 +6,11 @@ Item {
     property QtObject model
     property bool environmentContrast: false
     default property alias content: holder.data
+    // What the card draws: the panel is cut to it where nothing blends clear pixels.
+    readonly property Item surface: fill
 
     Rectangle {
+        id: fill
         objectName: "agentCardFill"
         anchors.fill: parent
         radius: root.model.cornerRadius

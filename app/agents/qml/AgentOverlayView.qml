@@ -9,6 +9,8 @@ Item {
     readonly property bool environmentContrast: Corvana.increasedContrast
     readonly property real fittingWidth: loader.item ? loader.item.implicitWidth : 0
     readonly property real fittingHeight: loader.item ? loader.item.implicitHeight : 0
+    // The rounded shape under the content, all there is to see of the panel.
+    readonly property Item surface: loader.item ? loader.item.surface : null
 
     Accessible.name: qsTr("Coding Agents")
     Corvana.dark: true

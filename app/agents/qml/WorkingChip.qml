@@ -10,8 +10,11 @@ Item {
     implicitHeight: root.model.chipHeight
     Accessible.role: Accessible.StaticText
     Accessible.name: root.model.chipText
+    // What the chip draws: the panel is cut to it where nothing blends clear pixels.
+    readonly property Item surface: capsule
 
     Rectangle {
+        id: capsule
         anchors.fill: parent
         radius: height / 2
         color: "black"

@@ -19,6 +19,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -262,6 +263,49 @@ TEST_F(AgentOverlayControllerTest, TheChipLetsClicksThroughAndFollowsItsSetting)
     settle();
     EXPECT_FALSE(controller->service().display());
     EXPECT_FALSE(panelShown());
+}
+
+TEST_F(AgentOverlayControllerTest, WithoutACompositorThePanelIsCutToTheSurfaceItShows) {
+    panels.setCompositing(false);
+    start();
+    // The bounding shape is the whole panel less its rounded corners (radius `r`).
+    const auto expectCutTo = [this](const QSize& size, int r, const char* what) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const auto shape = panels.shape(panel());
+                return shape && shape->boundingRect() == QRect(QPoint(0, 0), size);
+            },
+            10000));
+        const QRegion shape = *panels.shape(panel());
+        const int w = size.width();
+        const int h = size.height();
+        for (const QPoint corner : {QPoint(1, 1), QPoint(w - 2, 1), QPoint(1, h - 2), QPoint(w - 2, h - 2)}) {
+            EXPECT_FALSE(shape.contains(corner)) << corner.x() << "," << corner.y();
+        }
+        for (const QPoint inside : {QPoint(w / 2, 0), QPoint(0, h / 2), QPoint(r, r), QPoint(w - r, h - r)}) {
+            EXPECT_TRUE(shape.contains(inside)) << inside.x() << "," << inside.y();
+        }
+    };
+
+    send(testing::agentEvent(AgentEventKind::promptSubmitted));
+    auto waiter = waitingRequest(permission("s1", "Bash", "ls", "shop"));
+    ASSERT_TRUE(panelShown());
+    expectCutTo(panel()->size(), 16, "card");
+    ASSERT_EQ(panel()->width(), 380);
+
+    // Answered: the chip takes the card's place, a capsule of another size.
+    controller->viewModel().answer(QStringLiteral("allow"));
+    settle();
+    ASSERT_EQ(controller->viewModel().kind(), QStringLiteral("working"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel()->height() == 22; }, 10000));
+    expectCutTo(panel()->size(), 11, "chip");
+
+    // A compositing manager blends the clear corners itself: the whole window again.
+    panels.setCompositing(true);
+    EXPECT_FALSE(panels.shape(panel()));
+    panels.setCompositing(false);
+    expectCutTo(panel()->size(), 11, "chip again");
 }
 
 TEST_F(AgentOverlayControllerTest, WithTheNotchCentreOnNoScreenTheWindowFrameHoldsThePanel) {
