@@ -1,5 +1,7 @@
 #include "app/activities/activity_hit_zones.h"
 
+#include "kit/foundation/log_categories.h"
+
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -12,15 +14,24 @@ ActivityHitZones& ActivityHitZones::shared() {
 
 void ActivityHitZones::registerZone(const QString& id, const Rect& rect, NotchPresentation presentation,
                                     bool enabled) {
-    if (enabled && rect.width > 0 && rect.height > 0) {
-        zones_[id] = Zone{rect, presentation};
-    } else {
-        zones_.erase(id);
+    if (!enabled || rect.width <= 0 || rect.height <= 0) {
+        remove(id);
+        return;
     }
+    const Zone zone{rect, presentation};
+    const auto [at, added] = zones_.try_emplace(id, zone);
+    if (!added && at->second == zone) {
+        return;
+    }
+    at->second = zone;
+    // Where a press reaches the control, for whoever drives the app from outside.
+    qCDebug(lcActivities).noquote() << "hit zone" << id << "at" << rect.x << rect.y << rect.width << rect.height;
 }
 
 void ActivityHitZones::remove(const QString& id) {
-    zones_.erase(id);
+    if (zones_.erase(id) > 0) {
+        qCDebug(lcActivities).noquote() << "hit zone" << id << "gone";
+    }
 }
 
 bool ActivityHitZones::contains(NotchPresentation presentation, Point point, const Rect& windowFrame) const {

@@ -33,6 +33,7 @@ void AppLiveActivityCenter::peek(const LiveActivity& activity, double seconds) {
 }
 
 void AppLiveActivityCenter::handleVolume(double level, bool muted, std::uint32_t device) {
+    qCDebug(lcActivities) << "volume:" << level << "muted" << muted;
     if (const std::optional<LiveActivity> activity = volumeFilter_.filter(level, muted, device)) {
         peek(*activity, volumePeekSeconds);
     }

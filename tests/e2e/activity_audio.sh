@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The audio and privacy monitors in the real app against a PulseAudio daemon of the
 # test's own (two null sinks, two null sources, at the runtime folder's usual socket):
-# recording from the default source shows the microphone in use; the microphone muted
-# from outside is adopted, and SIGTERM gives it back unmuted; with the monitors running
+# with the volume jar in the ears, a change of the default sink's volume peeks; recording
+# from the default source shows the microphone in use, and a click on the microphone dot
+# mutes and unmutes it without opening the panel; the microphone muted from outside is
+# adopted, and SIGTERM gives it back unmuted; with the monitors running
 # and nothing changing the app costs no CPU and no wakeups; the daemon gone and back is
 # found again without the app polling for it.
 set -u
@@ -46,16 +48,47 @@ app_connected() { timeout 5 pactl list clients short 2>/dev/null | grep -q Orbly
 source_mute() { timeout 5 pactl get-source-mute "$1"; }
 
 start_pulse
-# Clicking the microphone dot mutes it (the Mic & Camera jar is in the ears by default).
-printf '{\n  "activityMicMuteClick" : true\n}\n' >"$XDG_CONFIG_HOME/Orbly/settings.json"
+# Clicking the microphone dot mutes it (the Mic & Camera jar is in the ears by default);
+# the Volume HUD jar, off by default, is switched on and into the ears.
+printf '{\n  "activityMicMuteClick" : true,\n  "jarLayout" : "volumeHUD:101"\n}\n' >"$XDG_CONFIG_HOME/Orbly/settings.json"
 start_orbly
 wait_until app_connected 30 || { cat "$E2E_DIR/orbly.log"; fail "the app did not connect to the sound server"; }
+wait_until '[ -n "$(panel_window)" ]' 30 || fail "no notch window"
+
+# A new volume of the default sink peeks, half the bar lit, then the notch collapses again.
+# The volume the app first reads is where it starts from, and never peeks.
+wait_for_log "volume: 1 muted false" 30 || { cat "$E2E_DIR/orbly.log"; fail "the app did not read the volume"; }
+n=$(log_lines)
+timeout 5 pactl set-sink-volume @DEFAULT_SINK@ 50%
+wait_for_log 'peek view: speaker.wave.2.fill symbol "50%" .*50 percent' 30 "$n" \
+    || { cat "$E2E_DIR/orbly.log"; fail "the new volume did not peek"; }
+wait_for_log "presentation liveActivity" 10 "$n" || fail "the volume peek did not show"
+wait_for_log "presentation collapsed" 30 "$n" || fail "the volume peek stayed"
+echo "volume: 50% peeks"
 
 # Recording shows the microphone in use; stopping clears it.
 n=$(log_lines)
 parecord -d @DEFAULT_SOURCE@ --file-format=wav /dev/null >"$E2E_DIR/parecord.log" 2>&1 &
 RECORD_PID=$!
 wait_for_log "privacy: microphone true" 30 "$n" || { cat "$E2E_DIR/orbly.log"; fail "recording did not show the microphone in use"; }
+
+# The microphone dot is a button: a click on it, where its hit zone says it is, mutes the
+# default source, a second one unmutes it, and the panel stays closed.
+wait_for_log "hit zone ears.mic at" 30 "$n" || { cat "$E2E_DIR/orbly.log"; fail "the microphone dot registered no hit zone"; }
+read -r zx zy zw zh <<<"$(grep "hit zone ears.mic at" "$E2E_DIR/orbly.log" | tail -1 | sed 's/.* at //')"
+read -r wx wy _ <<<"$(window_facts "$(panel_window)")"
+dot_x=$(awk -v w="$wx" -v x="$zx" -v d="$zw" 'BEGIN { printf "%d", w + x + d / 2 }')
+dot_y=$(awk -v w="$wy" -v y="$zy" -v d="$zh" 'BEGIN { printf "%d", w + y + d / 2 }')
+for want in yes no; do
+    timeout 5 xdotool mousemove "$dot_x" "$dot_y" click 1
+    wait_until '[ "$(source_mute mic_one)" = "Mute: $want" ]' 10 \
+        || { cat "$E2E_DIR/orbly.log"; fail "a click on the microphone dot at $dot_x,$dot_y left $(source_mute mic_one)"; }
+    [ "$(timeout 5 pactl get-source-mute @DEFAULT_SOURCE@)" = "Mute: $want" ] || fail "the default source is not mic_one"
+    timeout 5 xdotool mousemove 960 700
+done
+wait_for_log "microphone muted: false" 10 "$n" || fail "the app did not see its own unmute"
+! tail -n +$((n + 1)) "$E2E_DIR/orbly.log" | grep -q "presentation expanded" || fail "a click on the microphone dot opened the panel"
+echo "microphone dot: a click mutes, a second unmutes, the panel stays closed"
 n=$(log_lines)
 kill "$RECORD_PID"; wait "$RECORD_PID" 2>/dev/null; RECORD_PID=
 wait_for_log "privacy: microphone false" 30 "$n" || fail "the microphone stayed in use after recording stopped"
