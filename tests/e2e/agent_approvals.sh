@@ -131,9 +131,9 @@ echo "a prompt settles the waiting request"
 start_hook panel
 wait_until '[ -n "$(card)" ] && find_control "Allow" >/dev/null' 30 || fail "no card"
 win=$(card)
-timeout 20 "$build/bin/Orbly" 'orbly://open' || fail "second launch failed"
+send_urls 'orbly://open' || fail "second launch failed"
 wait_until '[ "$(map_state "$win")" = IsUnMapped ]' 30 || fail "the card stayed over the open panel"
-timeout 20 "$build/bin/Orbly" 'orbly://close' || fail "second launch failed"
+send_urls 'orbly://close' || fail "second launch failed"
 wait_until '[ "$(map_state "$win")" = IsViewable ]' 30 || fail "the card did not come back"
 click_control "Allow" || fail "no Allow button"
 hook_done panel || fail "orbly-hook did not finish"

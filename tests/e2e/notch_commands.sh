@@ -58,7 +58,7 @@ echo "xdg-open toggles"
 # Three links in one launch, the middle one malformed: one bell, the other two performed.
 before=$(bells)
 lines=$(log_lines)
-"$build/bin/Orbly" 'orbly://open/timers' 'orbly://no-such-command' 'orbly://close' || fail "second launch failed"
+send_urls 'orbly://open/timers' 'orbly://no-such-command' 'orbly://close' || fail "second launch failed"
 wait_for_log "presentation expanded" 30 "$lines" || fail "the first link was not performed"
 wait_for_log "presentation collapsed" 30 "$lines" || fail "the third link was not performed"
 wait_until "[ \$(bells) -ge $((before + 1)) ]" 30 || fail "no bell for the malformed link"
@@ -67,7 +67,7 @@ echo "three links: one bell, two performed"
 
 # A message peek for 3 s.
 lines=$(log_lines)
-"$build/bin/Orbly" 'orbly://peek?title=Hi&seconds=3' || fail "second launch failed"
+send_urls 'orbly://peek?title=Hi&seconds=3' || fail "second launch failed"
 wait_for_log "message shown for 3 s" 30 "$lines" || fail "the message was not shown"
 wait_for_log "presentation liveActivity" 30 "$lines" || fail "the message did not show in the notch"
 shown=$SECONDS
@@ -138,7 +138,7 @@ wait_for_log "presentation collapsed" 30 "$lines" || fail "the message did not g
 lines=$(log_lines)
 "${actions[@]}" --method app.corvana.orbly.Actions.OpenNotchTab notes >/dev/null || fail "OpenNotchTab notes failed"
 wait_for_log "presentation expanded" 30 "$lines" || fail "OpenNotchTab did not open the panel"
-"$build/bin/Orbly" 'orbly://close' || fail "second launch failed"
+send_urls 'orbly://close' || fail "second launch failed"
 echo "actions over D-Bus"
 
 stop_orbly || fail "Orbly did not exit cleanly"

@@ -88,8 +88,8 @@ actions=(gdbus call --session --dest app.corvana.orbly --object-path /app/corvan
 open_panel() {
     case $1 in
     hotkey) xdotool key ctrl+alt+n ;;
-    open-url) "$build/bin/Orbly" 'orbly://open' ;;
-    toggle-url) "$build/bin/Orbly" 'orbly://toggle' ;;
+    open-url) send_urls 'orbly://open' ;;
+    toggle-url) send_urls 'orbly://toggle' ;;
     dbus) "${actions[@]}" app.corvana.orbly.Actions.OpenNotchTab home >/dev/null ;;
     esac
 }

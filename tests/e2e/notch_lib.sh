@@ -19,6 +19,10 @@ start_orbly() {
     ORBLY_PID=$!
 }
 
+# A second launch that hands URLs to the running app; bounded, as a launch that cannot reach
+# the running one would otherwise stay up as an app of its own.
+send_urls() { timeout 30 "$build/bin/Orbly" "$@"; }
+
 stop_orbly() {
     [ -n "${ORBLY_PID:-}" ] || return 0
     kill "$ORBLY_PID" 2>/dev/null

@@ -64,11 +64,11 @@ lines=$(log_lines)
 xdotool mousemove 10 700
 wait_for_log "presentation collapsed" 30 "$lines" || fail "leaving did not close the panel"
 lines=$(log_lines)
-"$build/bin/Orbly" 'orbly://open' || fail "second launch failed"
+send_urls 'orbly://open' || fail "second launch failed"
 wait_for_log "presentation expanded" 30 "$lines" || fail "orbly://open did not open the panel"
 wait_until '[ "$(xdotool getwindowfocus -f 2>/dev/null)" = "$((panel))" ]' 30 || fail "the open panel did not take the keyboard"
 echo "focus: only when asked"
-"$build/bin/Orbly" 'orbly://close' || fail "second launch failed"
+send_urls 'orbly://close' || fail "second launch failed"
 xdotool mousemove 10 700
 
 # Every display off: the window goes away.

@@ -6,7 +6,7 @@ build=$1
 here=$(dirname "$0")
 . "$here/lib.sh"
 # A session bus of its own: the app's single-instance name must not meet another test's.
-e2e_own_session_bus "$0" "$@"
+E2E_LIMIT=160 e2e_own_session_bus "$0" "$@"
 . "$here/notch_lib.sh"
 e2e_sandbox
 . "$here/desktop_lib.sh"
@@ -16,6 +16,10 @@ read -r rw rh < <(xwininfo -root | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {pr
 half=$((rw / 2))
 outputs=$(xrandr --listmonitors | awk 'NR > 1 {print $NF; exit}')
 cleanup() {
+    local status=$?
+    set +x
+    e2e_trace_tail $status
+    [ $status = 0 ] || tail -n 15 "$E2E_DIR/orbly.log" >&2 2>/dev/null
     stop_orbly
     stop_compositor
     xrandr --delmonitor orbly-left >/dev/null 2>&1
@@ -24,6 +28,7 @@ cleanup() {
     stop_desktop
 }
 trap cleanup EXIT
+e2e_trace "$E2E_DIR/trace"
 # The compositor first: it stays connected, and an X server with no client left resets,
 # forgetting the monitors.
 start_compositor
@@ -52,7 +57,7 @@ wait_until '[ "$(panel_x)" = $left ]' 30 || fail "panel did not follow the point
 echo "follows the pointer both ways"
 
 lines=$(log_lines)
-"$build/bin/Orbly" 'orbly://open' || fail "second launch failed"
+send_urls 'orbly://open' || fail "second launch failed"
 wait_for_log "presentation expanded" 30 "$lines" || fail "orbly://open did not open the panel"
 wait_until '[ "$(screen_pixel $((left + 20)) 100)" = "0,0,0" ]' 30 || fail "no panel drawn"
 import -window root "$E2E_DIR/open.png"
@@ -61,7 +66,7 @@ import -window root "$E2E_DIR/open.png"
 # taken before the move: the pointer leaving may close the panel before the command does.
 lines=$(log_lines)
 xdotool mousemove $((half + 300)) 500
-"$build/bin/Orbly" 'orbly://close' || fail "second launch failed"
+send_urls 'orbly://close' || fail "second launch failed"
 wait_for_log "presentation collapsed" 30 "$lines" || { tail -n +$((lines - 5)) "$E2E_DIR/orbly.log"; fail "orbly://close did not close the panel"; }
 [ "$(panel_x)" = $left ] || fail "the open panel moved with the pointer"
 # Closed again, the next move does.
