@@ -23,7 +23,7 @@ stop_accessibility_bus() {
 }
 
 # Each look-up is bounded: a busy app must not hang the test.
-find_control() { timeout 20 /usr/bin/python3 "$here/tools/atspi_find.py" Orbly "$@"; }
+find_control() { timeout 40 /usr/bin/python3 "$here/tools/atspi_find.py" Orbly "$@"; }
 
 # Clicks the middle of the control named $1 with the pointer.
 click_control() {

@@ -12,6 +12,9 @@ here=$(dirname "$0")
 . "$here/lib.sh"
 # A session bus of its own: the app's single-instance name and the accessibility bus.
 e2e_own_session_bus "$0" "$@"
+# Every control the test looks for is on the overlay's card: the panel's tree is not walked,
+# so a look-up is quick enough to see the Codex peek in its few seconds.
+export ATSPI_WINDOW="Coding Agents"
 . "$here/notch_lib.sh"
 . "$here/desktop_lib.sh"
 . "$here/a11y_lib.sh"
@@ -90,7 +93,7 @@ card_corners() {
 }
 background=91,127,166
 wait_until '[ "$(card_corners)" = "$background $background $background $background 0,0,0" ]' 30 \
-    || { xwininfo -shape -id "$win" | tail -4; fail "the card's corners show $(card_corners)"; }
+    || { timeout 20 xwininfo -shape -id "$win" | tail -4; fail "the card's corners show $(card_corners)"; }
 click_control "Allow" || fail "no Allow button"
 hook_done allow || fail "orbly-hook did not finish after Allow"
 [ "$(cat "$E2E_DIR/hook-allow.rc")" = 0 ] || fail "orbly-hook exited $(cat "$E2E_DIR/hook-allow.rc")"

@@ -50,7 +50,7 @@ snapshot() {
 # black of the window's transparent pixels.
 wait_until '[ "$(screen_pixel $cx 18)" = "0,0,0" ]' 30 || fail "no pill drawn"
 wait_until '[ "$(screen_pixel $((px + 20)) $((py + 100)))" = "91,127,166" ]' 30 \
-    || { xwininfo -shape -id "$panel" | tail -4; fail "the notch window shows $(screen_pixel $((px + 20)) $((py + 100))) around the pill"; }
+    || { timeout 20 xwininfo -shape -id "$panel" | tail -4; fail "the notch window shows $(screen_pixel $((px + 20)) $((py + 100))) around the pill"; }
 snapshot "$E2E_DIR/collapsed.png"
 compare_with_reference "$E2E_DIR/collapsed.png" "$refs/$config-collapsed.png"
 echo "collapsed: only the pill is drawn"

@@ -38,9 +38,11 @@ panel_window() {
     xwininfo -root -tree | awk '/\("Orbly" "Orbly"\)/ {print $1; exit}'
 }
 
-# "x y width height map-state override-redirect depth" of a window.
+# "x y width height map-state override-redirect depth" of a window. Without an id xwininfo
+# would wait for a click on the window it is to describe.
 window_facts() {
-    xwininfo -id "$1" | awk '
+    [ -n "$1" ] || { echo "window_facts: no window" >&2; return 1; }
+    timeout 20 xwininfo -id "$1" | awk '
         /Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
         /Width:/ {w=$2} /Height:/ {h=$2} /Map State:/ {m=$3}
         /Override Redirect State:/ {o=$4} /Depth:/ {d=$2}

@@ -9,6 +9,8 @@ here=$(dirname "$0")
 . "$here/lib.sh"
 # A session bus of its own: the app's single-instance name and the accessibility bus.
 E2E_LIMIT=280 e2e_own_session_bus "$0" "$@"
+# Every control the test looks for is in this window: the panel's tree is not walked.
+export ATSPI_WINDOW="Orbly Settings"
 . "$here/notch_lib.sh"
 . "$here/desktop_lib.sh"
 . "$here/a11y_lib.sh"
@@ -31,15 +33,16 @@ wait_for_log "presentation expanded" 30 "$lines" || fail "orbly://open did not o
 panel=$(panel_window)
 wait_until '[ "$(xdotool getwindowfocus -f 2>/dev/null)" = "$((panel))" ]' 30 || fail "the panel did not take the keyboard"
 xdotool key ctrl+comma
-wait_until 'xdotool search --onlyvisible --name "^Orbly Settings\$" >/dev/null 2>&1' 30 \
+# The id is taken from the search that found the window: a second search can miss it while
+# the window manager is still framing it.
+wait_until 'settings=$(xdotool search --onlyvisible --name "^Orbly Settings\$" 2>/dev/null | head -1); [ -n "$settings" ]' 30 \
     || { cat "$E2E_DIR/orbly.log"; fail "no settings window"; }
-settings=$(xdotool search --onlyvisible --name "^Orbly Settings\$" | head -1)
 read -r _ _ width height state _ <<<"$(window_facts "$settings")"
 [ "$width $height $state" = "600 620 IsViewable" ] || fail "the settings window is $width × $height ($state)"
 echo "Control-comma shows a 600 × 620 settings window"
 
 # Launch at login, on and off.
-wait_until 'find_control "Launch at login" >/dev/null' 30 || fail "no Launch at login switch over AT-SPI"
+wait_until 'find_control "Launch at login" >/dev/null' 60 || fail "no Launch at login switch over AT-SPI"
 click_control "Launch at login" || fail "Launch at login not found"
 wait_until "[ -f '$autostart' ]" 30 || fail "no autostart entry"
 grep -qx "Exec=$orbly" "$autostart" || { cat "$autostart"; fail "the entry does not run $orbly"; }

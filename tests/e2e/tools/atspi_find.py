@@ -4,13 +4,18 @@
     atspi_find.py <app name> <accessible name> [extents|press]
 
 extents prints "x y width height" on the screen; press runs its first action. Exits 1
-when nothing of that name is found. Needs python3-dbus (Debian's python3).
+when nothing of that name is found. With ATSPI_WINDOW set, only the app's window of that
+name is searched. Hidden parts of the tree (a tab not shown) are skipped, as a screen
+reader skips them: every node costs the app a round trip, and a busy app answers slowly.
+Needs python3-dbus (Debian's python3).
 """
+import os
 import sys
 
 import dbus
 
 ACCESSIBLE = "org.a11y.atspi.Accessible"
+STATE_VISIBLE = 30
 
 
 def a11y_bus():
@@ -29,11 +34,18 @@ def children(bus, ref):
     return [tuple(child) for child in obj.GetChildren(dbus_interface=ACCESSIBLE)]
 
 
+def visible(obj):
+    low, high = obj.GetState(dbus_interface=ACCESSIBLE)[:2]
+    return bool((int(high) << 32 | int(low)) >> STATE_VISIBLE & 1)
+
+
 def find(bus, ref, wanted, depth=0):
     if depth > 40:
         return None
     obj = bus.get_object(*ref)
     try:
+        if depth and not visible(obj):
+            return None
         if str(prop(obj, "Name")) == wanted:
             return obj
         kids = children(bus, ref)
@@ -56,7 +68,21 @@ def main():
                 continue
         except dbus.DBusException:
             continue
-        found = find(bus, app, wanted)
+        window = os.environ.get("ATSPI_WINDOW")
+        roots = [app]
+        if window:
+            roots = []
+            for ref in children(bus, app):
+                try:
+                    if str(prop(bus.get_object(*ref), "Name")) == window:
+                        roots.append(ref)
+                except dbus.DBusException:
+                    pass
+        found = None
+        for root in roots:
+            found = find(bus, root, wanted)
+            if found is not None:
+                break
         if found is None:
             continue
         if what == "press":
