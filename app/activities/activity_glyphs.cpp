@@ -130,7 +130,8 @@ QVariantMap reminderGlyph(double due, double now) {
     return glyph;
 }
 
-QVariantMap earGlyph(const LiveActivity& activity, bool first, double now, const Palette& palette) {
+QVariantMap earGlyph(const LiveActivity& activity, bool first, double now, const Palette& palette,
+                     bool hasArtwork) {
     Q_UNUSED(palette);
     const double size = first ? 18 : 15;
     switch (activity.kind()) {
@@ -138,12 +139,17 @@ QVariantMap earGlyph(const LiveActivity& activity, bool first, double now, const
         const auto* t = activity.get<LiveActivity::Timer>();
         return ring(countdownProgress(t->endsAt, t->duration, now), Palette::accent(), ringFrame);
     }
-    case LiveActivity::Kind::nowPlaying:
-        return {{QStringLiteral("kind"), QStringLiteral("artwork")},
-                {QStringLiteral("size"), size},
-                {QStringLiteral("symbol"), QStringLiteral("music.note")},
-                {QStringLiteral("background"), Palette::placeholder()},
-                {QStringLiteral("accessible"), L10n::string(QStringLiteral("Now playing"))}};
+    case LiveActivity::Kind::nowPlaying: {
+        QVariantMap glyph{{QStringLiteral("kind"), QStringLiteral("artwork")},
+                          {QStringLiteral("size"), size},
+                          {QStringLiteral("artwork"), hasArtwork},
+                          {QStringLiteral("accessible"), L10n::string(QStringLiteral("Now playing"))}};
+        if (!hasArtwork) {
+            glyph[QStringLiteral("symbol")] = QStringLiteral("music.note");
+            glyph[QStringLiteral("background")] = Palette::placeholder();
+        }
+        return glyph;
+    }
     case LiveActivity::Kind::meeting:
         return meetingGlyph(*activity.get<LiveActivity::Meeting>(), now);
     case LiveActivity::Kind::focus:

@@ -46,8 +46,10 @@ double countdownProgress(double endsAt, double duration, double now);
 QDateTime dateAt(double referenceSeconds);
 
 // Ears: the glyph of a full chip (the first at 18 points, the rest at 15), the symbol of
-// a collapsed one, and the value in the right ear.
-QVariantMap earGlyph(const LiveActivity& activity, bool first, double now, const Palette& palette);
+// a collapsed one, and the value in the right ear. A track's glyph is its artwork when the
+// now-playing service has one, else the note on a faint square; its bars take the tint.
+QVariantMap earGlyph(const LiveActivity& activity, bool first, double now, const Palette& palette,
+                     bool hasArtwork = false);
 QVariantMap collapsedGlyph(const LiveActivity& activity);
 QVariantMap chipValue(const LiveActivity& activity, double now, const std::optional<RGBColor>& tint,
                       const Palette& palette);

@@ -92,4 +92,50 @@ void FileIconItem::paint(QPainter* painter) {
     icon.paint(painter, QRect(0, 0, int(width()), int(height())), Qt::AlignCenter);
 }
 
+ArtworkImageItem::ArtworkImageItem(QQuickItem* parent) : QQuickPaintedItem(parent) {
+    setAntialiasing(true);
+}
+
+void ArtworkImageItem::setImage(const QImage& value) {
+    if (value.cacheKey() == image_.cacheKey()) {
+        return;
+    }
+    image_ = value;
+    Q_EMIT changed();
+    update();
+}
+
+void ArtworkImageItem::setRadius(double value) {
+    if (value == radius_) {
+        return;
+    }
+    radius_ = value;
+    Q_EMIT changed();
+    update();
+}
+
+QRectF ArtworkImageItem::cropFor(QSizeF imageSize, QSizeF frame) {
+    if (imageSize.isEmpty() || frame.isEmpty()) {
+        return {};
+    }
+    const double scale = std::max(frame.width() / imageSize.width(), frame.height() / imageSize.height());
+    const QSizeF shown(frame.width() / scale, frame.height() / scale);
+    return {(imageSize.width() - shown.width()) / 2, (imageSize.height() - shown.height()) / 2, shown.width(),
+            shown.height()};
+}
+
+void ArtworkImageItem::paint(QPainter* painter) {
+    const QRectF frame(0, 0, width(), height());
+    // The crop is in the image's pixels, whatever its device pixel ratio.
+    const QRectF source = cropFor(image_.size(), frame.size());
+    if (source.isEmpty()) {
+        return;
+    }
+    painter->setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    QPainterPath clip;
+    clip.addRoundedRect(frame, radius_, radius_);
+    painter->setClipPath(clip);
+    painter->drawImage(frame, image_, source);
+}
+
 }  // namespace orbly

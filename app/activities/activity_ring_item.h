@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QQuickPaintedItem>
 #include <QString>
 
@@ -57,6 +58,34 @@ Q_SIGNALS:
 private:
     QString path_;
     QString iconName_;
+};
+
+// An image filling its frame (aspect fill, cropped to the middle), clipped to a rounded
+// rectangle. A null image draws nothing.
+class ArtworkImageItem : public QQuickPaintedItem {
+    Q_OBJECT
+    Q_PROPERTY(QImage image READ image WRITE setImage NOTIFY changed)
+    Q_PROPERTY(bool hasImage READ hasImage NOTIFY changed)
+    Q_PROPERTY(double radius READ radius WRITE setRadius NOTIFY changed)
+public:
+    explicit ArtworkImageItem(QQuickItem* parent = nullptr);
+    void paint(QPainter* painter) override;
+
+    QImage image() const { return image_; }
+    void setImage(const QImage& value);
+    bool hasImage() const { return !image_.isNull(); }
+    double radius() const { return radius_; }
+    void setRadius(double value);
+
+    // The part of an image of `imageSize` that fills `frame` without distortion.
+    static QRectF cropFor(QSizeF imageSize, QSizeF frame);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QImage image_;
+    double radius_ = 0;
 };
 
 }  // namespace orbly

@@ -4,6 +4,7 @@
 #include "app/activities/activity_hit_zones.h"
 #include "app/activities/activity_ring_item.h"
 #include "app/shell/notch_look.h"
+#include "app/shell/notch_services.h"
 #include "app/shell/notch_view_model.h"
 #include "kit/activities/activity_text.h"
 #include "kit/foundation/l10n.h"
@@ -83,10 +84,18 @@ void EarsModel::setViewModel(QObject* model) {
         disconnect(viewModel_, nullptr, this, nullptr);
     }
     viewModel_ = vm;
+    if (nowPlaying_) {
+        disconnect(nowPlaying_, nullptr, this, nullptr);
+    }
+    nowPlaying_ = vm ? vm->services().nowPlaying : nullptr;
     if (vm) {
         connect(vm, &NotchViewModel::earsChanged, this, &EarsModel::rebuild);
         connect(vm, &NotchViewModel::earFlashChanged, this, &EarsModel::rebuild);
         connect(vm, &NotchViewModel::surfaceChanged, this, &EarsModel::rebuild);
+    }
+    if (nowPlaying_) {
+        connect(nowPlaying_, &NowPlayingService::artworkChanged, this, &EarsModel::rebuild);
+        connect(nowPlaying_, &NowPlayingService::tintChanged, this, &EarsModel::rebuild);
     }
     Q_EMIT viewModelChanged();
     rebuild();
@@ -138,6 +147,9 @@ void EarsModel::rebuild() {
     }
     const double t = now();
     const ActivityGlyphs::Palette palette = ActivityPalette::current();
+    const std::optional<QImage> artwork = nowPlaying_ ? nowPlaying_->artwork() : std::nullopt;
+    const std::optional<RGBColor> tint = nowPlaying_ ? nowPlaying_->tint() : std::nullopt;
+    artwork_ = artwork && !artwork->isNull() ? *artwork : QImage();
     const std::vector<LiveActivity> items = layout.activities();
     const EarStrip strip = EarStrip::fit(int(items.size()), chipWidth, earWidth_ + 0.5);
 
@@ -148,8 +160,8 @@ void EarsModel::rebuild() {
     for (size_t i = 0; i < items.size(); ++i) {
         const LiveActivity& a = items[i];
         if (int(i) < strip.fullChips) {
-            const QVariantMap glyph = ActivityGlyphs::earGlyph(a, i == 0, t, palette);
-            const QVariantMap value = ActivityGlyphs::chipValue(a, t, std::nullopt, palette);
+            const QVariantMap glyph = ActivityGlyphs::earGlyph(a, i == 0, t, palette, !artwork_.isNull());
+            const QVariantMap value = ActivityGlyphs::chipValue(a, t, tint, palette);
             chips.append(QVariantMap{{QStringLiteral("glyph"), glyph},
                                      {QStringLiteral("value"), value},
                                      {QStringLiteral("size"), i == 0 ? 18.0 : 15.0}});
@@ -296,6 +308,7 @@ void registerActivityQmlTypes() {
     qmlRegisterType<PeekModel>(uri, 1, 0, "PeekModel");
     qmlRegisterType<ActivityRingItem>(uri, 1, 0, "ActivityRing");
     qmlRegisterType<FileIconItem>(uri, 1, 0, "FileIcon");
+    qmlRegisterType<ArtworkImageItem>(uri, 1, 0, "ArtworkImage");
     qmlRegisterUncreatableType<HitZoneModifier>(uri, 1, 0, "HitZone",
                                                 QStringLiteral("HitZone is an attached property"));
     qmlRegisterSingletonType<ActivityPalette>(uri, 1, 0, "ActivityPalette",

@@ -6,6 +6,7 @@
 #include "kit/media/now_playing_info.h"
 
 #include <QColor>
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -18,6 +19,7 @@
 namespace orbly {
 
 class NotchViewModel;
+class NowPlayingService;
 
 // The colours of the activity views, for QML; the dimmed ones follow Increase Contrast.
 class ActivityPalette : public QObject {
@@ -62,6 +64,8 @@ class EarsModel : public QObject {
     Q_PROPERTY(QVariantMap privacy READ privacy NOTIFY changed)
     Q_PROPERTY(bool showsFlash READ showsFlash NOTIFY changed)
     Q_PROPERTY(QString flashKey READ flashKey NOTIFY changed)
+    // The now-playing artwork the track's glyph draws; null without one.
+    Q_PROPERTY(QImage artwork READ artwork NOTIFY changed)
     Q_PROPERTY(QString accessibleLabel READ accessibleLabel NOTIFY changed)
 public:
     // The chip width of the ears' arithmetic (the default ear width).
@@ -83,6 +87,7 @@ public:
     QVariantMap privacy() const { return privacy_; }
     bool showsFlash() const { return showsFlash_; }
     QString flashKey() const { return flashKey_; }
+    QImage artwork() const { return artwork_; }
     QString accessibleLabel() const { return accessibleLabel_; }
 
     // The date (seconds since the reference date) the armed timer fires at, if any.
@@ -105,6 +110,8 @@ private:
     bool hasSnapshot() const;
 
     QPointer<NotchViewModel> viewModel_;
+    // The view model's now-playing service: the artwork and its tint.
+    QPointer<NowPlayingService> nowPlaying_;
     std::optional<EarLayout> layout_;
     std::optional<NowPlayingInfo> flash_;
     double earWidth_ = chipWidth;
@@ -116,6 +123,7 @@ private:
     QVariantMap privacy_;
     bool showsFlash_ = false;
     QString flashKey_;
+    QImage artwork_;
     QString accessibleLabel_;
     QString described_;
 };

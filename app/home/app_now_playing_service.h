@@ -56,6 +56,8 @@ public:
     void perform(const NowPlayingCommand& command) override { send(command); }
     std::optional<NowPlayingInfo> info() const override { return info_; }
     std::optional<NowPlayingInfo> trackFlash() const override { return trackFlash_; }
+    std::optional<QImage> artwork() const override { return artwork_; }
+    std::optional<RGBColor> tint() const override { return tint_; }
 
     void send(const NowPlayingCommand& command);
     void rescheduleResync();
@@ -64,9 +66,7 @@ public:
     // Pins a session (none unpins) and publishes.
     void pin(const std::optional<QString>& sessionID);
 
-    // Published.
-    const std::optional<QImage>& artwork() const { return artwork_; }
-    const std::optional<RGBColor>& tint() const { return tint_; }
+    // Published, beside the track, flash, artwork and tint above.
     // The tint as a drawing colour; invalid without one.
     QColor tintColor() const;
     const std::optional<PlaybackPosition>& position() const { return position_; }
@@ -92,8 +92,6 @@ public:
     void commandRefreshDue();
 
 Q_SIGNALS:
-    void artworkChanged();
-    void tintChanged();
     void positionChanged();
     void trackChangeCountChanged();
     void sessionsChanged();

@@ -7,6 +7,7 @@
 #include "kit/activities/live_activity.h"
 #include "kit/calls/agenda_event.h"
 #include "kit/media/now_playing_info.h"
+#include "kit/media/rgb_color.h"
 #include "kit/clipboard/clipboard_filter.h"
 #include "kit/clipboard/clipboard_history.h"
 #include "kit/notch/activity_gate_state.h"
@@ -21,6 +22,7 @@
 #include "kit/timers/pomodoro_cycle.h"
 #include "kit/timers/timer_board.h"
 
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -123,9 +125,15 @@ public:
     // The new track for 2.5 s after a track change, else none.
     virtual std::optional<NowPlayingInfo> trackFlash() const { return std::nullopt; }
 
+    // The ears: the followed track's artwork and the tint taken from it, none without.
+    virtual std::optional<QImage> artwork() const { return std::nullopt; }
+    virtual std::optional<RGBColor> tint() const { return std::nullopt; }
+
 Q_SIGNALS:
     void infoChanged();
     void trackFlashChanged();
+    void artworkChanged();
+    void tintChanged();
 };
 
 class CalendarService : public QObject {

@@ -8,6 +8,8 @@ import Orbly.Activities
 Item {
     id: root
     property var glyph: ({})
+    // The now-playing artwork, drawn when the glyph asks for it.
+    property var artwork: null
     readonly property string kind: glyph.kind !== undefined ? glyph.kind : ""
     readonly property real frame: glyph.frame !== undefined ? glyph.frame
                                   : kind === "artwork" ? glyph.size
@@ -46,9 +48,22 @@ Item {
         anchors.fill: parent
         radius: 5
         color: root.glyph.background !== undefined ? root.glyph.background : "transparent"
+        ArtworkImage {
+            id: artworkImage
+            objectName: "artworkImage"
+            visible: root.glyph.artwork === true
+            anchors.fill: parent
+            radius: 5
+            Binding on image {
+                when: root.artwork !== null && root.artwork !== undefined
+                value: root.artwork
+            }
+        }
         CorvanaSymbol {
+            objectName: "artworkPlaceholder"
+            visible: root.glyph.artwork !== true
             anchors.centerIn: parent
-            name: "music.note"
+            name: root.glyph.symbol !== undefined ? root.glyph.symbol : ""
             pointSize: 10
             color: ActivityPalette.white
         }

@@ -57,6 +57,7 @@ Item {
                             objectName: "earGlyph" + index
                             anchors.verticalCenter: parent.verticalCenter
                             glyph: modelData.glyph
+                            artwork: ears.artwork
                         }
                     }
                 }
@@ -84,17 +85,41 @@ Item {
             height: parent.height
             clip: true
 
-            // The announced track; its label belongs to the panel's now-playing views.
+            // The announced track, keyed on its track: a new track takes the other slot, so
+            // one flash cross-fades with the next as with the values. Its label belongs to
+            // the panel's now-playing views.
             Item {
-                objectName: "flashSlot"
-                x: 6
-                width: Math.max(0, parent.width - 6 - 12 - trailing.width - 5)
-                height: parent.height
-                opacity: ears.showsFlash ? 1 : 0
-                visible: opacity > 0
-                Behavior on opacity {
-                    enabled: !root.snapshot
-                    NumberAnimation { duration: 180; easing.type: Easing.BezierSpline; easing.bezierCurve: NotchLook.easeOut }
+                id: flashSlots
+                anchors.fill: parent
+                property int front: 0
+                property var keys: ["", ""]
+                readonly property string key: ears.flashKey
+                function take(key) {
+                    if (key === "" || keys[front] === key)
+                        return
+                    const next = keys[front] === "" ? front : 1 - front
+                    const updated = keys.slice()
+                    updated[next] = key
+                    keys = updated
+                    front = next
+                }
+                onKeyChanged: take(key)
+                Component.onCompleted: take(key)
+                Repeater {
+                    model: 2
+                    Item {
+                        objectName: "flashSlot" + index
+                        readonly property string trackKey: flashSlots.keys[index]
+                        x: 6
+                        width: Math.max(0, flashSlots.width - 6 - 12 - trailing.width - 5)
+                        height: flashSlots.height
+                        opacity: ears.showsFlash && trackKey === ears.flashKey ? 1 : 0
+                        visible: opacity > 0
+                        Behavior on opacity {
+                            enabled: !root.snapshot
+                            NumberAnimation { duration: 180; easing.type: Easing.BezierSpline; easing.bezierCurve: NotchLook.easeOut }
+                        }
+                    }
                 }
             }
 

@@ -32,7 +32,7 @@ Item {
     readonly property rect area: viewModel.surface
     readonly property rect notch: viewModel.notch
     readonly property bool expanded: viewModel.presentation === "expanded"
-    readonly property bool glass: NotchLook.usesGlass(expanded, false, NotchLook.panelFinish,
+    readonly property bool glass: NotchLook.usesGlass(expanded, NotchLook.hasSnapshotDate, NotchLook.panelFinish,
                                                       Corvana.reduceTransparency)
 
     Corvana.dark: true

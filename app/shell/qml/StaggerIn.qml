@@ -8,7 +8,7 @@ Item {
     id: stagger
 
     property int index: 0
-    property bool hasSnapshotDate: false
+    readonly property bool hasSnapshotDate: NotchLook.hasSnapshotDate
     property bool shown: false
     default property alias content: holder.data
     readonly property bool reduceMotion: Corvana.reduceMotion

@@ -1,6 +1,7 @@
 #include "app/activities/activity_actions.h"
 #include "app/activities/activity_glyphs.h"
 #include "app/activities/activity_hit_zones.h"
+#include "app/activities/activity_ring_item.h"
 #include "app/activities/activity_view_models.h"
 #include "app/shell/morph_shape_item.h"
 #include "app/shell/notch_look.h"
@@ -10,6 +11,7 @@
 #include "corvana/ui/corvana_qml_api.h"
 #include "kit/activities/activity_text.h"
 #include "kit/foundation/clock.h"
+#include "tests/app/activities/center_fixture.h"
 #include "tests/kit/activities/activities_test_support.h"
 #include "tests/support/qml_test_helper.h"
 
@@ -55,6 +57,12 @@ EarLayout layoutOf(std::vector<LiveActivity> items) {
 NowPlayingInfo track(const QString& title) {
     return NowPlayingInfo(NowPlayingInfo::Source::adapter, title, QStringLiteral("Band"), QString(), true,
                           std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+}
+
+QImage filled(QSize size, QColor colour) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(colour);
+    return image;
 }
 
 // The ears' timer: one precise single shot at the next change of the text.
@@ -161,7 +169,8 @@ protected:
         return n;
     }
 
-    NotchViewModel model{NotchViewModel::Services{}};
+    testing::FakeNowPlayingFeed nowPlaying;
+    NotchViewModel model{NotchViewModel::Services{.nowPlaying = &nowPlaying}};
     test::QmlFixture fixture;
     std::vector<ActivityActions::Action> actions;
 };
@@ -172,7 +181,12 @@ TEST_F(ActivityViewsQml, EarsSplitTheActivitiesByTheRoomTheyHave) {
         double earWidth;
         int full;
         int collapsed;
-    } cases[] = {{3, 102, 3, 0}, {3, 88, 2, 1}, {3, 60, 1, 2}, {2, 46, 1, 1}, {1, 20, 1, 0}};
+        QVariantList sizes;
+    } cases[] = {{3, 102, 3, 0, {18.0, 15.0, 15.0}},
+                 {3, 88, 2, 1, {18.0, 15.0}},
+                 {3, 60, 1, 2, {18.0}},
+                 {2, 46, 1, 1, {18.0}},
+                 {1, 20, 1, 0, {18.0}}};
     for (const auto& c : cases) {
         std::vector<LiveActivity> items{timerEndingIn(150), download(0.5), script(std::nullopt)};
         items.resize(size_t(c.activities), timerEndingIn(1));
@@ -182,6 +196,11 @@ TEST_F(ActivityViewsQml, EarsSplitTheActivitiesByTheRoomTheyHave) {
         EXPECT_EQ(count(QStringLiteral("earGlyph")), c.full);
         EXPECT_EQ(count(QStringLiteral("earValue")), c.full);
         EXPECT_EQ(count(QStringLiteral("collapsedSymbol")), c.collapsed);
+        QVariantList sizes;
+        for (const QVariant& chip : fixture.root()->property("model").value<QObject*>()->property("chips").toList()) {
+            sizes.append(chip.toMap().value(QStringLiteral("size")));
+        }
+        EXPECT_EQ(sizes, c.sizes);
         // The first full chip is the timer's ring of 13 points at 0.75.
         auto* ring = item("earGlyph0")->findChild<QQuickItem*>(QStringLiteral("glyphRing"));
         ASSERT_NE(ring, nullptr);
@@ -196,6 +215,20 @@ TEST_F(ActivityViewsQml, EarsSplitTheActivitiesByTheRoomTheyHave) {
     ASSERT_TRUE(loadEars(46));
     EXPECT_EQ(item("collapsedSymbol0")->property("name").toString(), QStringLiteral("arrow.down"));
     EXPECT_NEAR(item("collapsedSymbol0")->property("color").value<QColor>().alphaF(), 0.32, 0.005);
+}
+
+// A glyph that takes the chip's size: the track's artwork square, first or further.
+TEST_F(ActivityViewsQml, TheFirstFullChipIs18PointsAndEveryFurther15) {
+    for (size_t position = 0; position < 3; ++position) {
+        std::vector<LiveActivity> items{timerEndingIn(150), download(0.5), script(std::nullopt)};
+        items[position] = playing();
+        model.setEars(layoutOf(items));
+        ASSERT_TRUE(loadEars(102)) << fixture.errors().toStdString();
+        SCOPED_TRACE(position);
+        ASSERT_EQ(count(QStringLiteral("earGlyph")), 3);
+        const double size = position == 0 ? 18 : 15;
+        EXPECT_EQ(item(QStringLiteral("earGlyph") + QString::number(position))->size(), QSizeF(size, size));
+    }
 }
 
 TEST_F(ActivityViewsQml, EmptyEarsDrawTheGapAndDotsOnlyWithAFlag) {
@@ -268,7 +301,7 @@ TEST_F(ActivityViewsQml, AFlashReplacesTheValuesOnlyForNowPlaying) {
     model.setEarFlash(track(QStringLiteral("New song")));
     ASSERT_TRUE(loadEars(46)) << fixture.errors().toStdString();
     EXPECT_FALSE(shows("earValues"));
-    EXPECT_TRUE(shows("flashSlot"));
+    EXPECT_TRUE(shows("flashSlot0"));
     EXPECT_TRUE(shows("cameraDot")) << "the dots stay at the right end";
     const QRectF dot = item("cameraDot")->mapRectToScene(QRectF(0, 0, 6, 6));
     EXPECT_NEAR(dot.right(), 46 + 180 + 46 - 12, 0.5);
@@ -276,27 +309,114 @@ TEST_F(ActivityViewsQml, AFlashReplacesTheValuesOnlyForNowPlaying) {
     model.setEars(layoutOf({timerEndingIn(30), playing()}));
     fixture.settle();
     EXPECT_TRUE(shows("earValues")) << "a timer's values stay";
-    EXPECT_FALSE(shows("flashSlot"));
+    EXPECT_FALSE(shows("flashSlot0"));
+    EXPECT_FALSE(shows("flashSlot1"));
+}
+
+// The swap is keyed on the flash's track: a new track takes the other slot, so the two
+// cross-fade; the same track again keeps its slot.
+TEST_F(ActivityViewsQml, OneFlashReplacingAnotherCrossFades) {
+    const NowPlayingInfo first = track(QStringLiteral("First"));
+    const NowPlayingInfo second = track(QStringLiteral("Second"));
+    model.setEarsVisible(true);
+    model.setEars(layoutOf({playing()}));
+    model.setEarFlash(first);
+    ASSERT_TRUE(loadEars(46)) << fixture.errors().toStdString();
+    auto key = [&](const char* slot) { return item(slot)->property("trackKey").toString(); };
+    EXPECT_TRUE(shows("flashSlot0"));
+    EXPECT_EQ(key("flashSlot0"), first.trackKey());
+
+    model.setEarFlash(second);
+    fixture.settle();
+    EXPECT_TRUE(shows("flashSlot1"));
+    EXPECT_EQ(key("flashSlot1"), second.trackKey());
+    EXPECT_FALSE(shows("flashSlot0"));
+
+    // Gone and back: the same slot, never the same track twice on screen.
+    model.setEarFlash(std::nullopt);
+    fixture.settle();
+    EXPECT_FALSE(shows("flashSlot0"));
+    EXPECT_FALSE(shows("flashSlot1"));
+    EXPECT_TRUE(shows("earValues"));
+    model.setEarFlash(second);
+    fixture.settle();
+    EXPECT_TRUE(shows("flashSlot1"));
+    EXPECT_FALSE(shows("flashSlot0"));
+
+    // Outside a snapshot the change animates: at the moment of the swap the old track is
+    // still drawn and the new one has not yet appeared.
+    NotchLook::shared().setSnapshotDate({});
+    model.setEarFlash(first);
+    EXPECT_EQ(key("flashSlot0"), first.trackKey());
+    EXPECT_EQ(item("flashSlot1")->opacity(), 1);
+    EXPECT_EQ(item("flashSlot0")->opacity(), 0);
 }
 
 TEST_F(ActivityViewsQml, NowPlayingChipIsArtworkAndBars) {
+    const QColor red(255, 0, 0);
+    const struct {
+        const char* name;
+        std::optional<QImage> artwork;
+        std::optional<RGBColor> tint;
+        QColor bars;
+    } cases[] = {
+        {"nothing published: the note and the accent", std::nullopt, std::nullopt, NotchLook::accent()},
+        {"artwork and its tint", filled({64, 32}, red), RGBColor(0, 0, 1), QColor(0, 0, 255)},
+        {"artwork without a tint", filled({32, 32}, red), std::nullopt, NotchLook::accent()},
+        {"a tint without artwork", std::nullopt, RGBColor(0, 1, 0), QColor(0, 255, 0)},
+    };
     model.setEars(layoutOf({playing(false)}));
     ASSERT_TRUE(loadEars(46)) << fixture.errors().toStdString();
-    QQuickItem* glyph = item("earGlyph0");
-    EXPECT_EQ(glyph->size(), QSizeF(18, 18));
-    EXPECT_TRUE(shows("glyphArtwork"));
-    QQuickItem* wave = item("valueWave");
-    ASSERT_TRUE(wave);
-    const auto bars = wave->childItems();
-    int drawn = 0;
-    for (QQuickItem* bar : bars) {
-        if (bar->width() > 0) {
-            EXPECT_EQ(bar->size(), QSizeF(2.5, 2.5));
-            EXPECT_EQ(bar->property("color").value<QColor>(), NotchLook::accent());
-            ++drawn;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each change the service publishes redraws the ears.
+        nowPlaying.setArtwork(c.artwork, c.tint);
+        fixture.settle();
+        QQuickItem* glyph = item("earGlyph0");
+        EXPECT_EQ(glyph->size(), QSizeF(18, 18));
+        EXPECT_TRUE(shows("glyphArtwork"));
+        EXPECT_EQ(shows("artworkImage"), c.artwork.has_value());
+        EXPECT_EQ(shows("artworkPlaceholder"), !c.artwork.has_value());
+        EXPECT_EQ(item("artworkPlaceholder")->property("name").toString(),
+                  c.artwork ? QString() : QStringLiteral("music.note"));
+        // The artwork fills the square: its middle is the image's colour.
+        const QImage frame = fixture.window()->grabWindow();
+        const QPointF middle = glyph->mapToScene({9, 9}) * frame.devicePixelRatio();
+        const QColor drawn = frame.pixelColor(middle.toPoint());
+        if (c.artwork) {
+            EXPECT_EQ(drawn, red);
+        } else {
+            EXPECT_NE(drawn, red);
         }
+        QQuickItem* wave = item("valueWave");
+        ASSERT_TRUE(wave);
+        int bars = 0;
+        for (QQuickItem* bar : wave->childItems()) {
+            if (bar->width() > 0) {
+                EXPECT_EQ(bar->size(), QSizeF(2.5, 2.5));
+                EXPECT_EQ(bar->property("color").value<QColor>(), c.bars);
+                ++bars;
+            }
+        }
+        EXPECT_EQ(bars, 4);
     }
-    EXPECT_EQ(drawn, 4);
+}
+
+TEST(ArtworkImage, FillsTheFrameCroppedToTheMiddle) {
+    const struct {
+        QSizeF image;
+        QSizeF frame;
+        QRectF crop;
+    } cases[] = {
+        {{64, 32}, {18, 18}, {16, 0, 32, 32}},
+        {{32, 64}, {18, 18}, {0, 16, 32, 32}},
+        {{512, 512}, {15, 15}, {0, 0, 512, 512}},
+        {{0, 0}, {18, 18}, {}},
+        {{64, 64}, {0, 18}, {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ArtworkImageItem::cropFor(c.image, c.frame), c.crop) << c.image.width() << "x" << c.image.height();
+    }
 }
 
 TEST_F(ActivityViewsQml, ScriptGlyphAndValue) {

@@ -37,6 +37,8 @@ struct FakeNowPlayingFeed final : NowPlayingService {
     void updateResyncTimer() override {}
     std::optional<NowPlayingInfo> info() const override { return current; }
     std::optional<NowPlayingInfo> trackFlash() const override { return flash; }
+    std::optional<QImage> artwork() const override { return image; }
+    std::optional<RGBColor> tint() const override { return colour; }
     void setInfo(const std::optional<NowPlayingInfo>& value) {
         current = value;
         Q_EMIT infoChanged();
@@ -45,8 +47,16 @@ struct FakeNowPlayingFeed final : NowPlayingService {
         flash = value;
         Q_EMIT trackFlashChanged();
     }
+    void setArtwork(const std::optional<QImage>& newImage, const std::optional<RGBColor>& newTint) {
+        image = newImage;
+        colour = newTint;
+        Q_EMIT artworkChanged();
+        Q_EMIT tintChanged();
+    }
     std::optional<NowPlayingInfo> current;
     std::optional<NowPlayingInfo> flash;
+    std::optional<QImage> image;
+    std::optional<RGBColor> colour;
 };
 
 struct FakeTimerFeed final : TimerService {

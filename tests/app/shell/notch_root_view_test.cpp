@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QQmlComponent>
+#include <QQmlListReference>
 #include <QQmlPropertyMap>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -175,7 +176,36 @@ TEST_F(NotchRootViewQml, GlassFinishOnlyForTheOpenPanel) {
     if (band->isVisible()) {
         EXPECT_NEAR(band->fillHeight(), 32, 0.5);
     }
+    // A snapshot draws the solid finish.
+    NotchLook::shared().setSnapshotDate(QDateTime::fromSecsSinceEpoch(1'800'000'000));
+    EXPECT_FALSE(fixture.root()->property("glass").toBool());
+    NotchLook::shared().setSnapshotDate({});
     NotchLook::shared().configure(nullptr, nullptr);
+}
+
+// A staggered row drawn for a snapshot is whole and in place from the first frame; in the
+// running app it waits for its turn.
+TEST(StaggerInQml, ASnapshotDateShowsTheRowAtOnce) {
+    registerShellQmlTypes();
+    for (const bool snapshot : {true, false}) {
+        SCOPED_TRACE(snapshot);
+        NotchLook::shared().setSnapshotDate(snapshot ? QDateTime::fromSecsSinceEpoch(1'800'000'000) : QDateTime());
+        QmlFixture fixture;
+        corvana::prepareEngine(fixture.engine());
+        // A late row: its entrance is far off.
+        ASSERT_TRUE(fixture.load(QUrl(QStringLiteral("qrc:/Orbly/App/shell/qml/StaggerIn.qml")),
+                                 {{QStringLiteral("index"), 1000}}))
+            << fixture.errors().toStdString();
+        auto* row = new QQuickItem;
+        row->setObjectName(QStringLiteral("row"));
+        QQmlListReference content(fixture.root(), "content");
+        content.append(row);
+        QQuickItem* holder = row->parentItem();
+        ASSERT_NE(holder, nullptr);
+        EXPECT_EQ(holder->opacity(), snapshot ? 1 : 0);
+        EXPECT_EQ(holder->y(), snapshot ? 0 : -5);
+    }
+    NotchLook::shared().setSnapshotDate({});
 }
 
 // Reference pictures of the notch: the collapsed pill, a live activity and the open panel
