@@ -25,6 +25,10 @@ stop_accessibility_bus() {
 # Each look-up is bounded: a busy app must not hang the test.
 find_control() { timeout 40 /usr/bin/python3 "$here/tools/atspi_find.py" Orbly "$@"; }
 
+# Prints "shown" and then "gone" as the control named $1 comes and goes within $2 seconds;
+# started before what shows it, it sees a control that stays only briefly.
+watch_control() { timeout $(($2 + 20)) /usr/bin/python3 "$here/tools/atspi_find.py" Orbly "$1" watch "$2"; }
+
 # Clicks the middle of the control named $1 with the pointer.
 click_control() {
     local extents

@@ -142,11 +142,12 @@ click_control "Allow" || fail "no Allow button"
 hook_done panel || fail "orbly-hook did not finish"
 echo "the open panel hides the card"
 
-# A Codex turn ends: a peek for a few seconds.
+# A Codex turn ends: a peek for a few seconds, watched from before the turn ends.
+watch_control "Codex finished in api" 60 >"$E2E_DIR/codex-peek" &
+watcher=$!
 timeout 20 "$hook" codex '{"type":"agent-turn-complete","thread-id":"t-1","turn-id":"1","cwd":"/home/dev/projects/api","input-messages":["fix"],"last-assistant-message":"Done."}' \
     >"$E2E_DIR/codex.out" || fail "orbly-hook codex failed"
-wait_until 'find_control "Codex finished in api" >/dev/null' 30 || fail "no Codex peek"
-wait_until '! find_control "Codex finished in api" >/dev/null 2>&1' 30 || fail "the Codex peek stayed"
+wait "$watcher" || fail "the Codex peek did not come and go ($(echo $(cat "$E2E_DIR/codex-peek")))"
 echo "Codex: the finished peek comes and goes"
 
 # The notch off on every display: requests are left to the terminal at once.

@@ -1,16 +1,19 @@
 #!/usr/bin/python3
 """Finds an accessible of a running app over AT-SPI, as a screen reader sees it.
 
-    atspi_find.py <app name> <accessible name> [extents|press]
+    atspi_find.py <app name> <accessible name> [extents|press|watch SECONDS]
 
-extents prints "x y width height" on the screen; press runs its first action. Exits 1
-when nothing of that name is found. With ATSPI_WINDOW set, only the app's window of that
-name is searched. Hidden parts of the tree (a tab not shown) are skipped, as a screen
-reader skips them: every node costs the app a round trip, and a busy app answers slowly.
+extents prints "x y width height" on the screen; press runs its first action; watch
+prints "shown" and then "gone" as the accessible comes and goes within SECONDS. Exits 1
+when nothing of that name is found (or, watching, when it did not come and go). With
+ATSPI_WINDOW set, only the app's window of that name is searched. Hidden parts of the tree
+(a tab not shown) are skipped, as a screen reader skips them: every node costs the app a
+round trip, and a busy app answers slowly.
 Needs python3-dbus (Debian's python3).
 """
 import os
 import sys
+import time
 
 import dbus
 
@@ -58,40 +61,67 @@ def find(bus, ref, wanted, depth=0):
     return None
 
 
+def lookup(bus, app_name, wanted):
+    try:
+        apps = children(bus, ("org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root"))
+    except dbus.DBusException:
+        return None
+    window = os.environ.get("ATSPI_WINDOW")
+    for app in apps:
+        try:
+            if str(prop(bus.get_object(*app), "Name")) != app_name:
+                continue
+            roots = [app]
+            if window:
+                roots = [ref for ref in children(bus, app) if named(bus, ref, window)]
+        except dbus.DBusException:
+            continue
+        for root in roots:
+            found = find(bus, root, wanted)
+            if found is not None:
+                return found
+    return None
+
+
+def named(bus, ref, name):
+    try:
+        return str(prop(bus.get_object(*ref), "Name")) == name
+    except dbus.DBusException:
+        return False
+
+
+def watch(bus, app_name, wanted, seconds):
+    """Sees a short-lived accessible come and go: one process polling, so that no start-up
+    of a new look-up falls between its showing and its leaving."""
+    deadline = time.monotonic() + seconds
+    seen = False
+    while time.monotonic() < deadline:
+        shown = lookup(bus, app_name, wanted) is not None
+        if shown and not seen:
+            seen = True
+            print("shown", flush=True)
+        elif seen and not shown:
+            print("gone", flush=True)
+            return 0
+        time.sleep(0.05)
+    return 1
+
+
 def main():
     app_name, wanted = sys.argv[1], sys.argv[2]
     what = sys.argv[3] if len(sys.argv) > 3 else "extents"
     bus = a11y_bus()
-    for app in children(bus, ("org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root")):
-        try:
-            if str(prop(bus.get_object(*app), "Name")) != app_name:
-                continue
-        except dbus.DBusException:
-            continue
-        window = os.environ.get("ATSPI_WINDOW")
-        roots = [app]
-        if window:
-            roots = []
-            for ref in children(bus, app):
-                try:
-                    if str(prop(bus.get_object(*ref), "Name")) == window:
-                        roots.append(ref)
-                except dbus.DBusException:
-                    pass
-        found = None
-        for root in roots:
-            found = find(bus, root, wanted)
-            if found is not None:
-                break
-        if found is None:
-            continue
-        if what == "press":
-            found.DoAction(0, dbus_interface="org.a11y.atspi.Action")
-        else:
-            x, y, w, h = found.GetExtents(dbus.UInt32(0), dbus_interface="org.a11y.atspi.Component")
-            print(int(x), int(y), int(w), int(h))
-        return 0
-    return 1
+    if what == "watch":
+        return watch(bus, app_name, wanted, float(sys.argv[4]))
+    found = lookup(bus, app_name, wanted)
+    if found is None:
+        return 1
+    if what == "press":
+        found.DoAction(0, dbus_interface="org.a11y.atspi.Action")
+    else:
+        x, y, w, h = found.GetExtents(dbus.UInt32(0), dbus_interface="org.a11y.atspi.Component")
+        print(int(x), int(y), int(w), int(h))
+    return 0
 
 
 if __name__ == "__main__":
