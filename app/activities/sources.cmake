@@ -17,6 +17,8 @@ list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/upower_devices.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/keyboard_caps_lock_monitor.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/bluez_bluetooth_monitor.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/inotify_downloads_monitor.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/udisks_drive_monitor.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/running_app_name.cpp)
 # QML views, relative to app/: compiled in as qrc:/Orbly/App/activities/qml/<file>.
 list(APPEND ORBLY_APP_QML_FILES activities/qml/ActivitiesSettingsView.qml)
 list(APPEND ORBLY_APP_QML_FILES activities/qml/SettingsToggle.qml)

@@ -7,6 +7,8 @@
 #include "app/activities/device_privacy_monitor.h"
 #include "app/activities/bluez_bluetooth_monitor.h"
 #include "app/activities/inotify_downloads_monitor.h"
+#include "app/activities/running_app_name.h"
+#include "app/activities/udisks_drive_monitor.h"
 #include "app/activities/keyboard_caps_lock_monitor.h"
 #include "app/activities/system_activity_gate.h"
 #include "app/activities/upower_battery_monitor.h"
@@ -154,6 +156,13 @@ NotchServices AppDelegate::makeServices(platform::Platform& platform, const Cloc
     };
     monitors.bluetooth = [] { return std::make_unique<BluezBluetoothMonitor>(); };
     monitors.downloads = [] { return std::make_unique<InotifyDownloadsMonitor>(); };
+    monitors.drives = [&platform] {
+        UDisksDriveMonitor::Options drives;
+        drives.appName = [&platform](std::int32_t pid) {
+            return runningAppName(platform.workspace(), platform.installedApps(), pid);
+        };
+        return std::make_unique<UDisksDriveMonitor>(QDBusConnection::systemBus(), std::move(drives));
+    };
     platform::AudioObjects& audio = platform.audio();
     AudioOutputService::useObjects(audio);
     monitors.volume = [&audio] { return std::make_unique<AudioVolumeMonitor>(audio); };

@@ -5,12 +5,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -164,7 +166,14 @@ TEST_F(DownloadsSchedulingTest, AStalledDownloadLeavesThirtySecondsAfterItsLastG
     ASSERT_TRUE(monitor->stallTimer().isActive());
     EXPECT_NEAR(monitor->stallTimer().interval(), 30050, 1);
 
-    clock->advance(30.1);
+    // Close to the deadline the timer still waits at least 0.1 s.
+    clock->advance(29.98);
+    monitor->publish();
+    ASSERT_TRUE(changes.back().has_value());
+    ASSERT_TRUE(monitor->stallTimer().isActive());
+    EXPECT_EQ(monitor->stallTimer().interval(), 100);
+
+    clock->advance(0.12);
     monitor->publish();
     EXPECT_EQ(changes.back(), std::nullopt);
     EXPECT_FALSE(monitor->stallTimer().isActive());
@@ -220,6 +229,40 @@ TEST_F(DownloadsFolderTest, AGrowingDownloadShowsAndItsRenameFinishesIt) {
     ASSERT_EQ(finished.size(), 1u);
     EXPECT_EQ(finished[0].first, QUrl::fromLocalFile(folder + QStringLiteral("/x.zip")));
     EXPECT_EQ(finished[0].second, 2000);
+
+    // The leftover shows once it grows again.
+    append(QStringLiteral("old.iso.part"), 10);
+    ASSERT_TRUE(waitUntil([&] { return showing(QStringLiteral("old.iso"), 20); }));
+}
+
+TEST_F(DownloadsFolderTest, ADownloadAppendedEveryHalfSecondShowsGrowingBytes) {
+    monitor->start();
+    ASSERT_TRUE(waitUntil([&] { return !changes.empty(); }));
+    // A browser's pace: a chunk every 0.5 s, from the event loop the monitor runs on.
+    int appended = 0;
+    QTimer writer;
+    writer.setInterval(500);
+    QObject::connect(&writer, &QTimer::timeout, [&] {
+        if (appended < 6) {
+            append(QStringLiteral("x.zip.crdownload"), 1000);
+            ++appended;
+        }
+    });
+    writer.start();
+    ASSERT_TRUE(waitUntil([&] { return appended == 6 && showing(QStringLiteral("x.zip"), 6000); }));
+    writer.stop();
+    std::vector<std::int64_t> shown;
+    for (const auto& change : changes) {
+        if (change) {
+            EXPECT_EQ(change->name, QStringLiteral("x.zip"));
+            if (shown.empty() || shown.back() != change->bytes) {
+                shown.push_back(change->bytes);
+            }
+        }
+    }
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    EXPECT_GE(shown.size(), 2u);
+    EXPECT_TRUE(finished.empty());
 }
 
 TEST_F(DownloadsFolderTest, ABundleScansAsOneEntryAndItsGrowthKeepsItShowing) {

@@ -1,0 +1,385 @@
+#include "app/activities/udisks_drive_monitor.h"
+
+#include "kit/activities/drive_filter.h"
+#include "kit/activities/udisks_volume_traits.h"
+#include "kit/foundation/serial_queue.h"
+#include "platform/proc/open_file_holders.h"
+
+#include <QByteArrayList>
+#include <QDBusArgument>
+#include <QDBusObjectPath>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QPointer>
+
+#include <limits>
+#include <pwd.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+#include <vector>
+
+namespace orbly {
+
+namespace {
+
+const QString udisks = QStringLiteral("org.freedesktop.UDisks2");
+const QString managerPath = QStringLiteral("/org/freedesktop/UDisks2");
+const QString blockInterface = QStringLiteral("org.freedesktop.UDisks2.Block");
+const QString filesystemInterface = QStringLiteral("org.freedesktop.UDisks2.Filesystem");
+const QString loopInterface = QStringLiteral("org.freedesktop.UDisks2.Loop");
+const QString driveInterface = QStringLiteral("org.freedesktop.UDisks2.Drive");
+const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+const QString objectManager = QStringLiteral("org.freedesktop.DBus.ObjectManager");
+
+// Reading the daemon's objects is quick; a hung daemon must not hold the caller long.
+constexpr int readTimeoutMs = 2000;
+// Unmounting flushes the volume's pending writes, which on a slow stick takes minutes.
+constexpr int ejectStepTimeoutMs = 5 * 60 * 1000;
+
+using Interfaces = QMap<QString, QVariantMap>;
+using ManagedObjects = QMap<QString, Interfaces>;
+
+// Properties whose D-Bus type Qt leaves undecoded ("aay" mount points) as plain values.
+QVariantMap plainProperties(QVariantMap properties) {
+    for (auto it = properties.begin(); it != properties.end(); ++it) {
+        if (it->metaType() == QMetaType::fromType<QDBusArgument>()) {
+            const QDBusArgument argument = it->value<QDBusArgument>();
+            if (argument.currentSignature() == QLatin1String("aay")) {
+                QByteArrayList list;
+                argument >> list;
+                *it = QVariant::fromValue(list);
+            }
+        }
+    }
+    return properties;
+}
+
+Interfaces interfacesOf(const QDBusArgument& argument) {
+    Interfaces interfaces;
+    argument.beginMap();
+    while (!argument.atEnd()) {
+        QString name;
+        QVariantMap properties;
+        argument.beginMapEntry();
+        argument >> name >> properties;
+        argument.endMapEntry();
+        interfaces.insert(name, plainProperties(properties));
+    }
+    argument.endMap();
+    return interfaces;
+}
+
+ManagedObjects managedObjects(const QDBusConnection& bus) {
+    ManagedObjects objects;
+    if (!bus.isConnected()) {
+        return objects;
+    }
+    const QDBusMessage call =
+        QDBusMessage::createMethodCall(udisks, managerPath, objectManager, QStringLiteral("GetManagedObjects"));
+    const QDBusMessage reply = bus.call(call, QDBus::Block, readTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+        return objects;
+    }
+    const QDBusArgument map = reply.arguments().constFirst().value<QDBusArgument>();
+    map.beginMap();
+    while (!map.atEnd()) {
+        QDBusObjectPath path;
+        map.beginMapEntry();
+        map >> path;
+        objects.insert(path.path(), interfacesOf(map));
+        map.endMapEntry();
+    }
+    map.endMap();
+    return objects;
+}
+
+QStringList mountPointsOf(const QVariantMap& filesystem) {
+    QStringList points;
+    for (QByteArray point : filesystem.value(UDisksVolumeTraits::Property::mountPoints).value<QByteArrayList>()) {
+        while (point.endsWith('\0')) {
+            point.chop(1);
+        }
+        if (!point.isEmpty()) {
+            points.append(QString::fromUtf8(point));
+        }
+    }
+    return points;
+}
+
+QString drivePathOf(const QVariantMap& block) {
+    const QString path = block.value(QStringLiteral("Drive")).value<QDBusObjectPath>().path();
+    return path == QLatin1String("/") ? QString() : path;
+}
+
+QString lastComponent(const QString& path) {
+    return QFileInfo(QDir::cleanPath(path)).fileName();
+}
+
+std::optional<std::int64_t> freeBytes(const QString& path) {
+    struct statvfs info {};
+    if (::statvfs(QFile::encodeName(path).constData(), &info) != 0) {
+        return std::nullopt;
+    }
+    const unsigned long long blocks = info.f_bavail;
+    const unsigned long long size = info.f_frsize;
+    constexpr auto most = static_cast<unsigned long long>(std::numeric_limits<std::int64_t>::max());
+    if (size != 0 && blocks > most / size) {
+        return std::numeric_limits<std::int64_t>::max();
+    }
+    return static_cast<std::int64_t>(blocks * size);
+}
+
+// The mounted volume the object stands for, when the drive filter accepts it.
+std::optional<DriveActivity> activityOf(const ManagedObjects& objects, const QString& objectPath,
+                                        const QStringList& mountRoots) {
+    const auto object = objects.find(objectPath);
+    if (object == objects.end() || !object->contains(filesystemInterface)) {
+        return std::nullopt;
+    }
+    UDisksVolumeTraits::Object volume;
+    volume.block = object->value(blockInterface);
+    volume.filesystem = object->value(filesystemInterface);
+    volume.isLoop = object->contains(loopInterface);
+    const QString drivePath = drivePathOf(volume.block);
+    if (!drivePath.isEmpty() && objects.contains(drivePath)) {
+        volume.drive = objects.value(drivePath).value(driveInterface);
+    }
+    const auto traits = UDisksVolumeTraits::traits(volume);
+    if (!traits || !DriveFilter::isUserDrive(*traits, mountRoots)) {
+        return std::nullopt;
+    }
+    const QString label = volume.block.value(QStringLiteral("IdLabel")).toString();
+    return DriveActivity{label.isEmpty() ? lastComponent(traits->path) : label, traits->path, freeBytes(traits->path),
+                         DriveActivity::Phase::mounted()};
+}
+
+bool succeeded(const QDBusConnection& bus, const QString& path, const QString& interface, const QString& method) {
+    QDBusMessage message = QDBusMessage::createMethodCall(udisks, path, interface, method);
+    message.setArguments({QVariantMap{{QStringLiteral("auth.no_user_interaction"), true}}});
+    return bus.call(message, QDBus::Block, ejectStepTimeoutMs).type() == QDBusMessage::ReplyMessage;
+}
+
+// Unmounts every mounted filesystem of the drive holding the mount point, then powers the
+// drive off, or ejects its medium; true when every step succeeded.
+bool ejectDrive(const QDBusConnection& bus, const QString& mountPoint) {
+    const ManagedObjects objects = managedObjects(bus);
+    QString target;
+    for (auto it = objects.begin(); it != objects.end() && target.isEmpty(); ++it) {
+        if (mountPointsOf(it->value(filesystemInterface)).contains(mountPoint)) {
+            target = it.key();
+        }
+    }
+    if (target.isEmpty()) {
+        return false;
+    }
+    const QString drivePath = drivePathOf(objects.value(target).value(blockInterface));
+    QStringList filesystems{target};
+    if (!drivePath.isEmpty()) {
+        for (auto it = objects.begin(); it != objects.end(); ++it) {
+            if (it.key() != target && drivePathOf(it->value(blockInterface)) == drivePath &&
+                !mountPointsOf(it->value(filesystemInterface)).isEmpty()) {
+                filesystems.append(it.key());
+            }
+        }
+    }
+    for (const QString& filesystem : filesystems) {
+        if (!succeeded(bus, filesystem, filesystemInterface, QStringLiteral("Unmount"))) {
+            return false;
+        }
+    }
+    if (drivePath.isEmpty()) {
+        return true;
+    }
+    const QVariantMap drive = objects.value(drivePath).value(driveInterface);
+    if (drive.value(QStringLiteral("CanPowerOff")).toBool()) {
+        return succeeded(bus, drivePath, driveInterface, QStringLiteral("PowerOff"));
+    }
+    if (drive.value(UDisksVolumeTraits::Property::ejectable).toBool()) {
+        return succeeded(bus, drivePath, driveInterface, QStringLiteral("Eject"));
+    }
+    return true;
+}
+
+QString currentUserName() {
+    passwd entry{};
+    passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name) {
+        return QString::fromLocal8Bit(found->pw_name);
+    }
+    return qEnvironmentVariable("USER");
+}
+
+}  // namespace
+
+UDisksDriveMonitor::UDisksDriveMonitor(QDBusConnection bus, Options options, QObject* parent)
+    : QObject(parent), bus_(std::move(bus)), options_(std::move(options)) {
+    if (options_.mountRoots.isEmpty()) {
+        options_.mountRoots = DriveFilter::mountRoots(currentUserName());
+    }
+    if (!options_.appName) {
+        options_.appName = [](std::int32_t) { return std::nullopt; };
+    }
+    if (!options_.procReader) {
+        options_.procReader = [] { return std::make_unique<platform::LinuxProcReader>(); };
+    }
+    if (!options_.now) {
+        options_.now = [] { return std::chrono::steady_clock::now(); };
+    }
+    queue_ = std::make_shared<SerialQueue>("app.corvana.orbly.drives");
+    ejectQueue_ = std::make_shared<SerialQueue>("app.corvana.orbly.drives.eject");
+}
+
+UDisksDriveMonitor::~UDisksDriveMonitor() {
+    stop();
+}
+
+void UDisksDriveMonitor::start() {
+    if (started_) {
+        return;
+    }
+    started_ = true;
+    mounted_.clear();
+    if (!bus_.isConnected()) {
+        return;
+    }
+    subscribe(true);
+    // What is mounted now is not news.
+    const ManagedObjects objects = managedObjects(bus_);
+    for (auto it = objects.begin(); it != objects.end(); ++it) {
+        if (!mountPointsOf(it->value(filesystemInterface)).isEmpty()) {
+            mounted_.insert(it.key());
+        }
+    }
+}
+
+void UDisksDriveMonitor::stop() {
+    if (!started_) {
+        return;
+    }
+    started_ = false;
+    subscribe(false);
+    mounted_.clear();
+    generation_.next();
+}
+
+void UDisksDriveMonitor::subscribe(bool on) {
+    if (!bus_.isConnected()) {
+        return;
+    }
+    if (on) {
+        bus_.connect(udisks, managerPath, objectManager, QStringLiteral("InterfacesAdded"), this,
+                     SLOT(interfacesAdded(QDBusMessage)));
+        bus_.connect(udisks, QString(), propertiesInterface, QStringLiteral("PropertiesChanged"), this,
+                     SLOT(propertiesChanged(QDBusMessage)));
+    } else {
+        bus_.disconnect(udisks, managerPath, objectManager, QStringLiteral("InterfacesAdded"), this,
+                        SLOT(interfacesAdded(QDBusMessage)));
+        bus_.disconnect(udisks, QString(), propertiesInterface, QStringLiteral("PropertiesChanged"), this,
+                        SLOT(propertiesChanged(QDBusMessage)));
+    }
+}
+
+void UDisksDriveMonitor::interfacesAdded(const QDBusMessage& message) {
+    const QList<QVariant> arguments = message.arguments();
+    if (!started_ || arguments.size() < 2) {
+        return;
+    }
+    const QString path = arguments.at(0).value<QDBusObjectPath>().path();
+    const Interfaces interfaces = interfacesOf(arguments.at(1).value<QDBusArgument>());
+    if (!mountPointsOf(interfaces.value(filesystemInterface)).isEmpty() && !mounted_.contains(path)) {
+        mounted_.insert(path);
+        examine(path);
+    }
+}
+
+void UDisksDriveMonitor::propertiesChanged(const QDBusMessage& message) {
+    const QList<QVariant> arguments = message.arguments();
+    if (!started_ || arguments.size() < 2 || arguments.at(0).toString() != filesystemInterface) {
+        return;
+    }
+    QVariantMap changed;
+    arguments.at(1).value<QDBusArgument>() >> changed;
+    changed = plainProperties(changed);
+    if (!changed.contains(UDisksVolumeTraits::Property::mountPoints)) {
+        return;
+    }
+    const QString path = message.path();
+    if (mountPointsOf(changed).isEmpty()) {
+        mounted_.remove(path);
+    } else if (!mounted_.contains(path)) {
+        mounted_.insert(path);
+        examine(path);
+    }
+}
+
+void UDisksDriveMonitor::examine(const QString& objectPath) {
+    const Generation::Token token = generation_.current();
+    QPointer<QObject> self(this);
+    queue_->async([this, self, token, objectPath, bus = bus_, roots = options_.mountRoots] {
+        auto activity = activityOf(managedObjects(bus), objectPath, roots);
+        if (!activity) {
+            return;
+        }
+        postToMainThread(self, [this, token, activity = std::move(*activity)] {
+            if (started_ && generation_.isCurrent(token)) {
+                names_.insert(activity.path, activity.name);
+                onEvent(activity);
+            }
+        });
+    });
+}
+
+void UDisksDriveMonitor::eject(const QString& path) {
+    if (ejecting_.contains(path)) {
+        return;
+    }
+    ejecting_.insert(path);
+    const QString name = names_.value(path, lastComponent(path));
+    onEvent(DriveActivity{name, path, std::nullopt, DriveActivity::Phase::ejecting()});
+
+    QPointer<QObject> self(this);
+    // The task keeps its queue alive, so a monitor going away never waits for a slow unmount.
+    ejectQueue_->async([this, self, name, path, bus = bus_, queue = ejectQueue_, reader = options_.procReader,
+                        now = options_.now] {
+        if (ejectDrive(bus, path)) {
+            postToMainThread(self, [this, name, path] { finishEject(name, path, true, {}); });
+            return;
+        }
+        const std::unique_ptr<platform::ProcReader> proc = reader();
+        QList<OpenFileOwners::Owner> owners = holdersOf(*proc, path, now);
+        postToMainThread(self, [this, name, path, owners = std::move(owners)] { finishEject(name, path, false, owners); });
+    });
+}
+
+void UDisksDriveMonitor::finishEject(const QString& name, const QString& path, bool ok,
+                                     const QList<OpenFileOwners::Owner>& owners) {
+    DriveActivity::Phase phase = DriveActivity::Phase::ejected();
+    if (!ok) {
+        phase = owners.isEmpty() ? DriveActivity::Phase::failed()
+                                 : DriveActivity::Phase::busy(OpenFileOwners::describe(owners, options_.appName));
+    }
+    ejecting_.remove(path);
+    if (ok) {
+        names_.remove(path);
+    }
+    onEvent(DriveActivity{name, path, std::nullopt, phase});
+}
+
+QList<OpenFileOwners::Owner> UDisksDriveMonitor::holdersOf(
+    platform::ProcReader& reader, const QString& mountPoint,
+    const std::function<std::chrono::steady_clock::time_point()>& now) {
+    platform::HolderQuery query;
+    query.path = QFile::encodeName(mountPoint).toStdString();
+    query.folder = true;
+    query.timeLimit = holderScanLimit;
+    QList<OpenFileOwners::Owner> owners;
+    for (const platform::FileHolder& holder : platform::findFileHolders(reader, query, now)) {
+        owners.append({holder.pid, QString::fromLocal8Bit(holder.command.c_str())});
+    }
+    return owners;
+}
+
+}  // namespace orbly
