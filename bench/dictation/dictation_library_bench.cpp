@@ -58,6 +58,21 @@ void BM_Compile(benchmark::State& state) {
 }
 BENCHMARK(BM_Compile)->Unit(benchmark::kMillisecond);
 
+// What any table of that size costs: the same keys, copied afresh, into a hash.
+void BM_CompileHashFloor(benchmark::State& state) {
+    const CompiledDictionary compiled = CompiledDictionary::compile(fullDictionary());
+    const QStringList keys = compiled.rules.keys();
+    for (auto _ : state) {
+        QHash<QString, QString> rules;
+        rules.reserve(keys.size());
+        for (const QString& key : keys) {
+            rules.insert(QString(key.constData(), key.size()), key);
+        }
+        benchmark::DoNotOptimize(rules);
+    }
+}
+BENCHMARK(BM_CompileHashFloor)->Unit(benchmark::kMillisecond);
+
 void BM_Apply(benchmark::State& state) {
     const CompiledDictionary compiled = CompiledDictionary::compile(fullDictionary());
     const QString text = dictated();
@@ -78,11 +93,15 @@ BENCHMARK(BM_ApplyTokenizeFloor)->Unit(benchmark::kMillisecond);
 
 void BM_ImportAndMerge(benchmark::State& state) {
     const PersonalDictionary base(fullDictionary());
-    QString csv = u"written;spoken as\n"_s;
-    for (int i = 0; csv.size() < DictionaryImport::maxBytes / 2; ++i) {
-        csv += u"\""_s + word(i * 3 + 1) + u"\";"_s + word(i) + u'|' + word(i + 9) + u'\n';
+    QByteArray bytes = "written;spoken as\n";
+    for (int i = 0;; ++i) {
+        const QByteArray line =
+            (u"\""_s + word(i * 3 + 1) + u"\";"_s + word(i) + u'|' + word(i + 9) + u'\n').toUtf8();
+        if (bytes.size() + line.size() > DictionaryImport::maxBytes) {
+            break;
+        }
+        bytes += line;
     }
-    const QByteArray bytes = csv.toUtf8().left(DictionaryImport::maxBytes);
     for (auto _ : state) {
         PersonalDictionary dictionary = base;
         const auto result = DictionaryImport::parse(bytes, DictionaryImport::Format::csv, 0);

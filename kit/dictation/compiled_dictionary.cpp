@@ -3,6 +3,8 @@
 #include "kit/foundation/qstring_text.h"
 #include "kit/foundation/text.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 
 namespace orbly {
@@ -225,16 +227,22 @@ QString CompiledDictionary::apply(QStringView text) const {
     qsizetype b = 0;
     QString key;
     key.reserve(256);
+    QVarLengthArray<qsizetype, 16> keyEnds;
     while (b < ranges.size()) {
         const qsizetype longest = std::min(ranges.size() - b, maxWords);
+        // The key of the longest phrase once; each shorter phrase's key is a prefix of it.
+        key.truncate(0);  // keeps its capacity
+        keyEnds.clear();
+        for (qsizetype i = b; i < b + longest; ++i) {
+            if (i > b) {
+                key.append(u' ');
+            }
+            key.append(keys[i]);
+            keyEnds.append(key.size());
+        }
         bool matched = false;
         for (qsizetype n = longest; n >= 1; --n) {
-            key.truncate(0);  // keeps its capacity
-            key.append(keys[b]);
-            for (qsizetype i = b + 1; i < b + n; ++i) {
-                key.append(u' ');
-                key.append(keys[i]);
-            }
+            key.truncate(keyEnds[n - 1]);
             const auto rule = rules.constFind(key);
             if (rule == rules.constEnd()) {
                 continue;

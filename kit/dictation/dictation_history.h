@@ -68,6 +68,13 @@ struct DictationHistoryEntry {
     bool operator==(const DictationHistoryEntry&) const = default;
 };
 
+}  // namespace orbly
+
+// Its members move by plain copies of their bytes, so lists of entries grow by memmove.
+Q_DECLARE_TYPEINFO(orbly::DictationHistoryEntry, Q_RELOCATABLE_TYPE);
+
+namespace orbly {
+
 // What the user dictated: newest first, at most 500 entries of at most 20000 characters.
 struct DictationHistory {
     static constexpr qsizetype maxEntries = 500;

@@ -21,6 +21,9 @@ const JsonFilePolicy& DictationLibraryFiles::policy() {
         policy.onCorrupt = JsonFilePolicy::OnCorrupt::moveAside;
         policy.mode = 0600;
         policy.deleteWhenEmpty = true;
+        // A full history (500 entries, each with two texts of 20000 characters) passes the
+        // default 64 MiB in scripts of three or four bytes a character; it must still read.
+        policy.maxBytes = 512u * 1024 * 1024;
         return policy;
     }();
     return shared;

@@ -107,6 +107,7 @@ Result parseCSV(QStringView text, double addedAt) {
     }
     const bool plainPairs = columns == Columns{};
     Result result;
+    result.entries.reserve(rows.size() - first);
     for (qsizetype r = first; r < rows.size(); ++r) {
         const QStringList& row = rows[r];
         if (row.first().startsWith(u'#')) {

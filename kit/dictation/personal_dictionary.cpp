@@ -157,6 +157,9 @@ PersonalDictionary::MergeCounts PersonalDictionary::mergeEntries(const QList<Dic
         existingIndex.insert(entries[i].matchKey(), i);  // a later duplicate wins
     }
     QList<DictionaryEntry> added;
+    if (atFront) {
+        added.reserve(entries.size() + std::min(incoming.size(), maxEntries));  // it becomes the whole list
+    }
     QHash<QString, qsizetype> addedIndex;
     MergeCounts counts;
     for (const DictionaryEntry& x : incoming) {

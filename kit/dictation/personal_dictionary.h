@@ -51,6 +51,13 @@ struct DictionaryEntry {
     bool operator==(const DictionaryEntry&) const = default;
 };
 
+}  // namespace orbly
+
+// Its members move by plain copies of their bytes, so lists of entries grow by memmove.
+Q_DECLARE_TYPEINFO(orbly::DictionaryEntry, Q_RELOCATABLE_TYPE);
+
+namespace orbly {
+
 // The user's dictionary: entries newest first, each word once (ignoring case), at most
 // 5000. Every operation keeps those rules.
 struct PersonalDictionary {

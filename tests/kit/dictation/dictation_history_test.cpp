@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QTimeZone>
 
+#include "tests/kit/dictation/numbered_id.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,23 +19,18 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-Uuid idOf(int n) {
-    Uuid id;
-    id.bytes[15] = static_cast<std::uint8_t>(n);
-    id.bytes[14] = static_cast<std::uint8_t>(n >> 8);
-    return id;
-}
+using testing::numberedId;
 
 DictationHistoryEntry entryAt(int n, double date, const QString& text = u"hello"_s,
                               std::optional<QString> appName = std::nullopt) {
-    return DictationHistoryEntry(idOf(n), date, text, text, std::move(appName), std::nullopt, std::nullopt, 1.5,
+    return DictationHistoryEntry(numberedId(n), date, text, text, std::move(appName), std::nullopt, std::nullopt, 1.5,
                                  std::nullopt);
 }
 
 QList<int> order(const DictationHistory& history) {
     QList<int> ids;
     for (const auto& e : history.entries) {
-        ids.append(e.id.bytes[15] | (e.id.bytes[14] << 8));
+        ids.append(testing::numberOf(e.id));
     }
     return ids;
 }
@@ -67,7 +64,7 @@ TEST(DictationHistoryEntry, DurationIsNeverNegativeOrNotFinite) {
     const double inf = std::numeric_limits<double>::infinity();
     EXPECT_EQ(entryAt(1, 0).duration, 1.5);
     for (const double duration : {-1.0, std::nan(""), inf, -inf}) {
-        const DictationHistoryEntry e(idOf(1), 0, u"a"_s, u"a"_s, {}, {}, {}, duration, {});
+        const DictationHistoryEntry e(numberedId(1), 0, u"a"_s, u"a"_s, {}, {}, {}, duration, {});
         EXPECT_EQ(e.duration, 0) << duration;
     }
     const DictationContext context(u"com.example.mail"_s, u"Mail"_s, 7, std::nullopt, AppCategory::email);
@@ -160,8 +157,8 @@ TEST(DictationHistory, RemoveEntryAndSearch) {
     EXPECT_EQ(order(DictationHistory(history.search(u"crème"_s))), QList<int>{2});  // app name, case ignored
     EXPECT_TRUE(history.search(u"creme mail"_s).isEmpty());  // diacritics count in the app name
     EXPECT_TRUE(history.search(u"hidden"_s).isEmpty());  // the raw text is not searched
-    EXPECT_EQ(history.entry(idOf(2))->text, u"nothing here"_s);
-    history.remove({idOf(1), idOf(3)});
+    EXPECT_EQ(history.entry(numberedId(2))->text, u"nothing here"_s);
+    history.remove({numberedId(1), numberedId(3)});
     EXPECT_EQ(order(history), QList<int>{2});
     history.clear();
     EXPECT_TRUE(history.entries.isEmpty());

@@ -1,6 +1,8 @@
 #include "kit/dictation/compiled_dictionary.h"
 #include "kit/dictation/personal_dictionary.h"
 
+#include "tests/kit/dictation/numbered_id.h"
+
 #include <gtest/gtest.h>
 
 namespace orbly {
@@ -8,16 +10,11 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-Uuid idOf(int n) {
-    Uuid id;
-    id.bytes[15] = static_cast<std::uint8_t>(n);
-    id.bytes[14] = static_cast<std::uint8_t>(n >> 8);
-    return id;
-}
+using testing::numberedId;
 
 DictionaryEntry entry(int n, const QString& written, const QStringList& spoken = {}, bool enabled = true,
                       double added = 100) {
-    return DictionaryEntry(idOf(n), written, spoken, enabled, added);
+    return DictionaryEntry(numberedId(n), written, spoken, enabled, added);
 }
 
 QStringList writtenForms(const PersonalDictionary& dictionary) {
@@ -62,14 +59,14 @@ TEST(DictionaryEntry, NormalisesTheWrittenForm) {
 }
 
 TEST(DictionaryEntry, NormalisesSpokenFormsAgainstTheWrittenForm) {
-    const DictionaryEntry e(idOf(1), u"New York"_s, {u"nu york"_s, u"Nu York"_s, u"new york"_s, u""_s}, true, 0);
+    const DictionaryEntry e(numberedId(1), u"New York"_s, {u"nu york"_s, u"Nu York"_s, u"new york"_s, u""_s}, true, 0);
     EXPECT_EQ(e.spokenForms, QStringList{u"nu york"_s});
 
     QStringList thirteen;
     for (int i = 0; i < 13; ++i) {
         thirteen.append(u"form %1"_s.arg(i));
     }
-    const DictionaryEntry many(idOf(2), u"Word"_s, thirteen, true, 0);
+    const DictionaryEntry many(numberedId(2), u"Word"_s, thirteen, true, 0);
     EXPECT_EQ(many.spokenForms, thirteen.mid(0, 12));
 
     const DictionaryEntry heard = DictionaryEntry::heard(u"  kube  "_s, u"Kubernetes"_s, 5);
@@ -86,7 +83,7 @@ TEST(PersonalDictionary, AddAnswers) {
     // The latest written form wins, letter case included; id and time stay.
     EXPECT_EQ(dictionary.add(entry(4, u"iphone"_s, {}, true, 999)), PersonalDictionary::Change::merged);
     EXPECT_EQ(dictionary.entries.first().written, u"iphone"_s);
-    EXPECT_EQ(dictionary.entries.first().id, idOf(1));
+    EXPECT_EQ(dictionary.entries.first().id, numberedId(1));
     EXPECT_EQ(dictionary.entries.first().addedAt, 100);
     EXPECT_EQ(dictionary.add(entry(5, u"Kubernetes"_s)), PersonalDictionary::Change::added);
     EXPECT_EQ(writtenForms(dictionary), (QStringList{u"Kubernetes"_s, u"iphone"_s}));
@@ -108,7 +105,7 @@ TEST(PersonalDictionary, MergeAddsInFrontAndCounts) {
                                           entry(5, u"Second"_s)});
     EXPECT_EQ(counts, (PersonalDictionary::MergeCounts{2, 1}));
     EXPECT_EQ(writtenForms(dictionary), (QStringList{u"new"_s, u"Second"_s, u"Old"_s}));
-    EXPECT_EQ(dictionary.entries.first().id, idOf(2));
+    EXPECT_EQ(dictionary.entries.first().id, numberedId(2));
     EXPECT_EQ(dictionary.entries.first().spokenForms, QStringList{u"gnu"_s});
 }
 
@@ -120,7 +117,7 @@ TEST(PersonalDictionary, ConstructionKeepsFirstPositionAndIdentity) {
     const DictionaryEntry& first = dictionary.entries.first();
     EXPECT_EQ(first.written, u"iphone"_s);
     EXPECT_EQ(first.spokenForms, (QStringList{u"eye phone"_s, u"i phone"_s}));
-    EXPECT_EQ(first.id, idOf(1));
+    EXPECT_EQ(first.id, numberedId(1));
     EXPECT_FALSE(first.isEnabled);
     EXPECT_EQ(first.addedAt, 10);
     EXPECT_EQ(numbered(5001).entries.size(), 5000);
@@ -145,13 +142,13 @@ TEST(PersonalDictionary, Update) {
 TEST(PersonalDictionary, LookupSearchRemove) {
     PersonalDictionary dictionary(QList<DictionaryEntry>{entry(1, u"Café"_s), entry(2, u"Kubernetes"_s, {u"cube"_s}),
                                                          entry(3, u"Zed"_s)});
-    EXPECT_EQ(dictionary.lookup(u" KUBERNETES "_s)->id, idOf(2));
+    EXPECT_EQ(dictionary.lookup(u" KUBERNETES "_s)->id, numberedId(2));
     EXPECT_FALSE(dictionary.lookup(u"kube"_s));
     EXPECT_EQ(dictionary.search(u" "_s).size(), 3);
-    EXPECT_EQ(dictionary.search(u"cafe"_s).first().id, idOf(1));
-    EXPECT_EQ(dictionary.search(u"CUB"_s).first().id, idOf(2));  // spoken forms count
+    EXPECT_EQ(dictionary.search(u"cafe"_s).first().id, numberedId(1));
+    EXPECT_EQ(dictionary.search(u"CUB"_s).first().id, numberedId(2));  // spoken forms count
     EXPECT_TRUE(dictionary.search(u"xyz"_s).isEmpty());
-    dictionary.remove({idOf(1), idOf(3)});
+    dictionary.remove({numberedId(1), numberedId(3)});
     EXPECT_EQ(writtenForms(dictionary), QStringList{u"Kubernetes"_s});
 }
 
