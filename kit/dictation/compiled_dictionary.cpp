@@ -41,7 +41,7 @@ void appendTokenKey(QString& key, QStringView token) {
 QString phraseKeyOf(QStringView text, const QList<CompiledDictionary::Range>& ranges, qsizetype from,
                     qsizetype to) {
     QString key;
-    key.reserve(ranges[to - 1].end - ranges[from].start);
+    key.reserve(ranges[to - 1].end - ranges[from].start + (to - from));  // ideographs need spaces added
     for (qsizetype i = from; i < to; ++i) {
         if (i > from) {
             key.append(u' ');
