@@ -115,12 +115,51 @@ QString graphemeSuffix(QStringView text, qsizetype maxCharacters) {
     return text.sliced(clusterIndex(text, total - maxCharacters)).toString();
 }
 
+namespace {
+
+// Maps code point by code point in UTF-16, without a trip through UTF-8.
+QString mappedPerCodePoint(QStringView text, char32_t (*map)(char32_t) noexcept) {
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype index = 0; index < text.size();) {
+        const char32_t c = map(nextCodePoint(text, index));
+        if (QChar::requiresSurrogates(c)) {
+            out.append(QChar(QChar::highSurrogate(c)));
+            out.append(QChar(QChar::lowSurrogate(c)));
+        } else {
+            out.append(QChar(static_cast<char16_t>(c)));
+        }
+    }
+    return out;
+}
+
+// Text already in NFC as it stands: below U+0300 every code point is a starter that
+// nothing composes with, and one with a canonical decomposition is its own composition;
+// above, only code points that take no part in normalisation.
+bool isPlainlyComposed(QStringView text) {
+    for (qsizetype index = 0; index < text.size();) {
+        if (text[index].unicode() < 0x300) {
+            ++index;
+        } else {
+            const bool surrogate = text[index].isSurrogate();
+            const char32_t c = nextCodePoint(text, index);
+            // A lone surrogate must still become U+FFFD.
+            if ((surrogate && c == kReplacementCharacter) || !isNormalizationInert(c)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 QString lowercased(QStringView text) {
-    return viaUtf8(text, [](std::string_view s) { return lowercased(s); });
+    return mappedPerCodePoint(text, lowercasedCodePoint);
 }
 
 QString uppercased(QStringView text) {
-    return viaUtf8(text, [](std::string_view s) { return uppercased(s); });
+    return mappedPerCodePoint(text, uppercasedCodePoint);
 }
 
 QString caseFolded(QStringView text) {
@@ -132,6 +171,9 @@ QString foldedForSearch(QStringView text) {
 }
 
 QString nfc(QStringView text) {
+    if (isPlainlyComposed(text)) {
+        return text.toString();
+    }
     return viaUtf8(text, [](std::string_view s) { return nfc(s); });
 }
 
@@ -158,6 +200,51 @@ QString trimmed(QStringView text) {
         --end;
     }
     return text.sliced(begin, end - begin).toString();
+}
+
+QStringView trimmedWhere(QStringView text, bool (*drop)(char32_t)) {
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype next = start;
+        if (!drop(nextCodePoint(text, next))) {
+            break;
+        }
+        start = next;
+    }
+    qsizetype end = text.size();
+    while (end > start) {
+        // Step back over one code point: a surrogate pair or one unit.
+        qsizetype previous = end - 1;
+        if (previous > start && text[previous].isLowSurrogate() && text[previous - 1].isHighSurrogate()) {
+            --previous;
+        }
+        qsizetype probe = previous;
+        if (!drop(nextCodePoint(text, probe))) {
+            break;
+        }
+        end = previous;
+    }
+    return text.sliced(start, end - start);
+}
+
+QList<QStringView> lineViews(QStringView text) {
+    QList<QStringView> lines;
+    qsizetype lineStart = 0;
+    qsizetype index = 0;
+    while (index < text.size()) {
+        const qsizetype start = index;
+        const char32_t c = nextCodePoint(text, index);
+        if (!isNewline(c)) {
+            continue;
+        }
+        if (c == U'\r' && index < text.size() && text[index] == u'\n') {
+            ++index;
+        }
+        lines.append(text.sliced(lineStart, start - lineStart));
+        lineStart = index;
+    }
+    lines.append(text.sliced(lineStart));
+    return lines;
 }
 
 }  // namespace orbly::text

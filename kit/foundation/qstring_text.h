@@ -40,4 +40,11 @@ QString nfkd(QStringView text);
 // Without white space and newlines (Unicode White_Space) at either end.
 QString trimmed(QStringView text);
 
+// The text without the code points that `drop` accepts at either end; a view into `text`.
+QStringView trimmedWhere(QStringView text, bool (*drop)(char32_t codePoint));
+
+// The lines of the text, empty ones included, split at every newline of isNewline (CR LF
+// is one break); a text without any is one line. The views point into `text`.
+QList<QStringView> lineViews(QStringView text);
+
 }  // namespace orbly::text

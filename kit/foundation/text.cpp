@@ -311,16 +311,20 @@ std::string graphemeSuffix(std::string_view text, std::size_t maxCharacters) {
 
 // --- Case and folding ---------------------------------------------------------------------
 
+char32_t lowercasedCodePoint(char32_t c) noexcept {
+    return static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(c)));
+}
+
+char32_t uppercasedCodePoint(char32_t c) noexcept {
+    return static_cast<char32_t>(utf8proc_toupper(static_cast<utf8proc_int32_t>(c)));
+}
+
 std::string lowercased(std::string_view text) {
-    return mappedPerCodePoint(text, [](char32_t c) {
-        return static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(c)));
-    });
+    return mappedPerCodePoint(text, lowercasedCodePoint);
 }
 
 std::string uppercased(std::string_view text) {
-    return mappedPerCodePoint(text, [](char32_t c) {
-        return static_cast<char32_t>(utf8proc_toupper(static_cast<utf8proc_int32_t>(c)));
-    });
+    return mappedPerCodePoint(text, uppercasedCodePoint);
 }
 
 std::string caseFolded(std::string_view text) {
@@ -342,6 +346,15 @@ std::string foldedForSearch(std::string_view text) {
 
 // --- Normalisation ------------------------------------------------------------------------
 // ASCII is its own normal form in all four.
+
+bool isNormalizationInert(char32_t c) noexcept {
+    if ((c >= 0x1100 && c <= 0x11FF) || (c >= 0xA960 && c <= 0xA97F) || (c >= 0xAC00 && c <= 0xD7FF)) {
+        return false;
+    }
+    const utf8proc_property_t* property = utf8proc_get_property(static_cast<utf8proc_int32_t>(c));
+    return property->combining_class == 0 && property->decomp_seqindex == UINT16_MAX &&
+           property->comb_index == UINT16_MAX;
+}
 
 std::string nfc(std::string_view text) {
     return isAscii(text) ? std::string(text)
@@ -380,6 +393,14 @@ bool isPunctuation(char32_t c) noexcept {
     return hasCategory(c, {UTF8PROC_CATEGORY_PC, UTF8PROC_CATEGORY_PD, UTF8PROC_CATEGORY_PS,
                            UTF8PROC_CATEGORY_PE, UTF8PROC_CATEGORY_PI, UTF8PROC_CATEGORY_PF,
                            UTF8PROC_CATEGORY_PO});
+}
+
+bool isMark(char32_t c) noexcept {
+    return hasCategory(c, {UTF8PROC_CATEGORY_MN, UTF8PROC_CATEGORY_MC, UTF8PROC_CATEGORY_ME});
+}
+
+bool isControl(char32_t c) noexcept {
+    return hasCategory(c, {UTF8PROC_CATEGORY_CC});
 }
 
 bool isWhitespace(char32_t c) noexcept {

@@ -74,6 +74,9 @@ std::string graphemeSuffix(std::string_view text, std::size_t maxCharacters);
 // to ẞ, not SS; a final Σ lower-cases to σ).
 std::string lowercased(std::string_view text);
 std::string uppercased(std::string_view text);
+// The same mapping for one code point.
+char32_t lowercasedCodePoint(char32_t codePoint) noexcept;
+char32_t uppercasedCodePoint(char32_t codePoint) noexcept;
 
 // Unicode full case folding (ß → ss, Σ and ς → σ, İ → i + U+0307), for caseless comparison.
 std::string caseFolded(std::string_view text);
@@ -85,6 +88,11 @@ std::string foldedForSearch(std::string_view text);
 
 // --- Normalisation ------------------------------------------------------------------------
 
+// True for a code point that every normal form leaves alone and that never combines with
+// its neighbours: no decomposition, combining class 0, no part in any composition (Hangul
+// composes by rule and never counts). Text made only of such code points is normalised.
+bool isNormalizationInert(char32_t codePoint) noexcept;
+
 std::string nfc(std::string_view text);
 std::string nfd(std::string_view text);
 std::string nfkc(std::string_view text);
@@ -95,6 +103,8 @@ std::string nfkd(std::string_view text);
 bool isLetter(char32_t codePoint) noexcept;       // general category L*
 bool isNumber(char32_t codePoint) noexcept;       // general category N* (Nd, Nl, No)
 bool isPunctuation(char32_t codePoint) noexcept;  // general category P*
+bool isMark(char32_t codePoint) noexcept;         // general category M* (Mn, Mc, Me)
+bool isControl(char32_t codePoint) noexcept;      // general category Cc
 bool isWhitespace(char32_t codePoint) noexcept;   // White_Space property, newlines included
 // LF, VT, FF, CR, NEL, LINE SEPARATOR and PARAGRAPH SEPARATOR.
 bool isNewline(char32_t codePoint) noexcept;

@@ -22,6 +22,8 @@ const std::vector<QString> kSamples = {
     QString::fromUtf8(u8"e\u0301\r\n\u1100\u1161\u11A8 \U0001F44D\U0001F3FD"),
     QString::fromUtf8(u8"\u3000 Stra\u00DFe \u0130stanbul \u03A3\u0391\u03C2 \uFB01\u00A0\n"),
     QString::fromUtf8(u8"\uFF23r\u00E8me Br\u00FBl\u00E9e"),
+    // Composed as they stand, and not: a singleton, Hangul composing by rule, a mark.
+    QString::fromUtf8(u8"\u6771\u4EAC \u03A8 \uF900 \uAC00\u11A8 A\u030A \u00C5 \U0001D11E"),
 };
 
 TEST(QStringText, AgreesWithTheUtf8Helpers) {
@@ -50,6 +52,23 @@ TEST(QStringText, AgreesWithTheUtf8Helpers) {
         EXPECT_EQ(utf8(nfkd(sample)), nfkd(s));
         EXPECT_EQ(utf8(trimmed(sample)), trimmed(s));
     }
+}
+
+TEST(QStringText, LinesAndTrimming) {
+    const QString text = QString::fromUtf8(u8"a\r\nb\n\nc\rd\u2028e\u0085f\vg\fh");
+    QStringList lines;
+    for (QStringView line : lineViews(text)) {
+        lines.append(line.toString());
+    }
+    EXPECT_EQ(lines, (QStringList{"a", "b", "", "c", "d", "e", "f", "g", "h"}));
+    EXPECT_EQ(lineViews(QString()).size(), 1);
+    EXPECT_EQ(lineViews(QStringLiteral("x\n")).size(), 2);
+
+    const auto punctuation = [](char32_t c) { return isPunctuation(c); };
+    EXPECT_EQ(trimmedWhere(QString::fromUtf8(u8"\u00BF\u00A1hola!?"), punctuation), QStringLiteral("hola"));
+    EXPECT_EQ(trimmedWhere(QStringLiteral("..."), punctuation), QString());
+    EXPECT_EQ(trimmedWhere(QString::fromUtf8(u8"\U0001F44Dx\U0001F44D"), [](char32_t c) { return c > 0xFFFF; }),
+              QStringLiteral("x"));
 }
 
 TEST(QStringText, FromUtf8KeepsEveryCharacter) {

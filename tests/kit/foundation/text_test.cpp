@@ -346,6 +346,42 @@ TEST(TextClassification, Table) {
     }
 }
 
+TEST(TextClassification, MarksAndControls) {
+    const struct {
+        char32_t codePoint;
+        bool mark;
+        bool control;
+    } cases[] = {
+        {U'\u0301', true, false}, {U'\u0903', true, false}, {U'\u20DD', true, false}, {U'a', false, false},
+        {U'\t', false, true},     {U'\u0085', false, true}, {U'\u200B', false, false}, {U'\u2028', false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(isMark(c.codePoint), c.mark) << static_cast<unsigned>(c.codePoint);
+        EXPECT_EQ(isControl(c.codePoint), c.control) << static_cast<unsigned>(c.codePoint);
+    }
+}
+
+// An inert code point stays as it is in every normal form, next to a letter before it and
+// a combining mark after it.
+TEST(TextNormalization, InertCodePointsAreLeftAlone) {
+    std::size_t inert = 0;
+    for (char32_t c = 1; c <= 0x2FFFF; ++c) {
+        if ((c >= 0xD800 && c <= 0xDFFF) || !isNormalizationInert(c)) {
+            continue;
+        }
+        ++inert;
+        std::string text = "e";
+        appendUtf8(text, c);
+        text += "\u0301";
+        ASSERT_EQ(nfc(text), text) << std::hex << static_cast<unsigned>(c);
+        ASSERT_EQ(nfkd(text), text) << std::hex << static_cast<unsigned>(c);
+    }
+    EXPECT_GT(inert, 100000u);
+    for (const char32_t c : {U'\u1100', U'\uAC00', U'\uF900', U'e', U'\u0301', U'\u00E9'}) {
+        EXPECT_FALSE(isNormalizationInert(c)) << std::hex << static_cast<unsigned>(c);
+    }
+}
+
 TEST(TextClassification, WhiteSpaceIsExactlyTheUnicodeSet) {
     std::size_t count = 0;
     for (char32_t c = 0; c <= 0x10FFFF; ++c) {
