@@ -225,6 +225,8 @@ std::optional<std::filesystem::path> CustomActivityHub::installTool(const PathEn
         return std::nullopt;
     }
     const std::string wanted = CustomActivityChannel::script().toStdString();
+    // What an earlier install cut short left beside the tool.
+    removeStaleTemporaries(*tool);
     // One byte more than the script is enough to tell a longer file apart.
     if (const auto existing = readFile(*tool, wanted.size() + 1); existing && *existing == wanted) {
         return tool;

@@ -59,8 +59,8 @@ public:
     // Runs one parsed request and answers its reply line (without newline).
     QString handle(const CustomActivityCommand& command);
 
-    // Makes sure the tool file holds this version's script; its path, or nothing when
-    // anything fails.
+    // Makes sure the tool file holds this version's script, and removes the temporaries
+    // of installs cut short; its path, or nothing when anything fails.
     static std::optional<std::filesystem::path> installTool(const PathEnvironment& paths = PathEnvironment::system());
     // Installs the tool and answers the lines for ~/.zshrc: the PATH export, and with
     // includeHook an empty line and the hook; nothing when the tool cannot be installed.

@@ -12,9 +12,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -30,6 +32,9 @@ constexpr std::size_t kMaxNoteBytes = 64u * 1024 * 1024;
 constexpr qsizetype kMaxSlugLength = 60;
 
 const char kPrompterFile[] = "prompter.txt";
+
+// Aside copies of files the store could not read, kept per file.
+constexpr std::size_t kKeptAsideCopies = 5;
 
 bool isSlugCharacter(char32_t c) {
     return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9') || c == U'-' ||
@@ -54,19 +59,24 @@ std::optional<QDateTime> modificationDate(const fs::path& file) {
     return QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc());
 }
 
-// The file as text; none when it cannot be read or is not UTF-8. Decoding and checking
-// are one pass.
-std::optional<QString> readText(const fs::path& file) {
-    const auto bytes = readFile(file, kMaxNoteBytes);
+// The file as text; an error when it cannot be read or is not UTF-8 (EILSEQ). Decoding
+// and checking are one pass.
+std::expected<QString, FileError> readText(const fs::path& file) {
+    auto bytes = readFile(file, kMaxNoteBytes);
     if (!bytes) {
-        return std::nullopt;
+        return std::unexpected(std::move(bytes.error()));
     }
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = decoder(QByteArrayView(bytes->data(), static_cast<qsizetype>(bytes->size())));
     if (decoder.hasError()) {
-        return std::nullopt;
+        return std::unexpected(FileError{"read", EILSEQ, file.string()});
     }
     return text;
+}
+
+// The names the store writes in its folder: notes and the script.
+bool isOwnFile(std::string_view name) {
+    return name.ends_with(".md") || name == kPrompterFile;
 }
 
 }  // namespace
@@ -127,10 +137,36 @@ std::optional<CallNote> CallNoteStore::read(const fs::path& file, const QString&
     });
 }
 
+std::expected<void, FileError> CallNoteStore::setAsideUnreadable(const fs::path& file) const {
+    const auto existing = readText(file);
+    if (existing || existing.error().isMissing()) {
+        return {};
+    }
+    // What the store could not read (another user's file, another encoding) is still the
+    // user's: writing in its place would destroy it.
+    struct stat info {};
+    if (::lstat(file.c_str(), &info) != 0) {
+        return errno == ENOENT ? std::expected<void, FileError>{}
+                               : std::unexpected(FileError{"lstat", errno, file.string()});
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return std::unexpected(
+            FileError{"save", 0, file.string(), "something the store cannot read is in the way and is kept"});
+    }
+    if (auto moved = moveAsideStamped(file, clock->now(), kKeptAsideCopies); !moved) {
+        return std::unexpected(moved.error());
+    }
+    return {};
+}
+
 std::expected<void, FileError> CallNoteStore::write(const fs::path& file, const QString& text) const {
     if (auto ready = ensureDirectory(); !ready) {
         return ready;
     }
+    if (auto room = setAsideUnreadable(file); !room) {
+        return room;
+    }
+    removeStaleTemporaries(file);
     // Written with mode 0600 whatever the umask.
     return writeFileAtomically(file, text.toStdString(), 0600);
 }
@@ -161,6 +197,8 @@ QList<CallNoteStore::Entry> CallNoteStore::entries() const {
         std::string key;  // NFC UTF-8: its bytes order as code points
     };
     std::vector<Sorted> found;
+    // What writes cut short (kill -9, power loss) left behind.
+    removeStaleTemporaries(directory, isOwnFile);
     std::error_code error;
     fs::directory_iterator it(directory, error);
     if (error) {
@@ -278,7 +316,11 @@ std::expected<std::optional<CallNote>, FileError> CallNoteStore::rekey(const QSt
 }
 
 std::optional<QString> CallNoteStore::loadPrompterScript() const {
-    return readText(directory / kPrompterFile);
+    auto text = readText(directory / kPrompterFile);
+    if (!text) {
+        return std::nullopt;
+    }
+    return std::move(*text);
 }
 
 std::expected<void, FileError> CallNoteStore::savePrompterScript(const QString& text) const {

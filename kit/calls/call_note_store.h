@@ -20,9 +20,14 @@ namespace orbly {
 // "prompter.txt", and the transcripts' folder "Transcripts", which the store leaves alone.
 // The folder is 0700 and marked excluded from backups, its files 0600. Every operation
 // goes straight to the file system; callers use one store from one thread.
+// No write replaces a file the store cannot read (not UTF-8, unreadable): that file is
+// first moved aside as "<file name>.<UTC time>.corrupt" (see moveAsideStamped), and
+// anything else in the way that cannot be read fails the write. Temporaries of writes
+// cut short are removed when the folder is listed and when their file is written.
 struct CallNoteStore {
     std::filesystem::path directory;
-    // Only for the modification date of a file whose date the file system does not give.
+    // For the modification date of a file whose date the file system does not give, and
+    // the names of aside copies.
     std::shared_ptr<const Clock> clock = SystemClock::shared();
 
     // `base`/Orbly/Call Notes. The app passes the folder that holds its data folder
@@ -72,6 +77,8 @@ private:
     };
     QList<Entry> entries() const;
     std::optional<CallNote> read(const std::filesystem::path& file, const QString& fallbackKey) const;
+    // Makes way for a write to `file`: nothing when it is missing or readable.
+    std::expected<void, FileError> setAsideUnreadable(const std::filesystem::path& file) const;
     std::expected<void, FileError> write(const std::filesystem::path& file, const QString& text) const;
 };
 

@@ -401,13 +401,12 @@ std::expected<fs::path, FileError> moveAsideStamped(const fs::path& path, double
     return aside;
 }
 
-void removeStaleTemporaries(const fs::path& folder, const std::function<bool(std::string_view)>& isTarget,
-                            const FileOps& ops) {
+void removeStaleNamedTemporaries(const fs::path& folder, const std::function<bool(std::string_view)>& isTemporary,
+                                 const FileOps& ops) {
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();
-        const auto target = temporaryTarget(name);
-        if (!target || !isTarget(*target)) {
+        if (!isTemporary(name)) {
             continue;
         }
         std::error_code statError;
@@ -417,6 +416,17 @@ void removeStaleTemporaries(const fs::path& folder, const std::function<bool(std
         }
         ops.unlink(it->path().c_str());
     }
+}
+
+void removeStaleTemporaries(const fs::path& folder, const std::function<bool(std::string_view)>& isTarget,
+                            const FileOps& ops) {
+    removeStaleNamedTemporaries(
+        folder,
+        [&isTarget](std::string_view name) {
+            const auto target = temporaryTarget(name);
+            return target && isTarget(*target);
+        },
+        ops);
 }
 
 void removeStaleTemporaries(const fs::path& path, const FileOps& ops) {

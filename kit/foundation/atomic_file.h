@@ -62,6 +62,11 @@ void removeStaleTemporaries(const std::filesystem::path& folder,
                             const FileOps& ops = FileOps::system());
 // The same for the one file at `path`.
 void removeStaleTemporaries(const std::filesystem::path& path, const FileOps& ops = FileOps::system());
+// The same for temporaries whose name a file format fixes (writeFileAtomically's
+// `temporaryName`): the files in `folder` whose whole name `isTemporary` accepts.
+void removeStaleNamedTemporaries(const std::filesystem::path& folder,
+                                 const std::function<bool(std::string_view name)>& isTemporary,
+                                 const FileOps& ops = FileOps::system());
 
 // Removes a file; a file that is already gone is fine.
 std::expected<void, FileError> removeFile(const std::filesystem::path& path,

@@ -31,7 +31,9 @@ QList<ShelfItem> ShelfPersistence::load(JsonFileLoad* outcome) const {
                 return std::unexpected(items.error().description());
             }
             return std::move(*items);
-        });
+        },
+        fileOps);
+    overwriteGuard.record(decoded.load);
     if (outcome) {
         *outcome = decoded.load;
     }
@@ -39,11 +41,14 @@ QList<ShelfItem> ShelfPersistence::load(JsonFileLoad* outcome) const {
 }
 
 std::expected<void, JsonFileSaveError> ShelfPersistence::save(const QList<ShelfItem>& items) const {
+    if (auto allowed = overwriteGuard.check(fileURL); !allowed) {
+        return std::unexpected(JsonFileSaveError{allowed.error()});
+    }
     auto value = ShelfCodec::document(items);
     if (!value) {
         return std::unexpected(JsonFileSaveError{value.error()});
     }
-    return saveJsonFile(fileURL, filePolicy(), *value);
+    return saveJsonFile(fileURL, filePolicy(), *value, fileOps);
 }
 
 }  // namespace orbly

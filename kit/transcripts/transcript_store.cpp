@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -50,8 +52,26 @@ TranscriptStore::Error storeError(TranscriptStore::StoreError error) {
     return TranscriptStore::Error{std::move(error)};
 }
 
+// ".transcript.json.<UUID>.tmp": the temporary file of a save.
+std::string temporaryName() {
+    return "." + TranscriptStore::fileName.toStdString() + "." + Uuid::random().toString() + ".tmp";
+}
+
+bool isTemporaryName(std::string_view name) {
+    const std::string prefix = "." + TranscriptStore::fileName.toStdString() + ".";
+    constexpr std::string_view suffix = ".tmp";
+    return name.size() > prefix.size() + suffix.size() && name.starts_with(prefix) && name.ends_with(suffix) &&
+           Uuid::parse(name.substr(prefix.size(), name.size() - prefix.size() - suffix.size())).has_value();
+}
+
+// What a save cut short (kill -9, power loss) left in a transcript's folder.
+void removeLeftovers(const fs::path& folder, const FileOps& ops) {
+    removeStaleNamedTemporaries(folder, isTemporaryName, ops);
+}
+
 // Reads and decodes the transcript in `folder`.
 std::expected<TranscriptDocument, TranscriptStore::Error> readFrom(const fs::path& folder, const FileOps& ops) {
+    removeLeftovers(folder, ops);
     auto bytes = readFile(folder / TranscriptStore::fileName.toStdString(), kMaxTranscriptBytes, ops);
     if (!bytes) {
         return std::unexpected(TranscriptStore::Error{std::move(bytes.error())});
@@ -138,8 +158,8 @@ std::expected<void, TranscriptStore::Error> TranscriptStore::saveInto(const fs::
     if (!bytes) {
         return std::unexpected(Error{std::move(bytes.error())});
     }
-    const std::string temporary = "." + fileName.toStdString() + "." + Uuid::random().toString() + ".tmp";
-    if (auto written = writeFileAtomically(target / fileName.toStdString(), *bytes, 0600, fileOps, temporary);
+    removeLeftovers(target, fileOps);
+    if (auto written = writeFileAtomically(target / fileName.toStdString(), *bytes, 0600, fileOps, temporaryName());
         !written) {
         return std::unexpected(storeError(StoreError::fileWriteUnknown(std::move(written.error()))));
     }

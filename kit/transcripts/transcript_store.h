@@ -21,7 +21,8 @@ namespace orbly {
 // Saved call transcripts: one folder per transcript under `root`, named by its id in upper
 // case (0700, marked excluded from backups), holding "transcript.json" (0600). A plain
 // value: every operation goes straight to the file system, and its owner calls it from one
-// thread at a time. Names in the root that are not UUID texts are ignored.
+// thread at a time. Names in the root that are not UUID texts are ignored. The temporary
+// files of saves cut short are removed when their transcript is next read or saved.
 struct TranscriptStore {
     // An id that is not a UUID text, or a write that did not reach its place (the cause
     // says which step failed).

@@ -108,10 +108,12 @@ std::expected<void, FileError> XdgAutostartLoginItem::registerItem() {
         return folder;
     }
     const QByteArray entry = desktopEntry(executable_);
+    removeStaleTemporaries(file_, ops_);
     return writeFileAtomically(file_, std::string_view(entry.constData(), std::size_t(entry.size())), 0600, ops_);
 }
 
 std::expected<void, FileError> XdgAutostartLoginItem::unregisterItem() {
+    removeStaleTemporaries(file_, ops_);
     return removeFile(file_, ops_);
 }
 

@@ -42,7 +42,8 @@ public:
     static QString execArgument(const QString& executable);
 
     Status status() const override;
-    // Writes the entry atomically, creating the folder (0700) when needed.
+    // Writes the entry atomically, creating the folder (0700) when needed. Both remove
+    // what an earlier write cut short left beside the entry.
     std::expected<void, FileError> registerItem() override;
     // Removes the entry; one already gone is fine.
     std::expected<void, FileError> unregisterItem() override;

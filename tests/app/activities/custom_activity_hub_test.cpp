@@ -328,6 +328,22 @@ TEST_F(CustomActivityHubTest, InstallToolWritesOnlyWhatDiffers) {
     EXPECT_EQ(CustomActivityHub::shellSetup(true, environment()), std::nullopt);
 }
 
+TEST_F(CustomActivityHubTest, InstallToolRemovesLeftoversOfAnInterruptedInstall) {
+    const fs::path folder = toolPath().parent_path();
+    fs::create_directories(folder);
+    const fs::path leftover = folder / ".orbly.0123456789ab.tmp";
+    const fs::path foreign = folder / ".other-tool.0123456789ab.tmp";
+    // Once before the tool is there and once when it is already up to date.
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        testing::writeBytes(leftover, std::string(4096, 'x'));
+        testing::writeBytes(foreign, "x");
+        ASSERT_EQ(CustomActivityHub::installTool(environment()), toolPath());
+        EXPECT_FALSE(fs::exists(leftover));
+        EXPECT_TRUE(fs::exists(foreign));
+    }
+}
+
 TEST_F(CustomActivityHubTest, ShellSetupQuotesTheToolFolder) {
     const fs::path data = dir / "it's data";
     variables["XDG_DATA_HOME"] = data.string();

@@ -2,6 +2,7 @@
 
 #include "kit/foundation/app_paths.h"
 #include "kit/foundation/backup_exclusion.h"
+#include "kit/foundation/clock.h"
 #include "kit/foundation/l10n.h"
 #include "tests/kit/activities/activities_test_support.h"
 #include "tests/support/temp_dir.h"
@@ -14,10 +15,14 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <functional>
+#include <string>
+
 namespace orbly {
 namespace {
 
 using namespace Qt::StringLiterals;
+using namespace std::string_literals;
 using testing::modeOf;
 using testing::readBytes;
 using testing::TempDir;
@@ -281,6 +286,113 @@ TEST_F(CallNoteStoreTest, ARekeyThatCannotWriteKeepsTheOldFile) {
     const auto result = store.rekey(u"old"_s, u"new"_s, u""_s, utc(9, 9));
     EXPECT_FALSE(result.has_value());
     EXPECT_TRUE(store.load(u"old"_s).has_value());
+}
+
+// A file the store cannot read (here not UTF-8, as an editor set to another encoding
+// leaves it) is still the user's: a write to its place moves it aside under a name of its
+// own first. Anything else in the way that cannot be read fails the write and stays.
+TEST_F(CallNoteStoreTest, NoWriteReplacesAFileTheStoreCannotRead) {
+    const std::string latin1 = "---\nkey: \"k\"\n---\nCaf\xe9 agenda\n";
+    const QDateTime now = utc(9, 12);
+    const auto clock = std::make_shared<ManualClock>(0.0, static_cast<double>(now.toSecsSinceEpoch()));
+    const struct {
+        const char* what;
+        QString file;
+        std::function<bool(const CallNoteStore&)> write;  // whether it reports success
+    } cases[] = {
+        {"load or create", CallNoteStore::fileName(u"k"_s),
+         [&](const CallNoteStore& s) { return s.loadOrCreate(u"k"_s, u"New"_s, u"fresh"_s, now).has_value(); }},
+        {"save", CallNoteStore::fileName(u"k"_s),
+         [&](const CallNoteStore& s) { return s.save(CallNote(u"k"_s, u"New"_s, now, now, u"fresh"_s)).has_value(); }},
+        {"rekey onto it", CallNoteStore::fileName(u"k"_s),
+         [&](const CallNoteStore& s) {
+             EXPECT_TRUE(s.save(CallNote(u"old"_s, u"Old"_s, now, now, u"fresh"_s)).has_value());
+             const auto moved = s.rekey(u"old"_s, u"k"_s, u""_s, now);
+             return moved.has_value() && moved->has_value();
+         }},
+        {"prompter script", u"prompter.txt"_s,
+         [](const CallNoteStore& s) { return s.savePrompterScript(u"fresh"_s).has_value(); }},
+    };
+    for (const auto& c : cases) {
+        for (const bool folderInTheWay : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (folderInTheWay ? ", a folder in the way" : ", not UTF-8"));
+            TempDir temp;
+            CallNoteStore s = CallNoteStore::standard(temp.path());
+            s.clock = clock;
+            ASSERT_TRUE(s.ensureDirectory().has_value());
+            const fs::path file = s.directory / c.file.toStdString();
+            const fs::path aside = s.directory / (file.filename().string() + ".20250309T120000Z.corrupt");
+            if (folderInTheWay) {
+                fs::create_directory(file);
+                writeBytes(file / "inside", latin1);
+            } else {
+                writeBytes(file, latin1);
+            }
+
+            const bool wrote = c.write(s);
+            if (folderInTheWay) {
+                EXPECT_FALSE(wrote);
+                EXPECT_EQ(readBytes(file / "inside"), latin1);
+                EXPECT_FALSE(fs::exists(aside));
+            } else {
+                EXPECT_TRUE(wrote);
+                EXPECT_EQ(readBytes(aside), latin1);
+                EXPECT_NE(readBytes(file).find("fresh"), std::string::npos);
+            }
+        }
+    }
+
+    // A second broken file gets a copy of its own: no aside copy replaces another.
+    store.clock = clock;
+    const fs::path file = store.fileURL(u"k"_s);
+    const std::string name = file.filename().string();
+    for (const std::string& bytes : {latin1, "second \xff"s}) {
+        ASSERT_TRUE(store.ensureDirectory().has_value());
+        writeBytes(file, bytes);
+        ASSERT_TRUE(store.save(note("k", now)).has_value());
+    }
+    EXPECT_EQ(readBytes(store.directory / (name + ".20250309T120000Z.corrupt")), latin1);
+    EXPECT_EQ(readBytes(store.directory / (name + ".20250309T120000Z-2.corrupt")), "second \xff");
+    EXPECT_EQ(store.load(u"k"_s), note("k", now));
+}
+
+TEST_F(CallNoteStoreTest, LeftoversOfInterruptedWritesAreRemoved) {
+    ASSERT_TRUE(store.ensureDirectory().has_value());
+    const std::string noteFile = CallNoteStore::fileName(u"k"_s).toStdString();
+    const struct {
+        std::string name;
+        bool ours;
+    } cases[] = {
+        {"." + noteFile + ".0123456789ab.tmp", true},
+        {".prompter.txt.0123456789ab.tmp", true},
+        {".gone-0123456789abcdef.md.ba9876543210.tmp", true},  // of a note no longer there
+        {".todo.txt.0123456789ab.tmp", false},                 // no file of the store's
+        {"." + noteFile + ".0123456789AB.tmp", false},         // not the writer's pattern
+        {"." + noteFile + ".tmp", false},
+    };
+    const auto plant = [&] {
+        for (const auto& c : cases) {
+            writeBytes(store.directory / c.name, std::string(4096, 'x'));
+        }
+    };
+    fs::create_directory(store.directory / "Transcripts");
+    writeBytes(store.directory / "Transcripts" / cases[0].name, "the transcripts' own");
+
+    // Listing the folder (as the app's start-up prune does) clears them all.
+    plant();
+    EXPECT_TRUE(store.all().isEmpty());
+    for (const auto& c : cases) {
+        EXPECT_EQ(fs::exists(store.directory / c.name), !c.ours) << c.name;
+    }
+    EXPECT_TRUE(fs::exists(store.directory / "Transcripts" / cases[0].name));
+
+    // A write clears its own file's.
+    plant();
+    ASSERT_TRUE(store.save(note("k", utc(9, 9))).has_value());
+    EXPECT_FALSE(fs::exists(store.directory / cases[0].name));
+    EXPECT_TRUE(fs::exists(store.directory / cases[1].name));
+    ASSERT_TRUE(store.savePrompterScript(u"Read me"_s).has_value());
+    EXPECT_FALSE(fs::exists(store.directory / cases[1].name));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "kit/clipboard/clipboard_persistence.h"
 
 #include "clipboard_test_support.h"
+#include "tests/support/failing_file_ops.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -245,22 +246,9 @@ TEST(ClipboardPersistenceUnreadable, AFileThatCannotBeReadIsNeverReplaced) {
         ASSERT_TRUE(persistence.save({fixedItem("0A1B2C3D-0000-4000-8000-00000000000A", QStringLiteral("keep me"),
                                                 kMay, true, std::nullopt)}));
         const std::string pinned = orbly::testing::readBytes(persistence.fileURL);
-        const std::string path = persistence.fileURL.string();
-        persistence.fileOps.open = [path](const char* file, int flags, mode_t mode) {
-            if (path == file && (flags & O_ACCMODE) == O_RDONLY) {
-                errno = EACCES;
-                return -1;
-            }
-            return ::open(file, flags, mode);
-        };
+        persistence.fileOps = orbly::testing::unreadable(persistence.fileURL);
         if (c.renameFails) {
-            persistence.fileOps.rename = [](const char* from, const char* to) {
-                if (std::string_view(to).ends_with(".corrupt")) {
-                    errno = EBUSY;
-                    return -1;
-                }
-                return ::rename(from, to);
-            };
+            persistence.fileOps = orbly::testing::refusingAside(persistence.fileOps);
         }
 
         JsonFileLoad outcome;

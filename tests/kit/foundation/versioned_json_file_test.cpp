@@ -1,5 +1,6 @@
 #include "kit/foundation/versioned_json_file.h"
 
+#include "tests/support/failing_file_ops.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -209,20 +210,6 @@ TEST_F(VersionedJsonFile, AFailedMoveAsideLeavesTheFileAndBlocksOverwriting) {
     EXPECT_FALSE(copy.check(file()).has_value()) << "copies share what the load found";
 }
 
-// Ops whose open of `file` for reading fails with `errnum`, as for root's file after a
-// run under sudo (tests run as root, where permissions never fail).
-FileOps unreadable(const fs::path& file, int errnum) {
-    FileOps ops = FileOps::system();
-    ops.open = [file = file.string(), errnum](const char* path, int flags, mode_t mode) {
-        if (file == path && (flags & O_ACCMODE) == O_RDONLY && (flags & O_DIRECTORY) == 0) {
-            errno = errnum;
-            return -1;
-        }
-        return ::open(path, flags, mode);
-    };
-    return ops;
-}
-
 TEST_F(VersionedJsonFile, AFileThatCannotBeReadIsSetAsideSoNoSaveDestroysIt) {
     const struct {
         JsonFilePolicy::OnCorrupt onCorrupt;
@@ -240,7 +227,7 @@ TEST_F(VersionedJsonFile, AFileThatCannotBeReadIsSetAsideSoNoSaveDestroysIt) {
         writeBytes(path, R"({"version": 1, "pinned": true})");
         policy.onCorrupt = c.onCorrupt;
 
-        const auto load = loadJsonFile(path, policy, unreadable(path, c.errnum));
+        const auto load = loadJsonFile(path, policy, testing::unreadable(path, c.errnum));
 
         EXPECT_EQ(load.status, JsonFileStatus::unreadable);
         EXPECT_EQ(load.mayOverwrite(), c.movedAside);

@@ -4,6 +4,7 @@
 
 #include "shelf_test_support.h"
 #include "tests/kit/agents/agents_test_support.h"
+#include "tests/support/failing_file_ops.h"
 #include "tests/support/temp_dir.h"
 
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 
 namespace orbly {
 namespace {
@@ -178,6 +180,54 @@ TEST(ShelfPersistence, UndecodableFilesAreMovedAside) {
         // The next save writes a fresh file.
         ASSERT_TRUE(persistence.save({})) << c.name;
         EXPECT_TRUE(persistence.load().isEmpty()) << c.name;
+    }
+}
+
+// A shelf file the app cannot use stays the user's: set aside when it can be, otherwise
+// left where it is, and then no save replaces it, not even one through a copy of the
+// persistence, until the file has gone from the path.
+TEST(ShelfPersistence, AFileThatCannotBeUsedIsNeverReplaced) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool readFails;    // as root's file after a run under sudo
+        bool renameFails;  // it cannot be set aside either
+    } cases[] = {
+        {"unreadable, set aside", kGolden, true, false},
+        {"unreadable, left in place", kGolden, true, true},
+        {"undecodable, left in place", "shelf", false, true},
+        {"newer, left in place", R"({"items":[],"version":2})", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir temp;
+        ShelfPersistence persistence{temp / "shelf.json"};
+        writeBytes(persistence.fileURL, c.bytes);
+        if (c.readFails) {
+            persistence.fileOps = testing::unreadable(persistence.fileURL);
+        }
+        if (c.renameFails) {
+            persistence.fileOps = testing::refusingAside(persistence.fileOps);
+        }
+
+        JsonFileLoad outcome;
+        EXPECT_TRUE(persistence.load(&outcome).isEmpty());
+        const ShelfPersistence writer = persistence;
+        const auto saved = writer.save(kItems);
+        const fs::path kept = c.renameFails ? persistence.fileURL : temp / "shelf.json.corrupt";
+        EXPECT_EQ(readBytes(kept), c.bytes);
+        if (!c.renameFails) {
+            ASSERT_TRUE(saved) << saved.error().description();
+            EXPECT_EQ(readBytes(persistence.fileURL), kGolden);
+            continue;
+        }
+        ASSERT_FALSE(saved);
+        EXPECT_FALSE(writer.save({}));
+        EXPECT_EQ(readBytes(persistence.fileURL), c.bytes);
+        // Moved away by hand: saves go ahead again.
+        fs::rename(persistence.fileURL, temp / "rescued.json");
+        EXPECT_TRUE(writer.save(kItems));
+        EXPECT_EQ(readBytes(temp / "rescued.json"), c.bytes);
     }
 }
 

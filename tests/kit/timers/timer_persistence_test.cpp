@@ -1,6 +1,7 @@
 #include "kit/foundation/l10n.h"
 #include "kit/timers/timer_codec.h"
 #include "kit/timers/timer_persistence.h"
+#include "tests/support/failing_file_ops.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -293,13 +294,7 @@ TEST_F(TimerPersistenceTest, AnUnreadableFileIsNeverReplacedOrRemoved) {
             return -1;
         };
         if (!c.setAside) {
-            failing.fileOps.rename = [](const char* from, const char* to) {
-                if (std::string_view(to).ends_with(".corrupt")) {
-                    errno = EBUSY;
-                    return -1;
-                }
-                return ::rename(from, to);
-            };
+            failing.fileOps = testing::refusingAside(failing.fileOps);
         }
         EXPECT_EQ(failing.load(), TimerSnapshot{});
 

@@ -13,6 +13,8 @@
 #include <utime.h>
 
 #include <cerrno>
+#include <functional>
+#include <string>
 
 namespace orbly {
 namespace {
@@ -295,6 +297,58 @@ TEST_F(TranscriptStoreTest, AFailedWriteKeepsTheEarlierFile) {
         EXPECT_EQ(readBytes(folder / "transcript.json"), before);
         EXPECT_EQ(entries(folder), std::set<std::string>{"transcript.json"});
     }
+}
+
+// kill -9 during a save leaves its temporary file behind: the next read or save of that
+// transcript removes it, and only names of the format's own pattern.
+TEST_F(TranscriptStoreTest, LeftoversOfInterruptedSavesAreRemoved) {
+    save(finished(kUpper, utcTime(9, 0)));
+    const fs::path folder = *store.folder(kUpper);
+    const std::string other = kOther.toStdString();
+    const struct {
+        std::string name;
+        bool ours;
+    } leftovers[] = {
+        {".transcript.json." + other + ".tmp", true},
+        {".transcript.json." + kOther.toLower().toStdString() + ".tmp", true},
+        {".transcript.json.0123456789ab.tmp", false},
+        {"transcript.json." + other + ".tmp", false},
+        {".summary.json." + other + ".tmp", false},
+        {".transcript.json." + other + ".tmp.bak", false},
+        {".transcript.json.{" + other + "}.tmp", false},
+    };
+    const struct {
+        const char* what;
+        std::function<void()> run;
+    } operations[] = {
+        {"load", [&] { EXPECT_TRUE(store.load(kLower).has_value()); }},
+        {"index", [&] { EXPECT_EQ(store.index().size(), 1u); }},
+        {"prune", [&] { EXPECT_TRUE(store.prune(TranscriptRetention::week, utcTime(9, 0)).isEmpty()); }},
+        {"close unfinished", [&] { EXPECT_TRUE(store.closeUnfinished().isEmpty()); }},
+        {"save", [&] { save(finished(kUpper, utcTime(9, 0))); }},
+    };
+    for (const auto& operation : operations) {
+        SCOPED_TRACE(operation.what);
+        for (const auto& leftover : leftovers) {
+            writeBytes(folder / leftover.name, std::string(4096, 'x'));
+        }
+        operation.run();
+        for (const auto& leftover : leftovers) {
+            EXPECT_EQ(fs::exists(folder / leftover.name), !leftover.ours) << leftover.name;
+        }
+    }
+
+    // A first save cut short leaves only its temporary file: that goes too, and the empty
+    // folder is pruned by its date like any unreadable transcript.
+    const fs::path interrupted = store.root / kThird.toStdString();
+    fs::create_directory(interrupted);
+    writeBytes(interrupted / (".transcript.json." + kThird.toStdString() + ".tmp"), std::string(4096, 'x'));
+    EXPECT_EQ(store.index().size(), 1u);
+    EXPECT_TRUE(entries(interrupted).empty());
+    const auto emptyDate = store.fileDate(kThird);
+    ASSERT_TRUE(emptyDate.has_value());
+    EXPECT_TRUE(store.prune(TranscriptRetention::oneDay, emptyDate->addDays(1)).contains(kThird));
+    EXPECT_FALSE(fs::exists(interrupted));
 }
 
 TEST_F(TranscriptStoreTest, RemoveTakesTheWholeFolder) {

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 namespace orbly::platform {
 namespace {
@@ -107,6 +108,29 @@ TEST_F(XdgAutostartTest, FailuresNameTheCallAndLeaveNothingBehind) {
     EXPECT_EQ(refused.error().call, "open");
     EXPECT_NE(refused.error().description().find(std::strerror(EACCES)), std::string::npos);
     EXPECT_FALSE(fs::exists(file()));
+}
+
+TEST_F(XdgAutostartTest, LeftoversOfAnInterruptedWriteAreRemoved) {
+    const fs::path folder = file().parent_path();
+    fs::create_directories(folder);
+    const fs::path leftover = folder / ".app.corvana.orbly.desktop.0123456789ab.tmp";
+    const fs::path foreign = folder / ".other.desktop.0123456789ab.tmp";
+    XdgAutostartLoginItem item(file(), QStringLiteral("/usr/bin/Orbly"));
+    const struct {
+        const char* what;
+        std::function<std::expected<void, FileError>()> run;
+    } operations[] = {
+        {"register", [&] { return item.registerItem(); }},
+        {"unregister", [&] { return item.unregisterItem(); }},
+    };
+    for (const auto& operation : operations) {
+        SCOPED_TRACE(operation.what);
+        orbly::testing::writeBytes(leftover, "[Desktop Entry]\n");
+        orbly::testing::writeBytes(foreign, "x");
+        ASSERT_TRUE(operation.run());
+        EXPECT_FALSE(fs::exists(leftover));
+        EXPECT_TRUE(fs::exists(foreign));
+    }
 }
 
 TEST(XdgAutostart, TheDefaultPathFollowsTheConfigFolder) {
