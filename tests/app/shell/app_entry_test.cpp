@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QQuickWindow>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
@@ -121,6 +122,30 @@ TEST(AppDelegate, QuitRunsTheTeardownExactlyOnce) {
     EXPECT_EQ(delegate.notch()->teardownCount(), 1);
     delegate.applicationWillTerminate();
     EXPECT_EQ(delegate.notch()->teardownCount(), 1);
+}
+
+TEST(AppDelegate, TheTraysSettingsEntryShowsTheSettingsWindow) {
+    auto platform = platform::Platform::createFake();
+    OrblyApp::prepare(platform->settings(), {}, std::nullopt);
+    ManualClock clock(10);
+    AppDelegate::Options options;
+    options.clock = &clock;
+    AppDelegate delegate(*platform, std::move(options));
+    QAction* settings = delegate.menuBarItem().settingsAction();
+    ASSERT_TRUE(settings->isEnabled());
+    ASSERT_EQ(delegate.settingsWindow().window(), nullptr);
+
+    settings->trigger();
+    QQuickWindow* window = delegate.settingsWindow().window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+
+    // Closed and chosen again: the same window comes back.
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    settings->trigger();
+    EXPECT_EQ(delegate.settingsWindow().window(), window);
+    EXPECT_TRUE(window->isVisible());
 }
 
 TEST(AppDelegate, AUrlFromTheLaunchIsPerformedOnceTheControllerStarted) {

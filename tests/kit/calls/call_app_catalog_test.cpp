@@ -26,6 +26,7 @@ TEST(CallAppCatalog, ClassifiesProcessesAsTheCatalogueSays) {
         {"com.apple.WebKit.WebContent", u"com.kagi.kagimacOS"_s, Kind::browser, "com.kagi.kagimacOS"},
         {"com.apple.WebKit.WebContent", u"com.google.Chrome"_s, Kind::browser, "com.apple.Safari"},
         {"com.apple.WebKit.GPU", std::nullopt, Kind::browser, "com.apple.Safari"},
+        {"com.apple.WebKit.WebContent", std::nullopt, Kind::browser, "com.apple.Safari"},
         {"avconferenced", std::nullopt, Kind::callApp, "avconferenced"},
         {"com.tinyspeck.slackmacgap", std::nullopt, Kind::huddle, "com.tinyspeck.slackmacgap"},
         {"com..apple..Safari", std::nullopt, std::nullopt, ""},

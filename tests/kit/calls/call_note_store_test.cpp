@@ -218,6 +218,29 @@ TEST_F(CallNoteStoreTest, AllListsNotesNewestFirst) {
     EXPECT_TRUE(fs::exists(store.directory / "SHOUT.MD"));
 }
 
+TEST_F(CallNoteStoreTest, RemoveDeletesOnlyThatKeysFile) {
+    ASSERT_TRUE(store.save(note("gone", utc(7, 9))).has_value());
+    ASSERT_TRUE(store.save(note("other", utc(7, 9))).has_value());
+    // A copy made in the file manager carries the same key under another name.
+    writeBytes(store.directory / "gone copy.md", CallNoteCodec::encode(note("gone", utc(1, 9), "copy")).toStdString());
+    ASSERT_TRUE(store.savePrompterScript(u"Read me"_s).has_value());
+    fs::create_directory(store.directory / "Transcripts");
+    writeBytes(store.directory / "Transcripts" / "t.md", "transcript");
+
+    store.remove(u"gone"_s);
+    EXPECT_FALSE(fs::exists(store.fileURL(u"gone"_s)));
+    EXPECT_EQ(store.load(u"other"_s)->body, u"body\n"_s);
+    EXPECT_EQ(readBytes(store.directory / "gone copy.md"),
+              CallNoteCodec::encode(note("gone", utc(1, 9), "copy")).toStdString());
+    EXPECT_EQ(store.loadPrompterScript(), u"Read me"_s);
+    EXPECT_EQ(readBytes(store.directory / "Transcripts" / "t.md"), "transcript");
+
+    // A key without a file is no error and touches nothing.
+    store.remove(u"never saved"_s);
+    store.remove(u"gone"_s);
+    EXPECT_EQ(store.all().size(), 2);
+}
+
 TEST_F(CallNoteStoreTest, PruneRemovesTheFilesItRead) {
     const QDateTime now = utc(31, 12);
     const QDateTime cutoff = now.addDays(-7);

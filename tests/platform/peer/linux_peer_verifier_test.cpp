@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <pwd.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -43,9 +44,9 @@ protected:
         ::close(listener);
     }
 
-    // Forks a peer that connects (as `user` when given) and stays until endPeer; returns
-    // the accepted descriptor.
-    int startPeer(const passwd* user = nullptr) {
+    // Forks a peer that connects (as `user` when given, non-dumpable when asked) and stays
+    // until endPeer; returns the accepted descriptor.
+    int startPeer(const passwd* user = nullptr, bool dumpable = true) {
         int ready[2];
         int holdPipe[2];
         if (::pipe(ready) != 0 || ::pipe(holdPipe) != 0) {
@@ -58,6 +59,9 @@ protected:
             ::close(holdPipe[1]);
             if (user && !testing::becomeUser(*user)) {
                 ::_exit(2);
+            }
+            if (!dumpable && ::prctl(PR_SET_DUMPABLE, 0) != 0) {
+                ::_exit(4);
             }
             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
             if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
@@ -163,6 +167,17 @@ TEST_F(PeerVerifierTest, RefusesAPeerThatExitedAndWasReaped) {
     const auto verdict = LinuxPeerVerifier(ownProgram()).verify(fd);
     ASSERT_FALSE(verdict);
     EXPECT_EQ(verdict.error(), PeerRefusal::processGone);
+}
+
+TEST_F(PeerVerifierTest, RefusesAPeerThatHidesItsImage) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root reads the image of a non-dumpable process";
+    }
+    const int fd = startPeer(nullptr, false);
+    ASSERT_GE(fd, 0);
+    const auto verdict = LinuxPeerVerifier(ownProgram()).verify(fd);
+    ASSERT_FALSE(verdict);
+    EXPECT_EQ(verdict.error(), PeerRefusal::unreadableImage);
 }
 
 TEST_F(PeerVerifierTest, RefusesOtherUsersAndFilesOfOtherUsers) {
