@@ -51,11 +51,14 @@ bool waitForInput(double deadline) {
 // non-blocking descriptor whose payload is still on its way: then the hook waits for it,
 // within its own deadline, rather than reading nothing. The buffer is not filled before it
 // is read into: zeroing 64 KiB, and touching its pages, cost the hook more than anything
-// else it does before its first write.
+// else it does before its first write. Reads start small and grow only while the input
+// fills them: most payloads are a few KiB, and a 64 KiB buffer, regrown to 128 KiB for the
+// read that finds the end, spread the heap over pages that each cost a fault.
 std::optional<std::string> readStandardInput(std::size_t maxBytes) {
     const double deadline = monotonicSeconds() + orbly::AgentHookRunner::defaultTimeout;
     std::string bytes;
-    constexpr std::size_t chunk = 64 * 1024;
+    constexpr std::size_t maxChunk = 64 * 1024;
+    std::size_t chunk = 4 * 1024;
     while (bytes.size() < maxBytes) {
         const std::size_t want = std::min(chunk, maxBytes - bytes.size());
         const std::size_t used = bytes.size();
@@ -75,6 +78,9 @@ std::optional<std::string> readStandardInput(std::size_t maxBytes) {
         }
         if (got == 0) {
             break;
+        }
+        if (static_cast<std::size_t>(got) == want) {
+            chunk = std::min(chunk * 2, maxChunk);
         }
     }
     return bytes;
@@ -114,5 +120,7 @@ int main(int argc, char** argv) {
     } catch (...) {
         // Nothing to report: the agent carries on as if no hook had answered.
     }
-    return 0;
+    // Everything went out with write(2), so nothing is left buffered; leaving without the
+    // static destructors and exit handlers spares freeing memory the process is about to lose.
+    ::_exit(0);
 }

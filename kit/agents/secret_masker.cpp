@@ -40,6 +40,7 @@ struct MatchContextDeleter {
 };
 
 using Code = std::unique_ptr<pcre2_code, CodeDeleter>;
+using MatchData = std::unique_ptr<pcre2_match_data, MatchDataDeleter>;
 
 // Some rules' matches all hold a byte that ordinary text has few of (the "=" of an
 // assignment, the "-" of an option), reached from the match's start over a few kinds of
@@ -85,6 +86,9 @@ struct Expressions {
     std::vector<Rule> rules;
     Code base64Run;
     bool complete = false;
+    // Room for the groups of the expression with the most, so that one match data serves
+    // every expression.
+    std::uint32_t ovectorPairs = 1;
 };
 
 Expressions build(bool jit) {
@@ -95,9 +99,14 @@ Expressions build(bool jit) {
     const bool precompiled = rules::loadPrecompiled(loaded);
     std::array<Code, rules::kExpressions.size()> codes;
     bool complete = true;
+    std::uint32_t ovectorPairs = 1;
     for (std::size_t i = 0; i < codes.size(); ++i) {
         codes[i].reset(precompiled ? loaded[i] : rules::compile(rules::kExpressions[i]));
         complete = complete && codes[i] != nullptr;
+        std::uint32_t groups = 0;
+        if (codes[i] && pcre2_pattern_info(codes[i].get(), PCRE2_INFO_CAPTURECOUNT, &groups) == 0) {
+            ovectorPairs = std::max(ovectorPairs, groups + 1);
+        }
         if (codes[i] && jit) {
             // Where no JIT is available the interpreter runs the expression under the same limits.
             pcre2_jit_compile(codes[i].get(), PCRE2_JIT_COMPLETE);
@@ -122,6 +131,7 @@ Expressions build(bool jit) {
     };
     Expressions result;
     result.complete = complete;
+    result.ovectorPairs = ovectorPairs;
     for (std::size_t i = 0; i < rules::kRuleCount; ++i) {
         Code also = i == rules::kTokenRule ? std::move(codes[rules::kJsonWebToken]) : nullptr;
         result.rules.push_back(
@@ -148,12 +158,15 @@ struct Match {
     std::string_view group;
 };
 
-// Finds matches of one expression in one text under the budget.
+// Finds matches of one expression in one text under the budget. The match data is shared by
+// all the expressions of one masking: a match's results are copied out before the next
+// match, and PCRE2 keeps its backtracking frames (20 KiB at least) in the match data, which
+// each expression would otherwise allocate and touch afresh.
 class Finder {
 public:
-    Finder(const pcre2_code* code, std::string_view text, std::optional<Anchor> anchor = std::nullopt)
-        : code_(code), text_(text), anchor_(anchor) {
-        data_.reset(pcre2_match_data_create_from_pattern(code, nullptr));
+    Finder(const pcre2_code* code, std::string_view text, pcre2_match_data* data,
+           std::optional<Anchor> anchor = std::nullopt)
+        : code_(code), text_(text), anchor_(anchor), data_(data) {
         context_.reset(pcre2_match_context_create(nullptr));
         if (context_) {
             const std::uint64_t scaled = kBaseMatchLimit + std::uint64_t{kMatchLimitPerByte} * text.size();
@@ -200,14 +213,14 @@ public:
 private:
     int matchFrom(std::size_t offset, Match& found) {
         const int rc = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(text_.data()), text_.size(), offset, 0,
-                                   data_.get(), context_.get());
+                                   data_, context_.get());
         if (rc == PCRE2_ERROR_NOMATCH) {
             return 0;
         }
         if (rc < 0) {
             return -1;
         }
-        const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data_.get());
+        const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data_);
         if (ovector[0] > ovector[1] || ovector[1] > text_.size()) {
             return -1;
         }
@@ -223,7 +236,7 @@ private:
     const pcre2_code* code_;
     std::string_view text_;
     std::optional<Anchor> anchor_;
-    std::unique_ptr<pcre2_match_data, MatchDataDeleter> data_;
+    pcre2_match_data* data_;
     std::unique_ptr<pcre2_match_context, MatchContextDeleter> context_;
 };
 
@@ -232,8 +245,9 @@ private:
 // its start, and "none" stays none.
 class NextMatch {
 public:
-    NextMatch(const pcre2_code* code, std::string_view text, std::optional<Anchor> anchor = std::nullopt)
-        : finder_(code, text, anchor) {}
+    NextMatch(const pcre2_code* code, std::string_view text, pcre2_match_data* data,
+              std::optional<Anchor> anchor = std::nullopt)
+        : finder_(code, text, data, anchor) {}
 
     int next(std::size_t offset, Match& found) {
         if (!searched_ || (result_ == 1 && match_.start < offset)) {
@@ -258,10 +272,11 @@ private:
 // is searched once per stretch of text, not again from every match of the other.
 class RuleFinder {
 public:
-    RuleFinder(const pcre2_code* code, const pcre2_code* also, std::optional<Anchor> anchor, std::string_view text)
-        : first_(code, text, anchor) {
+    RuleFinder(const pcre2_code* code, const pcre2_code* also, std::optional<Anchor> anchor, std::string_view text,
+               pcre2_match_data* data)
+        : first_(code, text, data, anchor) {
         if (also) {
-            second_.emplace(also, text);
+            second_.emplace(also, text, data);
         }
     }
 
@@ -338,9 +353,9 @@ private:
 // matches. False when a match fails with an error (a limit reached).
 template <typename OnMatch>
 bool replaceAll(const pcre2_code* code, const pcre2_code* also, std::optional<Anchor> anchor, Passes& passes,
-                OnMatch&& onMatch) {
+                pcre2_match_data* data, OnMatch&& onMatch) {
     const std::string_view text = passes.current();
-    RuleFinder finder(code, also, anchor, text);
+    RuleFinder finder(code, also, anchor, text, data);
     std::string* out = nullptr;
     std::size_t copied = 0;
     std::size_t offset = 0;
@@ -398,9 +413,13 @@ std::string SecretMasker::mask(std::string_view text) {
     if (!compiled.complete) {
         return std::string(maskText);
     }
+    const MatchData data(pcre2_match_data_create(compiled.ovectorPairs, nullptr));
+    if (!data) {
+        return std::string(maskText);
+    }
     Passes passes(text);
     for (const Rule& rule : compiled.rules) {
-        const bool finished = replaceAll(rule.regex.get(), rule.also.get(), rule.anchor, passes,
+        const bool finished = replaceAll(rule.regex.get(), rule.also.get(), rule.anchor, passes, data.get(),
                                          [&rule](std::string& out, std::string_view, std::string_view group) {
                                              if (rule.replacement) {
                                                  appendTemplate(out, *rule.replacement, group);
@@ -415,7 +434,7 @@ std::string SecretMasker::mask(std::string_view text) {
     // Long encoded runs: masked only when they mix upper case, lower case and digits. The
     // matches do not overlap, so replacing them front to back gives the same text as
     // replacing them back to front.
-    const bool finished = replaceAll(compiled.base64Run.get(), nullptr, std::nullopt, passes,
+    const bool finished = replaceAll(compiled.base64Run.get(), nullptr, std::nullopt, passes, data.get(),
                                      [](std::string& out, std::string_view match, std::string_view) {
                                          if (hasMixedCharacters(match)) {
                                              out.append(maskText);
