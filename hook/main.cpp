@@ -120,7 +120,11 @@ int main(int argc, char** argv) {
     } catch (...) {
         // Nothing to report: the agent carries on as if no hook had answered.
     }
+#if defined(__SANITIZE_ADDRESS__)
+    return 0; // the leak check runs in the exit handlers
+#else
     // Everything went out with write(2), so nothing is left buffered; leaving without the
     // static destructors and exit handlers spares freeing memory the process is about to lose.
     ::_exit(0);
+#endif
 }
