@@ -1,5 +1,6 @@
 #include "app/activities/bluez_bluetooth_monitor.h"
 
+#include "app/activities/dbus_object_manager.h"
 #include "app/activities/upower_devices.h"
 #include "kit/activities/bluetooth_kind.h"
 #include "kit/activities/live_activity.h"
@@ -37,21 +38,7 @@ std::optional<int> percentOf(const QVariant& value) {
     return static_cast<int>(std::clamp(std::round(number), 0.0, 100.0));
 }
 
-// One object of GetManagedObjects or InterfacesAdded: interface name → properties.
-QMap<QString, QVariantMap> interfacesOf(const QDBusArgument& argument) {
-    QMap<QString, QVariantMap> interfaces;
-    argument.beginMap();
-    while (!argument.atEnd()) {
-        QString name;
-        QVariantMap properties;
-        argument.beginMapEntry();
-        argument >> name >> properties;
-        argument.endMapEntry();
-        interfaces.insert(name, properties);
-    }
-    argument.endMap();
-    return interfaces;
-}
+using DBusObjectManager::interfacesOf;
 
 QString nameOf(const QVariantMap& device) {
     const QString alias = device.value(QStringLiteral("Alias")).toString();
@@ -116,21 +103,11 @@ void BluezBluetoothMonitor::subscribe(bool on) {
 }
 
 void BluezBluetoothMonitor::feedConnectedDevices() {
-    const QDBusMessage reply = call(bus_, bluez, QStringLiteral("/"), objectManager, QStringLiteral("GetManagedObjects"));
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-        return;
-    }
-    const QDBusArgument objects = reply.arguments().constFirst().value<QDBusArgument>();
-    objects.beginMap();
-    while (!objects.atEnd()) {
-        QDBusObjectPath path;
-        objects.beginMapEntry();
-        objects >> path;
-        const QMap<QString, QVariantMap> interfaces = interfacesOf(objects);
-        objects.endMapEntry();
+    const auto objects = DBusObjectManager::managedObjects(
+        call(bus_, bluez, QStringLiteral("/"), objectManager, QStringLiteral("GetManagedObjects")));
+    for (const auto& interfaces : objects) {
         feedIfConnected(interfaces);
     }
-    objects.endMap();
 }
 
 void BluezBluetoothMonitor::interfacesAdded(const QDBusMessage& message) {

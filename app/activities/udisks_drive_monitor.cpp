@@ -1,5 +1,7 @@
 #include "app/activities/udisks_drive_monitor.h"
 
+#include "app/activities/dbus_object_manager.h"
+
 #include "kit/activities/drive_filter.h"
 #include "kit/activities/udisks_volume_traits.h"
 #include "kit/foundation/serial_queue.h"
@@ -38,8 +40,8 @@ constexpr int readTimeoutMs = 2000;
 // Unmounting flushes the volume's pending writes, which on a slow stick takes minutes.
 constexpr int ejectStepTimeoutMs = 5 * 60 * 1000;
 
-using Interfaces = QMap<QString, QVariantMap>;
-using ManagedObjects = QMap<QString, Interfaces>;
+using DBusObjectManager::Interfaces;
+using DBusObjectManager::ManagedObjects;
 
 // Properties whose D-Bus type Qt leaves undecoded ("aay" mount points) as plain values.
 QVariantMap plainProperties(QVariantMap properties) {
@@ -56,42 +58,27 @@ QVariantMap plainProperties(QVariantMap properties) {
     return properties;
 }
 
-Interfaces interfacesOf(const QDBusArgument& argument) {
-    Interfaces interfaces;
-    argument.beginMap();
-    while (!argument.atEnd()) {
-        QString name;
-        QVariantMap properties;
-        argument.beginMapEntry();
-        argument >> name >> properties;
-        argument.endMapEntry();
-        interfaces.insert(name, plainProperties(properties));
+Interfaces plainInterfaces(Interfaces interfaces) {
+    for (QVariantMap& properties : interfaces) {
+        properties = plainProperties(std::move(properties));
     }
-    argument.endMap();
     return interfaces;
 }
 
+Interfaces interfacesOf(const QDBusArgument& argument) {
+    return plainInterfaces(DBusObjectManager::interfacesOf(argument));
+}
+
 ManagedObjects managedObjects(const QDBusConnection& bus) {
-    ManagedObjects objects;
     if (!bus.isConnected()) {
-        return objects;
+        return {};
     }
     const QDBusMessage call =
         QDBusMessage::createMethodCall(udisks, managerPath, objectManager, QStringLiteral("GetManagedObjects"));
-    const QDBusMessage reply = bus.call(call, QDBus::Block, readTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-        return objects;
+    ManagedObjects objects = DBusObjectManager::managedObjects(bus.call(call, QDBus::Block, readTimeoutMs));
+    for (Interfaces& interfaces : objects) {
+        interfaces = plainInterfaces(std::move(interfaces));
     }
-    const QDBusArgument map = reply.arguments().constFirst().value<QDBusArgument>();
-    map.beginMap();
-    while (!map.atEnd()) {
-        QDBusObjectPath path;
-        map.beginMapEntry();
-        map >> path;
-        objects.insert(path.path(), interfacesOf(map));
-        map.endMapEntry();
-    }
-    map.endMap();
     return objects;
 }
 
