@@ -184,6 +184,7 @@ AgentsSettingsModel::AgentsSettingsModel(Environment environment, QObject* paren
           installer.settings = env_.settings;
           return installer;
       }()) {
+    registerAgentsSettingsQmlTypes();
     if (!env_.openUrl) {
         env_.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     }
