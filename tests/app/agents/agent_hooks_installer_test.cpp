@@ -236,6 +236,15 @@ TEST_F(AgentHooksInstallerTest, LinkedSettingsFileIsRewrittenAtItsTarget) {
     run(CodingAgent::claude, true);
     EXPECT_TRUE(fs::is_symlink(config(CodingAgent::claude)));
     EXPECT_EQ(readBytes(dotfiles / "claude.json"), testing::kTypical.toStdString());
+
+    // A link to a file not made yet: the install creates the target, the link stays.
+    fs::create_directories(config(CodingAgent::codex).parent_path());
+    fs::create_symlink(dotfiles / "codex.toml", config(CodingAgent::codex));
+    EXPECT_EQ(installer().status(CodingAgent::codex), Status::notInstalled);
+    run(CodingAgent::codex, false);
+    EXPECT_TRUE(fs::is_symlink(config(CodingAgent::codex)));
+    EXPECT_EQ(installer().status(CodingAgent::codex), Status::installed);
+    EXPECT_EQ(modeOf(dotfiles / "codex.toml"), 0600);
 }
 
 TEST_F(AgentHooksInstallerTest, CodexInstallWithoutFileCreatesItAndUninstallRemovesIt) {
