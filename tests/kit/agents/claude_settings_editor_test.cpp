@@ -2,6 +2,7 @@
 
 #include "kit/foundation/json.h"
 #include "tests/kit/agents/agents_test_support.h"
+#include "tests/kit/agents/settings_corpus.h"
 
 #include <QDir>
 
@@ -110,112 +111,9 @@ HookEdit uninstalled(const QByteArray& text, const std::optional<HookInstallReco
     return edit ? *edit : HookEdit{};
 }
 
-QByteArray withCrlf(QByteArray text) { return text.replace("\n", "\r\n"); }
-QByteArray withIndent(const QByteArray& text, const QByteArray& unit) {
-    // The samples indent by two spaces per level.
-    QByteArrayList lines = text.split('\n');
-    for (QByteArray& line : lines) {
-        qsizetype spaces = 0;
-        while (spaces < line.size() && line[spaces] == ' ') {
-            ++spaces;
-        }
-        line = unit.repeated(spaces / 2) + line.mid(spaces);
-    }
-    return lines.join('\n');
-}
-
-const QByteArray kTypical = R"j({
-  "model": "opus",
-  "permissions": {
-    "allow": [
-      "Bash(npm run lint)",
-      "Bash(npm run test:*)",
-      "Read(~/.zshrc)"
-    ],
-    "deny": [
-      "Bash(curl:*)",
-      "Read(./.env)",
-      "Read(./secrets/**)"
-    ],
-    "defaultMode": "acceptEdits"
-  },
-  "env": {
-    "MAX_THINKING_TOKENS": "31999",
-    "GREETING": "h\u00e9llo \/ caf\u00E9 — 😀"
-  },
-  "includeCoAuthoredBy": false,
-  "cleanupPeriodDays": 30,
-  "temperature": 0.50,
-  "budget": 1E3,
-  "statusLine": {"type": "command", "command": "~/.claude/statusline.sh", "padding": 0}
-}
-)j";
-
-const QByteArray kUserHookSameEvent = R"j({
-  "hooks": {
-    "PostToolUse": [
-      {
-        "matcher": "Edit|MultiEdit|Write",
-        "hooks": [
-          {
-            "type": "command",
-            "command": "npx prettier --write \"$CLAUDE_PROJECT_DIR\"",
-            "timeout": 30
-          }
-        ]
-      }
-    ],
-    "Stop": []
-  },
-  "permissions": {
-    "allow": ["Bash(git status)", "Bash(git diff:*)"]
-  }
-}
-)j";
-
-const QByteArray kDuplicateHooks = R"({
-  "hooks": {
-    "Stop": [{"hooks": [{"type": "command", "command": "say done"}]}]
-  },
-  "model": "sonnet",
-  "hooks": {
-    "Notification": [
-      {
-        "hooks": [
-          {"type": "command", "command": "notify-send 'Claude' \"needs you\""}
-        ]
-      }
-    ]
-  }
-}
-)";
-
-struct Sample {
-    const char* name;
-    QByteArray text;
-};
-
-std::vector<Sample> corpus() {
-    return {
-        {"two spaces", kTypical},
-        {"four spaces", withIndent(kTypical, "    ")},
-        {"tabs", withIndent(kTypical, "\t")},
-        {"compact", R"j({"model":"sonnet","permissions":{"allow":["Bash(ls:*)","WebFetch(domain:example.com)"]},"n":-0.0e-0})j"},
-        {"compact with spaces and final line feed", "{ \"model\": \"haiku\", \"env\": { \"A\": \"1\" } }\n"},
-        {"byte-order mark", "\xEF\xBB\xBF" + kTypical},
-        {"carriage returns", withCrlf(kTypical)},
-        {"carriage returns and tabs", withCrlf(withIndent(kUserHookSameEvent, "\t"))},
-        {"duplicate hooks keys", kDuplicateHooks},
-        {"user hook on the same event", kUserHookSameEvent},
-        {"user hook, four spaces", withIndent(kUserHookSameEvent, "    ")},
-        {"empty hooks object", "{\n  \"model\": \"opus\",\n  \"hooks\": {}\n}\n"},
-        {"empty object", "{}"},
-        {"empty object with line feed", "{}\n"},
-        {"first key in column 0", "{\n\"model\": \"opus\",\n\"permissions\": {\"allow\": []}\n}\n"},
-        {"escaped keys", R"({"\u0068ooks": {"Sto\u0070": [{"hooks": [{"type": "command", "command": "true"}]}]}})"},
-        {"no final line feed, trailing spaces", "{\n  \"a\": [1, 2.0, 3e-2, true, null]\n}   "},
-    };
-}
+using testing::corpus;
+using testing::kUserHookSameEvent;
+using testing::SettingsSample;
 
 TEST(ClaudeSettingsEditor, CommandQuotesThePathForTheShell) {
     EXPECT_EQ(ClaudeSettingsEditor::command(kHookPath), kCommand);
@@ -324,7 +222,7 @@ TEST(ClaudeSettingsEditor, MixedEntryLosesOnlyTheOwnHook) {
 }
 
 TEST(ClaudeSettingsEditor, CorpusRoundTripsByteForByte) {
-    for (const Sample& sample : corpus()) {
+    for (const SettingsSample& sample : corpus()) {
         SCOPED_TRACE(sample.name);
         EXPECT_EQ(ClaudeSettingsEditor::status(sample.text, kHookPath), Status::notInstalled);
         const HookEdit edit = installed(sample.text);
@@ -366,7 +264,7 @@ print("ok")
 )"),
                           kCommand};
     int index = 0;
-    for (const Sample& sample : corpus()) {
+    for (const SettingsSample& sample : corpus()) {
         const HookEdit edit = installed(sample.text);
         const auto path = folder / ("settings-" + std::to_string(index++) + ".json");
         orbly::testing::writeBytes(path, edit.newText->toStdString());

@@ -1,6 +1,7 @@
 #include "kit/agents/codex_config_editor.h"
 
 #include "tests/kit/agents/agents_test_support.h"
+#include "tests/kit/agents/settings_corpus.h"
 
 #include <gtest/gtest.h>
 
@@ -62,15 +63,8 @@ TEST(CodexConfigEditor, EmptyFileStays) {
 }
 
 TEST(CodexConfigEditor, InstallRoundTrips) {
-    const QByteArray samples[] = {
-        "model = \"o3\"\n",
-        "model = \"o3\"",
-        "model = \"o3\"\napproval_policy = \"on-request\"\n\n[profiles.work]\nmodel = \"gpt-5\"\nnotify = [\"say\", \"hi\"]\n",
-        "# Codex settings\r\nmodel = \"o3\"\r\n\r\n[tui]\r\nnotifications = true\r\n",
-        "\n\n",
-        "[mcp_servers.docs]\ncommand = \"docs-server\"\n",
-    };
-    for (const QByteArray& text : samples) {
+    for (const testing::SettingsSample& sample : testing::codexCorpus()) {
+        const QByteArray& text = sample.text;
         SCOPED_TRACE(text.toStdString());
         EXPECT_EQ(CodexConfigEditor::status(text, kHookPath), Status::notInstalled);
         EXPECT_FALSE(CodexConfigEditor::hasForeignNotify(text));
