@@ -15,6 +15,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <optional>
+#include <thread>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -77,6 +79,38 @@ std::expected<QString, FileError> readText(const fs::path& file) {
 // The names the store writes in its folder: notes and the script.
 bool isOwnFile(std::string_view name) {
     return name.ends_with(".md") || name == kPrompterFile;
+}
+
+// Runs work(begin, end) over [0, count) in contiguous slices: on the calling thread for small
+// counts, else on up to four threads (the caller takes the first slice). A thread that cannot
+// be started leaves its slice to the caller.
+template <typename Work>
+void readInSlices(std::size_t count, const Work& work) {
+    constexpr std::size_t kPerThread = 256;
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t threads = std::min({std::size_t{4}, cores, std::max<std::size_t>(1, count / kPerThread)});
+    if (threads <= 1) {
+        work(0, count);
+        return;
+    }
+    const std::size_t slice = (count + threads - 1) / threads;
+    std::vector<std::thread> helpers;
+    std::vector<std::pair<std::size_t, std::size_t>> leftOver;
+    for (std::size_t begin = slice; begin < count; begin += slice) {
+        const std::size_t end = std::min(count, begin + slice);
+        try {
+            helpers.emplace_back([&work, begin, end] { work(begin, end); });
+        } catch (const std::system_error&) {
+            leftOver.emplace_back(begin, end);
+        }
+    }
+    work(0, std::min(count, slice));
+    for (const auto& [begin, end] : leftOver) {
+        work(begin, end);
+    }
+    for (std::thread& helper : helpers) {
+        helper.join();
+    }
 }
 
 }  // namespace
@@ -196,7 +230,6 @@ QList<CallNoteStore::Entry> CallNoteStore::entries() const {
         Entry entry;
         std::string key;  // NFC UTF-8: its bytes order as code points
     };
-    std::vector<Sorted> found;
     // What writes cut short (kill -9, power loss) left behind.
     removeStaleTemporaries(directory, isOwnFile);
     std::error_code error;
@@ -204,36 +237,57 @@ QList<CallNoteStore::Entry> CallNoteStore::entries() const {
     if (error) {
         return {};
     }
+    std::vector<fs::path> files;
     for (const fs::directory_entry& item : it) {
-        const fs::path& file = item.path();
-        if (file.extension() != ".md") {
-            continue;
+        if (item.path().extension() == ".md") {
+            files.push_back(item.path());
         }
-        if (auto note = read(file, QString::fromStdString(file.stem().string()))) {
+    }
+
+    // Listing runs on the caller's (main) thread and is bound by reading and decoding every
+    // note, so large folders are read in slices on a few threads, joined before returning.
+    std::vector<std::optional<Sorted>> found(files.size());
+    const auto readSlice = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            auto note = read(files[i], QString::fromStdString(files[i].stem().string()));
+            if (!note) {
+                continue;
+            }
             std::string key = note->key.toStdString();
             if (std::any_of(key.begin(), key.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
                 key = text::nfc(key);
             }
-            found.push_back({Entry{std::move(*note), file}, std::move(key)});
+            found[i] = Sorted{Entry{std::move(*note), files[i]}, std::move(key)};
+        }
+    };
+    readInSlices(files.size(), readSlice);
+
+    std::vector<Sorted> sorted;
+    sorted.reserve(found.size());
+    for (std::optional<Sorted>& item : found) {
+        if (item) {
+            sorted.push_back(std::move(*item));
         }
     }
-    std::sort(found.begin(), found.end(), [](const Sorted& a, const Sorted& b) {
+    std::sort(sorted.begin(), sorted.end(), [](const Sorted& a, const Sorted& b) {
         if (a.entry.note.updatedAt != b.entry.note.updatedAt) {
             return a.entry.note.updatedAt > b.entry.note.updatedAt;
         }
         return a.key < b.key;
     });
     QList<Entry> result;
-    result.reserve(static_cast<qsizetype>(found.size()));
-    for (Sorted& item : found) {
+    result.reserve(static_cast<qsizetype>(sorted.size()));
+    for (Sorted& item : sorted) {
         result.append(std::move(item.entry));
     }
     return result;
 }
 
 QList<CallNote> CallNoteStore::all() const {
+    QList<Entry> listed = entries();
     QList<CallNote> notes;
-    for (Entry& entry : entries()) {
+    notes.reserve(listed.size());
+    for (Entry& entry : listed) {
         notes.append(std::move(entry.note));
     }
     return notes;

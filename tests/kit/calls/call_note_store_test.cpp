@@ -218,6 +218,38 @@ TEST_F(CallNoteStoreTest, AllListsNotesNewestFirst) {
     EXPECT_TRUE(fs::exists(store.directory / "SHOUT.MD"));
 }
 
+// Large folders are read in slices on several threads: every note must come back once,
+// whole, in the same order a small folder gives.
+TEST_F(CallNoteStoreTest, ALargeFolderListsEveryNoteOnceInOrder) {
+    ASSERT_TRUE(store.ensureDirectory().has_value());
+    constexpr int kCount = 1100;
+    const auto key = [](int i) { return u"n"_s + QString::number(i).rightJustified(4, u'0'); };
+    const auto body = [](int i) { return u"Zürich 会議 👍 "_s + QString::number(i) + u'\n'; };
+    for (int i = 0; i < kCount; ++i) {
+        const fs::path file = store.directory / CallNoteStore::fileName(key(i)).toStdString();
+        if (i % 7 == 3) {
+            writeBytes(file, "---\nkey: \"bad\"\n---\n\xff\xfe");
+            continue;
+        }
+        const CallNote n(key(i), u"T"_s, utc(1, 9), utc(7, 9, i % 50), body(i));
+        writeBytes(file, CallNoteCodec::encode(n).toStdString());
+    }
+
+    QStringList expected;
+    for (int minute = 49; minute >= 0; --minute) {
+        for (int i = minute; i < kCount; i += 50) {
+            if (i % 7 != 3) {
+                expected.append(key(i));
+            }
+        }
+    }
+    const QList<CallNote> notes = store.all();
+    ASSERT_EQ(keys(notes), expected);
+    for (const CallNote& n : notes) {
+        EXPECT_EQ(n.body, body(n.key.mid(1).toInt())) << n.key.toStdString();
+    }
+}
+
 TEST_F(CallNoteStoreTest, RemoveDeletesOnlyThatKeysFile) {
     ASSERT_TRUE(store.save(note("gone", utc(7, 9))).has_value());
     ASSERT_TRUE(store.save(note("other", utc(7, 9))).has_value());
