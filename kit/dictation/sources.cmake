@@ -45,3 +45,6 @@ list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_history_codec.
 list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_library_files.cpp)
 list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/voice_note.cpp)
 list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictionary_import.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/voice_note_modifier.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_language_choice.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_settings.cpp)
