@@ -1,6 +1,6 @@
 #include "kit/dictation/dictation_live_text.h"
 
-#include "kit/dictation/dictation_text_trim.h"
+#include "kit/dictation/dictation_strings.h"
 #include "kit/dictation/dictation_transcript.h"
 #include "kit/foundation/qstring_text.h"
 #include "kit/foundation/text.h"

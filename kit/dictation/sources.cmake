@@ -52,3 +52,6 @@ list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_ui_preferences
 list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_waveform.cpp)
 list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_live_text.cpp)
 list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_url_policy.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_mode_overrides.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_override_store.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_run_setup.cpp)
