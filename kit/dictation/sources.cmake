@@ -55,3 +55,5 @@ list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_url_policy.cpp
 list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_mode_overrides.cpp)
 list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_override_store.cpp)
 list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_run_setup.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_app_categories.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_app_rules.cpp)
