@@ -76,6 +76,14 @@ TEST(DictationModeOverrides, HostLookupWalksParentDomains) {
         EXPECT_EQ(overrides.mode(c.context), c.mode) << c.name;
     }
     EXPECT_EQ(overrides.effectiveMode(context(std::nullopt, std::nullopt, AppCategory::email)), M::formal);
+    EXPECT_EQ(overrides.effectiveMode(context(std::nullopt, u"github.com"_s, AppCategory::email)), M::prompt);
+    const DictationRequest request(DictationLocale(), context(u"com.apple.mail"_s, std::nullopt, AppCategory::email),
+                                   std::nullopt, DictationPurpose::dictation, DictationAudioInput::microphone(), {});
+    EXPECT_EQ(overrides.applyingTo(request), request);
+    DictationRequest inBrowser = request;
+    inBrowser.context = context(u"com.google.chrome"_s, u"github.com"_s, AppCategory::code);
+    inBrowser.mode = M::casual;
+    EXPECT_EQ(overrides.applyingTo(inBrowser).mode, M::prompt);
     overrides.setHostMode(std::nullopt, u"github.com");
     EXPECT_EQ(overrides.mode(context(u"com.google.chrome"_s, u"github.com"_s)), M::formal);
 }
