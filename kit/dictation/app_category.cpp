@@ -1,5 +1,7 @@
 #include "kit/dictation/app_category.h"
 
+#include "kit/foundation/l10n.h"
+
 namespace orbly {
 
 namespace {
@@ -66,6 +68,53 @@ QString toString(DictationPurpose purpose) {
 
 std::optional<DictationPurpose> dictationPurposeFromString(QStringView text) {
     return fromRaw(allDictationPurposes, text);
+}
+
+QString displayName(AppCategory category) {
+    const char* title = "";
+    switch (category) {
+    case AppCategory::chat:
+        title = "Chat";
+        break;
+    case AppCategory::workChat:
+        title = "Work chat";
+        break;
+    case AppCategory::email:
+        title = "Email";
+        break;
+    case AppCategory::code:
+        title = "Code";
+        break;
+    case AppCategory::aiPrompt:
+        title = "AI prompt";
+        break;
+    case AppCategory::docs:
+        title = "Documents";
+        break;
+    case AppCategory::other:
+        title = "Other";
+        break;
+    }
+    return L10n::string(QStringLiteral("DictationLibrary"), QString::fromUtf8(title));
+}
+
+QString displayName(DictationMode mode) {
+    const char* title = "";
+    switch (mode) {
+    case DictationMode::casual:
+        title = "Casual";
+        break;
+    case DictationMode::formal:
+        title = "Formal";
+        break;
+    case DictationMode::prompt:
+        title = "Prompt";
+        break;
+    case DictationMode::plain:
+        title = "Plain";
+        break;
+    }
+    return L10n::string(QStringLiteral("DictationLibrary"), QString::fromUtf8(title));
 }
 
 DictationMode defaultMode(AppCategory category) {

@@ -35,6 +35,10 @@ std::optional<DictationMode> dictationModeFromString(QStringView text);
 QString toString(DictationPurpose purpose);
 std::optional<DictationPurpose> dictationPurposeFromString(QStringView text);
 
+// The titles shown in the per-app rules ("Work chat", "Formal"), localised.
+QString displayName(AppCategory category);
+QString displayName(DictationMode mode);
+
 // Chat apps are casual, mail formal, code and AI prompts get the prompt style, the rest plain.
 DictationMode defaultMode(AppCategory category);
 

@@ -1,25 +1,9 @@
 #include "kit/dictation/dictation_transcript.h"
 
+#include "kit/dictation/dictation_strings.h"
 #include "kit/foundation/qstring_text.h"
 
 namespace orbly {
-
-namespace {
-
-QString trimmedOfSpacesAndTabs(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (begin < end && blank(text[begin])) {
-        ++begin;
-    }
-    while (end > begin && blank(text[end - 1])) {
-        --end;
-    }
-    return text.mid(begin, end - begin);
-}
-
-}  // namespace
 
 void DictationTranscript::apply(const DictationSegment& segment) {
     if (segment.isFinal) {
@@ -41,7 +25,7 @@ void DictationTranscript::apply(const DictationEvent& event) {
 QString DictationTranscript::join(const QStringList& texts) {
     QStringList kept;
     for (const QString& text : texts) {
-        QString trimmed = trimmedOfSpacesAndTabs(text);
+        QString trimmed = trimmedOfSpacesAndTabs(text).toString();
         if (!trimmed.isEmpty()) {
             kept.append(std::move(trimmed));
         }
@@ -67,7 +51,7 @@ QString DictationTranscript::text() const {
 }
 
 QString DictationTranscript::volatileText() const {
-    return volatileSegment ? trimmedOfSpacesAndTabs(volatileSegment->text) : QString();
+    return volatileSegment ? trimmedOfSpacesAndTabs(volatileSegment->text).toString() : QString();
 }
 
 bool DictationTranscript::isEmpty() const { return finalSegments.empty() && volatileText().isEmpty(); }

@@ -1,5 +1,6 @@
 #include "kit/dictation/voice_note.h"
 
+#include "kit/dictation/dictation_strings.h"
 #include "kit/foundation/clock.h"
 #include "kit/foundation/qstring_text.h"
 #include "kit/foundation/text.h"
@@ -24,9 +25,6 @@ QList<QStringView> lines(QStringView text, bool keepEmpty) {
     return found;
 }
 
-QStringView trimmedOfSpacesAndTabs(QStringView text) {
-    return text::trimmedWhere(text, [](char32_t c) { return c == U' ' || c == U'\t'; });
-}
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include <unicode/simpletz.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
+#include <unicode/uloc.h>
 
 #include <algorithm>
 #include <array>
@@ -260,6 +261,46 @@ QString formatMilliseconds(std::int64_t milliseconds, const QLocale& locale) {
         return {};
     }
     return qString(text);
+}
+
+QString localeDisplayName(QStringView identifier, const QLocale& displayLocale) {
+    // Locale identifiers are short ASCII; anything else is no identifier ICU could name.
+    constexpr qsizetype maxIdentifierLength = ULOC_FULLNAME_CAPACITY - 1;
+    if (identifier.isEmpty() || identifier.size() > maxIdentifierLength) {
+        return {};
+    }
+    for (const QChar c : identifier) {
+        if (c.unicode() < 0x21 || c.unicode() > 0x7e) {
+            return {};
+        }
+    }
+    const QByteArray id = identifier.toLatin1();
+    UErrorCode status = U_ZERO_ERROR;
+    char language[ULOC_LANG_CAPACITY] = {};
+    uloc_getLanguage(id.constData(), language, ULOC_LANG_CAPACITY, &status);
+    if (U_FAILURE(status) || language[0] == '\0') {
+        return {};
+    }
+    const QByteArray display = icuLocale(displayLocale).getName();
+    // ICU writes the bare code, with a default warning, for a language it has no name for.
+    UChar languageName[ULOC_FULLNAME_CAPACITY];
+    status = U_ZERO_ERROR;
+    uloc_getDisplayLanguage(id.constData(), display.constData(), languageName, ULOC_FULLNAME_CAPACITY, &status);
+    if (U_FAILURE(status) || status == U_USING_DEFAULT_WARNING) {
+        return {};
+    }
+    status = U_ZERO_ERROR;
+    const int32_t length = uloc_getDisplayName(id.constData(), display.constData(), nullptr, 0, &status);
+    if (status != U_BUFFER_OVERFLOW_ERROR || length <= 0) {
+        return {};
+    }
+    QString name(length, Qt::Uninitialized);
+    status = U_ZERO_ERROR;
+    uloc_getDisplayName(id.constData(), display.constData(), reinterpret_cast<UChar*>(name.data()), length, &status);
+    if (U_FAILURE(status)) {
+        return {};
+    }
+    return name;
 }
 
 }  // namespace orbly::IcuFormat

@@ -59,4 +59,10 @@ QString formatPercent(double fraction, const QLocale& locale);
 // de_DE, "١٥٠ مللي ث" in ar_EG). Empty when ICU fails, so callers pick their own stand-in.
 QString formatMilliseconds(std::int64_t milliseconds, const QLocale& locale);
 
+// The name of a locale identifier ("de-CH", "zh_Hant_TW") in the display locale's language
+// ("German (Switzerland)" in en_US, "Deutsch (Schweiz)" in de_DE). Empty when ICU has no
+// name for its language (an unknown code, no language at all) or the identifier is not a
+// short ASCII identifier, so callers pick their own stand-in.
+QString localeDisplayName(QStringView identifier, const QLocale& displayLocale);
+
 }  // namespace orbly::IcuFormat
