@@ -11,7 +11,8 @@ Item {
     id: row
     required property var modelData
     required property int index
-    required property ListView list
+    // The list: its indexAt(x, y), count and dragging flag.
+    required property Item list
     required property QtObject model
     required property QtObject recorder
 
@@ -35,6 +36,8 @@ Item {
         cursorShape: drag.active ? Qt.ClosedHandCursor : Qt.OpenHandCursor
         drag.target: body
         drag.axis: Drag.YAxis
+        // The list does not take a row drag for a flick.
+        preventStealing: true
         drag.onActiveChanged: row.list.dragging = drag.active
         onReleased: {
             if (!drag.active && body.y === 4)

@@ -22,21 +22,35 @@ Item {
         width: parent.width
         spacing: 18
 
-        ListView {
+        // The rows are remade when the layout changes; a Flickable, unlike a list view,
+        // keeps its scroll position through that.
+        Flickable {
             id: jarList
             objectName: "jarList"
             width: parent.width
             // Between 170 and 360 points; 330 shows most jars and leaves room for the form.
             height: 330
             clip: true
+            contentWidth: width
+            contentHeight: rowsColumn.height
             boundsBehavior: Flickable.StopAtBounds
             interactive: !dragging
-            model: root.model.rows
             Controls.ScrollBar.vertical: Controls.ScrollBar {}
             Accessible.role: Accessible.List
             Accessible.name: CorvanaKit.localized("Jars")
 
             property bool dragging: false
+            readonly property int count: rowsRepeater.count
+
+            // The row at a point of the content; -1 outside every row.
+            function indexAt(x, y) {
+                for (let i = 0; i < rowsRepeater.count; ++i) {
+                    const row = rowsRepeater.itemAt(i)
+                    if (row && y >= row.y && y < row.y + row.height)
+                        return i
+                }
+                return -1
+            }
 
             Rectangle {
                 parent: jarList
@@ -46,11 +60,19 @@ Item {
                 color: SoftGlass.fill("rest", Corvana.dark, Corvana.increasedContrast)
             }
 
-            delegate: JarRow {
-                width: ListView.view.width
-                list: jarList
-                model: root.model
-                recorder: root.recorder
+            Column {
+                id: rowsColumn
+                width: jarList.width
+                Repeater {
+                    id: rowsRepeater
+                    model: root.model.rows
+                    delegate: JarRow {
+                        width: rowsColumn.width
+                        list: jarList
+                        model: root.model
+                        recorder: root.recorder
+                    }
+                }
             }
         }
 

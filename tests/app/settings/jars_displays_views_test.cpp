@@ -126,6 +126,16 @@ TEST_F(JarsDisplaysViewsTest, TheJarListShowsEachRowsControls) {
     EXPECT_FALSE(in(QStringLiteral("jarRow_home"), "panelCheck")->isEnabled());
     EXPECT_TRUE(in(QStringLiteral("jarRow_home"), "earsCheck")->isEnabled());
     EXPECT_TRUE(in(QStringLiteral("jarRow_timers"), "jarSwitch")->isEnabled());
+
+    // A change far down the list keeps the list where it was scrolled to.
+    const double bottom = list->property("contentHeight").toDouble() - list->height();
+    ASSERT_GT(bottom, 0);
+    list->setProperty("contentY", bottom);
+    fixture.settle();
+    click(in(QStringLiteral("jarRow_dictation"), "jarSwitch"));
+    EXPECT_TRUE(JarsSettingsModel::currentLayout(settings).isEnabled(Jar::dictation));
+    EXPECT_NE(in(QStringLiteral("jarRow_dictation"), "earsCheck"), nullptr);
+    EXPECT_EQ(list->property("contentY").toDouble(), bottom);
 }
 
 TEST_F(JarsDisplaysViewsTest, DraggingTimersAboveHomeReordersTheTabs) {
