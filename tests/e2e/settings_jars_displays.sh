@@ -76,6 +76,8 @@ wait_until '[ "$(xdotool getwindowfocus -f 2>/dev/null)" = "$((panel))" ]' 30 ||
 xdotool key ctrl+comma
 wait_until 'settings=$(xdotool search --onlyvisible --name "^Orbly Settings\$" 2>/dev/null | head -1); [ -n "$settings" ]' 30 \
     || fail "no settings window"
+# The open panel would lie over the window's tabs.
+close_panel || fail "the panel did not close"
 
 # Jars: drag Timers by its handle onto the top of the Now Playing row.
 wait_until 'find_control "Jars" >/dev/null' 60 || fail "no Jars tab over AT-SPI"
