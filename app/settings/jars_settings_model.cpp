@@ -1,5 +1,6 @@
 #include "app/settings/jars_settings_model.h"
 
+#include "app/shell/notch_look.h"
 #include "kit/clipboard/clipboard_history.h"
 #include "kit/foundation/l10n.h"
 #include "kit/foundation/settings_store.h"
@@ -22,7 +23,7 @@ QString key(QLatin1String name) {
 }  // namespace
 
 QColor JarsSettingsModel::enabledSymbolColor() {
-    return QColor(69, 227, 211);
+    return NotchLook::accent();
 }
 
 QColor JarsSettingsModel::disabledSymbolColor() {

@@ -67,7 +67,7 @@ public:
         bool operator==(const OpenOnChoice&) const = default;
     };
 
-    // The tile's background and the symbol's two colours.
+    // The tile's background and the symbol's two colours: the notch's accent while on.
     static QColor tileColor() { return QColor(0, 0, 0); }
     static QColor enabledSymbolColor();
     static QColor disabledSymbolColor();
