@@ -3,9 +3,11 @@
 #include "app/activities/activities_settings_model.h"
 #include "app/settings/app_icon_provider.h"
 #include "app/settings/appearance_settings_model.h"
+#include "app/settings/displays_settings_model.h"
 #include "app/settings/general_settings_model.h"
 #include "app/settings/hidden_apps_settings_model.h"
 #include "app/settings/hot_key_recorder_model.h"
+#include "app/settings/jars_settings_model.h"
 #include "app/settings/screen_capture_settings_model.h"
 #include "app/shell/window_frame_autosave.h"
 #include "kit/foundation/l10n.h"
@@ -56,7 +58,8 @@ std::vector<SettingsPane> SettingsWindowPresenter::panes() const {
     // The other panes come with their areas.
     std::vector<SettingsPane> panes;
     for (const SettingsPane pane : settingsTabOrder) {
-        if (pane == SettingsPane::general || pane == SettingsPane::activities) {
+        if (pane == SettingsPane::general || pane == SettingsPane::jars || pane == SettingsPane::activities ||
+            (pane == SettingsPane::displays && env_.screens)) {
             panes.push_back(pane);
         }
     }
@@ -100,6 +103,10 @@ void SettingsWindowPresenter::build() {
     ActivitiesSettingsModel::Environment activities;
     activities.battery = env_.battery ? env_.battery() : nullptr;
     activities_ = std::make_unique<ActivitiesSettingsModel>(*env_.settings, std::move(activities));
+    jars_ = std::make_unique<JarsSettingsModel>(*env_.settings);
+    if (env_.screens) {
+        displays_ = std::make_unique<DisplaysSettingsModel>(*env_.settings, *env_.screens);
+    }
     autosave_ = std::make_unique<WindowFrameAutosave>(*env_.settings, QString::fromLatin1(frameName));
 
     window_ = env_.engine ? std::make_unique<QQuickView>(env_.engine, nullptr) : std::make_unique<QQuickView>();
@@ -127,6 +134,8 @@ void SettingsWindowPresenter::build() {
             {QStringLiteral("hiddenApps"), QVariant::fromValue<QObject*>(hiddenApps_.get())},
             {QStringLiteral("recorder"), QVariant::fromValue<QObject*>(recorder_.get())},
             {QStringLiteral("activities"), QVariant::fromValue<QObject*>(activities_.get())},
+            {QStringLiteral("jars"), QVariant::fromValue<QObject*>(jars_.get())},
+            {QStringLiteral("displays"), QVariant::fromValue<QObject*>(displays_.get())},
         });
         view.setSource(QUrl(QString::fromLatin1(viewURL)));
         for (const QQmlError& error : view.errors()) {

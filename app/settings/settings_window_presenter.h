@@ -22,10 +22,12 @@ class ActivitiesSettingsModel;
 class AppearanceSettingsModel;
 class BatteryMonitor;
 class CaptureShield;
+class DisplaysSettingsModel;
 class GeneralSettingsModel;
 class HiddenAppsSettingsModel;
 class HotKeyCenter;
 class HotKeyRecorderModel;
+class JarsSettingsModel;
 class ScreenCaptureSettingsModel;
 class SettingsStore;
 class WindowFrameAutosave;
@@ -33,6 +35,7 @@ namespace platform {
 class InstalledApps;
 class KeyboardLayout;
 class LoginItem;
+class ScreenService;
 }  // namespace platform
 
 // The one settings window: built on the first show and kept for the app's run (closing
@@ -53,6 +56,8 @@ public:
         platform::LoginItem* loginItem = nullptr;
         platform::InstalledApps* installedApps = nullptr;
         platform::KeyboardLayout* keyboard = nullptr;
+        // The connected displays of the Displays tab; none: the window has no such tab.
+        platform::ScreenService* screens = nullptr;
         QPointer<HotKeyCenter> hotKeys;
         const CaptureShield* shield = nullptr;
         // The Activities pane's battery monitor when the window is built; none: no
@@ -96,6 +101,9 @@ public:
     HotKeyRecorderModel* recorder() const { return recorder_.get(); }
     AppearanceSettingsModel* appearance() const { return appearance_.get(); }
     ScreenCaptureSettingsModel* capture() const { return capture_.get(); }
+    JarsSettingsModel* jars() const { return jars_.get(); }
+    // Null when the window has no screen service.
+    DisplaysSettingsModel* displays() const { return displays_.get(); }
     WindowFrameAutosave* frameAutosave() const { return autosave_.get(); }
     // The view's load errors, empty when it loaded.
     QString viewErrors() const { return viewErrors_; }
@@ -114,6 +122,8 @@ private:
     std::unique_ptr<HiddenAppsSettingsModel> hiddenApps_;
     std::unique_ptr<HotKeyRecorderModel> recorder_;
     std::unique_ptr<ActivitiesSettingsModel> activities_;
+    std::unique_ptr<JarsSettingsModel> jars_;
+    std::unique_ptr<DisplaysSettingsModel> displays_;
     std::unique_ptr<WindowFrameAutosave> autosave_;
     std::unique_ptr<QQuickView> window_;
     QString viewErrors_;

@@ -1,5 +1,5 @@
 # Settings: the permission centre and the shared permission row; the settings window,
-# its General tab and the shortcut recorder.
+# its General, Jars and Displays tabs and the shortcut recorder.
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/permission_center.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/permission_status.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/settings_pane.cpp)
@@ -10,6 +10,8 @@ list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/screen_capture_settings_
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/hidden_apps_settings_model.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/hot_key_recorder_model.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/app_icon_provider.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/jars_settings_model.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/displays_settings_model.cpp)
 # QML views, relative to app/: compiled in as qrc:/Orbly/App/settings/qml/<file>.
 list(APPEND ORBLY_APP_QML_FILES settings/qml/PermissionStatusRow.qml)
 list(APPEND ORBLY_APP_QML_FILES settings/qml/SettingsView.qml)
@@ -21,3 +23,7 @@ list(APPEND ORBLY_APP_QML_FILES settings/qml/ScreenCaptureSettingsSection.qml)
 list(APPEND ORBLY_APP_QML_FILES settings/qml/HiddenAppsSettingsSection.qml)
 list(APPEND ORBLY_APP_QML_FILES settings/qml/AppChooser.qml)
 list(APPEND ORBLY_APP_QML_FILES settings/qml/HotKeyRecorder.qml)
+list(APPEND ORBLY_APP_QML_FILES settings/qml/SettingsCheckBox.qml)
+list(APPEND ORBLY_APP_QML_FILES settings/qml/JarRow.qml)
+list(APPEND ORBLY_APP_QML_FILES settings/qml/JarsSettingsView.qml)
+list(APPEND ORBLY_APP_QML_FILES settings/qml/DisplaysSettingsView.qml)

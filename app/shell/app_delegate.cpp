@@ -89,6 +89,7 @@ AppDelegate::AppDelegate(platform::Platform& platform, Options options, QObject*
     settings.loginItem = &platform.loginItem();
     settings.installedApps = &platform.installedApps();
     settings.keyboard = &platform.keyboardLayout();
+    settings.screens = &platform.screens();
     settings.hotKeys = &hotKeys_;
     settings.shield = &shield_;
     settings.beep = options_.beep;

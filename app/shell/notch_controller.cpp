@@ -580,7 +580,7 @@ void NotchController::applyPresentation(NotchPresentation previous) {
         }
         pendingTab_.reset();
         intent_.reset();
-        qCDebug(lcNotch).noquote() << "opened on tab" << model_->tabName();
+        qCDebug(lcNotch).noquote() << "opened on tab" << model_->tabName() << "of" << TabPreferences::visibleText(tabs.visible);
         if (services_.calendar) {
             services_.calendar->setPanelVisible(contains(tabs.visible, NotchTab::calendar));
         }

@@ -11,6 +11,8 @@ RowLayout {
     property string text: ""
     property var options: []
     property string current: ""
+    // The help shown while the pointer rests on the picker.
+    property string toolTip: ""
     signal chosen(string raw)
 
     readonly property int currentIndex: {
@@ -39,6 +41,10 @@ RowLayout {
         currentIndex: row.currentIndex
         font: CorvanaType.font("body")
         implicitContentWidthPolicy: Controls.ComboBox.WidestText
+        hoverEnabled: true
+        Controls.ToolTip.visible: row.toolTip !== "" && hovered
+        Controls.ToolTip.text: row.toolTip
+        Controls.ToolTip.delay: 800
         onActivated: index => row.chosen(row.options[index].raw)
     }
 }

@@ -18,6 +18,9 @@ Rectangle {
     required property QtObject recorder
     // Absent when the app has no Activities pane.
     property QtObject activities: null
+    property QtObject jars: null
+    // Absent when the window has no screen service.
+    property QtObject displays: null
 
     Corvana.themed: true
     color: Corvana.colors.background
@@ -126,6 +129,19 @@ Rectangle {
         }
 
         Page {
+            pane: "jars"
+            selection: root.presenter.selection
+            Loader {
+                width: parent.width
+                active: root.jars !== null
+                sourceComponent: JarsSettingsView {
+                    model: root.jars
+                    recorder: root.recorder
+                }
+            }
+        }
+
+        Page {
             pane: "activities"
             selection: root.presenter.selection
             Loader {
@@ -133,6 +149,18 @@ Rectangle {
                 active: root.activities !== null
                 sourceComponent: ActivitiesSettingsView {
                     model: root.activities
+                }
+            }
+        }
+
+        Page {
+            pane: "displays"
+            selection: root.presenter.selection
+            Loader {
+                width: parent.width
+                active: root.displays !== null
+                sourceComponent: DisplaysSettingsView {
+                    model: root.displays
                 }
             }
         }

@@ -1,5 +1,6 @@
 #include "app/settings/settings_window_presenter.h"
 #include "app/shell/window_frame_autosave.h"
+#include "platform/screens/screen_service.h"
 #include "tests/app/settings/settings_fixture.h"
 
 #include <QGuiApplication>
@@ -42,6 +43,7 @@ protected:
         env.keyboard = &layout;
         env.hotKeys = &center;
         env.shield = &shield;
+        env.screens = &screens;
         return std::make_unique<SettingsWindowPresenter>(std::move(env));
     }
     // Searches the visual tree too: the tabs are made by a Repeater.
@@ -68,6 +70,7 @@ protected:
     }
 
     platform::FakeLoginItem login;
+    platform::FakeScreenService screens;
     QQmlEngine engine;
 };
 
@@ -90,7 +93,7 @@ TEST_F(SettingsWindowTest, TheFirstShowCentresTheWindowAndLaterShowsReuseIt) {
     for (const QVariant& tab : presenter->tabs()) {
         tabs << tab.toMap().value(QStringLiteral("title")).toString();
     }
-    EXPECT_EQ(tabs, (QStringList{"General", "Activities"}));
+    EXPECT_EQ(tabs, (QStringList{"General", "Jars", "Activities", "Displays"}));
     EXPECT_EQ(presenter->selection(), SettingsPane::general);
     ASSERT_NE(find(*presenter, "tab_activities"), nullptr);
     EXPECT_TRUE(find(*presenter, "page_general")->property("visible").toBool());
