@@ -1,6 +1,7 @@
 #include "app/settings/settings_window_presenter.h"
 
 #include "app/activities/activities_settings_model.h"
+#include "app/agents/agents_settings_model.h"
 #include "app/settings/app_icon_provider.h"
 #include "app/settings/appearance_settings_model.h"
 #include "app/settings/displays_settings_model.h"
@@ -104,6 +105,10 @@ void SettingsWindowPresenter::build() {
     activities.battery = env_.battery ? env_.battery() : nullptr;
     activities_ = std::make_unique<ActivitiesSettingsModel>(*env_.settings, std::move(activities));
     jars_ = std::make_unique<JarsSettingsModel>(*env_.settings);
+    AgentsSettingsModel::Environment agents;
+    agents.settings = env_.settings;
+    agents.installer.settings = env_.settings;
+    agents_ = std::make_unique<AgentsSettingsModel>(std::move(agents));
     if (env_.screens) {
         displays_ = std::make_unique<DisplaysSettingsModel>(*env_.settings, *env_.screens);
     }
@@ -135,6 +140,7 @@ void SettingsWindowPresenter::build() {
             {QStringLiteral("recorder"), QVariant::fromValue<QObject*>(recorder_.get())},
             {QStringLiteral("activities"), QVariant::fromValue<QObject*>(activities_.get())},
             {QStringLiteral("jars"), QVariant::fromValue<QObject*>(jars_.get())},
+            {QStringLiteral("agents"), QVariant::fromValue<QObject*>(agents_.get())},
             {QStringLiteral("displays"), QVariant::fromValue<QObject*>(displays_.get())},
         });
         view.setSource(QUrl(QString::fromLatin1(viewURL)));

@@ -19,6 +19,7 @@ class QQuickWindow;
 namespace orbly {
 
 class ActivitiesSettingsModel;
+class AgentsSettingsModel;
 class AppearanceSettingsModel;
 class BatteryMonitor;
 class CaptureShield;
@@ -123,6 +124,7 @@ private:
     std::unique_ptr<HotKeyRecorderModel> recorder_;
     std::unique_ptr<ActivitiesSettingsModel> activities_;
     std::unique_ptr<JarsSettingsModel> jars_;
+    std::unique_ptr<AgentsSettingsModel> agents_;
     std::unique_ptr<DisplaysSettingsModel> displays_;
     std::unique_ptr<WindowFrameAutosave> autosave_;
     std::unique_ptr<QQuickView> window_;

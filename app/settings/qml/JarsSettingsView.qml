@@ -13,6 +13,8 @@ Item {
     objectName: "jarsSettings"
     required property QtObject model
     required property QtObject recorder
+    // The Coding Agents section's model; none: no such section.
+    property QtObject agents: null
 
     implicitWidth: 520
     implicitHeight: content.implicitHeight
@@ -132,7 +134,13 @@ Item {
         }
 
         // The shelf's section goes here: ShelfSettingsSection.
-        // The coding agents' section goes here: AgentsSettingsSection.
+        Loader {
+            width: parent.width
+            active: root.agents !== null
+            sourceComponent: AgentsSettingsSection {
+                model: root.agents
+            }
+        }
 
         SettingsSection {
             objectName: "extrasSection"

@@ -19,6 +19,7 @@ Rectangle {
     // Absent when the app has no Activities pane.
     property QtObject activities: null
     property QtObject jars: null
+    property QtObject agents: null
     // Absent when the window has no screen service.
     property QtObject displays: null
 
@@ -137,6 +138,7 @@ Rectangle {
                 sourceComponent: JarsSettingsView {
                     model: root.jars
                     recorder: root.recorder
+                    agents: root.agents
                 }
             }
         }

@@ -2,6 +2,7 @@
 #include "app/shell/window_frame_autosave.h"
 #include "platform/screens/screen_service.h"
 #include "tests/app/settings/settings_fixture.h"
+#include "tests/support/temp_dir.h"
 
 #include <QGuiApplication>
 #include <QQmlEngine>
@@ -142,6 +143,23 @@ TEST_F(SettingsWindowTest, ChangingTabStopsARecording) {
     EXPECT_FALSE(center.suspended);
     presenter->setSelectionName(QStringLiteral("General"));
     EXPECT_EQ(presenter->selection(), SettingsPane::activities);
+}
+
+TEST_F(SettingsWindowTest, TheJarsTabHostsTheCodingAgentsSection) {
+    // The section reads the agents' files under HOME: a home of the test's own.
+    orbly::testing::TempDir home;
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("HOME", QByteArray::fromStdString(home.path().string()));
+    auto presenter = makePresenter();
+    presenter->show();
+    presenter->setSelectionName(QStringLiteral("jars"));
+    EXPECT_TRUE(presenter->viewErrors().isEmpty()) << presenter->viewErrors().toStdString();
+    QQuickItem* section = find(*presenter, "agentsSettingsSection");
+    ASSERT_NE(section, nullptr);
+    EXPECT_TRUE(section->isVisible());
+    const QVariantList rows = section->property("model").value<QObject*>()->property("rows").toList();
+    EXPECT_EQ(rows.size(), 2);
+    qputenv("HOME", savedHome);
 }
 
 TEST_F(SettingsWindowTest, ARelaunchRestoresTheFrameTheUserLeft) {
