@@ -71,7 +71,8 @@ Rectangle {
                             width: 16; height: 16
                             anchors.verticalCenter: parent.verticalCenter
                             opacity: modelData.iconOpacity
-                            ArtworkImage { anchors.fill: parent; visible: modelData.hasImage; image: modelData.hasImage ? modelData.image : undefined }
+                            ArtworkImage { id: rowIcon; anchors.fill: parent; visible: modelData.hasImage }
+                            Binding { target: rowIcon; property: "image"; value: modelData.image; when: modelData.hasImage }
                             CorvanaSymbol {
                                 anchors.centerIn: parent
                                 visible: !modelData.hasImage && modelData.symbol !== ""

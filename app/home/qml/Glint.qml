@@ -15,7 +15,7 @@ Item {
     width: kind === "" ? 0 : Math.min(row.implicitWidth, isOutput ? 140 : row.implicitWidth)
     height: row.implicitHeight
     opacity: kind === "" ? 0 : 1
-    Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.OutQuad } }
+    Behavior on opacity { enabled: !NotchLook.hasSnapshotDate; NumberAnimation { duration: 200; easing.type: Easing.OutQuad } }
     Accessible.role: isOutput ? Accessible.StaticText : Accessible.NoRole
     Accessible.name: isOutput ? glint.glint.accessibleLabel : ""
     Accessible.ignored: !isOutput

@@ -3,6 +3,7 @@ import QtQuick.Controls as Controls
 import Corvana.UI
 import Orbly.Shell
 import Orbly.Activities
+import Orbly.App
 
 // The now-playing card: the empty hint, or the artwork with its source badge, the title
 // or lyrics with level bars, the scrub bar, the transport buttons and the trailing
@@ -73,7 +74,7 @@ Item {
             color: card.model ? Qt.rgba(card.model.tintColor.r, card.model.tintColor.g, card.model.tintColor.b, card.model.surface.fill) : "transparent"
             border.color: card.model ? Qt.rgba(card.model.tintColor.r, card.model.tintColor.g, card.model.tintColor.b, card.model.surface.border) : "transparent"
             border.width: card.model ? card.model.surface.borderWidth : 0
-            Behavior on color { ColorAnimation { duration: 600; easing.type: Easing.InOutQuad } }
+            Behavior on color { enabled: !NotchLook.hasSnapshotDate; ColorAnimation { duration: 600; easing.type: Easing.InOutQuad } }
         }
 
         Row {
@@ -99,12 +100,13 @@ Item {
                     }
                 }
                 ArtworkImage {
+                    id: artwork
                     objectName: "artwork"
                     anchors.fill: parent
                     radius: 14
                     visible: card.model !== null && card.model.hasArtwork
-                    image: card.model ? card.model.artwork : undefined
                 }
+                Binding { target: artwork; property: "image"; value: card.model.artwork; when: card.model !== null }
                 Rectangle {
                     anchors.fill: parent
                     radius: 14
@@ -144,13 +146,13 @@ Item {
                         secondaryOpacity: card.model ? card.model.opacities.secondary : 0.56
                         opacity: card.model && card.model.lyricsShowing ? 1 : 0
                         visible: opacity > 0
-                        Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
+                        Behavior on opacity { enabled: !NotchLook.hasSnapshotDate; NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
                     }
                     Item {
                         anchors.fill: parent
                         opacity: card.model && card.model.lyricsShowing ? 0 : 1
                         visible: opacity > 0
-                        Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
+                        Behavior on opacity { enabled: !NotchLook.hasSnapshotDate; NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
                         Column {
                             anchors.left: parent.left
                             anchors.right: bars.left
@@ -278,7 +280,7 @@ Item {
             anchors.fill: parent
             opacity: card.model && card.model.openList !== "" ? 1 : 0
             visible: opacity > 0
-            Behavior on opacity { NumberAnimation { duration: 150; easing.type: Easing.BezierSpline; easing.bezierCurve: NotchLook.easeOut } }
+            Behavior on opacity { enabled: !NotchLook.hasSnapshotDate; NumberAnimation { duration: 150; easing.type: Easing.BezierSpline; easing.bezierCurve: NotchLook.easeOut } }
             Rectangle {
                 objectName: "clickCatcher"
                 anchors.fill: parent

@@ -1,5 +1,6 @@
 import QtQuick
 import Corvana.UI
+import Orbly.Shell
 
 // The playhead as a thin tinted bar with the elapsed and remaining time; a drag anywhere
 // on the bar picks a new position, sent on release. Without a duration: a faint track.
@@ -48,7 +49,7 @@ Item {
                 height: strip.lineHeight
                 radius: height / 2
                 color: Qt.rgba(1, 1, 1, 0.14)
-                Behavior on height { NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
+                Behavior on height { enabled: !NotchLook.hasSnapshotDate; NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
             }
             Rectangle {
                 objectName: "scrubPlayed"
@@ -57,17 +58,17 @@ Item {
                 height: strip.lineHeight
                 radius: height / 2
                 color: scrub.tint
-                Behavior on height { NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
+                Behavior on height { enabled: !NotchLook.hasSnapshotDate; NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
             }
             Rectangle {
                 objectName: "scrubKnob"
-                readonly property real size: scrub.dragging ? 9 : 0
+                property real size: scrub.dragging ? 9 : 0
                 x: strip.width * strip.shown - 4.5 + (9 - size) / 2
                 anchors.verticalCenter: parent.verticalCenter
                 width: size; height: size
                 radius: size / 2
                 color: "white"
-                Behavior on size { NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
+                Behavior on size { enabled: !NotchLook.hasSnapshotDate; NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
             }
             MouseArea {
                 objectName: "scrubArea"

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls as Controls
 import Corvana.UI
+import Orbly.Shell
 import Orbly.Activities
 
 // The followed app's icon on the artwork; with other players, the first of them peeks
@@ -13,7 +14,7 @@ Item {
 
     width: 20; height: 20
     scale: clickable && hover.hovered ? 1.08 : 1
-    Behavior on scale { NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
+    Behavior on scale { enabled: !NotchLook.hasSnapshotDate; NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
 
     Accessible.role: clickable ? Accessible.Button : Accessible.StaticText
     Accessible.name: badge.badge.accessibleLabel !== undefined ? badge.badge.accessibleLabel : ""
@@ -33,7 +34,8 @@ Item {
             color: Qt.rgba(0, 0, 0, 0.6)
             opacity: 0.35
         }
-        ArtworkImage { anchors.fill: parent; visible: parent.hasImage; image: parent.hasImage ? parent.image : undefined }
+        ArtworkImage { id: art; anchors.fill: parent; visible: parent.hasImage }
+        Binding { target: art; property: "image"; value: art.parent.image; when: art.parent.hasImage }
         CorvanaSymbol {
             anchors.centerIn: parent
             visible: !parent.hasImage
