@@ -4,6 +4,7 @@ import Corvana.UI
 import Orbly.Shell
 import Orbly.Activities
 import Orbly.App
+import Orbly.Home
 
 // The now-playing card: the empty hint, or the artwork with its source badge, the title
 // or lyrics with level bars, the scrub bar, the transport buttons and the trailing
@@ -58,9 +59,10 @@ Item {
     }
 
     // Playing state.
-    Item {
+    NowPlayingCardItem {
         id: playingState
         objectName: "playingState"
+        model: card.model
         visible: card.playing
         anchors.fill: parent
         Accessible.role: Accessible.Grouping

@@ -7,6 +7,8 @@
 #include "tests/support/reference_image.h"
 #include "tests/support/temp_dir.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -182,6 +184,56 @@ Rectangle {
     const QRectF inCard = list->mapRectToItem(qml.findItem(QStringLiteral("card")), list->boundingRect());
     EXPECT_GT(inCard.height(), 50);
     EXPECT_NEAR(inCard.right(), 360 - 6, 0.5);  // 6 pt from the trailing edge
+}
+
+// Assistive technologies see the card with its four named actions, and the scrub bar's
+// steps seek by ten seconds.
+TEST_F(NowPlayingCardView, AccessibleActions) {
+    NotchLook::shared().setSnapshotDate({});
+    test::QmlFixture qml;
+    corvana::prepareEngine(qml.engine());
+    ASSERT_TRUE(qml.loadData(QByteArrayLiteral(R"(
+import QtQuick
+import Orbly.App
+NowPlayingCard { width: 360; height: 104 }
+)"),
+                             {{QStringLiteral("model"), QVariant::fromValue<QObject*>(card.get())}}))
+        << qml.errors().toStdString();
+    provider->report({testing::track(QStringLiteral("Hoppípolla"), true, 60, 240)});
+    qml.settle();
+
+    QAccessibleInterface* cardElement = QAccessible::queryAccessibleInterface(qml.find(QStringLiteral("playingState")));
+    ASSERT_NE(cardElement, nullptr);
+    EXPECT_EQ(cardElement->text(QAccessible::Name), QStringLiteral("Now Playing"));
+    ASSERT_NE(cardElement->actionInterface(), nullptr);
+    EXPECT_EQ(cardElement->actionInterface()->actionNames(),
+              (QStringList{QStringLiteral("Next Track"), QStringLiteral("Previous Track"),
+                           QStringLiteral("Skip Forward 10 Seconds"), QStringLiteral("Skip Back 10 Seconds")}));
+    cardElement->actionInterface()->doAction(QStringLiteral("Skip Back 10 Seconds"));
+
+    // Its children are the buttons and the bar, which name the card as their parent.
+    ASSERT_GT(cardElement->childCount(), 0);
+    QAccessibleInterface* slider = nullptr;
+    for (int i = 0; i < cardElement->childCount(); ++i) {
+        QAccessibleInterface* child = cardElement->child(i);
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(child->parent(), cardElement);
+        if (child->role() == QAccessible::Slider) {
+            slider = child;
+        }
+    }
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->text(QAccessible::Name), QStringLiteral("Playback position"));
+    ASSERT_NE(slider->actionInterface(), nullptr);
+    slider->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
+    slider->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
+
+    std::vector<NowPlayingCommand> sent;
+    for (const auto& [command, info] : provider->sent) {
+        sent.push_back(command);
+    }
+    EXPECT_EQ(sent, (std::vector<NowPlayingCommand>{NowPlayingCommand::seek(-10), NowPlayingCommand::seek(10),
+                                                    NowPlayingCommand::seek(-10)}));
 }
 
 }  // namespace
