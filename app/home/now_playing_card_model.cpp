@@ -5,6 +5,7 @@
 #include "app/home/app_now_playing_service.h"
 #include "app/home/lyrics_service.h"
 #include "app/shell/notch_look.h"
+#include "app/shell/notch_view_model.h"
 #include "kit/foundation/clock.h"
 #include "kit/foundation/l10n.h"
 #include "kit/foundation/settings_store.h"
@@ -127,6 +128,12 @@ void NowPlayingCardModel::setSwipeFeedback(const std::optional<NowPlayingCommand
     }
     swipeFeedback_ = command;
     emit changed();
+}
+
+void NowPlayingCardModel::followSwipeFeedback(const NotchViewModel& notch) {
+    setSwipeFeedback(notch.swipeFeedback());
+    connect(&notch, &NotchViewModel::swipeFeedbackChanged, this,
+            [this, &notch] { setSwipeFeedback(notch.swipeFeedback()); });
 }
 
 void NowPlayingCardModel::setOnScreen(bool onScreen) {

@@ -19,6 +19,7 @@ namespace orbly {
 class AppNowPlayingService;
 class AudioOutputService;
 class Clock;
+class NotchViewModel;
 class SettingsStore;
 
 namespace platform {
@@ -86,6 +87,8 @@ public:
 
     // The command of the notch's last swipe while it is fresh.
     void setSwipeFeedback(const std::optional<NowPlayingCommand>& command);
+    // Takes the swipe feedback from the notch's view model, now and on each change.
+    void followSwipeFeedback(const NotchViewModel& notch);
     // Whether the card is on screen (the view tells it on appearing and leaving).
     Q_INVOKABLE void setOnScreen(bool onScreen);
 

@@ -11,13 +11,19 @@ Item {
     property real secondaryOpacity: 0.56
     readonly property string key: lines ? lines.key : ""
     readonly property bool reduceMotion: Corvana.reduceMotion
-
-    clip: true
+    // Lines are cut at the view's edges, with room above for accents over capitals.
+    readonly property real headroom: 4
     Accessible.role: Accessible.StaticText
     Accessible.name: qsTr("Lyrics")
 
+    Item {
+        y: -lyrics.headroom
+        width: parent.width
+        height: parent.height + lyrics.headroom
+        clip: true
     Column {
         id: stack
+        y: lyrics.headroom
         width: parent.width
         spacing: 2
         CorvanaText {
@@ -43,14 +49,15 @@ Item {
             text: lyrics.lines ? lyrics.lines.next : ""
         }
     }
+    }
 
     onKeyChanged: if (!NotchLook.hasSnapshotDate) move.restart()
     SequentialAnimation {
         id: move
-        PropertyAction { target: stack; property: "y"; value: lyrics.reduceMotion ? 0 : stack.height / 2 }
+        PropertyAction { target: stack; property: "y"; value: lyrics.headroom + (lyrics.reduceMotion ? 0 : stack.height / 2) }
         PropertyAction { target: stack; property: "opacity"; value: 0 }
         ParallelAnimation {
-            NumberAnimation { target: stack; property: "y"; to: 0; duration: 250; easing.type: Easing.OutQuad }
+            NumberAnimation { target: stack; property: "y"; to: lyrics.headroom; duration: 250; easing.type: Easing.OutQuad }
             NumberAnimation { target: stack; property: "opacity"; to: 1; duration: 250; easing.type: Easing.OutQuad }
         }
     }

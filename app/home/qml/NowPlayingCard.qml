@@ -140,7 +140,6 @@ Item {
                     objectName: "topRow"
                     width: parent.width
                     height: 34
-                    clip: true
                     LyricsLines {
                         objectName: "lyricsLines"
                         anchors.fill: parent

@@ -4,6 +4,7 @@
 #include "app/home/now_playing_activity_monitor.h"
 #include "app/home/now_playing_card_model.h"
 #include "app/shell/notch_look.h"
+#include "app/shell/notch_view_model.h"
 #include "kit/foundation/clock.h"
 #include "kit/foundation/settings_store.h"
 #include "kit/media/now_playing_settings.h"
@@ -98,8 +99,16 @@ TEST_F(NowPlayingCardModelTest, TransportAccessibleActionsAndTheLyricsSetting) {
     // No lyrics of this track: nothing shows in place of the title.
     EXPECT_FALSE(card->lyricsShowing());
 
-    card->setSwipeFeedback(NowPlayingCommand::seek(15));
+    // The swipe's glint follows the notch's feedback; an output switch replaces it while
+    // it shows.
+    NotchViewModel notch{NotchViewModel::Services{}};
+    card->followSwipeFeedback(notch);
+    notch.showSwipeFeedback(NowPlayingCommand::seek(15));
     EXPECT_EQ(card->glintMap().value(QStringLiteral("label")).toString(), QStringLiteral("+15s"));
+    outputs.refresh();
+    ASSERT_FALSE(outputs.devices().empty());
+    outputs.select(outputs.devices().back());
+    EXPECT_EQ(card->glintMap().value(QStringLiteral("kind")).toString(), QStringLiteral("output"));
 }
 
 }  // namespace
