@@ -17,6 +17,7 @@
 #include "platform/mpris/dbus_mpris_client.h"
 #include "platform/observers/app_identity.h"
 #include "platform/observers/system_events.h"
+#include "tests/e2e/tools/stdin_commands.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -26,21 +27,11 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSocketNotifier>
-
-#include <cstdio>
-#include <string>
-
-#include <unistd.h>
 
 using namespace orbly;
+using e2e::say;
 
 namespace {
-
-void say(const QString& line) {
-    std::printf("%s\n", line.toUtf8().constData());
-    std::fflush(stdout);
-}
 
 QQuickItem* findItem(QQuickItem* root, const QString& name) {
     if (root->objectName() == name) {
@@ -104,54 +95,41 @@ NowPlayingCard { width: 360; height: 104 }
                  : QStringLiteral("info none"));
     });
 
-    std::string pending;
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, [&] {
-        char buffer[256];
-        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n <= 0) {
-            QCoreApplication::quit();
-            return;
-        }
-        pending.append(buffer, std::size_t(n));
-        for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
-            const QString line = QString::fromStdString(pending.substr(0, end)).trimmed();
-            pending.erase(0, end + 1);
-            const QString verb = line.section(QLatin1Char(' '), 0, 0);
-            const QString rest = line.section(QLatin1Char(' '), 1);
-            QAccessibleInterface* element = QAccessible::queryAccessibleInterface(findItem(root, QStringLiteral("playingState")));
-            if (verb == QLatin1String("click")) {
-                QQuickItem* button = findItem(root, QStringLiteral("transport") + rest);
-                if (!button || !button->isVisible()) {
-                    say(QStringLiteral("error no button %1").arg(rest));
-                    continue;
-                }
-                const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
-                mouse(window, QEvent::MouseButtonPress, centre);
-                mouse(window, QEvent::MouseButtonRelease, centre);
-                say(QStringLiteral("clicked %1").arg(rest));
-            } else if (verb == QLatin1String("drag")) {
-                QQuickItem* strip = findItem(root, QStringLiteral("scrubStrip"));
-                if (!strip || !strip->isVisible()) {
-                    say(QStringLiteral("error no scrub bar"));
-                    continue;
-                }
-                const double y = strip->height() / 2;
-                const QPointF from = strip->mapToScene(QPointF(strip->width() * 0.8, y));
-                const QPointF to = strip->mapToScene(QPointF(strip->width() * rest.toDouble(), y));
-                mouse(window, QEvent::MouseButtonPress, from);
-                mouse(window, QEvent::MouseMove, (from + to) / 2);
-                mouse(window, QEvent::MouseMove, to);
-                mouse(window, QEvent::MouseButtonRelease, to);
-                say(QStringLiteral("dragged %1").arg(rest));
-            } else if (verb == QLatin1String("actions")) {
-                say(QStringLiteral("actions ") +
-                    (element && element->actionInterface() ? element->actionInterface()->actionNames().join(QLatin1Char('|'))
-                                                           : QString()));
-            } else if (verb == QLatin1String("action") && element && element->actionInterface()) {
-                element->actionInterface()->doAction(rest);
-                say(QStringLiteral("performed %1").arg(rest));
+    e2e::StdinCommands commands([&](const QString& line) {
+        const QString verb = line.section(QLatin1Char(' '), 0, 0);
+        const QString rest = line.section(QLatin1Char(' '), 1);
+        QAccessibleInterface* element = QAccessible::queryAccessibleInterface(findItem(root, QStringLiteral("playingState")));
+        if (verb == QLatin1String("click")) {
+            QQuickItem* button = findItem(root, QStringLiteral("transport") + rest);
+            if (!button || !button->isVisible()) {
+                say(QStringLiteral("error no button %1").arg(rest));
+                return;
             }
+            const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+            mouse(window, QEvent::MouseButtonPress, centre);
+            mouse(window, QEvent::MouseButtonRelease, centre);
+            say(QStringLiteral("clicked %1").arg(rest));
+        } else if (verb == QLatin1String("drag")) {
+            QQuickItem* strip = findItem(root, QStringLiteral("scrubStrip"));
+            if (!strip || !strip->isVisible()) {
+                say(QStringLiteral("error no scrub bar"));
+                return;
+            }
+            const double y = strip->height() / 2;
+            const QPointF from = strip->mapToScene(QPointF(strip->width() * 0.8, y));
+            const QPointF to = strip->mapToScene(QPointF(strip->width() * rest.toDouble(), y));
+            mouse(window, QEvent::MouseButtonPress, from);
+            mouse(window, QEvent::MouseMove, (from + to) / 2);
+            mouse(window, QEvent::MouseMove, to);
+            mouse(window, QEvent::MouseButtonRelease, to);
+            say(QStringLiteral("dragged %1").arg(rest));
+        } else if (verb == QLatin1String("actions")) {
+            say(QStringLiteral("actions ") +
+                (element && element->actionInterface() ? element->actionInterface()->actionNames().join(QLatin1Char('|'))
+                                                       : QString()));
+        } else if (verb == QLatin1String("action") && element && element->actionInterface()) {
+            element->actionInterface()->doAction(rest);
+            say(QStringLiteral("performed %1").arg(rest));
         }
     });
 
