@@ -45,6 +45,12 @@ TEST_F(NowPlayingCardModelTest, PlayingContentUsesOutputsWhileOnScreen) {
     card->setOnScreen(false);
     EXPECT_EQ(outputs.users(), 0);
 
+    // The environment's contrast alone strengthens the surface, not the texts.
+    const QVariantMap texts = card->opacities();
+    card->setEnvironmentContrast(true);
+    EXPECT_EQ(card->surface().value(QStringLiteral("borderWidth")).toDouble(), 1);
+    EXPECT_EQ(card->opacities(), texts);
+
     // A snapshot starts no observation.
     NotchLook::shared().setSnapshotDate(QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC));
     card->setOnScreen(true);

@@ -151,6 +151,7 @@ Rectangle {
         << qml.errors().toStdString();
     qml.settle();
     EXPECT_TRUE(qml.findItem(QStringLiteral("emptyState"))->isVisible());
+    EXPECT_EQ(qml.find(QStringLiteral("emptyTitle"))->property("text").toString(), QStringLiteral("Nothing playing"));
     EXPECT_FALSE(qml.findItem(QStringLiteral("playingState"))->isVisible());
     EXPECT_EQ(outputs.users(), 0);
 
