@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QIcon>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -64,11 +65,30 @@ public:
     // The installed entry of that identifier, compared without regard to case; nothing
     // when no installed entry carries it.
     virtual std::optional<InstalledApp> find(const QString& bundleID) = 0;
+
+    // The name a user knows the app by: its installed entry's localised Name without a
+    // final ".app" (in any case), else the identifier itself. Looked up once per
+    // identifier and kept for this object's life, not refreshed. Main thread.
+    QString displayName(const QString& bundleID);
+    // The installed entry's Icon, from the icon theme or its absolute path. Kept once
+    // found; none (and asked again next time, for an app installed later) when no entry
+    // carries the identifier or its icon cannot be found. Main thread of a
+    // QGuiApplication.
+    std::optional<QIcon> icon(const QString& bundleID);
+    // A desktop entry's Icon value as an icon: an absolute path to an image file, else a
+    // name in the icon theme (or its fallback folders); none when nothing draws it.
+    static std::optional<QIcon> iconNamed(const QString& nameOrPath);
+    // A name without a final ".app" (in any case).
+    static QString withoutAppSuffix(const QString& name);
     // The applications a user may pick (entries that show in menus), sorted by name,
     // read afresh so that apps installed meanwhile are there.
     virtual std::vector<InstalledApp> applications() = 0;
     // The identity of a window or process (see AppIdentityResolver::resolve).
     virtual AppIdentity resolve(const AppIdentityHints& hints) = 0;
+
+private:
+    QHash<QString, QString> names_;
+    QHash<QString, QIcon> icons_;
 };
 
 // For tests: the installed apps set by hand.

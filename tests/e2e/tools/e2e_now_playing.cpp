@@ -10,23 +10,14 @@
 #include "platform/mpris/dbus_mpris_client.h"
 #include "platform/observers/app_identity.h"
 #include "platform/observers/system_events.h"
+#include "tests/e2e/tools/stdin_commands.h"
 
 #include <QCoreApplication>
-#include <QSocketNotifier>
-
-#include <cstdio>
-#include <string>
-
-#include <unistd.h>
 
 using namespace orbly;
+using e2e::say;
 
 namespace {
-
-void say(const QString& line) {
-    std::printf("%s\n", line.toUtf8().constData());
-    std::fflush(stdout);
-}
 
 QString describe(const std::optional<NowPlayingInfo>& info) {
     if (!info) {
@@ -76,34 +67,21 @@ int main(int argc, char* argv[]) {
         }
     });
 
-    std::string pending;
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, [&] {
-        char buffer[256];
-        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n <= 0) {
-            QCoreApplication::quit();
-            return;
-        }
-        pending.append(buffer, std::size_t(n));
-        for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
-            const QString line = QString::fromStdString(pending.substr(0, end)).trimmed();
-            pending.erase(0, end + 1);
-            const QString verb = line.section(QLatin1Char(' '), 0, 0);
-            const double value = line.section(QLatin1Char(' '), 1, 1).toDouble();
-            if (verb == QLatin1String("toggle")) {
-                service->send(NowPlayingCommand::togglePlayPause());
-            } else if (verb == QLatin1String("setpos")) {
-                service->send(NowPlayingCommand::setPosition(value));
-            } else if (verb == QLatin1String("seek")) {
-                service->send(NowPlayingCommand::seek(value));
-            } else if (verb == QLatin1String("lyrics")) {
-                service->lyrics().request(service->info());
-            } else if (verb == QLatin1String("active")) {
-                service->setActive(value != 0);
-            } else if (verb == QLatin1String("state")) {
-                say(QStringLiteral("resync %1").arg(int(service->resyncTimer().isActive())));
-            }
+    e2e::StdinCommands commands([&](const QString& line) {
+        const QString verb = line.section(QLatin1Char(' '), 0, 0);
+        const double value = line.section(QLatin1Char(' '), 1, 1).toDouble();
+        if (verb == QLatin1String("toggle")) {
+            service->send(NowPlayingCommand::togglePlayPause());
+        } else if (verb == QLatin1String("setpos")) {
+            service->send(NowPlayingCommand::setPosition(value));
+        } else if (verb == QLatin1String("seek")) {
+            service->send(NowPlayingCommand::seek(value));
+        } else if (verb == QLatin1String("lyrics")) {
+            service->lyrics().request(service->info());
+        } else if (verb == QLatin1String("active")) {
+            service->setActive(value != 0);
+        } else if (verb == QLatin1String("state")) {
+            say(QStringLiteral("resync %1").arg(int(service->resyncTimer().isActive())));
         }
     });
 
