@@ -193,6 +193,9 @@ TEST_F(ClipboardViews, SecretCardShowsTheMaskAndFlipsWhenKept) {
     EXPECT_EQ(text("secretTitle"), QStringLiteral("Possible secret"));
     EXPECT_EQ(text("secretMasked"), secret.secret->masked);
     EXPECT_FALSE(text("secretMasked").contains(kToken));
+    // However long, the mask stays one line cut in the middle.
+    EXPECT_EQ(item("secretMasked")->property("maximumLineCount").toInt(), 1);
+    EXPECT_EQ(item("secretMasked")->property("elide").toInt(), int(Qt::ElideMiddle));
     EXPECT_TRUE(shown("keepButton"));
     EXPECT_FALSE(shown("keptRow"));
     QQuickItem* keep = item("keepButton");

@@ -169,6 +169,16 @@ TEST_F(ClipboardViewModels, CardOfAColourAndTheCopiedBadge) {
     colour.performChip();
     EXPECT_EQ(f.clipboard.contents().string, QStringLiteral("rgb(255, 0, 0)"));
 
+    // A colour with alpha: a translucent bar and its text in the notation it was copied in.
+    f.copyText(QStringLiteral("rgba(0, 128, 255, 0.5)"));
+    ClipboardCardModel translucent;
+    translucent.setServiceObject(f.service.get());
+    translucent.setItemId(idOf(itemWithText(QStringLiteral("rgba(0, 128, 255, 0.5)"))));
+    EXPECT_EQ(translucent.previewKind(), QStringLiteral("swatch"));
+    EXPECT_NEAR(translucent.swatchColor().alphaF(), 0.5, 0.01);
+    EXPECT_TRUE(translucent.swatchText().startsWith(QStringLiteral("rgba(0, 128, 255")))
+        << translucent.swatchText().toStdString();
+
     ClipboardCardModel prose;
     prose.setServiceObject(f.service.get());
     prose.setItemId(idOf(itemWithText(QStringLiteral("prose"))));
