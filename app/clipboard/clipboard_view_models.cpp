@@ -631,11 +631,13 @@ void ClipboardSecretCardModel::trigger(const QString& id) {
 
 ClipboardSettingsRowsModel::ClipboardSettingsRowsModel(QObject* parent) : ClipboardViewModel(parent) {
     // A permission granted elsewhere shows once the app is active again.
-    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive) {
-            refresh();
-        }
-    });
+    if (qGuiApp) {
+        connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive) {
+                refresh();
+            }
+        });
+    }
     refresh();
 }
 
