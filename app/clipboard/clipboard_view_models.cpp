@@ -194,7 +194,52 @@ std::optional<ClipboardItem> ClipboardViewModel::findItem(const QString& id) con
 
 // --- Tab ----------------------------------------------------------------------------------
 
-ClipboardTabModel::ClipboardTabModel(QObject* parent) : ClipboardViewModel(parent) {}
+int ClipboardShownList::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+QVariant ClipboardShownList::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rows_.size()) {
+        return {};
+    }
+    const Row& row = rows_.at(index.row());
+    return role == Qt::UserRole ? QVariant(row.id) : role == Qt::UserRole + 1 ? QVariant(row.secret) : QVariant();
+}
+
+QHash<int, QByteArray> ClipboardShownList::roleNames() const {
+    return {{Qt::UserRole, "itemId"}, {Qt::UserRole + 1, "secret"}};
+}
+
+void ClipboardShownList::update(const QList<Row>& target) {
+    // Rows that leave, from the end so the indices stay valid.
+    for (qsizetype i = rows_.size() - 1; i >= 0; --i) {
+        if (!target.contains(rows_.at(i))) {
+            beginRemoveRows({}, static_cast<int>(i), static_cast<int>(i));
+            rows_.removeAt(i);
+            endRemoveRows();
+        }
+    }
+    // Then each place in order: a row further down moves up, a new one is inserted.
+    for (qsizetype i = 0; i < target.size(); ++i) {
+        if (i < rows_.size() && rows_.at(i) == target.at(i)) {
+            continue;
+        }
+        const qsizetype from = rows_.indexOf(target.at(i), i);
+        if (from > i) {
+            beginMoveRows({}, static_cast<int>(from), static_cast<int>(from), {}, static_cast<int>(i));
+            rows_.move(from, i);
+            endMoveRows();
+        } else {
+            beginInsertRows({}, static_cast<int>(i), static_cast<int>(i));
+            rows_.insert(i, target.at(i));
+            endInsertRows();
+        }
+    }
+}
+
+ClipboardTabModel::ClipboardTabModel(QObject* parent) : ClipboardViewModel(parent) {
+    rebuild();
+}
 
 bool ClipboardTabModel::historyEnabled() const {
     return service() && service()->historyEnabled();
@@ -253,6 +298,14 @@ QVariantList ClipboardTabModel::shown() const {
                                 {QStringLiteral("secret"), item.secret.has_value()}});
     }
     return list;
+}
+
+void ClipboardTabModel::rebuild() {
+    QList<ClipboardShownList::Row> rows;
+    for (const ClipboardItem& item : shownItems()) {
+        rows.append({idText(item.id), item.secret.has_value()});
+    }
+    cards_.update(rows);
 }
 
 bool ClipboardTabModel::clearEnabled() const {

@@ -3,6 +3,7 @@
 #include "app/clipboard/clipboard_view_rules.h"
 #include "kit/clipboard/clipboard_item.h"
 
+#include <QAbstractListModel>
 #include <QColor>
 #include <QImage>
 #include <QObject>
@@ -90,6 +91,29 @@ private:
     QList<QMetaObject::Connection> connections_;
 };
 
+// The shown items as a list model (roles "itemId" and "secret") that moves, inserts and
+// removes rows instead of resetting, so the row's cards keep their state and animate.
+class ClipboardShownList : public QAbstractListModel {
+    Q_OBJECT
+public:
+    struct Row {
+        QString id;
+        bool secret = false;
+        bool operator==(const Row&) const = default;
+    };
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    const QList<Row>& rows() const { return rows_; }
+    void update(const QList<Row>& rows);
+
+private:
+    QList<Row> rows_;
+};
+
 // The clipboard tab: header, scope chips, empty states and the shown items.
 class ClipboardTabModel : public ClipboardViewModel {
     Q_OBJECT
@@ -100,6 +124,8 @@ class ClipboardTabModel : public ClipboardViewModel {
     Q_PROPERTY(QVariantList scopes READ scopes NOTIFY changed)
     // [{id, secret}] of the shown items, in order.
     Q_PROPERTY(QVariantList shown READ shown NOTIFY changed)
+    // The same as a list model, for the card row.
+    Q_PROPERTY(QAbstractListModel* cards READ cards CONSTANT)
     Q_PROPERTY(bool clearEnabled READ clearEnabled NOTIFY changed)
     Q_PROPERTY(bool showsClearSearch READ showsClearSearch NOTIFY changed)
     Q_PROPERTY(QString searchHelp READ searchHelp NOTIFY changed)
@@ -118,6 +144,7 @@ public:
     QVariantList scopes() const;
     QVariantList shown() const;
     QList<ClipboardItem> shownItems() const;
+    QAbstractListModel* cards() { return &cards_; }
     bool clearEnabled() const;
     bool showsClearSearch() const;
     QString searchHelp() const;
@@ -139,8 +166,12 @@ protected:
     QList<ClipboardViewRules::MenuEntry> menuEntries() const override { return {}; }
     QList<ClipboardViewRules::MenuEntry> actionEntries() const override { return {}; }
 
+    void rebuild() override;
+
 private:
     ClipboardViewRules::EmptyState state() const;
+
+    ClipboardShownList cards_;
 };
 
 // One history card without a secret.

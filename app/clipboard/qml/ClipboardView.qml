@@ -223,18 +223,21 @@ Item {
                 spacing: 8
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
-                model: tab.shown
+                model: tab.cards
                 delegate: Item {
-                    required property var modelData
+                    required property string itemId
+                    required property bool secret
                     width: 136
                     height: cards.height
                     Loader {
                         anchors.verticalCenter: parent.verticalCenter
-                        sourceComponent: modelData.secret ? secretCard : historyCard
-                        property string cardId: modelData.id
+                        sourceComponent: parent.secret ? secretCard : historyCard
+                        property string cardId: parent.itemId
                     }
                 }
                 add: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 200; easing.type: Easing.InOutQuad } }
+                remove: Transition { NumberAnimation { property: "opacity"; to: 0; duration: 200; easing.type: Easing.InOutQuad } }
+                move: Transition { NumberAnimation { properties: "x"; duration: 150; easing.type: Easing.InOutQuad } }
                 displaced: Transition { NumberAnimation { properties: "x"; duration: 200; easing.type: Easing.InOutQuad } }
             }
         }

@@ -6,6 +6,7 @@
 #include "tests/support/qml_test_helper.h"
 #include "tests/support/reference_image.h"
 
+#include <QAbstractListModel>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QQmlComponent>
@@ -69,6 +70,12 @@ protected:
     }
     // The visible items of that name in the visual tree (the row's delegates have no
     // QObject parent).
+    // The rows of the tab's card row (leaving cards fade out for a moment).
+    int rowCount() {
+        auto* tab = fixture.root()->property("model").value<QObject*>();
+        auto* list = tab ? tab->property("cards").value<QAbstractListModel*>() : nullptr;
+        return list ? list->rowCount() : -1;
+    }
     QList<QQuickItem*> cards(const char* name) {
         QList<QQuickItem*> list;
         QList<QQuickItem*> pending{qobject_cast<QQuickItem*>(fixture.root())};
@@ -119,7 +126,7 @@ TEST_F(ClipboardViews, TabShowsItsEmptyStatesCardsAndSearch) {
     type(QStringLiteral("exa"));
     fixture.settle(20);
     EXPECT_EQ(f.service->filter().query, QStringLiteral("exa"));
-    EXPECT_EQ(cards("clipboardCard").size(), 1);
+    EXPECT_EQ(rowCount(), 1);
     EXPECT_TRUE(shown("clearSearchButton"));
 
     f.service->setFilter({});
@@ -146,7 +153,7 @@ TEST_F(ClipboardViews, TabShowsItsEmptyStatesCardsAndSearch) {
     QTest::mouseClick(fixture.window(), Qt::LeftButton, {}, colors->mapToScene(QPointF(12, 11)).toPoint());
     fixture.settle(20);
     EXPECT_EQ(f.service->filter().scope, ClipboardScope::colors);
-    EXPECT_EQ(cards("clipboardCard").size(), 1);
+    EXPECT_EQ(rowCount(), 1);
 }
 
 TEST_F(ClipboardViews, HistoryOffIsTheWholeTab) {

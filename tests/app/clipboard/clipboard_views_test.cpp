@@ -5,7 +5,9 @@
 #include "tests/app/clipboard/clipboard_fixture.h"
 #include "tests/support/qml_test_helper.h"
 
+#include <QAbstractItemModelTester>
 #include <QAccessible>
+#include <QSignalSpy>
 #include <QAccessibleActionInterface>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -57,6 +59,35 @@ protected:
     ClipboardFixture f;
     ClipboardTabModel tab;
 };
+
+TEST(ClipboardShownList, MovesInsertsAndRemovesRowsWithoutAReset) {
+    using Row = ClipboardShownList::Row;
+    const Row a{QStringLiteral("a")}, b{QStringLiteral("b")}, c{QStringLiteral("c")}, d{QStringLiteral("d"), true};
+    const struct {
+        QList<Row> from;
+        QList<Row> to;
+    } cases[] = {
+        {{}, {a, b}},
+        {{a, b, c}, {c, a, b}},
+        {{a, b, c}, {b}},
+        {{a, b}, {c, a}},
+        {{a, b, c, d}, {d, c, b, a}},
+        {{a, b}, {}},
+    };
+    for (const auto& c : cases) {
+        ClipboardShownList list;
+        list.update(c.from);
+        QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        QSignalSpy resets(&list, &QAbstractItemModel::modelReset);
+        list.update(c.to);
+        EXPECT_EQ(list.rows(), c.to);
+        EXPECT_EQ(resets.count(), 0);
+        ASSERT_EQ(list.rowCount(), c.to.size());
+        for (int i = 0; i < list.rowCount(); ++i) {
+            EXPECT_EQ(list.data(list.index(i), Qt::UserRole).toString(), c.to.at(i).id);
+        }
+    }
+}
 
 TEST_F(ClipboardViewModels, HistoryOffShowsOnlyItsStateAndTurnOnWritesOneKey) {
     f.copyText(QStringLiteral("alpha"));
