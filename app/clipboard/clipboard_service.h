@@ -83,6 +83,10 @@ public:
     explicit AppClipboardService(Environment environment, QObject* parent = nullptr);
     ~AppClipboardService() override;
 
+    // The app's one service, which the clipboard views read: the first one made, until it
+    // goes. Null before.
+    static AppClipboardService* shared();
+
     // The shell's seam.
     void applyPreferences(bool history, bool persist, ClipboardRetention retention, bool active) override;
     void shutdown() override;
@@ -131,6 +135,11 @@ public:
     // Writes a pending history write now.
     void flush();
     ClipboardPaster* paster() const { return paster_.get(); }
+    // For the views: the store the settings rows write, the wall time the cards measure
+    // copy times against, and the bell of a Return with nothing to pick.
+    SettingsStore& settings() const { return env_.settings; }
+    double wallNow() const { return env_.clock->now(); }
+    void beep() const;
 
 Q_SIGNALS:
     void historyChanged();

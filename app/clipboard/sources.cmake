@@ -7,3 +7,15 @@ list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/clipboard_paster.cpp)
 pkg_check_modules(ORBLY_TESSERACT REQUIRED IMPORTED_TARGET GLOBAL tesseract)
 # Its OpenMP runtime (libgomp) is held to one thread per recognition.
 cmake_language(DEFER CALL target_link_libraries orbly_app_core PUBLIC PkgConfig::ORBLY_TESSERACT gomp)
+# The clipboard tab, its cards and the settings rows: view models and their views.
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/clipboard_view_rules.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/clipboard_view_models.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/clipboard_accessible.cpp)
+# QML views, relative to app/: compiled in as qrc:/Orbly/App/clipboard/qml/<file>.
+list(APPEND ORBLY_APP_QML_FILES clipboard/qml/ClipboardView.qml)
+list(APPEND ORBLY_APP_QML_FILES clipboard/qml/ClipboardCard.qml)
+list(APPEND ORBLY_APP_QML_FILES clipboard/qml/ClipboardSecretCard.qml)
+list(APPEND ORBLY_APP_QML_FILES clipboard/qml/ClipboardSmartChip.qml)
+list(APPEND ORBLY_APP_QML_FILES clipboard/qml/ClipboardSwatch.qml)
+list(APPEND ORBLY_APP_QML_FILES clipboard/qml/ClipboardSettingsRows.qml)
+list(APPEND ORBLY_APP_QML_FILES clipboard/qml/ClipboardCopiedBadge.qml)

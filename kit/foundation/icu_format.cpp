@@ -9,6 +9,7 @@
 #include <unicode/measure.h>
 #include <unicode/numberformatter.h>
 #include <unicode/numfmt.h>
+#include <unicode/reldatefmt.h>
 #include <unicode/simpletz.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -169,6 +171,69 @@ QString formatPattern(const QDateTime& instant, const QTimeZone& zone, const QLo
     format->adoptTimeZone(icuZone(zone, instant).release());
     icu::UnicodeString text;
     format->format(static_cast<UDate>(instant.toMSecsSinceEpoch()), text, nullptr, status);
+    if (U_FAILURE(status)) {
+        return {};
+    }
+    return qString(text);
+}
+
+QString relativeDateTimeShort(const QDateTime& date, const QDateTime& relativeTo, const QLocale& locale) {
+    if (!date.isValid() || !relativeTo.isValid()) {
+        return {};
+    }
+    const QDateTime from = relativeTo;
+    const QDateTime to = date.toTimeZone(relativeTo.timeZone());
+    const bool past = to < from;
+    const int step = past ? -1 : 1;
+    // Whole calendar years and months first (the last step that does not pass `to`), the
+    // rest in fixed seconds.
+    const auto within = [&](const QDateTime& candidate) { return past ? candidate >= to : candidate <= to; };
+    int years = 0;
+    while (years < 10000 && within(from.addYears((years + 1) * step))) {
+        ++years;
+    }
+    const QDateTime afterYears = from.addYears(years * step);
+    int months = 0;
+    while (months < 12 && within(afterYears.addMonths((months + 1) * step))) {
+        ++months;
+    }
+    const qint64 rest = std::llabs(afterYears.addMonths(months * step).msecsTo(to)) / 1000;
+    URelativeDateTimeUnit unit = UDAT_REL_UNIT_SECOND;
+    qint64 count = rest;
+    if (years > 0) {
+        unit = UDAT_REL_UNIT_YEAR;
+        count = years;
+    } else if (months > 0) {
+        unit = UDAT_REL_UNIT_MONTH;
+        count = months;
+    } else if (rest >= 7 * 86400) {
+        unit = UDAT_REL_UNIT_WEEK;
+        count = rest / (7 * 86400);
+    } else if (rest >= 86400) {
+        unit = UDAT_REL_UNIT_DAY;
+        count = rest / 86400;
+    } else if (rest >= 3600) {
+        unit = UDAT_REL_UNIT_HOUR;
+        count = rest / 3600;
+    } else if (rest >= 60) {
+        unit = UDAT_REL_UNIT_MINUTE;
+        count = rest / 60;
+    }
+    // One formatter per thread and locale: making one loads the locale's data.
+    thread_local std::map<std::string, std::unique_ptr<icu::RelativeDateTimeFormatter>> formats;
+    const icu::Locale icu = icuLocale(locale);
+    std::unique_ptr<icu::RelativeDateTimeFormatter>& format = formats[icu.getName()];
+    UErrorCode status = U_ZERO_ERROR;
+    if (!format) {
+        auto made = std::make_unique<icu::RelativeDateTimeFormatter>(icu, nullptr, UDAT_STYLE_SHORT,
+                                                                     UDISPCTX_CAPITALIZATION_NONE, status);
+        if (U_FAILURE(status)) {
+            return {};
+        }
+        format = std::move(made);
+    }
+    icu::UnicodeString text;
+    format->formatNumeric(static_cast<double>(past ? -count : count), unit, text, status);
     if (U_FAILURE(status)) {
         return {};
     }

@@ -40,6 +40,13 @@ QString formatWallTime(QDate date, QTime time, const QLocale& locale, Style date
 // is no pattern field, such as "l"), rather than a half-written text.
 QString formatPattern(const QDateTime& instant, const QTimeZone& zone, const QLocale& locale, QStringView pattern);
 
+// How far `date` lies from `relativeTo`, in the locale's short relative style ("5 min.
+// ago", "in 2 hr." in en_US; "vor 5 Min." in de_DE). The unit is the largest calendar
+// unit (year, month, week, day, hour, minute, second) of the difference that is not zero,
+// counted whole toward zero; the calendar steps are taken in relativeTo's zone. Empty when
+// either moment is not valid or ICU fails.
+QString relativeDateTimeShort(const QDateTime& date, const QDateTime& relativeTo, const QLocale& locale);
+
 // A number in the locale's decimal form (digits, separators, grouping) with
 // `minFractionDigits` to `maxFractionDigits` fraction digits, rounded half to even as the
 // platform's number formatter does. Empty for a non-finite value or when ICU fails.

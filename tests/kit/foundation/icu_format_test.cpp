@@ -173,6 +173,38 @@ TEST(IcuFormat, MillisecondsInTheShortMeasureFormat) {
     }
 }
 
+TEST(IcuFormat, RelativeTimesTakeTheLargestWholeUnit) {
+    const QDateTime now(QDate(2026, 3, 15), QTime(12, 0), QTimeZone::utc());
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const struct {
+        QDateTime date;
+        QLocale locale;
+        const char16_t* text;
+    } cases[] = {
+        {now.addSecs(-5 * 60), english, u"5 min. ago"},
+        {now.addSecs(-5 * 60), QLocale(QLocale::German, QLocale::Germany), u"vor 5 Min."},
+        // Whole units toward zero: 119 s is one minute, 59 s still seconds.
+        {now.addSecs(-119), english, u"1 min. ago"},
+        {now.addSecs(-59), english, u"59 sec. ago"},
+        {now, english, u"in 0 sec."},
+        {now.addSecs(2 * 3600 + 59 * 60), english, u"in 2 hr."},
+        {now.addDays(-3), english, u"3 days ago"},
+        {now.addDays(-13), english, u"1 wk. ago"},
+        // Calendar months and years: 15 February is one month before 15 March.
+        {QDateTime(QDate(2026, 2, 15), QTime(12, 0), QTimeZone::utc()), english, u"1 mo. ago"},
+        {QDateTime(QDate(2026, 2, 15), QTime(12, 1), QTimeZone::utc()), english, u"3 wk. ago"},
+        {QDateTime(QDate(2024, 1, 1), QTime(0, 0), QTimeZone::utc()), english, u"2 yr. ago"},
+        // The date's own zone does not matter, only the moment.
+        {now.addSecs(-5 * 60).toTimeZone(QTimeZone("Asia/Tokyo")), english, u"5 min. ago"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IcuFormat::relativeDateTimeShort(c.date, now, c.locale), QString::fromUtf16(c.text))
+            << c.date.toString(Qt::ISODate).toStdString();
+    }
+    EXPECT_TRUE(IcuFormat::relativeDateTimeShort(QDateTime(), now, english).isEmpty());
+    EXPECT_TRUE(IcuFormat::relativeDateTimeShort(now, QDateTime(), english).isEmpty());
+}
+
 TEST(IcuFormat, PatternsAreWrittenInTheLocaleAndZone) {
     // 23:30 UTC on Wednesday 31 December 2025.
     const QDateTime instant(QDate(2025, 12, 31), QTime(23, 30), QTimeZone::utc());

@@ -1,0 +1,286 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import QtQuick.Layouts
+import Corvana.UI
+import Orbly.Clipboard
+
+// The clipboard tab of the expanded panel: search, scope chips and Clear above one
+// scrolling row of cards, or one of the empty states. It keeps no state: everything comes
+// from ClipboardTabModel over the app's clipboard service.
+Item {
+    id: root
+    objectName: "clipboardView"
+    property QtObject service: null
+    property alias model: tab
+
+    ClipboardTabModel {
+        id: tab
+        service: root.service
+    }
+
+    // Entering the header branch reads the paste permission again.
+    readonly property bool showsHeader: tab.historyEnabled
+    onShowsHeaderChanged: if (showsHeader) tab.refreshCanPaste()
+    Component.onCompleted: if (showsHeader) tab.refreshCanPaste()
+
+    EmptyState {
+        objectName: "historyOffState"
+        anchors.centerIn: parent
+        visible: !root.showsHeader
+        symbol: "list.clipboard"
+        title: tab.emptyState === "historyOff" ? tab.emptyTitle : ""
+        Controls.Button {
+            objectName: "turnOnButton"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: CorvanaKit.localized("Turn On")
+            font: CorvanaType.font("footnote")
+            padding: 4
+            onClicked: tab.turnOn()
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        visible: root.showsHeader
+        spacing: 8
+
+        RowLayout {
+            objectName: "clipboardHeader"
+            Layout.fillWidth: true
+            spacing: 8
+
+            Rectangle {
+                objectName: "searchBox"
+                Layout.preferredWidth: 220
+                Layout.maximumWidth: 220
+                Layout.preferredHeight: 22
+                radius: 6
+                color: Qt.rgba(1, 1, 1, 0.1)
+                RowLayout {
+                    anchors.fill: parent
+                    anchors.leftMargin: 8
+                    anchors.rightMargin: 8
+                    spacing: 5
+                    CorvanaSymbol {
+                        name: "magnifyingglass"
+                        pointSize: 10
+                        color: Qt.rgba(1, 1, 1, 0.5)
+                    }
+                    TextInput {
+                        id: search
+                        objectName: "searchField"
+                        Layout.fillWidth: true
+                        text: tab.query
+                        font: CorvanaType.font("subheadline")
+                        color: "white"
+                        selectionColor: ClipboardLook.accent
+                        clip: true
+                        Accessible.role: Accessible.EditableText
+                        Accessible.name: CorvanaKit.localized("Search clipboard")
+                        Accessible.description: tab.searchHelp
+                        onTextEdited: tab.query = text
+                        Keys.onReturnPressed: tab.submitSearch()
+                        Keys.onEnterPressed: tab.submitSearch()
+                        Text {
+                            objectName: "searchPlaceholder"
+                            anchors.fill: parent
+                            visible: search.text === ""
+                            text: CorvanaKit.localized("Search clipboard")
+                            textFormat: Text.PlainText
+                            font: search.font
+                            color: Qt.rgba(1, 1, 1, 0.4)
+                            verticalAlignment: Text.AlignVCenter
+                        }
+                        HoverHandler { id: searchHover }
+                        Controls.ToolTip.visible: searchHover.hovered
+                        Controls.ToolTip.text: tab.searchHelp
+                        Controls.ToolTip.delay: 800
+                    }
+                    Item {
+                        objectName: "clearSearchButton"
+                        visible: tab.showsClearSearch
+                        Layout.preferredWidth: 14
+                        Layout.preferredHeight: 14
+                        Accessible.role: Accessible.Button
+                        Accessible.name: CorvanaKit.localized("Clear search")
+                        Accessible.onPressAction: tab.clearSearch()
+                        CorvanaSymbol {
+                            anchors.centerIn: parent
+                            name: "xmark.circle.fill"
+                            pointSize: 10
+                            color: Qt.rgba(1, 1, 1, 0.5)
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            onClicked: tab.clearSearch()
+                        }
+                    }
+                }
+            }
+
+            Row {
+                objectName: "scopeChips"
+                spacing: 2
+                Repeater {
+                    model: tab.scopes
+                    delegate: Rectangle {
+                        required property var modelData
+                        objectName: "scopeChip_" + modelData.scope
+                        width: 24
+                        height: 22
+                        radius: 6
+                        color: Qt.rgba(1, 1, 1, modelData.selected ? 0.2 : 0)
+                        Accessible.role: Accessible.Button
+                        Accessible.name: modelData.title
+                        Accessible.selected: modelData.selected
+                        Accessible.onPressAction: tab.scope = modelData.scope
+                        CorvanaSymbol {
+                            anchors.centerIn: parent
+                            name: modelData.symbol
+                            pointSize: 10
+                            color: Qt.rgba(1, 1, 1, modelData.selected ? 1 : ClipboardLook.secondary)
+                            Component.onCompleted: font.weight = Font.DemiBold
+                        }
+                        MouseArea {
+                            id: chipMouse
+                            anchors.fill: parent
+                            hoverEnabled: true
+                            onClicked: tab.scope = modelData.scope
+                        }
+                        Controls.ToolTip.visible: chipMouse.containsMouse
+                        Controls.ToolTip.text: modelData.title
+                        Controls.ToolTip.delay: 800
+                    }
+                }
+            }
+
+            Item { Layout.fillWidth: true }
+
+            Rectangle {
+                id: clearButton
+                objectName: "clearButton"
+                enabled: tab.clearEnabled
+                opacity: enabled ? 1 : 0.4
+                Layout.preferredWidth: clearRow.implicitWidth + 18
+                Layout.preferredHeight: 22
+                radius: 6
+                color: Qt.rgba(1, 1, 1, 0.12)
+                Accessible.role: Accessible.Button
+                Accessible.name: CorvanaKit.localized("Clear")
+                Accessible.description: CorvanaKit.localized("Clear unpinned items")
+                Accessible.onPressAction: if (enabled) tab.clear()
+                Row {
+                    id: clearRow
+                    anchors.centerIn: parent
+                    spacing: 4
+                    CorvanaSymbol {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "trash"
+                        pointSize: 10
+                        color: "white"
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: CorvanaKit.localized("Clear")
+                        textFormat: Text.PlainText
+                        font: CorvanaType.font("sectionLabel")
+                        color: "white"
+                    }
+                }
+                MouseArea {
+                    id: clearMouse
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    onClicked: tab.clear()
+                }
+                Controls.ToolTip.visible: clearMouse.containsMouse
+                Controls.ToolTip.text: CorvanaKit.localized("Clear unpinned items")
+                Controls.ToolTip.delay: 800
+            }
+        }
+
+        Item {
+            objectName: "clipboardBody"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            EmptyState {
+                objectName: "emptyState"
+                anchors.centerIn: parent
+                visible: tab.emptyState === "emptyHistory" || tab.emptyState === "noMatch"
+                symbol: tab.emptySymbol
+                title: tab.emptyTitle
+            }
+
+            ListView {
+                id: cards
+                objectName: "cardRow"
+                anchors.fill: parent
+                anchors.topMargin: 1
+                anchors.bottomMargin: 1
+                visible: tab.emptyState === ""
+                orientation: ListView.Horizontal
+                spacing: 8
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                model: tab.cards
+                delegate: Item {
+                    required property string itemId
+                    required property bool secret
+                    width: 136
+                    height: cards.height
+                    Loader {
+                        anchors.verticalCenter: parent.verticalCenter
+                        sourceComponent: parent.secret ? secretCard : historyCard
+                        property string cardId: parent.itemId
+                    }
+                }
+                add: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 200; easing.type: Easing.InOutQuad } }
+                remove: Transition { NumberAnimation { property: "opacity"; to: 0; duration: 200; easing.type: Easing.InOutQuad } }
+                move: Transition { NumberAnimation { properties: "x"; duration: 150; easing.type: Easing.InOutQuad } }
+                displaced: Transition { NumberAnimation { properties: "x"; duration: 200; easing.type: Easing.InOutQuad } }
+            }
+        }
+    }
+
+    Component {
+        id: historyCard
+        ClipboardCard {
+            itemId: parent ? parent.cardId : ""
+            service: root.service
+        }
+    }
+    Component {
+        id: secretCard
+        ClipboardSecretCard {
+            itemId: parent ? parent.cardId : ""
+            service: root.service
+        }
+    }
+
+    component EmptyState: Column {
+        id: state
+        property string symbol: ""
+        property string title: ""
+        spacing: 8
+        CorvanaSymbol {
+            anchors.horizontalCenter: parent.horizontalCenter
+            name: state.symbol
+            pointSize: 20
+            color: Qt.rgba(1, 1, 1, ClipboardLook.emptySymbol)
+            Component.onCompleted: font.weight = Font.Light
+        }
+        Text {
+            objectName: "emptyTitle"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.min(implicitWidth, 380)
+            text: state.title
+            textFormat: Text.PlainText
+            font: CorvanaType.font("callout")
+            color: Qt.rgba(1, 1, 1, ClipboardLook.secondary)
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            Component.onCompleted: font.weight = Font.Medium
+        }
+    }
+}

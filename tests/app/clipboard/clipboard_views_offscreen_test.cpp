@@ -1,0 +1,324 @@
+#include "app/clipboard/clipboard_view_models.h"
+#include "app/shell/notch_look.h"
+#include "corvana/ui/corvana_qml_api.h"
+#include "corvana/ui/corvana_snapshot.h"
+#include "tests/app/clipboard/clipboard_fixture.h"
+#include "tests/support/qml_test_helper.h"
+#include "tests/support/reference_image.h"
+
+#include <QAbstractListModel>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace orbly {
+namespace {
+
+using test::ClipboardFixture;
+using test::kToken;
+
+const QUrl kTabView(QStringLiteral("qrc:/Orbly/App/clipboard/qml/ClipboardView.qml"));
+const QUrl kSecretCard(QStringLiteral("qrc:/Orbly/App/clipboard/qml/ClipboardSecretCard.qml"));
+const QUrl kSettingsRows(QStringLiteral("qrc:/Orbly/App/clipboard/qml/ClipboardSettingsRows.qml"));
+
+QString idOf(const ClipboardItem& item) {
+    return QString::fromStdString(item.id.toString());
+}
+
+// The views loaded offscreen over the service on fakes.
+class ClipboardViews : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        f.start();
+        corvana::prepareEngine(fixture.engine());
+    }
+
+    bool load(const QUrl& url, QVariantMap properties, QSize size) {
+        properties[QStringLiteral("service")] = QVariant::fromValue<QObject*>(f.service.get());
+        properties[QStringLiteral("width")] = size.width();
+        properties[QStringLiteral("height")] = size.height();
+        const bool loaded = fixture.load(url, properties);
+        if (loaded) {
+            fixture.window()->resize(size);
+            fixture.settle(20);
+        }
+        return loaded;
+    }
+    QQuickItem* item(const char* name) {
+        QQuickItem* found = fixture.findItem(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    bool shown(const char* name) {
+        QQuickItem* found = item(name);
+        return found && found->isVisible();
+    }
+    QString text(const char* name) {
+        QQuickItem* found = item(name);
+        return found ? found->property("text").toString() : QString();
+    }
+    void type(const QString& text) {
+        for (const QChar c : text) {
+            QTest::keyClick(fixture.window(), c.toLatin1());
+        }
+    }
+    // The visible items of that name in the visual tree (the row's delegates have no
+    // QObject parent).
+    // The rows of the tab's card row (leaving cards fade out for a moment).
+    int rowCount() {
+        auto* tab = fixture.root()->property("model").value<QObject*>();
+        auto* list = tab ? tab->property("cards").value<QAbstractListModel*>() : nullptr;
+        return list ? list->rowCount() : -1;
+    }
+    QList<QQuickItem*> cards(const char* name) {
+        QList<QQuickItem*> list;
+        QList<QQuickItem*> pending{qobject_cast<QQuickItem*>(fixture.root())};
+        while (!pending.isEmpty()) {
+            QQuickItem* next = pending.takeLast();
+            if (!next || !next->isVisible()) {
+                continue;
+            }
+            if (next->objectName() == QLatin1String(name)) {
+                list.append(next);
+            }
+            pending.append(next->childItems());
+        }
+        return list;
+    }
+
+    ClipboardFixture f;
+    test::QmlFixture fixture;
+};
+
+TEST_F(ClipboardViews, TabShowsItsEmptyStatesCardsAndSearch) {
+    ASSERT_TRUE(load(kTabView, {}, {640, 150})) << fixture.errors().toStdString();
+    EXPECT_TRUE(shown("emptyState"));
+    EXPECT_EQ(item("emptyState")->property("title").toString(), QStringLiteral("Copy something \u2014 it will show up here"));
+    EXPECT_FALSE(item("clearButton")->isEnabled());
+    EXPECT_FALSE(shown("clearSearchButton"));
+    EXPECT_EQ(text("searchPlaceholder"), QStringLiteral("Search clipboard"));
+
+    f.copyText(QStringLiteral("alpha"));
+    f.copyText(QStringLiteral("#ff0000"));
+    f.copyText(QStringLiteral("https://example.org/docs/page.html"));
+    fixture.settle(20);
+    EXPECT_FALSE(shown("emptyState"));
+    EXPECT_TRUE(item("clearButton")->isEnabled());
+    EXPECT_EQ(cards("clipboardCard").size(), 3);
+    EXPECT_EQ(text("swatchText"), QStringLiteral("#FF0000"));
+    EXPECT_EQ(text("linkLabel"), QStringLiteral("example.org"));
+    EXPECT_EQ(text("linkText"), QStringLiteral("https://example.org/docs/page.html"));
+    EXPECT_EQ(text("cardText"), QStringLiteral("alpha"));
+    // Copied text is drawn as plain text, never as markup.
+    for (const char* name : {"cardText", "linkLabel", "linkText", "swatchText"}) {
+        EXPECT_EQ(item(name)->property("textFormat").toInt(), int(Qt::PlainText)) << name;
+    }
+
+    // Typing filters the row; Return puts the match back.
+    QQuickItem* search = item("searchField");
+    search->forceActiveFocus();
+    type(QStringLiteral("exa"));
+    fixture.settle(20);
+    EXPECT_EQ(f.service->filter().query, QStringLiteral("exa"));
+    EXPECT_EQ(rowCount(), 1);
+    EXPECT_TRUE(shown("clearSearchButton"));
+
+    f.service->setFilter({});
+    fixture.settle(20);
+    type(QStringLiteral("alp"));
+    QTest::keyClick(fixture.window(), Qt::Key_Return);
+    fixture.settle(20);
+    EXPECT_EQ(f.clipboard.contents().string, QStringLiteral("alpha"));
+    EXPECT_EQ(f.service->history().items().size(), 3);
+
+    // No match, then the clear button brings the cards back.
+    type(QStringLiteral("zzz"));
+    fixture.settle(20);
+    EXPECT_TRUE(shown("emptyState"));
+    EXPECT_EQ(item("emptyState")->property("title").toString(), QStringLiteral("No matches"));
+    const QPointF centre = item("clearSearchButton")->mapToScene(QPointF(7, 7));
+    QTest::mouseClick(fixture.window(), Qt::LeftButton, {}, centre.toPoint());
+    fixture.settle(20);
+    EXPECT_EQ(f.service->filter().query, QString());
+    EXPECT_EQ(cards("clipboardCard").size(), 3);
+
+    // The colour chip keeps the scope until another is chosen.
+    QQuickItem* colors = item("scopeChip_colors");
+    QTest::mouseClick(fixture.window(), Qt::LeftButton, {}, colors->mapToScene(QPointF(12, 11)).toPoint());
+    fixture.settle(20);
+    EXPECT_EQ(f.service->filter().scope, ClipboardScope::colors);
+    EXPECT_EQ(rowCount(), 1);
+}
+
+TEST_F(ClipboardViews, HistoryOffIsTheWholeTab) {
+    f.copyText(QStringLiteral("alpha"));
+    f.service->applyPreferences(false, false, ClipboardRetention::day, true);
+    ASSERT_TRUE(load(kTabView, {}, {640, 150})) << fixture.errors().toStdString();
+    EXPECT_TRUE(shown("historyOffState"));
+    EXPECT_EQ(item("historyOffState")->property("title").toString(), QStringLiteral("Clipboard history is off"));
+    EXPECT_TRUE(shown("turnOnButton"));
+    EXPECT_FALSE(shown("clipboardHeader"));
+    QQuickItem* turnOn = item("turnOnButton");
+    QTest::mouseClick(fixture.window(), Qt::LeftButton, {},
+                      turnOn->mapToScene(QPointF(turnOn->width() / 2, turnOn->height() / 2)).toPoint());
+    EXPECT_EQ(f.settings.storedValue(OrblyDefaults::clipboardHistoryEnabled), QVariant(true));
+}
+
+TEST_F(ClipboardViews, CardsAreOneAccessibleElementWithNamedActions) {
+    f.copyText(QStringLiteral("alpha"));
+    ASSERT_TRUE(load(kTabView, {}, {640, 150})) << fixture.errors().toStdString();
+    QQuickItem* card = item("clipboardCard");
+    ASSERT_NE(card, nullptr);
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(card);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->role(), QAccessible::Button);
+    EXPECT_EQ(element->text(QAccessible::Name), QStringLiteral("alpha"));
+    EXPECT_EQ(element->text(QAccessible::Description), QStringLiteral("Copies to the clipboard"));
+    EXPECT_EQ(element->childCount(), 0);
+    QAccessibleActionInterface* actions = element->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    EXPECT_EQ(actions->actionNames(),
+              QStringList({QAccessibleActionInterface::pressAction(), QStringLiteral("Pin"), QStringLiteral("Delete")}));
+    actions->doAction(QStringLiteral("Pin"));
+    EXPECT_TRUE(f.service->history().items().front().isPinned);
+    fixture.settle(20);
+    EXPECT_TRUE(element->actionInterface()->actionNames().contains(QStringLiteral("Unpin")));
+}
+
+TEST_F(ClipboardViews, SecretCardShowsTheMaskAndFlipsWhenKept) {
+    f.copyText(kToken);
+    const ClipboardItem secret = f.service->history().items().front();
+    ASSERT_TRUE(secret.secret);
+    ASSERT_TRUE(load(kSecretCard, {{QStringLiteral("itemId"), idOf(secret)}}, {136, 104}))
+        << fixture.errors().toStdString();
+    EXPECT_EQ(text("secretTitle"), QStringLiteral("Possible secret"));
+    EXPECT_EQ(text("secretMasked"), secret.secret->masked);
+    EXPECT_FALSE(text("secretMasked").contains(kToken));
+    // However long, the mask stays one line cut in the middle.
+    EXPECT_EQ(item("secretMasked")->property("maximumLineCount").toInt(), 1);
+    EXPECT_EQ(item("secretMasked")->property("elide").toInt(), int(Qt::ElideMiddle));
+    EXPECT_TRUE(shown("keepButton"));
+    EXPECT_FALSE(shown("keptRow"));
+    QQuickItem* keep = item("keepButton");
+    QTest::mouseClick(fixture.window(), Qt::LeftButton, {},
+                      keep->mapToScene(QPointF(keep->width() / 2, keep->height() / 2)).toPoint());
+    fixture.settle(20);
+    EXPECT_TRUE(f.service->history().items().front().secret->kept);
+    EXPECT_FALSE(shown("keepButton"));
+    EXPECT_TRUE(shown("keptRow"));
+    EXPECT_EQ(text("keptText"), QStringLiteral("Removed after 60 s"));
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(fixture.root());
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->actionInterface()->actionNames(), QStringList({"Clear Clipboard", "Copy"}));
+}
+
+TEST_F(ClipboardViews, SettingsRowsFollowTheHistorySwitch) {
+    ASSERT_TRUE(load(kSettingsRows, {{QStringLiteral("historyEnabled"), false}}, {520, 200}))
+        << fixture.errors().toStdString();
+    EXPECT_FALSE(item("historySizePicker")->isEnabled());
+    EXPECT_FALSE(item("detectSecretsToggle")->isEnabled());
+    EXPECT_TRUE(item("pasteRow")->isEnabled());
+    EXPECT_EQ(text("pasteLabel"), QStringLiteral("Paste with Alt-click"));
+    EXPECT_TRUE(shown("allowAccessibility"));
+    EXPECT_FALSE(item("allowAccessibilityButton")->isEnabled());
+    EXPECT_EQ(text("allowAccessibilityButton"), QStringLiteral("Allow Accessibility\u2026"));
+    auto* rows = fixture.root()->property("model").value<QObject*>();
+    ASSERT_NE(rows, nullptr);
+    EXPECT_EQ(rows->property("accessHelp").toString(),
+              QStringLiteral("Needs Accessibility access to send Ctrl+V to the app you're in."));
+
+    fixture.root()->setProperty("historyEnabled", true);
+    fixture.settle(20);
+    EXPECT_TRUE(item("historySizePicker")->isEnabled());
+    EXPECT_TRUE(item("detectSecretsToggle")->isEnabled());
+
+    f.keys.trusted = true;
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    fixture.settle(20);
+    EXPECT_TRUE(shown("pasteOn"));
+    EXPECT_EQ(text("pasteOn"), QStringLiteral("On"));
+    EXPECT_FALSE(shown("allowAccessibility"));
+}
+
+// Pictures of the tab and the secret card, drawn at a fixed moment on the notch's black.
+class ClipboardSnapshots : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        f.start();
+        corvana::prepareEngine(engine);
+        NotchLook::shared().setSnapshotDate(QDateTime::fromSecsSinceEpoch(1'700'000'000 + 420));
+    }
+    void TearDown() override { NotchLook::shared().setSnapshotDate({}); }
+
+    void check(const char* view, const QString& extra, const QString& name, double width, double height) {
+        QQmlComponent component(&engine);
+        component.setData(QStringLiteral(R"(
+import QtQuick
+import Orbly.App
+Rectangle {
+    property QtObject service
+    color: "black"
+    %1 {
+        anchors.fill: parent
+        anchors.margins: 8
+        service: parent.service
+        %2
+    }
+})")
+                              .arg(QString::fromLatin1(view), extra)
+                              .toUtf8(),
+                          QUrl(QStringLiteral("qrc:/orbly-test/Snapshot.qml")));
+        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+        const QImage fresh = corvana::CorvanaSnapshot::renderToImage(
+            component, {{QStringLiteral("service"), QVariant::fromValue<QObject*>(f.service.get())}}, true, width,
+            height, 0.3);
+        ASSERT_EQ(fresh.size(), QSize(int(width), int(height)));
+        const QString failure = test::compareWithReference(fresh, QStringLiteral(ORBLY_REFERENCE_DIR),
+                                                           name + QStringLiteral(".png"), "ORBLY_UPDATE_REFERENCES");
+        EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    }
+
+    ClipboardFixture f;
+    QQmlEngine engine;
+};
+
+TEST_F(ClipboardSnapshots, TabWithFourCardsAndItsEmptyStates) {
+    f.service->applyPreferences(false, false, ClipboardRetention::day, true);
+    check("ClipboardView", {}, QStringLiteral("clipboard-history-off"), 640, 150);
+    f.service->applyPreferences(true, false, ClipboardRetention::day, true);
+    check("ClipboardView", {}, QStringLiteral("clipboard-empty"), 640, 150);
+
+    f.clock->setNow(1'700'000'000);
+    f.copyText(QStringLiteral("Meeting notes:\nbring the Zoë slides <b>not bold</b>"));
+    f.clock->setNow(1'700'000'060);
+    f.copyText(QStringLiteral("$ git status --short"));
+    f.clock->setNow(1'700'000'120);
+    f.copyText(QStringLiteral("https://example.org/docs/page.html"));
+    f.clock->setNow(1'700'000'300);
+    f.copyText(QStringLiteral("#45E3D3"));
+    f.service->togglePin(f.service->history().items().back().id);
+    check("ClipboardView", {}, QStringLiteral("clipboard-four-cards"), 640, 150);
+
+    f.service->setFilter({QStringLiteral("nothing like it"), ClipboardScope::all});
+    check("ClipboardView", {}, QStringLiteral("clipboard-no-match"), 640, 150);
+}
+
+TEST_F(ClipboardSnapshots, KeptSecretCard) {
+    f.clock->setNow(1'700'000'000);
+    f.copyText(kToken);
+    const ClipboardItem secret = f.service->history().items().front();
+    ASSERT_TRUE(secret.secret);
+    f.service->keepSecret(secret.id);
+    check("ClipboardSecretCard", QStringLiteral("itemId: \"%1\"").arg(idOf(secret)),
+          QStringLiteral("clipboard-kept-secret"), 152, 120);
+}
+
+}  // namespace
+}  // namespace orbly
