@@ -180,13 +180,16 @@ int stream(const QStringList& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Ends with the app that started it, even when the app crashed.
-    const pid_t parent = ::getppid();
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (::getppid() != parent) {
-        return 0;
-    }
     const bool streaming = argc > 1 && std::string_view(argv[1]) == "stream";
+    // A stream ends with the app that started it, even when the app crashed. (A one-shot
+    // run is started detached: its parent is gone at once, and it ends by itself.)
+    if (streaming) {
+        const pid_t parent = ::getppid();
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent) {
+            return 0;
+        }
+    }
     // A stream's leaving signals reach a descriptor; blocked before any thread starts, so
     // that every thread inherits the mask.
     int signalFd = -1;
