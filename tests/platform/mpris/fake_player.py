@@ -9,9 +9,10 @@
   quit            leaves the bus
 
 Its method calls are appended to the log, one line each ("PlayPause",
-"SetPosition <track> <µs>"). It prints "ready" once it owns its name.
+"SetPosition <track> <µs>"). It prints "ready" once it owns its name; with --stamps it also prints each call as
+"<method> <CLOCK_MONOTONIC ns>" when it arrives.
 
-fake_player.py NAME DESKTOP_ENTRY TITLE LENGTH_S LOG [--art URL] [--paused] [--position µs]
+fake_player.py NAME DESKTOP_ENTRY TITLE LENGTH_S LOG [--art URL] [--paused] [--position µs] [--stamps]
 """
 import argparse
 import sys
@@ -38,6 +39,8 @@ class Player(dbus.service.Object):
         self.started = time.monotonic()
 
     def log(self, line):
+        if self.args.stamps:
+            print("%s %d" % (line.split(" ")[0], time.monotonic_ns()), flush=True)
         with open(self.args.log, "a") as f:
             f.write(line + "\n")
 
@@ -151,6 +154,7 @@ def main():
     parser.add_argument("--art")
     parser.add_argument("--paused", action="store_true")
     parser.add_argument("--position", type=int, default=0)
+    parser.add_argument("--stamps", action="store_true")
     args = parser.parse_args()
     dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
