@@ -10,4 +10,4 @@ runs=${2:-200}
 here=$(cd "$(dirname "$0")" && pwd)
 cmake --build "$build" --target orbly-nowplaying-helper >/dev/null
 exec dbus-run-session -- /usr/bin/python3 "$here/oneshot_latency.py" "$build/libexec/orbly/orbly-nowplaying-helper" \
-  "$here/../../tests/platform/mpris/fake_player.py" "$runs"
+  "$here/../../tests/e2e/now_playing/fake_player.py" "$runs"

@@ -11,15 +11,13 @@
 #include "kit/foundation/atomic_file.h"
 #include "kit/foundation/clock.h"
 #include "platform/mpris/dbus_mpris_client.h"
+#include "platform/mpris/https_artwork_fetch.h"
 #include "platform/mpris/now_playing_helper_commands.h"
 #include "platform/mpris/now_playing_helper_stream.h"
 #include "platform/observers/app_identity.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QSocketNotifier>
 
 #include <sys/prctl.h>
@@ -62,35 +60,6 @@ bool writeAll(const std::string& text) {
         left -= std::size_t(written);
     }
     return true;
-}
-
-// Artwork over https only (redirects included), with a 10 s time-out and the size limit.
-NowPlayingHelperStream::Fetch httpsFetch(QObject* owner) {
-    auto manager = std::make_shared<QNetworkAccessManager*>(nullptr);
-    return [owner, manager](const QUrl& url, std::function<void(std::optional<QByteArray>)> done) {
-        if (url.scheme() != QLatin1String("https") || url.host().isEmpty()) {
-            done(std::nullopt);
-            return;
-        }
-        if (!*manager) {
-            *manager = new QNetworkAccessManager(owner);
-        }
-        QNetworkRequest request(url);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-        request.setTransferTimeout(10'000);
-        QNetworkReply* reply = (*manager)->get(request);
-        const auto limit = qint64(NowPlayingHelperStream::artworkByteLimit);
-        QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, limit](qint64 received, qint64 total) {
-            if (received > limit || total > limit) {
-                reply->abort();
-            }
-        });
-        QObject::connect(reply, &QNetworkReply::finished, owner, [reply, limit, done = std::move(done)] {
-            reply->deleteLater();
-            const QByteArray body = reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
-            done(body.isEmpty() || body.size() > limit ? std::nullopt : std::optional<QByteArray>(body));
-        });
-    };
 }
 
 // Receives the leaving signals through a descriptor, so that the stream ends between
@@ -159,7 +128,8 @@ int stream(const QStringList& options) {
         hints.desktopFileHint = entry;
         return identities.resolve(hints).bundleID;
     };
-    streamOptions.fetch = httpsFetch(QCoreApplication::instance());
+    streamOptions.fetch = orbly::platform::httpsArtworkFetch(QCoreApplication::instance(),
+                                                             qint64(NowPlayingHelperStream::artworkByteLimit));
     streamOptions.write = writeAll;
     streamOptions.notePlayer = [folder](const QString& busName) {
         if (!folder || !orbly::ensureDirectory(*folder)) {

@@ -3,6 +3,7 @@
 #include "kit/foundation/atomic_file.h"
 #include "kit/foundation/clock.h"
 #include "kit/foundation/json.h"
+#include "kit/media/apple_script_now_playing.h"
 #include "kit/media/finite_double.h"
 #include "kit/media/mpris_now_playing.h"
 #include "platform/observers/app_identity.h"
@@ -26,32 +27,14 @@ bool isPlaying(const QVariantMap& properties) {
     return properties.value(kStatus).toString() == QLatin1String("Playing");
 }
 
-// A text, or a list of texts joined with ", " (xesam:artist is a list).
-std::optional<QString> textOf(const QVariant& value) {
-    if (value.typeId() == QMetaType::QString) {
-        return value.toString();
-    }
-    if (value.typeId() == QMetaType::QStringList || value.typeId() == QMetaType::QVariantList) {
-        QStringList parts;
-        for (const QVariant& item : value.toList()) {
-            if (item.typeId() == QMetaType::QString && !item.toString().isEmpty()) {
-                parts.append(item.toString());
-            }
-        }
-        return parts.join(QStringLiteral(", "));
-    }
-    return std::nullopt;
-}
-
 // The track by its id; by title and address for players that give none.
-QString trackOf(const QVariantMap& properties) {
+QVariantList trackOf(const QVariantMap& properties) {
     const QVariantMap metadata = properties.value(kMetadata).toMap();
-    const QString id = textOf(metadata.value(MprisNowPlaying::Key::trackID)).value_or(QString());
-    if (!id.isEmpty()) {
-        return id;
+    const QVariant id = metadata.value(MprisNowPlaying::Key::trackID);
+    if (!id.toString().isEmpty()) {
+        return {id};
     }
-    return textOf(metadata.value(MprisNowPlaying::Key::title)).value_or(QString()) + QChar(0x1F) +
-           textOf(metadata.value(MprisNowPlaying::Key::url)).value_or(QString());
+    return {metadata.value(MprisNowPlaying::Key::title), metadata.value(MprisNowPlaying::Key::url)};
 }
 
 std::int64_t wallMicros(const Clock& clock) {
@@ -166,7 +149,7 @@ void NowPlayingHelperStream::changed(const QString& busName, const QVariantMap& 
     Player& player = it->second;
     const bool wasPlaying = isPlaying(player.properties);
     const QString status = player.properties.value(kStatus).toString();
-    const QString track = trackOf(player.properties);
+    const QVariantList track = trackOf(player.properties);
     for (auto p = changed.begin(); p != changed.end(); ++p) {
         player.properties.insert(p.key(), p.value());
     }
@@ -224,8 +207,7 @@ void NowPlayingHelperStream::readPosition(const QString& busName) {
 
 void NowPlayingHelperStream::updateArtwork(const QString& busName) {
     Player& player = players_[busName];
-    const QString url = textOf(player.properties.value(kMetadata).toMap().value(MprisNowPlaying::Key::artUrl))
-                            .value_or(QString());
+    const QString url = player.properties.value(kMetadata).toMap().value(MprisNowPlaying::Key::artUrl).toString();
     if (url == player.artUrl) {
         return;
     }
@@ -236,17 +218,17 @@ void NowPlayingHelperStream::updateArtwork(const QString& busName) {
     if (url.isEmpty()) {
         return;
     }
-    const QUrl address(url, QUrl::StrictMode);
-    if (address.isValid() && address.isLocalFile() && !address.toLocalFile().isEmpty()) {
+    if (const auto path = MprisNowPlaying::artworkFilePath(player.properties)) {
         // Regular files only (a FIFO or device gives nothing, without blocking), up to the limit.
-        const auto bytes = readFile(QFile::encodeName(address.toLocalFile()).toStdString(), artworkByteLimit);
+        const auto bytes = readFile(QFile::encodeName(*path).toStdString(), artworkByteLimit);
         artworkLoaded(busName, generation,
                       bytes ? std::optional<QByteArray>(QByteArray::fromStdString(*bytes)) : std::nullopt);
         return;
     }
-    if (address.isValid() && address.scheme() == QLatin1String("https") && options_.fetch) {
+    const auto secure = AppleScriptNowPlaying::secureArtworkURL(QUrl(url, QUrl::StrictMode));
+    if (secure && options_.fetch) {
         QPointer<NowPlayingHelperStream> self(this);
-        options_.fetch(address, [self, busName, generation](std::optional<QByteArray> bytes) {
+        options_.fetch(*secure, [self, busName, generation](std::optional<QByteArray> bytes) {
             if (self) {
                 self->artworkLoaded(busName, generation, bytes);
                 self->touch();
@@ -299,18 +281,19 @@ QString NowPlayingHelperStream::current() const {
 nlohmann::json NowPlayingHelperStream::members(const QVariantMap& properties, std::optional<qlonglong> positionMicros,
                                                std::optional<std::int64_t> sampledAtMicros, const QString& bundleID) {
     nlohmann::json out = nlohmann::json::object();
-    const QVariantMap metadata = properties.value(kMetadata).toMap();
-    const auto text = [&](const char* member, QLatin1String key) {
-        if (const auto value = textOf(metadata.value(key))) {
-            out[member] = value->toStdString();
+    // The track as the app's own MPRIS reading sees it: none while stopped or without a
+    // title (a local file's name stands in for a missing one).
+    if (const auto info = MprisNowPlaying::info(properties, std::nullopt, std::nullopt, 0)) {
+        out["title"] = info->title.toStdString();
+        if (!info->artist.isEmpty()) {
+            out["artist"] = info->artist.toStdString();
         }
-    };
-    text("title", MprisNowPlaying::Key::title);
-    text("artist", MprisNowPlaying::Key::artist);
-    text("album", MprisNowPlaying::Key::album);
-    if (const auto length = finiteDouble(metadata.value(MprisNowPlaying::Key::length)); length && *length > 0 &&
-                                                                                         *length < 9.2e18) {
-        out["durationMicros"] = std::llround(*length);
+        if (!info->album.isEmpty()) {
+            out["album"] = info->album.toStdString();
+        }
+        if (info->duration && *info->duration * 1e6 < 9.2e18) {
+            out["durationMicros"] = std::llround(*info->duration * 1'000'000.0);
+        }
     }
     if (positionMicros) {
         out["elapsedTimeMicros"] = std::int64_t(*positionMicros);

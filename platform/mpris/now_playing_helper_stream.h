@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/mpris/https_artwork_fetch.h"
 #include "platform/mpris/mpris_client.h"
 
 #include <nlohmann/json.hpp>
@@ -34,7 +35,7 @@ public:
     // The bundle identifier of a player by its DesktopEntry; empty for none.
     using Identify = std::function<QString(const QString& desktopEntry)>;
     // Fetches an https artwork address: the body, or none on any failure.
-    using Fetch = std::function<void(const QUrl&, std::function<void(std::optional<QByteArray>)>)>;
+    using Fetch = ArtworkFetch;
     // Writes one line (with its newline); false when it could not.
     using WriteLine = std::function<bool(const std::string& line)>;
     // Notes the bus name of the followed player (empty for none) for the one-shot runs.

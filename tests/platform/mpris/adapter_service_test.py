@@ -9,55 +9,20 @@ adapter_service_test.py BUILD_DIR
 """
 import json
 import os
-import select
-import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from helper_lib import ENV, Lines, Player, desktop_entry, fail, ok, run, until  # noqa: E402
+
 BUILD = sys.argv[1]
-HERE = os.path.dirname(os.path.abspath(__file__))
 SERVICE = os.path.join(BUILD, "bin", "e2e_adapter_service")
-SANDBOX = tempfile.mkdtemp()
-ENV = dict(os.environ)
-for var, sub in (("XDG_RUNTIME_DIR", "run"), ("XDG_DATA_HOME", "data"), ("XDG_CONFIG_HOME", "config"),
-                 ("XDG_CONFIG_DIRS", "system-config")):
-    ENV[var] = os.path.join(SANDBOX, sub)
-    os.makedirs(ENV[var], mode=0o700)
-ENV["XDG_DATA_DIRS"] = os.path.join(SANDBOX, "system-data") + ":/usr/share"
-ENV["XDG_CURRENT_DESKTOP"] = ""
-APPS = os.path.join(ENV["XDG_DATA_HOME"], "applications")
-os.makedirs(APPS)
 for entry, name in (("vlc", "VLC"), ("spotify", "Spotify")):
-    with open(os.path.join(APPS, entry + ".desktop"), "w") as f:
-        f.write("[Desktop Entry]\nType=Application\nName=%s\nExec=%s\n" % (name, entry))
+    desktop_entry(entry, name)
 SETTINGS = os.path.join(ENV["XDG_CONFIG_HOME"], "Orbly", "settings.json")
 os.makedirs(os.path.dirname(SETTINGS), mode=0o700)
-OUTPUT = []
-PROCESSES = []
-
-
-def fail(message):
-    print("FAIL: " + message, file=sys.stderr)
-    for line in OUTPUT:
-        print("  " + line, file=sys.stderr)
-    sys.exit(1)
-
-
-def ok(message):
-    print("ok: " + message, flush=True)
-
-
-def player(name, title, *extra):
-    process = subprocess.Popen(["/usr/bin/python3", os.path.join(HERE, "fake_player.py"), name, name, title, "200",
-                                os.path.join(SANDBOX, name + ".log"), *extra],
-                               stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, env=ENV)
-    PROCESSES.append(process)
-    if process.stdout.readline().strip() != "ready":
-        fail("player %s did not start" % name)
-    return process
 
 
 def write_settings(values):
@@ -94,54 +59,15 @@ def alive(pid):
         return False
 
 
-def until(condition, seconds):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        if condition():
-            return True
-        time.sleep(0.05)
-    return False
-
-
-class Service:
-    def __init__(self):
-        self.process = subprocess.Popen([SERVICE], stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=ENV)
-        PROCESSES.append(self.process)
-        self.pending = b""
-        if self.next_line(30) != "ready":
-            fail("the service did not start")
-
-    def next_line(self, timeout):
-        deadline = time.monotonic() + timeout
-        while b"\n" not in self.pending:
-            left = deadline - time.monotonic()
-            if left <= 0 or not select.select([self.process.stdout], [], [], left)[0]:
-                return None
-            chunk = os.read(self.process.stdout.fileno(), 65536)
-            if not chunk:
-                return None
-            self.pending += chunk
-        line, self.pending = self.pending.split(b"\n", 1)
-        OUTPUT.append(line.decode())
-        return line.decode()
-
-    def wait_for(self, prefix, timeout):
-        deadline = time.monotonic() + timeout
-        while True:
-            line = self.next_line(max(deadline - time.monotonic(), 0))
-            if line is None:
-                return False
-            if line.startswith(prefix):
-                return True
-
-
 def main():
-    service = Service()
+    service = Lines([SERVICE], stdin=subprocess.PIPE)
+    if service.next_line(30) != "ready":
+        fail("the service did not start")
     pid = service.process.pid
     if not until(lambda: len(helpers(pid)) == 1, 10):
         fail("the service did not start one helper while nowPlayingAnyApp is on by default")
-    player("spotify", "Paused one", "--paused")
-    player("vlc", "Hoppípolla")
+    Player("spotify", "Paused one", "--paused")
+    Player("vlc", "Hoppípolla")
     if not service.wait_for("info vlc adapter playing=1 title=Hoppípolla", 20):
         fail("vlc is not followed through the helper")
     ok("a player is followed through the helper")
@@ -176,10 +102,4 @@ def main():
     ok("quitting ends the helper")
 
 
-try:
-    main()
-finally:
-    for process in PROCESSES:
-        if process.poll() is None:
-            process.kill()
-    shutil.rmtree(SANDBOX, ignore_errors=True)
+run(main)

@@ -1,101 +1,36 @@
 #!/usr/bin/python3
-"""orbly-nowplaying-helper against fake MPRIS players (fake_player.py) on the private
-session bus this script runs on (dbus-run-session): the stream's lines, the player it
-follows, and the one-shot send and seek runs.
+"""orbly-nowplaying-helper against fake MPRIS players on the private session bus this
+script runs on (dbus-run-session): the stream's lines, the player it follows, and the
+one-shot send and seek runs.
 
 helper_stream_test.py BUILD_DIR
 """
 import base64
 import json
 import os
-import select
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from helper_lib import ENV, LINES, SANDBOX, Lines, Player, desktop_entry, fail, ok, run, until  # noqa: E402
+
 BUILD = sys.argv[1]
-HERE = os.path.dirname(os.path.abspath(__file__))
 HELPER = os.path.join(BUILD, "libexec", "orbly", "orbly-nowplaying-helper")
 INGEST = os.path.join(BUILD, "tests", "bin", "adapter_ingest")
-SANDBOX = tempfile.mkdtemp()
-ENV = dict(os.environ)
-for var, sub in (("XDG_RUNTIME_DIR", "run"), ("XDG_DATA_HOME", "data"), ("XDG_CONFIG_HOME", "config"),
-                 ("XDG_DATA_DIRS", "system-data"), ("XDG_CONFIG_DIRS", "system-config")):
-    ENV[var] = os.path.join(SANDBOX, sub)
-    os.makedirs(ENV[var], mode=0o700)
-ENV["XDG_CURRENT_DESKTOP"] = ""
-# The shared MIME database (artwork types) stays in reach.
-ENV["XDG_DATA_DIRS"] += ":/usr/share"
-APPS = os.path.join(ENV["XDG_DATA_HOME"], "applications")
-os.makedirs(APPS)
 for entry, name in (("vlc", "VLC"), ("spotify", "Spotify"), ("x-player", "X Player")):
-    with open(os.path.join(APPS, entry + ".desktop"), "w") as f:
-        f.write("[Desktop Entry]\nType=Application\nName=%s\nExec=%s\n" % (name, entry))
+    desktop_entry(entry, name)
 with open(os.path.join(ENV["XDG_CONFIG_HOME"], "mimeapps.list"), "w") as f:
     f.write("[Default Applications]\naudio/mpeg=x-player.desktop;\n")
-LOG = os.path.join(SANDBOX, "calls.log")
-open(LOG, "w").close()
-LINES = []
-PROCESSES = []
 
 
-def fail(message):
-    print("FAIL: " + message, file=sys.stderr)
-    print("lines so far:", file=sys.stderr)
-    for line in LINES:
-        print("  " + line[:300], file=sys.stderr)
-    sys.exit(1)
-
-
-def ok(message):
-    print("ok: " + message, flush=True)
-
-
-class Player:
-    def __init__(self, name, entry, title, *extra, log=LOG):
-        self.log = log
-        open(log, "a").close()
-        self.process = subprocess.Popen(
-            ["/usr/bin/python3", os.path.join(HERE, "fake_player.py"), name, entry, title, "200", log, *extra],
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, env=ENV)
-        PROCESSES.append(self.process)
-        if self.process.stdout.readline().strip() != "ready":
-            fail("player %s did not start" % name)
-
-    def tell(self, command):
-        self.process.stdin.write(command + "\n")
-        self.process.stdin.flush()
-        if command != "quit" and self.process.stdout.readline().strip() != "done " + command.split()[0]:
-            fail("player did not do " + command)
-
-    def leave(self):
-        self.tell("quit")
-        self.process.wait(10)
-
-
-class Helper:
+class Helper(Lines):
     def __init__(self):
-        self.process = subprocess.Popen([HELPER, "stream", "--micros", "--debounce=40"], stdout=subprocess.PIPE,
-                                        env=ENV)
-        PROCESSES.append(self.process)
-        self.pending = b""
+        super().__init__([HELPER, "stream", "--micros", "--debounce=40"])
 
     def next_line(self, timeout=10.0):
-        deadline = time.monotonic() + timeout
-        while b"\n" not in self.pending:
-            left = deadline - time.monotonic()
-            if left <= 0 or not select.select([self.process.stdout], [], [], left)[0]:
-                return None
-            chunk = os.read(self.process.stdout.fileno(), 1 << 20)
-            if not chunk:
-                return None
-            self.pending += chunk
-        line, self.pending = self.pending.split(b"\n", 1)
-        text = line.decode()
-        LINES.append(text)
-        return json.loads(text)
+        text = super().next_line(timeout)
+        return None if text is None else json.loads(text)
 
     def quiet(self, seconds):
         """No line comes for that long."""
@@ -110,14 +45,8 @@ def one_shot(*words):
     return subprocess.run([HELPER, *words], env=ENV, timeout=20).returncode
 
 
-def wait_for_log(line, log=LOG, timeout=10.0):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        with open(log) as f:
-            if line in f.read().splitlines():
-                return True
-        time.sleep(0.05)
-    return False
+def logged(player, line):
+    return until(lambda: line in player.calls(), 10)
 
 
 def main():
@@ -132,7 +61,7 @@ def main():
     ok("no player gives an empty full report")
 
     # One player playing.
-    vlc = Player("vlc", "vlc", "Hoppípolla")
+    vlc = Player("vlc", "Hoppípolla", "--artist", "Sigur Rós", "--artist", "Amiina")
     report = helper.next_line()
     if not report or report["diff"] is not False or set(report["payload"]) != members:
         fail("the player's first report is not a full one with every member: %r" % report)
@@ -203,12 +132,12 @@ def main():
     ok("the player leaving gives an empty report")
 
     # Two players, B after A: the stream follows B, commands reach B.
-    a = Player("vlc", "vlc", "From A", log=os.path.join(SANDBOX, "a.log"))
+    a = Player("vlc", "From A")
     report = helper.next_line()
     if not report or report["payload"].get("title") != "From A":
         fail("A is not followed: %r" % report)
     time.sleep(0.1)
-    b = Player("spotify", "spotify", "From B", log=os.path.join(SANDBOX, "b.log"))
+    b = Player("spotify", "From B")
     report = helper.next_line()
     if not report or report["diff"] is not False or report["payload"].get("title") != "From B" \
             or report["payload"].get("bundleIdentifier") != "com.spotify.client":
@@ -221,13 +150,12 @@ def main():
         fail("the player file is not 0600")
     ok("the stream follows the player that started last")
 
-    if one_shot("seek", "60000000") != 0 or not wait_for_log("SetPosition /org/example/track/1 60000000", b.log):
+    if one_shot("seek", "60000000") != 0 or not logged(b, "SetPosition /org/example/track/1 60000000"):
         fail("seek did not call B's SetPosition(trackid, 60000000)")
-    if one_shot("send", "2") != 0 or not wait_for_log("PlayPause", b.log):
+    if one_shot("send", "2") != 0 or not logged(b, "PlayPause"):
         fail("send 2 did not reach B")
-    with open(a.log) as f:
-        if f.read().splitlines():
-            fail("a command reached A")
+    if a.calls():
+        fail("a command reached A")
     # B paused: the stream goes back to A, which still plays.
     report = helper.next_line()
     while report and report["payload"].get("title") != "From A":
@@ -238,7 +166,7 @@ def main():
 
     # The noted player gone: a one-shot run reaches the player that plays.
     os.remove(noted)
-    if one_shot("send", "4") != 0 or not wait_for_log("Next", a.log):
+    if one_shot("send", "4") != 0 or not logged(a, "Next"):
         fail("without a noted player send 4 does not reach the playing player")
     ok("without a noted player the playing one is reached")
 
@@ -263,10 +191,4 @@ def main():
     ok("every line ingests without a rejected line")
 
 
-try:
-    main()
-finally:
-    for process in PROCESSES:
-        if process.poll() is None:
-            process.kill()
-    shutil.rmtree(SANDBOX, ignore_errors=True)
+run(main)
