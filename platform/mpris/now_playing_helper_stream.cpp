@@ -262,7 +262,8 @@ QString NowPlayingHelperStream::current() const {
     const Player* best = nullptr;
     QString name;
     for (const auto& [busName, player] : players_) {
-        if (!player.read) {
+        // Followed once read, and only when it told something (a failed read alone does not).
+        if (!player.read || player.properties.isEmpty()) {
             continue;
         }
         const bool playing = isPlaying(player.properties);

@@ -153,5 +153,15 @@ TEST_F(HelperStreamChoice, FollowsThePlayerThatStartedLast) {
                                            "org.mpris.MediaPlayer2.a", ""}));
 }
 
+TEST_F(HelperStreamChoice, APlayerThatCannotBeReadIsNotFollowed) {
+    appear("a", "From A", "Paused");
+    // Read after A (names in order), so it would be the last changed.
+    client.players["org.mpris.MediaPlayer2.broken"] = {"broken", std::nullopt};
+    stream->start();
+    settle();
+    EXPECT_EQ(followed(), "From A");
+    EXPECT_EQ(noted, std::vector<QString>{"org.mpris.MediaPlayer2.a"});
+}
+
 }  // namespace
 }  // namespace orbly::platform
