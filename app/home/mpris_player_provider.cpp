@@ -5,13 +5,11 @@
 #include "kit/foundation/clock.h"
 #include "app/home/background_queue.h"
 #include "kit/foundation/main_thread.h"
+#include "platform/mpris/https_artwork_fetch.h"
 #include "platform/mpris/mpris_client.h"
 #include "platform/observers/app_identity.h"
 
 #include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 
 #include <cmath>
 
@@ -333,37 +331,7 @@ void MprisPlayerProvider::loadArtwork(const NowPlayingInfo& info,
 }
 
 MprisPlayerProvider::Fetch httpsArtworkFetch(QObject* owner) {
-    QPointer<QObject> context(owner);
-    auto manager = std::make_shared<QPointer<QNetworkAccessManager>>();
-    return [context, manager](const QUrl& url, std::function<void(std::optional<QByteArray>)> completion) {
-        if (!context || url.scheme() != QLatin1String("https") || url.host().isEmpty()) {
-            completion(std::nullopt);
-            return;
-        }
-        // Made on first use: an app that never fetches keeps no network machinery.
-        if (!*manager) {
-            *manager = new QNetworkAccessManager(context);
-        }
-        QNetworkRequest request(url);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-        request.setTransferTimeout(10'000);
-        QNetworkReply* reply = (*manager)->get(request);
-        const auto limit = qint64(MprisPlayerProvider::artworkByteLimit);
-        QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, limit](qint64 received, qint64 total) {
-            if (received > limit || total > limit) {
-                reply->abort();
-            }
-        });
-        QObject::connect(reply, &QNetworkReply::finished, context, [reply, limit, completion = std::move(completion)] {
-            reply->deleteLater();
-            if (reply->error() != QNetworkReply::NoError) {
-                completion(std::nullopt);
-                return;
-            }
-            const QByteArray body = reply->readAll();
-            completion(body.size() > limit ? std::nullopt : std::optional<QByteArray>(body));
-        });
-    };
+    return platform::httpsArtworkFetch(owner, qint64(MprisPlayerProvider::artworkByteLimit));
 }
 
 }  // namespace orbly

@@ -2,6 +2,7 @@
 
 #include "app/home/app_now_playing_service.h"
 #include "app/home/lyrics_service.h"
+#include "app/home/media_remote_adapter_provider.h"
 #include "app/home/mpris_player_provider.h"
 #include "app/home/now_playing_activity_monitor.h"
 #include "platform/observers/app_identity.h"
@@ -22,6 +23,10 @@ std::unique_ptr<AppNowPlayingService> makeNowPlayingService(platform::MprisClien
         clock);
     MprisPlayerProvider* provider = players.get();
     std::vector<std::unique_ptr<NowPlayingProvider>> providers;
+    // Any app's playback through the helper, when it is installed, ahead of the named players.
+    if (auto adapter = MediaRemoteAdapterProvider::make(MediaRemoteAdapterProvider::installedHelperPath(), clock)) {
+        providers.push_back(std::move(adapter));
+    }
     providers.push_back(std::move(players));
     // The lyrics read the music player the provider found; both live as long as the service.
     auto lyrics = std::make_unique<LyricsService>(mpris, [provider](const QString& bundleID) {

@@ -172,8 +172,10 @@ void DBusMprisClient::follow(const QString& name) {
     }
     auto* relay = new MprisSignalRelay(name, this);
     connect(relay, &MprisSignalRelay::changed, this, &MprisClient::propertiesChanged);
+    connect(relay, &MprisSignalRelay::seekedTo, this, &MprisClient::seeked);
     bus_.connect(name, kPath, kProperties, QStringLiteral("PropertiesChanged"), relay,
                  SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
+    bus_.connect(name, kPath, kPlayer, QStringLiteral("Seeked"), relay, SLOT(seeked(qlonglong)));
     relays_[name] = relay;
 }
 
@@ -184,6 +186,7 @@ void DBusMprisClient::unfollow(const QString& name) {
     }
     bus_.disconnect(name, kPath, kProperties, QStringLiteral("PropertiesChanged"), it->second,
                     SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
+    bus_.disconnect(name, kPath, kPlayer, QStringLiteral("Seeked"), it->second, SLOT(seeked(qlonglong)));
     it->second->deleteLater();
     relays_.erase(it);
 }
@@ -236,6 +239,20 @@ void DBusMprisClient::playerProperties(const QString& busName, std::function<voi
             return;
         }
         done(demarshalled(reply.arguments().constFirst()).toMap());
+    });
+}
+
+void DBusMprisClient::position(const QString& busName, std::function<void(std::optional<qlonglong>)> done) {
+    auto message = QDBusMessage::createMethodCall(busName, kPath, kProperties, QStringLiteral("Get"));
+    message << kPlayer << QStringLiteral("Position");
+    send(bus_, message, this, [done = std::move(done)](const QDBusMessage& reply) {
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+            done(std::nullopt);
+            return;
+        }
+        bool ok = false;
+        const qlonglong micros = demarshalled(reply.arguments().constFirst()).toLongLong(&ok);
+        done(ok ? std::optional<qlonglong>(micros) : std::nullopt);
     });
 }
 

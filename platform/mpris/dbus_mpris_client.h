@@ -20,9 +20,11 @@ public:
 
 Q_SIGNALS:
     void changed(const QString& busName, const QVariantMap& changed, const QStringList& invalidated);
+    void seekedTo(const QString& busName, qlonglong positionMicros);
 
 public Q_SLOTS:
     void propertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList& invalidated);
+    void seeked(qlonglong positionMicros) { Q_EMIT seekedTo(busName_, positionMicros); }
 
 private:
     QString busName_;
@@ -43,6 +45,7 @@ public:
     void listPlayers(std::function<void(QStringList)> done) override;
     void desktopEntry(const QString& busName, std::function<void(std::optional<QString>)> done) override;
     void playerProperties(const QString& busName, std::function<void(std::optional<QVariantMap>)> done) override;
+    void position(const QString& busName, std::function<void(std::optional<qlonglong>)> done) override;
     void callPlayer(const QString& busName, const QString& method, const QVariantList& arguments,
                     std::function<void(bool)> done = {}) override;
 

@@ -23,6 +23,15 @@ void FakeMprisClient::playerProperties(const QString& busName, std::function<voi
     }
 }
 
+void FakeMprisClient::position(const QString& busName, std::function<void(std::optional<qlonglong>)> done) {
+    const auto it = players.find(busName);
+    if (it == players.end() || !it->second.properties || !it->second.properties->contains(QStringLiteral("Position"))) {
+        done(std::nullopt);
+        return;
+    }
+    done(it->second.properties->value(QStringLiteral("Position")).toLongLong());
+}
+
 bool FakeMprisClient::answerNextRead() {
     if (pendingReads.empty()) {
         return false;

@@ -41,6 +41,8 @@ public:
     // paths as text); none on failure.
     virtual void playerProperties(const QString& busName,
                                   std::function<void(std::optional<QVariantMap>)> done) = 0;
+    // The Player interface's Position alone (µs), which no signal carries; none on failure.
+    virtual void position(const QString& busName, std::function<void(std::optional<qlonglong>)> done) = 0;
     // Calls a method of the Player interface. Arguments: PlayPause, Next, Previous take
     // none; Seek takes the offset in µs (qlonglong); SetPosition the track id (text, sent
     // as an object path) and the position in µs. `done` (may be empty) says whether the
@@ -53,6 +55,8 @@ Q_SIGNALS:
     void playerVanished(const QString& busName);
     // PropertiesChanged of the Player interface.
     void propertiesChanged(const QString& busName, const QVariantMap& changed, const QStringList& invalidated);
+    // The Player interface's Seeked: the new position in µs.
+    void seeked(const QString& busName, qlonglong positionMicros);
 };
 
 // For tests: players set by hand; calls answer when the test says so (or at once when
@@ -80,6 +84,7 @@ public:
     void listPlayers(std::function<void(QStringList)> done) override;
     void desktopEntry(const QString& busName, std::function<void(std::optional<QString>)> done) override;
     void playerProperties(const QString& busName, std::function<void(std::optional<QVariantMap>)> done) override;
+    void position(const QString& busName, std::function<void(std::optional<qlonglong>)> done) override;
     void callPlayer(const QString& busName, const QString& method, const QVariantList& arguments,
                     std::function<void(bool)> done = {}) override;
 

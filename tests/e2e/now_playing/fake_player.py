@@ -1,12 +1,24 @@
 #!/usr/bin/python3
 """A media player on the session bus that speaks enough MPRIS for the notch: the root
 interface (DesktopEntry), the Player interface's properties and methods, and
-PropertiesChanged when it plays or pauses. Every method call is written to the log.
+PropertiesChanged when it plays or pauses. Every method call is written to the log; with
+--stamps it is also printed as "<method> <CLOCK_MONOTONIC ns>" when it arrives. It prints
+"ready" once it owns its name, and takes commands line by line on its standard input
+(answering "done <command>"):
+
+  title T         a new title (Metadata changes)
+  burst N         N title changes in a row, "Take 1" … "Take N"
+  pause | play    PlaybackStatus changes
+  seeked P        the playhead jumps to P µs (Seeked)
+  art URL         a new mpris:artUrl
+  quit            leaves the bus
 
 fake_player.py NAME DESKTOP_ENTRY TITLE LENGTH_S LOG [--url U] [--text T] [--art U]
+               [--artist A]... [--paused] [--stamps]
 """
 import argparse
 import sys
+import time
 
 import dbus
 import dbus.mainloop.glib
@@ -23,18 +35,21 @@ class Player(dbus.service.Object):
     def __init__(self, bus, args):
         super().__init__(bus, "/org/mpris/MediaPlayer2")
         self.args = args
-        self.status = "Playing"
+        self.title = args.title
+        self.status = "Paused" if args.paused else "Playing"
         self.position = 0
 
     def log(self, line):
+        if self.args.stamps and line != "ready":
+            print("%s %d" % (line.split(" ")[0], time.monotonic_ns()), flush=True)
         with open(self.args.log, "a") as f:
             f.write(line + "\n")
 
     def metadata(self):
         m = {
             "mpris:trackid": dbus.ObjectPath(TRACK),
-            "xesam:title": self.args.title,
-            "xesam:artist": dbus.Array(["Sigur Rós"], signature="s"),
+            "xesam:title": self.title,
+            "xesam:artist": dbus.Array(self.args.artist or ["Sigur Rós"], signature="s"),
             "xesam:album": "Ágætis byrjun",
             "mpris:length": dbus.Int64(int(self.args.length * 1000000)),
         }
@@ -83,11 +98,18 @@ class Player(dbus.service.Object):
     def PropertiesChanged(self, interface, changed, invalidated):
         pass
 
+    @dbus.service.signal(PLAYER, signature="x")
+    def Seeked(self, position):
+        pass
+
+    def set_status(self, status):
+        self.status = status
+        self.PropertiesChanged(PLAYER, {"PlaybackStatus": status}, [])
+
     @dbus.service.method(PLAYER)
     def PlayPause(self):
         self.log("PlayPause")
-        self.status = "Paused" if self.status == "Playing" else "Playing"
-        self.PropertiesChanged(PLAYER, {"PlaybackStatus": self.status}, [])
+        self.set_status("Paused" if self.status == "Playing" else "Playing")
 
     @dbus.service.method(PLAYER)
     def Next(self):
@@ -108,6 +130,29 @@ class Player(dbus.service.Object):
             self.position = int(position)
 
 
+    def command(self, line):
+        verb, _, rest = line.partition(" ")
+        if verb == "title":
+            self.title = rest
+            self.PropertiesChanged(PLAYER, {"Metadata": self.metadata()}, [])
+        elif verb == "burst":
+            for i in range(1, int(rest) + 1):
+                self.title = "Take %d" % i
+                self.PropertiesChanged(PLAYER, {"Metadata": self.metadata()}, [])
+        elif verb in ("pause", "play"):
+            self.position += 1000
+            self.set_status("Paused" if verb == "pause" else "Playing")
+        elif verb == "seeked":
+            self.position = int(rest)
+            self.Seeked(dbus.Int64(self.position))
+        elif verb == "art":
+            self.args.art = rest
+            self.PropertiesChanged(PLAYER, {"Metadata": self.metadata()}, [])
+        elif verb == "quit":
+            sys.exit(0)
+        print("done " + verb, flush=True)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("name")
@@ -118,12 +163,26 @@ def main():
     parser.add_argument("--url")
     parser.add_argument("--text")
     parser.add_argument("--art")
+    parser.add_argument("--artist", action="append")
+    parser.add_argument("--paused", action="store_true")
+    parser.add_argument("--stamps", action="store_true")
     args = parser.parse_args()
     dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
     player = Player(bus, args)
     name = dbus.service.BusName("org.mpris.MediaPlayer2." + args.name, bus)
     player.log("ready")
+
+    def on_input(source, condition):
+        line = sys.stdin.readline()
+        if not line:
+            # No one steers this player (its input is closed): it plays on.
+            return False
+        player.command(line.rstrip("\n"))
+        return True
+
+    GLib.io_add_watch(sys.stdin, GLib.IO_IN | GLib.IO_HUP, on_input)
+    print("ready", flush=True)
     GLib.MainLoop().run()
 
 
