@@ -59,4 +59,9 @@ QString formatPercent(double fraction, const QLocale& locale);
 // de_DE, "١٥٠ مللي ث" in ar_EG). Empty when ICU fails, so callers pick their own stand-in.
 QString formatMilliseconds(std::int64_t milliseconds, const QLocale& locale);
 
+// Whole minutes as hours and minutes in the locale's narrow measure format, units whose
+// value is zero left out ("2h 5m", "1h", "45m" in en_US); zero is "0m". A negative count
+// reads as zero. Empty when ICU fails, so callers pick their own stand-in.
+QString formatHoursMinutes(std::int64_t minutes, const QLocale& locale);
+
 }  // namespace orbly::IcuFormat
