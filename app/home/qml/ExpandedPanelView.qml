@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls as Controls
 import Corvana.UI
 import Orbly.Shell
+import Orbly.App
 import Orbly.Home
 
 // The expanded panel: the header row with the tab bar laid out around the notch and the
@@ -78,7 +79,7 @@ Item {
                             model: panel.leftTabs
                             PanelTabButton {
                                 tabData: modelData
-                                panel: panel
+                                panel: root.model
                                 bar: tabBar
                                 dim: root.dim
                             }
@@ -99,7 +100,7 @@ Item {
                             model: panel.rightTabs
                             PanelTabButton {
                                 tabData: modelData
-                                panel: panel
+                                panel: root.model
                                 bar: tabBar
                                 dim: root.dim
                             }

@@ -1,6 +1,7 @@
 import QtQuick
 import Corvana.UI
 import Orbly.Shell
+import Orbly.App
 import Orbly.Home
 
 // The home tab: the now-playing card on the left taking all the width it can, a thin

@@ -1,5 +1,6 @@
 import QtQuick
 import Corvana.UI
+import Orbly.Shell
 import Orbly.Home
 
 // One line that scrolls sideways when it overflows: it rests for the hold, slides until
@@ -66,7 +67,8 @@ Item {
 
     SequentialAnimation {
         id: cycle
-        running: marqueeModel.scrolling && marqueeModel.scrolls
+        // A snapshot draws the line at rest.
+        running: marqueeModel.scrolling && marqueeModel.scrolls && !NotchLook.hasSnapshotDate
         loops: Animation.Infinite
         PropertyAction { target: scroller; property: "x"; value: 0 }
         PauseAnimation { duration: marqueeModel.holdMilliseconds }
