@@ -5,6 +5,7 @@
 #include "app/shell/notch_view_model.h"
 #include "kit/foundation/icu_format.h"
 #include "kit/foundation/l10n.h"
+#include "kit/foundation/log_categories.h"
 
 #include <algorithm>
 
@@ -98,6 +99,16 @@ void BatteryModel::refresh() {
     std::optional<BatterySnapshot> snapshot = monitor_ ? monitor_->snapshot() : std::nullopt;
     presentation_ = snapshot ? std::optional(BatteryPresentation::of(*snapshot, locale_.value_or(QLocale())))
                              : std::nullopt;
+    const QString description =
+        presentation_ ? QStringLiteral("\"%1\" fill %2 %3, %4")
+                            .arg(presentation_->percentText)
+                            .arg(presentation_->fillWidth)
+                            .arg(fillColor().name(), presentation_->status)
+                      : QStringLiteral("none");
+    if (description != described_) {
+        described_ = description;
+        qCDebug(lcNotch).noquote() << "home battery:" << description;
+    }
     Q_EMIT changed();
 }
 

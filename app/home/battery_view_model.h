@@ -80,6 +80,7 @@ private:
     QMetaObject::Connection connection_;
     std::optional<QLocale> locale_;
     std::optional<BatteryPresentation> presentation_;
+    QString described_;
 };
 
 }  // namespace orbly

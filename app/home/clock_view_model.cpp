@@ -2,6 +2,7 @@
 
 #include "app/shell/notch_look.h"
 #include "kit/foundation/icu_format.h"
+#include "kit/foundation/log_categories.h"
 #include "platform/observers/clock_changes.h"
 #include "platform/observers/system_events.h"
 
@@ -91,6 +92,7 @@ void ClockModel::refresh() {
         strings_ = ClockStrings::of(now, locale);
         timer_.start(ClockStrings::millisecondsToNextMinute(now));
     }
+    qCDebug(lcNotch).noquote() << "home clock:" << accessibleText();
     Q_EMIT changed();
 }
 

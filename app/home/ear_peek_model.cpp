@@ -4,6 +4,7 @@
 #include "app/shell/notch_services.h"
 #include "app/shell/notch_view_model.h"
 #include "kit/foundation/l10n.h"
+#include "kit/foundation/log_categories.h"
 #include "kit/media/waveform.h"
 
 #include <QTimer>
@@ -23,6 +24,14 @@ QString peekLine(const NowPlayingInfo& info) {
 
 EarPeekModel::EarPeekModel(QObject* parent) : QObject(parent) {
     haptic = [] { NotchLook::shared().performHaptic(platform::HapticPattern::generic); };
+    connect(this, &EarPeekModel::changed, this, [this] {
+        const QString description =
+            hasInfo() ? playPauseText() + QStringLiteral(" \"") + line() + QLatin1Char('"') : QStringLiteral("no track");
+        if (description != described_) {
+            described_ = description;
+            qCDebug(lcNotch).noquote() << "ear peek:" << description;
+        }
+    });
 }
 
 QObject* EarPeekModel::viewModelObject() const {

@@ -79,6 +79,7 @@ private:
     QPointer<NotchViewModel> model_;
     QPointer<NowPlayingService> service_;
     std::vector<QMetaObject::Connection> connections_;
+    QString described_;
 };
 
 // One line of text that scrolls sideways when it does not fit: the decision between the
