@@ -151,14 +151,20 @@ compare_with_reference() {
     fi
 }
 
-# logind from python3-dbusmock on a private system bus: DBUS_SYSTEM_BUS_ADDRESS points at
-# it once this returns; SYSBUS_PID and MOCK_PID are what the caller stops.
-start_logind_mock() {
+# A private system bus: DBUS_SYSTEM_BUS_ADDRESS points at it once this returns;
+# SYSBUS_PID is what the caller stops.
+start_private_system_bus() {
     dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$E2E_DIR/sysbus.address" 4>"$E2E_DIR/sysbus.pid" \
         2> >(grep -v 'Failed to set fd limit' >&2)
     wait_until "[ -s '$E2E_DIR/sysbus.address' ] && [ -s '$E2E_DIR/sysbus.pid' ]" 30 || fail "no private system bus"
     SYSBUS_PID=$(head -1 "$E2E_DIR/sysbus.pid")
     export DBUS_SYSTEM_BUS_ADDRESS=$(head -1 "$E2E_DIR/sysbus.address")
+}
+
+# logind from python3-dbusmock on a private system bus: DBUS_SYSTEM_BUS_ADDRESS points at
+# it once this returns; SYSBUS_PID and MOCK_PID are what the caller stops.
+start_logind_mock() {
+    start_private_system_bus
     /usr/bin/python3 -m dbusmock --system --template logind >"$E2E_DIR/logind.log" 2>&1 &
     MOCK_PID=$!
     wait_until "timeout 5 gdbus introspect --system --dest org.freedesktop.login1 --object-path /org/freedesktop/login1 >/dev/null 2>&1" 30 \

@@ -26,11 +26,7 @@ trap cleanup EXIT
 
 # UPower on a private system bus, on battery with one laptop battery at 20 % and 300
 # minutes left.
-dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$E2E_DIR/sysbus.address" 4>"$E2E_DIR/sysbus.pid" \
-    2> >(grep -v 'Failed to set fd limit' >&2)
-wait_until "[ -s '$E2E_DIR/sysbus.address' ] && [ -s '$E2E_DIR/sysbus.pid' ]" 30 || fail "no private system bus"
-SYSBUS_PID=$(head -1 "$E2E_DIR/sysbus.pid")
-export DBUS_SYSTEM_BUS_ADDRESS=$(head -1 "$E2E_DIR/sysbus.address")
+start_private_system_bus
 /usr/bin/python3 -m dbusmock --system --template upower --parameters '{"OnBattery": true}' >"$E2E_DIR/upower.log" 2>&1 &
 MOCK_PID=$!
 wait_until "timeout 5 gdbus introspect --system --dest org.freedesktop.UPower --object-path /org/freedesktop/UPower >/dev/null 2>&1" 30 \

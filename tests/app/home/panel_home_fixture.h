@@ -3,46 +3,17 @@
 #include "app/shell/notch_services.h"
 #include "app/shell/notch_view_model.h"
 #include "kit/notch/notch_geometry.h"
+#include "tests/app/activities/center_fixture.h"
 
 #include <optional>
 #include <vector>
 
-// Fakes of the services the expanded panel, the home tab and the ear peek read: they
-// publish what the test sets and record the commands they get.
+// What the expanded panel's, the home tab's and the ear peek's tests build on.
 namespace orbly::panelhome {
 
-struct FakePlayer final : NowPlayingService {
-    void start() override {}
-    void stop() override {}
-    void setActive(bool) override {}
-    void markInactive() override {}
-    void applyProviderState() override {}
-    void updateResyncTimer() override {}
-    bool hasInfo() const override { return current.has_value(); }
-    void perform(const NowPlayingCommand& command) override { commands.push_back(command); }
-    std::optional<NowPlayingInfo> info() const override { return current; }
-    std::optional<QImage> artwork() const override { return image; }
-    std::optional<RGBColor> tint() const override { return colour; }
-    void setInfo(const std::optional<NowPlayingInfo>& value) {
-        current = value;
-        Q_EMIT infoChanged();
-    }
-    std::optional<NowPlayingInfo> current;
-    std::optional<QImage> image;
-    std::optional<RGBColor> colour;
-    std::vector<NowPlayingCommand> commands;
-};
-
-struct FakeBattery final : BatteryMonitor {
-    void start() override {}
-    std::optional<BatterySnapshot> readSnapshot() const override { return current; }
-    std::optional<BatterySnapshot> snapshot() const override { return current; }
-    void setSnapshot(const std::optional<BatterySnapshot>& value) {
-        current = value;
-        Q_EMIT snapshotChanged();
-    }
-    std::optional<BatterySnapshot> current;
-};
+// The live-activity centre's fakes publish what the test sets and record commands.
+using FakePlayer = testing::FakeNowPlayingFeed;
+using FakeBattery = testing::FakeBatteryFeed;
 
 inline NowPlayingInfo track(const QString& title, const QString& artist, bool playing = true) {
     return NowPlayingInfo(NowPlayingInfo::Source::adapter, title, artist, QStringLiteral("Ærø"), playing, 200.0, 30.0,

@@ -65,6 +65,9 @@ class PanelHomeViews : public ::testing::Test {
 protected:
     void SetUp() override {
         // The clock reads LC_TIME; the battery the default locale.
+        savedLocale = QLocale();
+        savedLcAll = qgetenv("LC_ALL");
+        hadLcAll = qEnvironmentVariableIsSet("LC_ALL");
         qputenv("LC_ALL", "en_US.UTF-8");
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         registerShellQmlTypes();
@@ -77,8 +80,12 @@ protected:
     }
     void TearDown() override {
         NotchLook::shared().setSnapshotDate({});
-        qunsetenv("LC_ALL");
-        QLocale::setDefault(QLocale::c());
+        if (hadLcAll) {
+            qputenv("LC_ALL", savedLcAll);
+        } else {
+            qunsetenv("LC_ALL");
+        }
+        QLocale::setDefault(savedLocale);
     }
     bool loadPanel(double leftSpace) {
         return fixture.loadData(panelWrapper, {{QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(&model)},
@@ -100,6 +107,9 @@ protected:
         EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
     }
 
+    QLocale savedLocale;
+    QByteArray savedLcAll;
+    bool hadLcAll = false;
     FakeBattery monitor;
     FakePlayer player;
     NotchViewModel model{NotchViewModel::Services{.battery = &monitor, .nowPlaying = &player}};
