@@ -129,6 +129,21 @@ pixel() {
     timeout 20 convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
 }
 
+# A picture of the screen in $1 once two taken in a row agree (views fading in have
+# settled), waiting up to $2 seconds (10).
+settled_screen() {
+    local previous="$E2E_DIR/settle-previous.png" end=$((SECONDS + ${2:-10})) differing
+    timeout 20 import -window root "$previous" || return 1
+    while ((SECONDS <= end)); do
+        sleep 0.2
+        timeout 20 import -window root "$1" || return 1
+        differing=$(compare -metric AE "$previous" "$1" null: 2>&1)
+        [ "${differing%%.*}" = 0 ] && return 0
+        cp "$1" "$previous"
+    done
+    return 1
+}
+
 # The colour of one pixel of the screen now.
 screen_pixel() {
     timeout 20 import -window root "$E2E_DIR/now.png" && pixel "$E2E_DIR/now.png" "$1" "$2"
