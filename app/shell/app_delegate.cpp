@@ -14,6 +14,7 @@
 #include "app/activities/upower_battery_monitor.h"
 #include "app/agents/agent_overlay_controller.h"
 #include "app/home/app_now_playing_service.h"
+#include "app/home/clock_view_model.h"
 #include "app/home/now_playing_setup.h"
 #include "app/activities/reveal_in_file_manager.h"
 #include "app/clipboard/clipboard_service.h"
@@ -116,6 +117,7 @@ AppDelegate::~AppDelegate() {
     // The window's models read the notch's services.
     settingsWindow_.reset();
     notch_.reset();
+    ClockShifts::shared().follow(nullptr, nullptr);
     NotchLook::shared().configure(nullptr, nullptr);
     if (ModifierKeyTap::shared() == &modifierKeyTap_) {
         ModifierKeyTap::installShared(nullptr);
@@ -203,6 +205,9 @@ void AppDelegate::applicationDidFinishLaunching() {
     environment.menus = &platform_.menus();
     environment.appearance = desktop_.get();
     NotchLook::shared().configure(&platform_.settings(), &platform_.haptics());
+    // One watch of the wall clock for the whole app; the panel's clock re-arms on it.
+    platform_.clockChanges().start();
+    ClockShifts::shared().follow(&platform_.systemEvents(), &platform_.clockChanges());
     environment.hotKeys = &hotKeys_;
     auto controller = std::make_unique<NotchController>(std::move(environment), options_.makeServices());
     controller->start();

@@ -2,6 +2,7 @@
 
 #include "app/activities/activity_view_models.h"
 #include "app/home/now_playing_card_item.h"
+#include "app/home/panel_home_qml.h"
 #include "app/shell/notch_look.h"
 
 #include <QPainter>
@@ -90,6 +91,8 @@ void registerShellQmlTypes() {
     registerActivityQmlTypes();
     // The home tab's card.
     registerHomeQmlTypes();
+    // The expanded panel, the home tab and the ear peek.
+    registerPanelHomeQmlTypes();
     // The one shared look, in every engine (tests make several).
     qmlRegisterSingletonType<NotchLook>("Orbly.Shell", 1, 0, "NotchLook", [](QQmlEngine*, QJSEngine*) -> QObject* {
         QQmlEngine::setObjectOwnership(&NotchLook::shared(), QQmlEngine::CppOwnership);

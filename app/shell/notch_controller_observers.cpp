@@ -101,7 +101,8 @@ void NotchController::installRootView() {
     rootView_ = NotchHostingView::install(
         *panel_, *env_.engine, env_.rootView,
         {{QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(model_.get())},
-         {QStringLiteral("overlay"), QVariant::fromValue<QObject*>(&env_.actions.overlay())}});
+         {QStringLiteral("overlay"), QVariant::fromValue<QObject*>(&env_.actions.overlay())},
+         {QStringLiteral("actions"), QVariant::fromValue<QObject*>(&env_.actions)}});
     panel_->setOutlineItem(rootView_ ? rootView_->findChild<MorphShapeItem*>(QStringLiteral("notchFinish")) : nullptr);
 }
 

@@ -32,6 +32,10 @@ trap cleanup EXIT
 start_desktop "$config"
 echo "desktop $config on $DISPLAY"
 
+# The panel opens on a tab with nothing time-dependent in it (Home shows the clock), so
+# its pictures stay comparable.
+mkdir -p "$XDG_CONFIG_HOME/Orbly"
+printf '{\n  "defaultTab" : "shelf"\n}\n' >"$XDG_CONFIG_HOME/Orbly/settings.json"
 xdotool mousemove 10 700
 start_orbly
 wait_until '[ -n "$(panel_window)" ]' 30 || { cat "$E2E_DIR/orbly.log"; fail "no panel window"; }
@@ -43,7 +47,7 @@ cx=$((px + pw / 2))
 focus() { xdotool getwindowfocus 2>/dev/null; }
 # The screen around the notch window (its frame and a band below), as a picture.
 snapshot() {
-    import -window root "$E2E_DIR/screen.png" && convert "$E2E_DIR/screen.png" -crop "${pw}x$((ph + 60))+$px+$py" +repage "$1"
+    settled_screen "$E2E_DIR/screen.png" && convert "$E2E_DIR/screen.png" -crop "${pw}x$((ph + 60))+$px+$py" +repage "$1"
 }
 
 # Collapsed: the pill is all there is to see; around it the desktop shows, not the

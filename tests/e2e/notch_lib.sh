@@ -129,6 +129,21 @@ pixel() {
     timeout 20 convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
 }
 
+# A picture of the screen in $1 once two taken in a row agree (views fading in have
+# settled), waiting up to $2 seconds (10).
+settled_screen() {
+    local previous="$E2E_DIR/settle-previous.png" end=$((SECONDS + ${2:-10})) differing
+    timeout 20 import -window root "$previous" || return 1
+    while ((SECONDS <= end)); do
+        sleep 0.2
+        timeout 20 import -window root "$1" || return 1
+        differing=$(compare -metric AE "$previous" "$1" null: 2>&1)
+        [ "${differing%%.*}" = 0 ] && return 0
+        cp "$1" "$previous"
+    done
+    return 1
+}
+
 # The colour of one pixel of the screen now.
 screen_pixel() {
     timeout 20 import -window root "$E2E_DIR/now.png" && pixel "$E2E_DIR/now.png" "$1" "$2"
@@ -151,14 +166,20 @@ compare_with_reference() {
     fi
 }
 
-# logind from python3-dbusmock on a private system bus: DBUS_SYSTEM_BUS_ADDRESS points at
-# it once this returns; SYSBUS_PID and MOCK_PID are what the caller stops.
-start_logind_mock() {
+# A private system bus: DBUS_SYSTEM_BUS_ADDRESS points at it once this returns;
+# SYSBUS_PID is what the caller stops.
+start_private_system_bus() {
     dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$E2E_DIR/sysbus.address" 4>"$E2E_DIR/sysbus.pid" \
         2> >(grep -v 'Failed to set fd limit' >&2)
     wait_until "[ -s '$E2E_DIR/sysbus.address' ] && [ -s '$E2E_DIR/sysbus.pid' ]" 30 || fail "no private system bus"
     SYSBUS_PID=$(head -1 "$E2E_DIR/sysbus.pid")
     export DBUS_SYSTEM_BUS_ADDRESS=$(head -1 "$E2E_DIR/sysbus.address")
+}
+
+# logind from python3-dbusmock on a private system bus: DBUS_SYSTEM_BUS_ADDRESS points at
+# it once this returns; SYSBUS_PID and MOCK_PID are what the caller stops.
+start_logind_mock() {
+    start_private_system_bus
     /usr/bin/python3 -m dbusmock --system --template logind >"$E2E_DIR/logind.log" 2>&1 &
     MOCK_PID=$!
     wait_until "timeout 5 gdbus introspect --system --dest org.freedesktop.login1 --object-path /org/freedesktop/login1 >/dev/null 2>&1" 30 \

@@ -40,6 +40,10 @@ panel_x() { window_facts "$(panel_window)" | cut -d' ' -f1; }
 left=$(((half - 640) / 2))
 right=$((half + left))
 
+# The panel opens on a tab with nothing time-dependent in it (Home shows the clock), so
+# its pictures stay comparable.
+mkdir -p "$XDG_CONFIG_HOME/Orbly"
+printf '{\n  "defaultTab" : "shelf"\n}\n' >"$XDG_CONFIG_HOME/Orbly/settings.json"
 xdotool mousemove 100 500
 start_orbly
 wait_until '[ -n "$(panel_window)" ] && [ "$(panel_x)" = $left ]' 30 || { cat "$E2E_DIR/orbly.log"; fail "panel not on the left monitor"; }
@@ -60,7 +64,7 @@ lines=$(log_lines)
 send_urls 'orbly://open' || fail "second launch failed"
 wait_for_log "presentation expanded" 30 "$lines" || fail "orbly://open did not open the panel"
 wait_until '[ "$(screen_pixel $((left + 20)) 100)" = "0,0,0" ]' 30 || fail "no panel drawn"
-import -window root "$E2E_DIR/open.png"
+settled_screen "$E2E_DIR/open.png" || fail "the open panel kept changing"
 
 # Open: the pointer on the other monitor does not take the panel along. The count is
 # taken before the move: the pointer leaving may close the panel before the command does.

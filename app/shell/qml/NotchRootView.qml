@@ -11,11 +11,13 @@ Item {
     required property QtObject viewModel
     // The shared overlay (its `message` and `pulse`); none until it is given.
     property QtObject overlay: null
+    // The notch actions (the panel's keyboard and commands); none until given.
+    property QtObject actions: null
     // The views of the presentations, from their areas; an empty one shows nothing.
-    property url expandedView
+    property url expandedView: "qrc:/Orbly/App/home/qml/ExpandedPanelView.qml"
     property url peekView: "qrc:/Orbly/App/activities/qml/PeekView.qml"
     property url messageView: "qrc:/Orbly/App/activities/qml/MessagePeekView.qml"
-    property url earPeekView
+    property url earPeekView: "qrc:/Orbly/App/home/qml/EarPeekView.qml"
     property url earsView: "qrc:/Orbly/App/activities/qml/EarsView.qml"
 
     // View state: a file drag hangs over the surface and may be dropped; the pulse ring.
@@ -176,6 +178,8 @@ Item {
                 anchors.fill: parent
                 shown: root.branch === "expanded"
                 view: root.expandedView
+                overlay: root.overlay
+                actions: root.actions
                 inDuration: 200
                 inDelay: root.reduceMotion ? 0 : 170
                 outDuration: 70

@@ -39,6 +39,7 @@ struct FakeNowPlayingFeed final : NowPlayingService {
     std::optional<NowPlayingInfo> trackFlash() const override { return flash; }
     std::optional<QImage> artwork() const override { return image; }
     std::optional<RGBColor> tint() const override { return colour; }
+    void perform(const NowPlayingCommand& command) override { commands.push_back(command); }
     void setInfo(const std::optional<NowPlayingInfo>& value) {
         current = value;
         Q_EMIT infoChanged();
@@ -57,6 +58,7 @@ struct FakeNowPlayingFeed final : NowPlayingService {
     std::optional<NowPlayingInfo> flash;
     std::optional<QImage> image;
     std::optional<RGBColor> colour;
+    std::vector<NowPlayingCommand> commands;
 };
 
 struct FakeTimerFeed final : TimerService {

@@ -58,7 +58,10 @@ protected:
         const bool ok = fixture.load(QUrl(QStringLiteral("qrc:/Orbly/App/shell/qml/NotchRootView.qml")),
                                      {{QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(&model)},
                                       {QStringLiteral("overlay"), QVariant::fromValue<QObject*>(&overlay)},
-                                      // The slots alone: the activity views have tests of their own.
+                                      // The slots alone: the activity and panel views have tests
+                                      // of their own.
+                                      {QStringLiteral("expandedView"), QUrl()},
+                                      {QStringLiteral("earPeekView"), QUrl()},
                                       {QStringLiteral("peekView"), QUrl()},
                                       {QStringLiteral("messageView"), QUrl()},
                                       {QStringLiteral("earsView"), QUrl()}});

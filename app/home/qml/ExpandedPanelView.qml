@@ -1,0 +1,152 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import Corvana.UI
+import Orbly.Shell
+import Orbly.App
+import Orbly.Home
+
+// The expanded panel: the header row with the tab bar laid out around the notch and the
+// header buttons, and under it the content area (a timer alert, the mirror or the
+// selected tab's view). Every choice comes from ExpandedPanelModel; this view lays out.
+Item {
+    id: root
+    objectName: "expandedPanelView"
+
+    property QtObject viewModel: null
+    property QtObject overlay: null
+    property QtObject actions: null
+    property real notchWidth: 0
+    property real notchHeight: 0
+    property real leftSpace: 0
+    property real rightSpace: 0
+    // The view of each tab by name, and of the alert and the mirror; the other areas'
+    // views are added as they land (an absent one leaves the area empty).
+    property var tabViews: ({ "home": "qrc:/Orbly/App/home/qml/HomeView.qml" })
+    property url alertView
+    property url mirrorView
+    property alias model: panel
+
+    readonly property bool highContrast: NotchLook.highContrast(Corvana.increasedContrast)
+    readonly property color dim: Qt.rgba(1, 1, 1, panel.dimOpacity(highContrast))
+    readonly property url contentView: panel.content === "alert" ? alertView
+                                     : panel.content === "mirror" ? mirrorView
+                                     : (tabViews[panel.content] !== undefined ? tabViews[panel.content] : "")
+
+    ExpandedPanelModel {
+        id: panel
+        viewModel: root.viewModel
+        overlay: root.overlay
+        actions: root.actions
+        leftSpace: root.leftSpace
+        onFocusTabsRequested: tabBar.forceActiveFocus(Qt.TabFocusReason)
+    }
+    Component.onCompleted: panel.consumeFocusRequest()
+
+    Column {
+        x: panel.sidePadding
+        y: panel.topPadding
+        width: Math.max(0, root.width - 2 * panel.sidePadding)
+        height: Math.max(0, root.height - panel.topPadding - 14)
+        spacing: 8
+
+        StaggerIn {
+            id: headerRow
+            index: 0
+            width: parent.width
+            height: Math.max(24, root.notchHeight)
+
+            Item {
+                objectName: "tabBar"
+                id: tabBar
+                anchors.verticalCenter: parent.verticalCenter
+                width: tabRow.width
+                height: tabRow.height
+                activeFocusOnTab: true
+                Accessible.role: Accessible.PageTabList
+                Accessible.name: qsTr("Jars")
+                onActiveFocusChanged: panel.setTabsFocused(activeFocus)
+                Keys.onLeftPressed: (event) => { event.accepted = panel.moveSelection(false) }
+                Keys.onRightPressed: (event) => { event.accepted = panel.moveSelection(true) }
+
+                Row {
+                    id: tabRow
+                    spacing: 0
+                    Row {
+                        objectName: "leftGroup"
+                        spacing: 4
+                        width: panel.isPill ? implicitWidth : panel.availableWidth
+                        Repeater {
+                            model: panel.leftTabs
+                            PanelTabButton {
+                                tabData: modelData
+                                panel: root.model
+                                bar: tabBar
+                                dim: root.dim
+                            }
+                        }
+                    }
+                    Item {
+                        objectName: "notchSpacer"
+                        visible: !panel.isPill
+                        width: root.notchWidth + 20
+                        height: 1
+                        Accessible.ignored: true
+                    }
+                    Row {
+                        objectName: "rightGroup"
+                        spacing: 4
+                        visible: panel.rightTabs.length > 0
+                        Repeater {
+                            model: panel.rightTabs
+                            PanelTabButton {
+                                tabData: modelData
+                                panel: root.model
+                                bar: tabBar
+                                dim: root.dim
+                            }
+                        }
+                    }
+                }
+            }
+
+            Row {
+                objectName: "headerButtons"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 4
+                Repeater {
+                    model: panel.headerButtons
+                    PanelHeaderButton {
+                        objectName: "headerButton_" + modelData.id
+                        symbol: modelData.symbol
+                        text: modelData.text
+                        highlighted: modelData.highlighted
+                        dim: root.dim
+                        onClicked: panel.pressHeaderButton(modelData.id)
+                    }
+                }
+            }
+        }
+
+        StaggerIn {
+            index: 1
+            width: parent.width
+            height: Math.max(0, parent.height - headerRow.height - parent.spacing)
+
+            Loader {
+                id: content
+                objectName: "panelContent"
+                anchors.fill: parent
+                active: root.contentView.toString() !== ""
+                source: root.contentView
+                opacity: status === Loader.Ready ? 1 : 0
+                Behavior on opacity {
+                    enabled: panel.content === "alert" || panel.content === "mirror"
+                    NumberAnimation { duration: 200 }
+                }
+            }
+            Binding { target: content.item; property: "viewModel"; value: root.viewModel; when: content.item !== null && content.item.hasOwnProperty("viewModel") }
+            Binding { target: content.item; property: "overlay"; value: root.overlay; when: content.item !== null && content.item.hasOwnProperty("overlay") }
+        }
+    }
+}
