@@ -3,6 +3,7 @@
 #include "app/activities/activity_actions.h"
 #include "app/activities/activity_hit_zones.h"
 #include "app/activities/activity_ring_item.h"
+#include "app/home/ear_peek_model.h"
 #include "app/shell/notch_look.h"
 #include "app/shell/notch_services.h"
 #include "app/shell/notch_view_model.h"
@@ -186,6 +187,7 @@ void EarsModel::rebuild() {
     collapsed_ = collapsed;
     showsFlash_ = flash.has_value() && layout.primaryIsNowPlaying();
     flashKey_ = showsFlash_ ? flash->trackKey() : QString();
+    flashLine_ = showsFlash_ ? peekLine(*flash) : QString();
     accessibleLabel_ = labels.join(QStringLiteral(", "));
 
     QStringList shown;

@@ -64,6 +64,8 @@ class EarsModel : public QObject {
     Q_PROPERTY(QVariantMap privacy READ privacy NOTIFY changed)
     Q_PROPERTY(bool showsFlash READ showsFlash NOTIFY changed)
     Q_PROPERTY(QString flashKey READ flashKey NOTIFY changed)
+    // The flashed track as the track flash shows it (the ear peek's line).
+    Q_PROPERTY(QString flashLine READ flashLine NOTIFY changed)
     // The now-playing artwork the track's glyph draws; null without one.
     Q_PROPERTY(QImage artwork READ artwork NOTIFY changed)
     Q_PROPERTY(QString accessibleLabel READ accessibleLabel NOTIFY changed)
@@ -87,6 +89,7 @@ public:
     QVariantMap privacy() const { return privacy_; }
     bool showsFlash() const { return showsFlash_; }
     QString flashKey() const { return flashKey_; }
+    QString flashLine() const { return flashLine_; }
     QImage artwork() const { return artwork_; }
     QString accessibleLabel() const { return accessibleLabel_; }
 
@@ -123,6 +126,7 @@ private:
     QVariantMap privacy_;
     bool showsFlash_ = false;
     QString flashKey_;
+    QString flashLine_;
     QImage artwork_;
     QString accessibleLabel_;
     QString described_;

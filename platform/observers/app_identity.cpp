@@ -187,43 +187,6 @@ QString InstalledApps::displayName(const QString& bundleID) {
     return name;
 }
 
-std::optional<QIcon> InstalledApps::icon(const QString& bundleID) {
-    if (const auto cached = icons_.constFind(bundleID); cached != icons_.constEnd()) {
-        return *cached;
-    }
-    const auto app = find(bundleID);
-    if (!app) {
-        return std::nullopt;
-    }
-    auto found = iconNamed(app->icon);
-    if (found) {
-        icons_.insert(bundleID, *found);
-    }
-    return found;
-}
-
-std::optional<QIcon> InstalledApps::iconNamed(const QString& nameOrPath) {
-    if (nameOrPath.isEmpty()) {
-        return std::nullopt;
-    }
-    if (QFileInfo(nameOrPath).isAbsolute()) {
-        if (!QFileInfo(nameOrPath).isFile()) {
-            return std::nullopt;
-        }
-        QIcon icon(nameOrPath);
-        // A file that does not decode draws nothing.
-        if (icon.pixmap(32).isNull()) {
-            return std::nullopt;
-        }
-        return icon;
-    }
-    QIcon icon = QIcon::fromTheme(nameOrPath);
-    if (icon.isNull()) {
-        return std::nullopt;
-    }
-    return icon;
-}
-
 std::optional<InstalledApp> FakeInstalledApps::find(const QString& bundleID) {
     for (const InstalledApp& app : apps) {
         if (!bundleID.isEmpty() && app.bundleID.compare(bundleID, Qt::CaseInsensitive) == 0) {

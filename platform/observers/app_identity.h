@@ -1,13 +1,15 @@
 #pragma once
 
 #include <QHash>
-#include <QIcon>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <optional>
 #include <vector>
+
+class QIcon;
 
 namespace orbly::platform {
 
@@ -88,7 +90,9 @@ public:
 
 private:
     QHash<QString, QString> names_;
-    QHash<QString, QIcon> icons_;
+    // QIcon values, kept as variants so that this header and app_identity.cpp need no
+    // Qt Gui: the now-playing helper builds them without it. See app_icons.cpp.
+    QHash<QString, QVariant> icons_;
 };
 
 // For tests: the installed apps set by hand.

@@ -93,6 +93,7 @@ Item {
                 anchors.fill: parent
                 property int front: 0
                 property var keys: ["", ""]
+                property var lines: ["", ""]
                 readonly property string key: ears.flashKey
                 function take(key) {
                     if (key === "" || keys[front] === key)
@@ -101,6 +102,9 @@ Item {
                     const updated = keys.slice()
                     updated[next] = key
                     keys = updated
+                    const shown = lines.slice()
+                    shown[next] = ears.flashLine
+                    lines = shown
                     front = next
                 }
                 onKeyChanged: take(key)
@@ -118,6 +122,11 @@ Item {
                         Behavior on opacity {
                             enabled: !root.snapshot
                             NumberAnimation { duration: 180; easing.type: Easing.BezierSpline; easing.bezierCurve: NotchLook.easeOut }
+                        }
+                        TrackFlashLabel {
+                            width: parent.width
+                            anchors.verticalCenter: parent.verticalCenter
+                            line: flashSlots.lines[index]
                         }
                     }
                 }

@@ -323,13 +323,21 @@ TEST_F(ActivityViewsQml, OneFlashReplacingAnotherCrossFades) {
     model.setEarFlash(first);
     ASSERT_TRUE(loadEars(46)) << fixture.errors().toStdString();
     auto key = [&](const char* slot) { return item(slot)->property("trackKey").toString(); };
+    // The slot's track flash label: the track's peek line, kept while it fades out.
+    auto line = [&](const char* slot) {
+        const QList<QQuickItem*> children = item(slot)->childItems();
+        return children.isEmpty() ? QString() : children.first()->property("text").toString();
+    };
     EXPECT_TRUE(shows("flashSlot0"));
     EXPECT_EQ(key("flashSlot0"), first.trackKey());
+    EXPECT_EQ(line("flashSlot0"), QStringLiteral("First \u2014 Band"));
 
     model.setEarFlash(second);
     fixture.settle();
     EXPECT_TRUE(shows("flashSlot1"));
     EXPECT_EQ(key("flashSlot1"), second.trackKey());
+    EXPECT_EQ(line("flashSlot1"), QStringLiteral("Second \u2014 Band"));
+    EXPECT_EQ(line("flashSlot0"), QStringLiteral("First \u2014 Band"));
     EXPECT_FALSE(shows("flashSlot0"));
 
     // Gone and back: the same slot, never the same track twice on screen.
