@@ -53,6 +53,9 @@ Platform::Platform(Services services) : services_(std::move(services)) {
     if (!services_.systemEvents) {
         services_.systemEvents = std::make_unique<FakeSystemEvents>();
     }
+    if (!services_.clockChanges) {
+        services_.clockChanges = std::make_unique<FakeClockChanges>();
+    }
     if (!services_.workspace) {
         services_.workspace = std::make_unique<FakeWorkspace>();
     }
@@ -113,6 +116,7 @@ std::unique_ptr<Platform> Platform::createLinux() {
     services.keyTap = std::make_unique<X11KeyEventTap>();
     services.drags = std::make_unique<X11DragPasteboard>();
     services.systemEvents = std::make_unique<LogindSystemEvents>();
+    services.clockChanges = std::make_unique<TimerfdClockChanges>();
     services.workspace = std::make_unique<X11Workspace>();
     services.menus = std::make_unique<QtMenuTracking>();
     services.haptics = std::make_unique<NoHapticPerformer>();

@@ -19,6 +19,7 @@
 #include "platform/feedback/haptic_performer.h"
 #include "platform/feedback/screen_reader.h"
 #include "platform/observers/app_identity.h"
+#include "platform/observers/clock_changes.h"
 #include "platform/observers/menu_tracking.h"
 #include "platform/observers/system_events.h"
 #include "platform/observers/workspace.h"
@@ -80,6 +81,8 @@ public:
         // paste keys (X11KeyPoster / FakeKeyPoster).
         std::unique_ptr<SystemClipboard> clipboard;
         std::unique_ptr<KeyPoster> keyPoster;
+        // Jumps of the wall clock (TimerfdClockChanges / FakeClockChanges).
+        std::unique_ptr<ClockChanges> clockChanges;
     };
 
     // A service left empty gets its fake.
@@ -120,6 +123,7 @@ public:
     MprisClient& mpris() const { return *services_.mpris; }
     SystemClipboard& clipboard() const { return *services_.clipboard; }
     KeyPoster& keyPoster() const { return *services_.keyPoster; }
+    ClockChanges& clockChanges() const { return *services_.clockChanges; }
 
 private:
     Services services_;

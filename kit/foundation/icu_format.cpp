@@ -22,6 +22,7 @@
 #include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace orbly::IcuFormat {
 
@@ -301,6 +302,41 @@ QString localeDisplayName(QStringView identifier, const QLocale& displayLocale) 
         return {};
     }
     return name;
+}
+
+QString formatHoursMinutes(std::int64_t minutes, const QLocale& locale) {
+    const std::int64_t total = std::max<std::int64_t>(0, minutes);
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::MeasureFormat format(icuLocale(locale), UMEASFMT_WIDTH_NARROW, status);
+    if (U_FAILURE(status)) {
+        return {};
+    }
+    // Measures own their units; an array keeps them alive until formatted.
+    std::vector<icu::Measure> measures;
+    measures.reserve(2);
+    const auto add = [&](std::int64_t value, icu::MeasureUnit* unit) {
+        if (U_SUCCESS(status) && unit) {
+            measures.emplace_back(icu::Formattable(static_cast<int64_t>(value)), unit, status);
+        } else {
+            delete unit;
+        }
+    };
+    if (total >= 60) {
+        add(total / 60, icu::MeasureUnit::createHour(status));
+    }
+    if (total % 60 != 0 || total == 0) {
+        add(total % 60, icu::MeasureUnit::createMinute(status));
+    }
+    if (U_FAILURE(status) || measures.empty()) {
+        return {};
+    }
+    icu::UnicodeString text;
+    icu::FieldPosition position(icu::FieldPosition::DONT_CARE);
+    format.formatMeasures(measures.data(), static_cast<int32_t>(measures.size()), text, position, status);
+    if (U_FAILURE(status)) {
+        return {};
+    }
+    return qString(text);
 }
 
 }  // namespace orbly::IcuFormat

@@ -65,4 +65,9 @@ QString formatMilliseconds(std::int64_t milliseconds, const QLocale& locale);
 // short ASCII identifier, so callers pick their own stand-in.
 QString localeDisplayName(QStringView identifier, const QLocale& displayLocale);
 
+// Whole minutes as hours and minutes in the locale's narrow measure format, units whose
+// value is zero left out ("2h 5m", "1h", "45m" in en_US); zero is "0m". A negative count
+// reads as zero. Empty when ICU fails, so callers pick their own stand-in.
+QString formatHoursMinutes(std::int64_t minutes, const QLocale& locale);
+
 }  // namespace orbly::IcuFormat
