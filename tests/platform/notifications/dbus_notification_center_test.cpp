@@ -22,24 +22,7 @@ struct NotificationDaemon {
 
     ~NotificationDaemon() { QDBusConnection::disconnectFromBus(client.name()); }
 
-    // The arguments of each recorded call of the method, in order.
-    std::vector<QVariantList> calls(const QString& method) {
-        const QDBusMessage reply = mock.mock(kPath, QStringLiteral("GetMethodCalls"), {method});
-        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
-        const QDBusArgument list = reply.arguments().value(0).value<QDBusArgument>();
-        std::vector<QVariantList> found;
-        list.beginArray();
-        while (!list.atEnd()) {
-            list.beginStructure();
-            quint64 time = 0;
-            QVariantList arguments;
-            list >> time >> arguments;
-            list.endStructure();
-            found.push_back(arguments);
-        }
-        list.endArray();
-        return found;
-    }
+    std::vector<QVariantList> calls(const QString& method) { return mock.methodCalls(kPath, method); }
 };
 
 QVariant plain(const QVariant& value) {
