@@ -16,10 +16,12 @@
 #include "platform/input/x11_key_event_tap.h"
 #include "platform/input/x11_pointer_monitor.h"
 #include "platform/mpris/dbus_mpris_client.h"
+#include "platform/notifications/dbus_notification_center.h"
 #include "platform/observers/x11_workspace.h"
 #include "platform/panel/x11_panel_window_system.h"
 #include "platform/peer/linux_peer_verifier.h"
 #include "platform/settings/file_settings_store.h"
+#include "platform/sounds/canberra_event_sounds.h"
 
 #include <QCoreApplication>
 
@@ -101,6 +103,12 @@ Platform::Platform(Services services) : services_(std::move(services)) {
     if (!services_.keyPoster) {
         services_.keyPoster = std::make_unique<FakeKeyPoster>();
     }
+    if (!services_.notifications) {
+        services_.notifications = std::make_unique<FakeNotificationCenter>();
+    }
+    if (!services_.sounds) {
+        services_.sounds = std::make_unique<FakeEventSounds>();
+    }
 }
 
 Platform::~Platform() = default;
@@ -134,6 +142,8 @@ std::unique_ptr<Platform> Platform::createLinux() {
     services.mpris = std::make_unique<DBusMprisClient>();
     services.clipboard = QtSystemClipboard::create();
     services.keyPoster = std::make_unique<X11KeyPoster>();
+    services.notifications = std::make_unique<DBusNotificationCenter>();
+    services.sounds = std::make_unique<CanberraEventSounds>();
     return std::make_unique<Platform>(std::move(services));
 }
 

@@ -16,6 +16,7 @@
 #include "platform/input/pointer_monitor.h"
 #include "platform/login/login_item.h"
 #include "platform/mpris/mpris_client.h"
+#include "platform/notifications/notification_center.h"
 #include "platform/feedback/haptic_performer.h"
 #include "platform/feedback/screen_reader.h"
 #include "platform/observers/app_identity.h"
@@ -25,6 +26,7 @@
 #include "platform/observers/workspace.h"
 #include "platform/permissions/permission_probes.h"
 #include "platform/screens/screen_service.h"
+#include "platform/sounds/event_sounds.h"
 
 #include <memory>
 
@@ -83,6 +85,10 @@ public:
         std::unique_ptr<KeyPoster> keyPoster;
         // Jumps of the wall clock (TimerfdClockChanges / FakeClockChanges).
         std::unique_ptr<ClockChanges> clockChanges;
+        // Desktop notifications (DBusNotificationCenter / FakeNotificationCenter) and event
+        // sounds (CanberraEventSounds / FakeEventSounds).
+        std::unique_ptr<NotificationCenter> notifications;
+        std::unique_ptr<EventSounds> sounds;
     };
 
     // A service left empty gets its fake.
@@ -124,6 +130,8 @@ public:
     SystemClipboard& clipboard() const { return *services_.clipboard; }
     KeyPoster& keyPoster() const { return *services_.keyPoster; }
     ClockChanges& clockChanges() const { return *services_.clockChanges; }
+    NotificationCenter& notifications() const { return *services_.notifications; }
+    EventSounds& sounds() const { return *services_.sounds; }
 
 private:
     Services services_;

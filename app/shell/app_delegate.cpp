@@ -18,6 +18,7 @@
 #include "app/home/now_playing_setup.h"
 #include "app/activities/reveal_in_file_manager.h"
 #include "app/clipboard/clipboard_service.h"
+#include "app/productivity/timer_service.h"
 #include "app/shell/notch_look.h"
 
 #include "corvana/ui/corvana_theme_store.h"
@@ -183,6 +184,15 @@ NotchServices AppDelegate::makeServices(platform::Platform& platform, const Cloc
     services.nowPlaying = makeNowPlayingService(platform.mpris(), platform.installedApps(), platform.systemEvents(),
                                                 platform.settings(), clock);
     services.clipboard = makeClipboardService(platform, clock, services.activityGate.get());
+    AppTimerService::Environment timers{platform.settings(), platform.notifications(), platform.sounds(),
+                                        std::shared_ptr<const Clock>(&clock, [](const Clock*) {})};
+    timers.clockChanges = &platform.clockChanges();
+    timers.systemEvents = &platform.systemEvents();
+    if (const auto folder = appFolder()) {
+        timers.dataFolder = folder->parent_path();
+    }
+    timers.beep = [] { QApplication::beep(); };
+    services.timers = std::make_unique<AppTimerService>(std::move(timers));
     return services;
 }
 

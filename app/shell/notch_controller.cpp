@@ -277,6 +277,9 @@ void NotchController::teardown() {
     if (services_.scratchpad) {
         services_.scratchpad->flush();
     }
+    if (services_.timers) {
+        services_.timers->flush();
+    }
 }
 
 // MARK: settings

@@ -164,6 +164,8 @@ public:
     virtual std::vector<QUuid> timerIDs() const { return {}; }
     // Adds a running countdown; the board refuses (and beeps) when it is full.
     virtual void start(const std::optional<QString>&, double) {}
+    // Writes the pending save now (at quit).
+    virtual void flush() {}
 
     // The live-activity centre: the countdowns and the focus cycle.
     virtual TimerBoard board() const { return {}; }

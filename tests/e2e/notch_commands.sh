@@ -120,6 +120,10 @@ expect_refusal() {
     grep -q "app.corvana.orbly.Actions.Error.Unavailable" <<<"$out" || fail "$1: not a refusal: $out"
     grep -qF "$text" <<<"$out" || fail "$1: $out"
 }
+# Eight hour-long timers fill the board; the ninth is refused.
+for i in 1 2 3 4 5 6 7 8; do
+    "${actions[@]}" --method app.corvana.orbly.Actions.StartTimer 60 "t$i" >/dev/null || fail "StartTimer $i failed"
+done
 expect_refusal "Orbly couldn't start the timer. Check that the Timers jar is on and that no more than 8 timers are running." \
     app.corvana.orbly.Actions.StartTimer 0.5 ''
 expect_refusal "Orbly couldn't start the timer." app.corvana.orbly.Actions.StartTimer nan 'Tea'

@@ -2,11 +2,16 @@
 
 #include "tests/platform/input/x11_wait.h"
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <vector>
 
 // A message bus of the test's own, and python3-dbusmock services on it standing in for
 // the system services (UPower, BlueZ, custom mocks). Nothing needs a real device.
@@ -70,6 +75,25 @@ public:
     // reply, or an error message.
     QDBusMessage mock(const QString& path, const QString& method, const QVariantList& arguments = {}) {
         return call(path, QStringLiteral("org.freedesktop.DBus.Mock"), method, arguments);
+    }
+    // The arguments of each call of a method the mock recorded on an object, in order (an
+    // empty list, and a test failure, when the mock did not answer).
+    std::vector<QVariantList> methodCalls(const QString& path, const QString& method) {
+        const QDBusMessage reply = mock(path, QStringLiteral("GetMethodCalls"), {method});
+        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        const QDBusArgument list = reply.arguments().value(0).value<QDBusArgument>();
+        std::vector<QVariantList> calls;
+        list.beginArray();
+        while (!list.atEnd()) {
+            list.beginStructure();
+            quint64 time = 0;
+            QVariantList arguments;
+            list >> time >> arguments;
+            list.endStructure();
+            calls.push_back(arguments);
+        }
+        list.endArray();
+        return calls;
     }
     QDBusMessage call(const QString& path, const QString& interface, const QString& method,
                       const QVariantList& arguments = {}) {

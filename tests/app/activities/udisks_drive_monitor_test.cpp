@@ -102,21 +102,7 @@ protected:
         managerCall(QStringLiteral("SetUnmountError"), {QVariant::fromValue(QDBusObjectPath(block)), error});
     }
     int calls(const QString& object, const QString& method) {
-        const QDBusMessage reply = udisks->mock(object, QStringLiteral("GetMethodCalls"), {method});
-        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
-        const QDBusArgument list = reply.arguments().value(0).value<QDBusArgument>();
-        int count = 0;
-        list.beginArray();
-        while (!list.atEnd()) {
-            list.beginStructure();
-            quint64 time = 0;
-            QVariantList arguments;
-            list >> time >> arguments;
-            list.endStructure();
-            ++count;
-        }
-        list.endArray();
-        return count;
+        return int(udisks->methodCalls(object, method).size());
     }
     // Waits for the event count, then lets late events in before the caller compares.
     bool waitForEvents(std::size_t count) {

@@ -29,6 +29,7 @@ struct TestTimers : TimerService {
             ids.push_back(QUuid::createUuid());
         }
     }
+    void flush() override { log.add(QStringLiteral("timers.flush")); }
     CallLog& log;
     std::vector<QUuid> ids{QUuid::createUuid()};
     bool accepts = true;
@@ -118,6 +119,13 @@ struct ActionsFixture : ShellFixture {
 };
 
 // MARK: waiting for the controller
+
+TEST(NotchActions, TeardownWritesThePendingTimers) {
+    ActionsFixture f;
+    EXPECT_EQ(f.log.count(QStringLiteral("timers.flush")), 0);
+    f.c().teardown();
+    EXPECT_EQ(f.log.count(QStringLiteral("timers.flush")), 1);
+}
 
 TEST(NotchActions, BeforeTheControllerCommandsFailSilentlyAndURLsWait) {
     ShellFixture f;

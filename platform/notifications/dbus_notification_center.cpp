@@ -1,0 +1,83 @@
+#include "platform/notifications/dbus_notification_center.h"
+
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QLoggingCategory>
+#include <QVariantMap>
+
+namespace orbly::platform {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcNotifications, "app.corvana.orbly.platform.notifications")
+
+const QString kService = QStringLiteral("org.freedesktop.Notifications");
+const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
+
+}  // namespace
+
+DBusNotificationCenter::DBusNotificationCenter(QDBusConnection bus, QObject* parent)
+    : QObject(parent), bus_(std::move(bus)) {
+    bus_.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
+                 SLOT(notificationClosed(uint, uint)));
+}
+
+void DBusNotificationCenter::post(const NotificationRequest& request) {
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
+    const QVariantMap hints{{QStringLiteral("desktop-entry"), QStringLiteral("app.corvana.orbly")},
+                            {QStringLiteral("suppress-sound"), true}};
+    const uint replaces = shown_.value(request.identifier, 0);
+    call << QStringLiteral("Orbly") << replaces << QStringLiteral("app.corvana.orbly") << request.title
+         << request.body << QStringList() << hints << -1;
+    closeOnReply_.remove(request.identifier);
+    ++pending_[request.identifier];
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
+    const QString identifier = request.identifier;
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, identifier](QDBusPendingCallWatcher* done) {
+        done->deleteLater();
+        if (--pending_[identifier] <= 0) {
+            pending_.remove(identifier);
+        }
+        const QDBusPendingReply<uint> reply = *done;
+        if (reply.isError()) {
+            qCInfo(lcNotifications) << "notification not shown:" << reply.error().message();
+            return;
+        }
+        if (closeOnReply_.contains(identifier)) {
+            if (!pending_.contains(identifier)) {
+                closeOnReply_.remove(identifier);
+            }
+            bus_.asyncCall(QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("CloseNotification"))
+                           << reply.value());
+            return;
+        }
+        shown_.insert(identifier, reply.value());
+    });
+}
+
+void DBusNotificationCenter::withdraw(const QString& identifier) {
+    if (pending_.contains(identifier)) {
+        closeOnReply_.insert(identifier);
+    }
+    const auto found = shown_.constFind(identifier);
+    if (found == shown_.constEnd()) {
+        return;
+    }
+    const uint id = found.value();
+    shown_.erase(found);
+    bus_.asyncCall(QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("CloseNotification"))
+                   << id);
+}
+
+void DBusNotificationCenter::notificationClosed(uint id, uint) {
+    for (auto it = shown_.begin(); it != shown_.end(); ++it) {
+        if (it.value() == id) {
+            shown_.erase(it);
+            return;
+        }
+    }
+}
+
+}  // namespace orbly::platform

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/notifications/notification_center.h"
+
+#include <QDBusConnection>
+#include <QHash>
+#include <QObject>
+#include <QSet>
+
+namespace orbly::platform {
+
+// org.freedesktop.Notifications on the session bus. The server names each notification
+// by a number; the identifier → number map lets a repost replace and a withdraw close the
+// right one. Calls never block: with no server on the bus they fail and nothing shows.
+class DBusNotificationCenter final : public QObject, public NotificationCenter {
+    Q_OBJECT
+public:
+    explicit DBusNotificationCenter(QDBusConnection bus = QDBusConnection::sessionBus(), QObject* parent = nullptr);
+
+    void post(const NotificationRequest& request) override;
+    void withdraw(const QString& identifier) override;
+
+private Q_SLOTS:
+    void notificationClosed(uint id, uint reason);
+
+private:
+    QDBusConnection bus_;
+    QHash<QString, uint> shown_;
+    // Withdrawn while the server had not yet answered the post.
+    QSet<QString> closeOnReply_;
+    // Answers still outstanding per identifier (a repost may overtake the first).
+    QHash<QString, int> pending_;
+};
+
+}  // namespace orbly::platform

@@ -1,0 +1,1 @@
+#include "platform/notifications/notification_center.h"

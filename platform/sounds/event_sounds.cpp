@@ -1,0 +1,1 @@
+#include "platform/sounds/event_sounds.h"

@@ -1,0 +1,95 @@
+#include "platform/notifications/dbus_notification_center.h"
+#include "tests/support/private_bus.h"
+
+#include <QDBusArgument>
+#include <QDBusMetaType>
+
+#include <gtest/gtest.h>
+
+namespace orbly::testing {
+namespace {
+
+using platform::DBusNotificationCenter;
+using platform::NotificationRequest;
+
+const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+
+struct NotificationDaemon {
+    PrivateBus bus;
+    DBusMock mock{bus, {QStringLiteral("-t"), QStringLiteral("notification_daemon")},
+                  QStringLiteral("org.freedesktop.Notifications"), kPath};
+    QDBusConnection client = bus.connect(QStringLiteral("notifications-client"));
+
+    ~NotificationDaemon() { QDBusConnection::disconnectFromBus(client.name()); }
+
+    std::vector<QVariantList> calls(const QString& method) { return mock.methodCalls(kPath, method); }
+};
+
+QVariant plain(const QVariant& value) {
+    // Arguments inside the recorded call come as variants of D-Bus values.
+    if (value.canConvert<QDBusVariant>()) {
+        return value.value<QDBusVariant>().variant();
+    }
+    return value;
+}
+
+TEST(DBusNotificationCenter, PostsReplacesAndWithdrawsByIdentifier) {
+    NotificationDaemon daemon;
+    ASSERT_TRUE(daemon.bus.ok());
+    ASSERT_TRUE(daemon.mock.ok());
+    DBusNotificationCenter center(daemon.client);
+
+    center.post({QStringLiteral("A"), QStringLiteral("Timer finished"), QStringLiteral("Tea is up.")});
+    ASSERT_TRUE(waitUntil([&] { return daemon.calls(QStringLiteral("Notify")).size() == 1; }));
+    const QVariantList first = daemon.calls(QStringLiteral("Notify")).front();
+    ASSERT_EQ(first.size(), 8);
+    EXPECT_EQ(plain(first[0]).toString(), QStringLiteral("Orbly"));
+    EXPECT_EQ(plain(first[1]).toUInt(), 0u);
+    EXPECT_EQ(plain(first[2]).toString(), QStringLiteral("app.corvana.orbly"));
+    EXPECT_EQ(plain(first[3]).toString(), QStringLiteral("Timer finished"));
+    EXPECT_EQ(plain(first[4]).toString(), QStringLiteral("Tea is up."));
+    EXPECT_TRUE(qdbus_cast<QStringList>(plain(first[5])).isEmpty());
+    const QVariantMap hints = qdbus_cast<QVariantMap>(plain(first[6]));
+    EXPECT_EQ(plain(hints.value(QStringLiteral("desktop-entry"))).toString(), QStringLiteral("app.corvana.orbly"));
+    EXPECT_EQ(plain(hints.value(QStringLiteral("suppress-sound"))).toBool(), true);
+    EXPECT_EQ(plain(first[7]).toInt(), -1);
+
+    // The same identifier again replaces the shown one; another gets its own.
+    QTest::qWait(100);
+    center.post({QStringLiteral("A"), QStringLiteral("Timer finished"), QStringLiteral("Tea is up.")});
+    center.post({QStringLiteral("B"), QStringLiteral("Break time"), QStringLiteral("Focus 1 done · 5 min break")});
+    ASSERT_TRUE(waitUntil([&] { return daemon.calls(QStringLiteral("Notify")).size() == 3; }));
+    EXPECT_EQ(plain(daemon.calls(QStringLiteral("Notify"))[1][1]).toUInt(), 1u);
+
+    QTest::qWait(100);
+    center.withdraw(QStringLiteral("unknown"));
+    center.withdraw(QStringLiteral("B"));
+    ASSERT_TRUE(waitUntil([&] { return daemon.calls(QStringLiteral("CloseNotification")).size() == 1; }));
+    EXPECT_EQ(plain(daemon.calls(QStringLiteral("CloseNotification")).front()[0]).toUInt(), 2u);
+}
+
+TEST(DBusNotificationCenter, WithdrawBeforeTheServerAnsweredStillCloses) {
+    NotificationDaemon daemon;
+    ASSERT_TRUE(daemon.mock.ok());
+    DBusNotificationCenter center(daemon.client);
+    center.post({QStringLiteral("A"), QStringLiteral("Timer finished"), QStringLiteral("1 min is up.")});
+    center.withdraw(QStringLiteral("A"));
+    ASSERT_TRUE(waitUntil([&] { return daemon.calls(QStringLiteral("CloseNotification")).size() == 1; }));
+}
+
+TEST(DBusNotificationCenter, WithoutAServerNothingIsShownAndNothingFails) {
+    PrivateBus bus;
+    ASSERT_TRUE(bus.ok());
+    QDBusConnection client = bus.connect(QStringLiteral("notifications-lonely"));
+    {
+        DBusNotificationCenter center(client);
+        center.post({QStringLiteral("A"), QStringLiteral("Timer finished"), QStringLiteral("1 min is up.")});
+        QTest::qWait(200);
+        center.withdraw(QStringLiteral("A"));
+        QTest::qWait(50);
+    }
+    QDBusConnection::disconnectFromBus(client.name());
+}
+
+}  // namespace
+}  // namespace orbly::testing
