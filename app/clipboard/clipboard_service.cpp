@@ -1,7 +1,6 @@
 #include "app/clipboard/clipboard_service.h"
 
 #include "app/clipboard/clipboard_images.h"
-#include "app/clipboard/clipboard_view_models.h"
 #include "kit/clipboard/clipboard_smart.h"
 #include "kit/foundation/app_paths.h"
 #include "kit/foundation/log_categories.h"
@@ -60,9 +59,6 @@ int milliseconds(double seconds) {
     const double ms = std::ceil(std::max(seconds, 0.0) * 1000.0);
     return ms > 2.0e9 ? 2000000000 : static_cast<int>(ms);
 }
-
-// Main thread only, as the service.
-AppClipboardService* sharedService = nullptr;
 
 }  // namespace
 
@@ -148,15 +144,6 @@ AppClipboardService::AppClipboardService(Environment environment, QObject* paren
         imageQueue_->async([store] { store.removeAll(); });
     }
     observeSystem();
-    if (!sharedService) {
-        sharedService = this;
-        // The views that read it can load from here on.
-        registerClipboardQmlTypes();
-    }
-}
-
-AppClipboardService* AppClipboardService::shared() {
-    return sharedService;
 }
 
 void AppClipboardService::beep() const {
@@ -166,9 +153,6 @@ void AppClipboardService::beep() const {
 }
 
 AppClipboardService::~AppClipboardService() {
-    if (sharedService == this) {
-        sharedService = nullptr;
-    }
     for (const QMetaObject::Connection& connection : systemObservers_) {
         disconnect(connection);
     }

@@ -83,10 +83,6 @@ public:
     explicit AppClipboardService(Environment environment, QObject* parent = nullptr);
     ~AppClipboardService() override;
 
-    // The app's one service, which the clipboard views read: the first one made, until it
-    // goes. Null before.
-    static AppClipboardService* shared();
-
     // The shell's seam.
     void applyPreferences(bool history, bool persist, ClipboardRetention retention, bool active) override;
     void shutdown() override;

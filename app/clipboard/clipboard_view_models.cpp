@@ -60,13 +60,17 @@ double ClipboardLook::emptySymbol() const {
 
 // --- Shared -------------------------------------------------------------------------------
 
+// Without a service the model shows nothing and every action does nothing.
 ClipboardViewModel::ClipboardViewModel(QObject* parent) : QObject(parent) {
-    attach(AppClipboardService::shared());
     // The copy times are measured against a snapshot's date when one is set.
     connect(&NotchLook::shared(), &NotchLook::snapshotDateChanged, this, [this] {
         rebuild();
         Q_EMIT changed();
     });
+}
+
+AppClipboardService* ClipboardViewModel::service() const {
+    return service_;
 }
 
 QObject* ClipboardViewModel::serviceObject() const {
@@ -75,14 +79,12 @@ QObject* ClipboardViewModel::serviceObject() const {
 
 void ClipboardViewModel::setServiceObject(QObject* service) {
     auto* clipboard = qobject_cast<AppClipboardService*>(service);
-    explicitService_ = clipboard != nullptr;
-    attach(clipboard ? clipboard : AppClipboardService::shared());
+    if (clipboard != service_) {
+        attach(clipboard);
+    }
 }
 
 void ClipboardViewModel::attach(AppClipboardService* service) {
-    if (service == service_ && connections_.size() > 0) {
-        return;
-    }
     for (const QMetaObject::Connection& connection : std::as_const(connections_)) {
         disconnect(connection);
     }
@@ -93,6 +95,8 @@ void ClipboardViewModel::attach(AppClipboardService* service) {
             rebuild();
             Q_EMIT changed();
         };
+        // A service that goes leaves the model empty rather than showing what it last read.
+        connections_ << connect(service_, &QObject::destroyed, this, [this] { attach(nullptr); });
         connections_ << connect(service_, &AppClipboardService::historyChanged, this, redraw)
                      << connect(service_, &AppClipboardService::filterChanged, this, redraw)
                      << connect(service_, &AppClipboardService::thumbnailsChanged, this, redraw)

@@ -43,8 +43,8 @@ Q_SIGNALS:
     void changed();
 };
 
-// What every clipboard view model shares: the service it reads (the app's one unless
-// one is given), a redraw signal, the card's Paste and the context menu.
+// What every clipboard view model shares: the service it reads (handed in; none shows
+// nothing and does nothing), a redraw signal, the card's Paste and the context menu.
 class ClipboardViewModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QObject* service READ serviceObject WRITE setServiceObject NOTIFY serviceChanged)
@@ -52,7 +52,7 @@ class ClipboardViewModel : public QObject {
 public:
     explicit ClipboardViewModel(QObject* parent = nullptr);
 
-    AppClipboardService* service() const { return service_; }
+    AppClipboardService* service() const;
     QObject* serviceObject() const;
     void setServiceObject(QObject* service);
     bool canPaste() const;
@@ -87,7 +87,6 @@ private:
     void attach(AppClipboardService* service);
 
     QPointer<AppClipboardService> service_;
-    bool explicitService_ = false;
     QList<QMetaObject::Connection> connections_;
 };
 
@@ -349,7 +348,7 @@ private:
 };
 
 // Registers the clipboard views' types under Orbly.Clipboard and the factory of their
-// accessibility actions (once per process).
+// accessibility actions (once per process): the app at start, and tests that load the views.
 void registerClipboardQmlTypes();
 
 }  // namespace orbly

@@ -2,6 +2,7 @@
 
 #include "app/activities/activities_settings_model.h"
 #include "app/agents/agents_settings_model.h"
+#include "app/clipboard/clipboard_service.h"
 #include "app/settings/app_icon_provider.h"
 #include "app/settings/appearance_settings_model.h"
 #include "app/settings/displays_settings_model.h"
@@ -109,6 +110,7 @@ void SettingsWindowPresenter::build() {
     agents.settings = env_.settings;
     agents.installer.settings = env_.settings;
     agents_ = std::make_unique<AgentsSettingsModel>(std::move(agents));
+    clipboard_ = env_.clipboard ? env_.clipboard() : nullptr;
     if (env_.screens) {
         displays_ = std::make_unique<DisplaysSettingsModel>(*env_.settings, *env_.screens);
     }
@@ -142,6 +144,7 @@ void SettingsWindowPresenter::build() {
             {QStringLiteral("jars"), QVariant::fromValue<QObject*>(jars_.get())},
             {QStringLiteral("agents"), QVariant::fromValue<QObject*>(agents_.get())},
             {QStringLiteral("displays"), QVariant::fromValue<QObject*>(displays_.get())},
+            {QStringLiteral("clipboard"), QVariant::fromValue<QObject*>(clipboard_.data())},
         });
         view.setSource(QUrl(QString::fromLatin1(viewURL)));
         for (const QQmlError& error : view.errors()) {

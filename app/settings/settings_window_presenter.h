@@ -20,6 +20,7 @@ namespace orbly {
 
 class ActivitiesSettingsModel;
 class AgentsSettingsModel;
+class AppClipboardService;
 class AppearanceSettingsModel;
 class BatteryMonitor;
 class CaptureShield;
@@ -64,6 +65,9 @@ public:
         // The Activities pane's battery monitor when the window is built; none: no
         // battery. It must outlive the presenter.
         std::function<const BatteryMonitor*()> battery;
+        // The app's clipboard service when the window is built, for the Jars tab's
+        // clipboard rows; none: no such rows.
+        std::function<AppClipboardService*()> clipboard;
         // The desktop's bell.
         std::function<void()> beep;
     };
@@ -127,6 +131,8 @@ private:
     std::unique_ptr<AgentsSettingsModel> agents_;
     std::unique_ptr<DisplaysSettingsModel> displays_;
     std::unique_ptr<WindowFrameAutosave> autosave_;
+    // The clipboard service the view was given.
+    QPointer<QObject> clipboard_;
     std::unique_ptr<QQuickView> window_;
     QString viewErrors_;
 };

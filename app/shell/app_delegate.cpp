@@ -18,6 +18,7 @@
 #include "app/home/now_playing_setup.h"
 #include "app/activities/reveal_in_file_manager.h"
 #include "app/clipboard/clipboard_service.h"
+#include "app/clipboard/clipboard_view_models.h"
 #include "app/productivity/timer_service.h"
 #include "app/shell/notch_look.h"
 
@@ -79,6 +80,8 @@ AppDelegate::AppDelegate(platform::Platform& platform, Options options, QObject*
       shortcuts_(actions_, shortcutsOptions()),
       shortcutsService_(shortcuts_) {
     ModifierKeyTap::installShared(&modifierKeyTap_);
+    // The clipboard's views, which the settings window and the panel place.
+    registerClipboardQmlTypes();
     if (!options_.makeServices) {
         options_.makeServices = [this] {
             return makeServices(platform_, options_.clock ? *options_.clock : *SystemClock::shared(), &shield_,
@@ -96,6 +99,9 @@ AppDelegate::AppDelegate(platform::Platform& platform, Options options, QObject*
     settings.shield = &shield_;
     settings.beep = options_.beep;
     settings.battery = [this]() -> const BatteryMonitor* { return notch_ ? notch_->services().battery.get() : nullptr; };
+    settings.clipboard = [this]() -> AppClipboardService* {
+        return notch_ ? dynamic_cast<AppClipboardService*>(notch_->services().clipboard.get()) : nullptr;
+    };
     settingsWindow_ = std::make_unique<SettingsWindowPresenter>(std::move(settings));
     SettingsWindowPresenter::installShared(settingsWindow_.get());
     const auto showSettings = [this] { settingsWindow_->show(); };

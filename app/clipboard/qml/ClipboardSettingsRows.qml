@@ -7,11 +7,12 @@ import Orbly.Clipboard
 
 // The clipboard rows of the Jars settings: history size, secret detection and pasting
 // with Alt-click. `historyEnabled` is the pane's own history switch; everything else
-// comes from ClipboardSettingsRowsModel over the app's clipboard service.
+// comes from ClipboardSettingsRowsModel over the clipboard service handed in.
 ColumnLayout {
     id: root
     objectName: "clipboardSettingsRows"
     property bool historyEnabled: true
+    // The app's clipboard service; none: the rows change nothing.
     property QtObject service: null
     property alias model: rows
 

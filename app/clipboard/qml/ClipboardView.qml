@@ -6,10 +6,11 @@ import Orbly.Clipboard
 
 // The clipboard tab of the expanded panel: search, scope chips and Clear above one
 // scrolling row of cards, or one of the empty states. It keeps no state: everything comes
-// from ClipboardTabModel over the app's clipboard service.
+// from ClipboardTabModel over the clipboard service handed in.
 Item {
     id: root
     objectName: "clipboardView"
+    // The app's clipboard service; none: the view shows nothing.
     property QtObject service: null
     property alias model: tab
 

@@ -15,6 +15,8 @@ Item {
     required property QtObject recorder
     // The Coding Agents section's model; none: no such section.
     property QtObject agents: null
+    // The app's clipboard service; none: no clipboard rows of its own.
+    property QtObject clipboard: null
 
     implicitWidth: 520
     implicitHeight: content.implicitHeight
@@ -129,8 +131,17 @@ Item {
                 checked: root.model.clipboardPersist
                 onFlipped: on => root.model.clipboardPersist = on
             }
-            // The clipboard's own rows go here: ClipboardSettingsRows, given
-            // root.model.clipboardHistory as its historyEnabled.
+            // The clipboard's own rows, over the app's clipboard service.
+            Loader {
+                objectName: "clipboardRowsLoader"
+                Layout.fillWidth: true
+                active: root.clipboard !== null
+                visible: active
+                sourceComponent: ClipboardSettingsRows {
+                    historyEnabled: root.model.clipboardHistory
+                    service: root.clipboard
+                }
+            }
         }
 
         // The shelf's section goes here: ShelfSettingsSection.

@@ -20,6 +20,8 @@ Rectangle {
     property QtObject activities: null
     property QtObject jars: null
     property QtObject agents: null
+    // The app's clipboard service, for the Jars tab's clipboard rows; none: no such rows.
+    property QtObject clipboard: null
     // Absent when the window has no screen service.
     property QtObject displays: null
 
@@ -139,6 +141,7 @@ Rectangle {
                     model: root.jars
                     recorder: root.recorder
                     agents: root.agents
+                    clipboard: root.clipboard
                 }
             }
         }

@@ -36,6 +36,7 @@ protected:
     void SetUp() override {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         f.start();
+        registerClipboardQmlTypes();
         corvana::prepareEngine(fixture.engine());
     }
 
@@ -252,6 +253,7 @@ protected:
     void SetUp() override {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         f.start();
+        registerClipboardQmlTypes();
         corvana::prepareEngine(engine);
         NotchLook::shared().setSnapshotDate(QDateTime::fromSecsSinceEpoch(1'700'000'000 + 420));
     }

@@ -185,6 +185,74 @@ TEST_F(ClipboardViewModels, ReturnPicksTheFirstMatchThatIsNoUnkeptSecret) {
     EXPECT_EQ(f.clipboard.contents().string, QStringLiteral("beta"));
 }
 
+// Models that were handed no service, or whose service went, show nothing and change nothing.
+TEST_F(ClipboardViewModels, WithoutAServiceTheModelsShowNothingAndDoNothing) {
+    f.copyText(QStringLiteral("alpha"));
+    f.copyText(kToken);
+    const QString plain = idOf(itemWithText(QStringLiteral("alpha")));
+    const QString secret = idOf(f.service->history().items().front());
+    ASSERT_TRUE(f.service->history().items().front().secret);
+    const int writes = f.clipboard.writes;
+
+    const auto exercise = [&](ClipboardTabModel& list, ClipboardCardModel& card, ClipboardSecretCardModel& masked,
+                              ClipboardSettingsRowsModel& rows) {
+        EXPECT_TRUE(list.shown().isEmpty());
+        EXPECT_FALSE(list.historyEnabled());
+        EXPECT_FALSE(list.clearEnabled());
+        EXPECT_FALSE(card.exists());
+        EXPECT_TRUE(card.menu().isEmpty());
+        EXPECT_FALSE(masked.exists());
+        EXPECT_FALSE(rows.trusted());
+        list.setQuery(QStringLiteral("al"));
+        list.setScope(QStringLiteral("colors"));
+        list.submitSearch();
+        list.clear();
+        list.turnOn();
+        list.refreshCanPaste();
+        card.pick(Qt::AltModifier);
+        card.togglePin();
+        card.performChip();
+        card.copyBack();
+        card.trigger(QStringLiteral("delete"));
+        masked.click(Qt::NoModifier);
+        masked.keep();
+        masked.clearSecret();
+        rows.setSize(200);
+        rows.setDetectSecrets(false);
+        rows.refresh();
+    };
+
+    ClipboardTabModel list;
+    ClipboardCardModel card;
+    ClipboardSecretCardModel masked;
+    ClipboardSettingsRowsModel rows;
+    card.setItemId(plain);
+    masked.setItemId(secret);
+    exercise(list, card, masked, rows);
+    ASSERT_EQ(f.service->history().items().size(), 2);
+    EXPECT_FALSE(f.service->history().items().back().isPinned);
+    EXPECT_FALSE(f.service->history().items().front().secret->kept);
+    EXPECT_EQ(f.service->filter().query, QString());
+
+    // Handed in, they show the service; once it goes they are empty again.
+    card.setServiceObject(f.service.get());
+    masked.setServiceObject(f.service.get());
+    list.setServiceObject(f.service.get());
+    rows.setServiceObject(f.service.get());
+    EXPECT_TRUE(card.exists());
+    EXPECT_TRUE(masked.exists());
+    EXPECT_EQ(list.shown().size(), 2);
+    f.service.reset();
+    EXPECT_EQ(list.serviceObject(), nullptr);
+    exercise(list, card, masked, rows);
+
+    EXPECT_EQ(f.clipboard.writes, writes);
+    for (const QString& key : {QStringLiteral("clipboardHistorySize"), QStringLiteral("clipboardDetectSecrets"),
+                               QString(OrblyDefaults::clipboardHistoryEnabled)}) {
+        EXPECT_FALSE(f.settings.hasStoredValue(key)) << key.toStdString();
+    }
+}
+
 TEST_F(ClipboardViewModels, CardOfAColourAndTheCopiedBadge) {
     f.copyText(QStringLiteral("#ff0000"));
     f.copyText(QStringLiteral("prose"));

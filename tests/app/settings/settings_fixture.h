@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/clipboard/clipboard_view_models.h"
 #include "app/settings/app_icon_provider.h"
 #include "app/settings/appearance_settings_model.h"
 #include "app/settings/general_settings_model.h"
@@ -41,6 +42,8 @@ protected:
         settings.registerDefaults(OrblyDefaults::registrationDefaults());
         settings.registerDefaults(OrblyDefaults::panelDefaults());
         layout.unshiftedKeysyms = platform::FakeKeyboardLayout::usLayout();
+        // The Jars tab places the clipboard's rows.
+        registerClipboardQmlTypes();
     }
     void TearDown() override {
         QLocale::setDefault(previousLocale);

@@ -1,6 +1,8 @@
+#include "app/settings/jars_settings_model.h"
 #include "app/settings/settings_window_presenter.h"
 #include "app/shell/window_frame_autosave.h"
 #include "platform/screens/screen_service.h"
+#include "tests/app/clipboard/clipboard_fixture.h"
 #include "tests/app/settings/settings_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -35,8 +37,11 @@ protected:
         GeneralSettingsFixture::SetUp();
         corvana::prepareEngine(engine);
     }
-    std::unique_ptr<SettingsWindowPresenter> makePresenter() {
+    std::unique_ptr<SettingsWindowPresenter> makePresenter(AppClipboardService* clipboard = nullptr) {
         SettingsWindowPresenter::Environment env;
+        if (clipboard) {
+            env.clipboard = [clipboard] { return clipboard; };
+        }
         env.engine = &engine;
         env.settings = &settings;
         env.loginItem = &login;
@@ -160,6 +165,37 @@ TEST_F(SettingsWindowTest, TheJarsTabHostsTheCodingAgentsSection) {
     const QVariantList rows = section->property("model").value<QObject*>()->property("rows").toList();
     EXPECT_EQ(rows.size(), 2);
     qputenv("HOME", savedHome);
+}
+
+TEST_F(SettingsWindowTest, TheJarsTabShowsTheClipboardRowsOnlyWithAClipboardService) {
+    {
+        auto presenter = makePresenter();
+        presenter->show();
+        presenter->setSelectionName(QStringLiteral("jars"));
+        EXPECT_TRUE(presenter->viewErrors().isEmpty()) << presenter->viewErrors().toStdString();
+        ASSERT_NE(find(*presenter, "clipboardSection"), nullptr);
+        EXPECT_EQ(find(*presenter, "clipboardSettingsRows"), nullptr);
+    }
+
+    ClipboardFixture clipboard;
+    clipboard.start();
+    auto presenter = makePresenter(clipboard.service.get());
+    presenter->show();
+    presenter->setSelectionName(QStringLiteral("jars"));
+    EXPECT_TRUE(presenter->viewErrors().isEmpty()) << presenter->viewErrors().toStdString();
+    QQuickItem* rows = find(*presenter, "clipboardSettingsRows");
+    ASSERT_NE(rows, nullptr);
+    EXPECT_TRUE(rows->isVisible());
+    EXPECT_GT(rows->height(), 0);
+    // The rows write the store the service reads, and follow the tab's own history switch.
+    auto* model = rows->property("model").value<QObject*>();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->property("service").value<QObject*>(), clipboard.service.get());
+    model->setProperty("size", 200);
+    EXPECT_EQ(clipboard.settings.storedValue(QStringLiteral("clipboardHistorySize")), QVariant(qint64(200)));
+    EXPECT_TRUE(model->property("historyEnabled").toBool());
+    presenter->jars()->setProperty("clipboardHistory", false);
+    EXPECT_FALSE(model->property("historyEnabled").toBool());
 }
 
 TEST_F(SettingsWindowTest, ARelaunchRestoresTheFrameTheUserLeft) {
