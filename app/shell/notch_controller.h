@@ -82,7 +82,7 @@ struct NotchEnvironment {
     HotKeyCenter* hotKeys = nullptr;
     // Makes the home tab's now-playing card over the now-playing service and the view
     // model (the panel view gets it); unset or none: Home shows no card.
-    std::function<std::unique_ptr<QObject>(NowPlayingService*, const NotchViewModel&)> makeNowPlayingCard;
+    std::function<std::unique_ptr<QObject>(NowPlayingService*, const NotchViewModel&)> makeNowPlayingCard = {};
 };
 
 // Answers the content of the notch panel, or null when there is none (the shelf's menus

@@ -153,7 +153,9 @@ TEST_F(PanelHomeViews, TabBarAroundTheNotchAndHomeWithClockAndBattery) {
     EXPECT_EQ(fill->width(), 4);
     EXPECT_EQ(fill->property("color").value<QColor>(), QColor::fromRgbF(1.0f, 0.32f, 0.3f));
     EXPECT_EQ(fixture.findItem(QStringLiteral("homeRightColumn"))->width(), 132);
+    // Given no card, the slot stays empty.
     EXPECT_NE(fixture.findItem(QStringLiteral("cardSlot")), nullptr);
+    EXPECT_EQ(fixture.findItem(QStringLiteral("nowPlayingCard")), nullptr);
 
     // No battery: nothing drawn, the column keeps its width.
     monitor.setSnapshot(std::nullopt);
