@@ -8,6 +8,7 @@
 #include "app/shell/notch_view_model.h"
 #include "kit/foundation/clock.h"
 #include "kit/foundation/l10n.h"
+#include "kit/foundation/log_categories.h"
 #include "kit/foundation/settings_store.h"
 #include "kit/media/now_playing_settings.h"
 #include "kit/media/waveform.h"
@@ -93,7 +94,24 @@ void NowPlayingCardModel::follow() {
     info_ = s_.service.info();
     observe();
     syncScrubAndLines();
+    describe();
     emit changed();
+}
+
+// One debug line each time what the card shows on screen changes.
+void NowPlayingCardModel::describe() {
+    if (!onScreen_) {
+        described_.clear();
+        return;
+    }
+    const QString description = info_ ? QStringLiteral("%1 \"%2\" %3")
+                                            .arg(isPlaying() ? QStringLiteral("playing") : QStringLiteral("paused"),
+                                                 title(), subtitle())
+                                      : QStringLiteral("nothing playing");
+    if (description != described_) {
+        described_ = description;
+        qCDebug(lcNotch).noquote() << "home card:" << description;
+    }
 }
 
 void NowPlayingCardModel::observe() {
@@ -139,6 +157,7 @@ void NowPlayingCardModel::followSwipeFeedback(const NotchViewModel& notch) {
 void NowPlayingCardModel::setOnScreen(bool onScreen) {
     onScreen_ = onScreen;
     observe();
+    describe();
 }
 
 QString NowPlayingCardModel::title() const { return info_ ? info_->title : QString(); }

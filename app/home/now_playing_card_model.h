@@ -149,6 +149,7 @@ private:
     void follow();
     void observe();
     void syncScrubAndLines();
+    void describe();
 
     Services s_;
     std::optional<NowPlayingInfo> info_;
@@ -157,6 +158,7 @@ private:
     std::optional<QString> hovered_;
     bool environmentContrast_ = false;
     bool onScreen_ = false;
+    QString described_;
     NowPlayingCard::Observation observation_;
     ScrubBarModel scrub_;
     LyricsLinesModel lyricsLines_;

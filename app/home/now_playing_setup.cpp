@@ -5,6 +5,8 @@
 #include "app/home/media_remote_adapter_provider.h"
 #include "app/home/mpris_player_provider.h"
 #include "app/home/now_playing_activity_monitor.h"
+#include "app/home/now_playing_card_model.h"
+#include "app/activities/audio_output_service.h"
 #include "platform/observers/app_identity.h"
 
 namespace orbly {
@@ -34,6 +36,19 @@ std::unique_ptr<AppNowPlayingService> makeNowPlayingService(platform::MprisClien
     });
     auto monitor = std::make_unique<NowPlayingActivityMonitor>(events, settings);
     return std::make_unique<AppNowPlayingService>(std::move(providers), std::move(monitor), std::move(lyrics), clock);
+}
+
+std::unique_ptr<NowPlayingCardModel> makeNowPlayingCardModel(NowPlayingService* service, SettingsStore& settings,
+                                                             platform::InstalledApps& apps, const Clock& clock,
+                                                             const NotchViewModel& notch) {
+    auto* app = dynamic_cast<AppNowPlayingService*>(service);
+    if (!app) {
+        return nullptr;
+    }
+    auto card = std::make_unique<NowPlayingCardModel>(
+        NowPlayingCardModel::Services{*app, AudioOutputService::shared(), settings, apps, clock});
+    card->followSwipeFeedback(notch);
+    return card;
 }
 
 }  // namespace orbly

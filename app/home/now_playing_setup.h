@@ -6,6 +6,9 @@ namespace orbly {
 
 class AppNowPlayingService;
 class Clock;
+class NotchViewModel;
+class NowPlayingCardModel;
+class NowPlayingService;
 class SettingsStore;
 namespace platform {
 class InstalledApps;
@@ -19,5 +22,12 @@ std::unique_ptr<AppNowPlayingService> makeNowPlayingService(platform::MprisClien
                                                             platform::InstalledApps& apps,
                                                             platform::SystemEvents& events,
                                                             const SettingsStore& settings, const Clock& clock);
+
+// The home tab's now-playing card over the app's now-playing service, the shared output
+// list and the notch's swipe feedback; none when the service is not the app's (a stand-in
+// has nothing the card reads). The arguments outlive the card.
+std::unique_ptr<NowPlayingCardModel> makeNowPlayingCardModel(NowPlayingService* service, SettingsStore& settings,
+                                                             platform::InstalledApps& apps, const Clock& clock,
+                                                             const NotchViewModel& notch);
 
 }  // namespace orbly

@@ -15,6 +15,7 @@
 #include "app/agents/agent_overlay_controller.h"
 #include "app/home/app_now_playing_service.h"
 #include "app/home/clock_view_model.h"
+#include "app/home/now_playing_card_model.h"
 #include "app/home/now_playing_setup.h"
 #include "app/activities/reveal_in_file_manager.h"
 #include "app/clipboard/clipboard_service.h"
@@ -225,6 +226,10 @@ void AppDelegate::applicationDidFinishLaunching() {
     platform_.clockChanges().start();
     ClockShifts::shared().follow(&platform_.systemEvents(), &platform_.clockChanges());
     environment.hotKeys = &hotKeys_;
+    environment.makeNowPlayingCard = [this, &clock](NowPlayingService* service, const NotchViewModel& notch) {
+        return std::unique_ptr<QObject>(makeNowPlayingCardModel(service, platform_.settings(),
+                                                                platform_.installedApps(), clock, notch));
+    };
     auto controller = std::make_unique<NotchController>(std::move(environment), options_.makeServices());
     controller->start();
     notch_ = std::move(controller);

@@ -80,6 +80,9 @@ struct NotchEnvironment {
     // Notch actions, hot keys and features.
     // The global shortcuts; null: none are registered.
     HotKeyCenter* hotKeys = nullptr;
+    // Makes the home tab's now-playing card over the now-playing service and the view
+    // model (the panel view gets it); unset or none: Home shows no card.
+    std::function<std::unique_ptr<QObject>(NowPlayingService*, const NotchViewModel&)> makeNowPlayingCard = {};
 };
 
 // Answers the content of the notch panel, or null when there is none (the shelf's menus
@@ -227,6 +230,8 @@ private:
     NotchEnvironment env_;
     NotchServices services_;
     std::unique_ptr<NotchViewModel> model_;
+    // Outlives the panel and its views, which read it.
+    std::unique_ptr<QObject> nowPlayingCard_;
     std::unique_ptr<NotchPanel> panel_;
     HoverStateMachine machine_;
     QTimer deadlineTimer_;

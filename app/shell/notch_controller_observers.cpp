@@ -98,11 +98,16 @@ void NotchController::installRootView() {
     if (rootView_) {
         delete rootView_.data();
     }
-    rootView_ = NotchHostingView::install(
-        *panel_, *env_.engine, env_.rootView,
-        {{QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(model_.get())},
-         {QStringLiteral("overlay"), QVariant::fromValue<QObject*>(&env_.actions.overlay())},
-         {QStringLiteral("actions"), QVariant::fromValue<QObject*>(&env_.actions)}});
+    if (!nowPlayingCard_ && env_.makeNowPlayingCard) {
+        nowPlayingCard_ = env_.makeNowPlayingCard(services_.nowPlaying.get(), *model_);
+    }
+    QVariantMap properties{{QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(model_.get())},
+                           {QStringLiteral("overlay"), QVariant::fromValue<QObject*>(&env_.actions.overlay())},
+                           {QStringLiteral("actions"), QVariant::fromValue<QObject*>(&env_.actions)}};
+    if (nowPlayingCard_) {
+        properties.insert(QStringLiteral("cardModel"), QVariant::fromValue<QObject*>(nowPlayingCard_.get()));
+    }
+    rootView_ = NotchHostingView::install(*panel_, *env_.engine, env_.rootView, properties);
     panel_->setOutlineItem(rootView_ ? rootView_->findChild<MorphShapeItem*>(QStringLiteral("notchFinish")) : nullptr);
 }
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The expanded panel on Home in the real app: with python3-dbusmock's UPower reporting a
 # battery at 20 % on a private system bus and a fake Spotify playing over MPRIS,
-# 'orbly://open' shows Home with the clock and "20%" beside a red glyph (the views' models
-# say what they draw; the screen shows the red). Resting the pointer on the ears brings the
-# ear peek, and a click on its play/pause button calls the player's PlayPause.
+# 'orbly://open' shows Home with the now-playing card on Spotify's track beside the clock
+# and "20%" with a red glyph (the views' models say what they draw; the screen shows the
+# red). Resting the pointer on the ears brings the ear peek, and a click on its play/pause
+# button calls the player's PlayPause.
 set -u
 build=$1
 here=$(dirname "$0")
@@ -61,7 +62,9 @@ wait_for_log "home clock: [0-9][0-9]*:[0-9][0-9].[AP]M, [A-Z][a-z]*day, [A-Z][a-
     || { cat "$E2E_DIR/orbly.log"; fail "Home shows no clock"; }
 wait_for_log 'home battery: "20%" fill 4 #ff524d, 5h remaining' 20 "$n" \
     || { grep "home battery" "$E2E_DIR/orbly.log"; fail "Home does not show 20% with a red 4-point fill"; }
-echo "orbly://open shows Home with the clock and \"20%\""
+wait_for_log 'home card: playing "Hoppípolla" Sigur Rós' 20 "$n" \
+    || { grep "home card" "$E2E_DIR/orbly.log"; fail "Home does not show the playing track on its card"; }
+echo "orbly://open shows Home with the card on \"Hoppípolla\", the clock and \"20%\""
 
 # The glyph's red on the screen, found through what a screen reader sees.
 extents=$(find_control Battery extents) || fail "no Battery element on Home"

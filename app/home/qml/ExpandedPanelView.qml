@@ -15,6 +15,8 @@ Item {
     property QtObject viewModel: null
     property QtObject overlay: null
     property QtObject actions: null
+    // The home tab's now-playing card; none leaves Home without it.
+    property QtObject cardModel: null
     property real notchWidth: 0
     property real notchHeight: 0
     property real leftSpace: 0
@@ -147,6 +149,7 @@ Item {
             }
             Binding { target: content.item; property: "viewModel"; value: root.viewModel; when: content.item !== null && content.item.hasOwnProperty("viewModel") }
             Binding { target: content.item; property: "overlay"; value: root.overlay; when: content.item !== null && content.item.hasOwnProperty("overlay") }
+            Binding { target: content.item; property: "cardModel"; value: root.cardModel; when: content.item !== null && content.item.hasOwnProperty("cardModel") }
         }
     }
 }

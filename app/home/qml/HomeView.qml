@@ -11,6 +11,8 @@ Item {
     objectName: "homeView"
 
     property QtObject viewModel: null
+    // The now-playing card's model; without one the slot stays empty.
+    property QtObject cardModel: null
     readonly property bool highContrast: NotchLook.highContrast(Corvana.increasedContrast)
     readonly property real columnWidth: 132
     readonly property real spacing: 14
@@ -21,12 +23,19 @@ Item {
         width: Math.max(0, home.width - home.columnWidth - 2 * home.spacing - 1)
         height: home.height
 
-        // The now-playing card (built on viewModel's now-playing service and swipe
-        // feedback) goes here, filling the slot and aligned to its leading edge.
+        // The now-playing card, filling the slot and aligned to its leading edge.
         Item {
             id: cardSlot
             objectName: "cardSlot"
             anchors.fill: parent
+
+            Loader {
+                anchors.fill: parent
+                active: home.cardModel !== null
+                sourceComponent: Component {
+                    NowPlayingCard { anchors.fill: parent; model: home.cardModel }
+                }
+            }
         }
     }
 

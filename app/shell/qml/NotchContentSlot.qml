@@ -17,6 +17,7 @@ Item {
     property QtObject viewModel
     property QtObject overlay: null
     property QtObject actions: null
+    property QtObject cardModel: null
     property real notchWidth: 0
     property real notchHeight: 0
     property real leftSpace: 0
@@ -45,6 +46,7 @@ Item {
     Binding { target: loader.item; property: "viewModel"; value: slot.viewModel; when: loader.item !== null && loader.item.hasOwnProperty("viewModel") }
     Binding { target: loader.item; property: "overlay"; value: slot.overlay; when: loader.item !== null && loader.item.hasOwnProperty("overlay") }
     Binding { target: loader.item; property: "actions"; value: slot.actions; when: loader.item !== null && loader.item.hasOwnProperty("actions") }
+    Binding { target: loader.item; property: "cardModel"; value: slot.cardModel; when: loader.item !== null && loader.item.hasOwnProperty("cardModel") }
     Binding { target: loader.item; property: "notchWidth"; value: slot.notchWidth; when: loader.item !== null && loader.item.hasOwnProperty("notchWidth") }
     Binding { target: loader.item; property: "notchHeight"; value: slot.notchHeight; when: loader.item !== null && loader.item.hasOwnProperty("notchHeight") }
     Binding { target: loader.item; property: "leftSpace"; value: slot.leftSpace; when: loader.item !== null && loader.item.hasOwnProperty("leftSpace") }

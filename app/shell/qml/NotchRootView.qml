@@ -13,6 +13,8 @@ Item {
     property QtObject overlay: null
     // The notch actions (the panel's keyboard and commands); none until given.
     property QtObject actions: null
+    // The home tab's now-playing card; none until given.
+    property QtObject cardModel: null
     // The views of the presentations, from their areas; an empty one shows nothing.
     property url expandedView: "qrc:/Orbly/App/home/qml/ExpandedPanelView.qml"
     property url peekView: "qrc:/Orbly/App/activities/qml/PeekView.qml"
@@ -180,6 +182,7 @@ Item {
                 view: root.expandedView
                 overlay: root.overlay
                 actions: root.actions
+                cardModel: root.cardModel
                 inDuration: 200
                 inDelay: root.reduceMotion ? 0 : 170
                 outDuration: 70

@@ -1,6 +1,7 @@
 #include "app/home/ear_peek_model.h"
 #include "app/home/expanded_panel_model.h"
 #include "app/home/now_playing_settings_model.h"
+#include "app/home/now_playing_setup.h"
 #include "app/shell/morph_shape_item.h"
 #include "app/shell/notch_actions.h"
 #include "app/shell/notch_look.h"
@@ -8,6 +9,7 @@
 #include "corvana/ui/corvana_qml_api.h"
 #include "corvana/ui/corvana_snapshot.h"
 #include "kit/foundation/settings_store.h"
+#include "tests/app/home/card_fixture.h"
 #include "tests/app/home/panel_home_fixture.h"
 #include "tests/support/qml_test_helper.h"
 #include "tests/support/reference_image.h"
@@ -34,6 +36,7 @@ Rectangle {
     property QtObject viewModel
     property QtObject actions
     property QtObject overlay
+    property QtObject cardModel
     property real leftSpace: 230
     ExpandedPanelView {
         objectName: "panel"
@@ -41,6 +44,7 @@ Rectangle {
         viewModel: parent.viewModel
         actions: parent.actions
         overlay: parent.overlay
+        cardModel: parent.cardModel
         notchWidth: 180
         notchHeight: 32
         leftSpace: parent.leftSpace
@@ -60,8 +64,9 @@ Rectangle {
 })";
 
 // The panel, the home tab, the ear peek and the settings section offscreen: what they
-// show and what a click or key does, and pictures at one fixed moment in references/.
-class PanelHomeViews : public ::testing::Test {
+// show and what a click or key does, and pictures at one fixed moment in references/. The
+// card fixture's real now-playing service feeds the home tab's card where one is made.
+class PanelHomeViews : public testing::CardFixture {
 protected:
     void SetUp() override {
         // The clock reads LC_TIME; the battery the default locale.
@@ -87,21 +92,31 @@ protected:
         }
         QLocale::setDefault(savedLocale);
     }
-    bool loadPanel(double leftSpace) {
+    bool loadPanel(double leftSpace, QObject* cardModel = nullptr) {
         return fixture.loadData(panelWrapper, {{QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(&model)},
                                                {QStringLiteral("actions"), QVariant::fromValue<QObject*>(&actions)},
                                                {QStringLiteral("overlay"), QVariant::fromValue<QObject*>(&actions.overlay())},
+                                               {QStringLiteral("cardModel"), QVariant::fromValue(cardModel)},
                                                {QStringLiteral("leftSpace"), leftSpace}});
+    }
+    // The app's card over the fixture's service, as the app makes it.
+    std::unique_ptr<NowPlayingCardModel> makeCard() {
+        return makeNowPlayingCardModel(service.get(), settings, apps, clock, model);
     }
     QPoint centre(QQuickItem* item) {
         return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
     }
-    void snapshot(const QByteArray& qml, const QString& name, double width, double height) {
+    void snapshot(const QByteArray& qml, const QString& name, double width, double height,
+                  QObject* cardModel = nullptr) {
         QQmlComponent component(&fixture.engine());
         component.setData(qml, QUrl(QStringLiteral("qrc:/orbly-test/Snapshot.qml")));
         ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-        const QImage fresh = corvana::CorvanaSnapshot::renderToImage(
-            component, {{QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(&model)}}, true, width, height, 0.4);
+        QVariantMap properties{{QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(&model)}};
+        if (cardModel) {
+            properties.insert(QStringLiteral("cardModel"), QVariant::fromValue(cardModel));
+        }
+        const QImage fresh =
+            corvana::CorvanaSnapshot::renderToImage(component, properties, true, width, height, 0.4);
         const QString failure = test::compareWithReference(fresh, QStringLiteral(ORBLY_REFERENCE_DIR),
                                                            name + QStringLiteral(".png"), "ORBLY_UPDATE_REFERENCES");
         EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
@@ -138,13 +153,46 @@ TEST_F(PanelHomeViews, TabBarAroundTheNotchAndHomeWithClockAndBattery) {
     EXPECT_EQ(fill->width(), 4);
     EXPECT_EQ(fill->property("color").value<QColor>(), QColor::fromRgbF(1.0f, 0.32f, 0.3f));
     EXPECT_EQ(fixture.findItem(QStringLiteral("homeRightColumn"))->width(), 132);
+    // Given no card, the slot stays empty.
     EXPECT_NE(fixture.findItem(QStringLiteral("cardSlot")), nullptr);
+    EXPECT_EQ(fixture.findItem(QStringLiteral("nowPlayingCard")), nullptr);
 
     // No battery: nothing drawn, the column keeps its width.
     monitor.setSnapshot(std::nullopt);
     fixture.settle();
     EXPECT_FALSE(fixture.findItem(QStringLiteral("batteryView"))->isVisible());
     EXPECT_EQ(fixture.findItem(QStringLiteral("homeRightColumn"))->width(), 132);
+}
+
+TEST_F(PanelHomeViews, HomeShowsTheCardBesideTheClockWhenOneIsMade) {
+    // Only the app's own service has what the card reads.
+    EXPECT_EQ(makeNowPlayingCardModel(&player, settings, apps, clock, model), nullptr);
+    auto card = makeCard();
+    ASSERT_NE(card, nullptr);
+    provider->report({testing::track(QStringLiteral("Hoppípolla"), true, 42, 268)});
+    ASSERT_TRUE(loadPanel(124, card.get())) << fixture.errors().toStdString();
+    fixture.settle(50);
+
+    QQuickItem* slot = fixture.findItem(QStringLiteral("cardSlot"));
+    QQuickItem* shown = fixture.findItem(QStringLiteral("nowPlayingCard"));
+    ASSERT_TRUE(slot && shown);
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(shown->size(), slot->size());
+    EXPECT_EQ(fixture.find(QStringLiteral("title"))->property("text").toString(), QStringLiteral("Hoppípolla"));
+    EXPECT_EQ(fixture.find(QStringLiteral("batteryPercent"))->property("text").toString(), QStringLiteral("20%"));
+    // The card's right edge stays left of the rule before the clock's column.
+    const QRectF rule = fixture.findItem(QStringLiteral("homeRule"))->mapRectToScene(QRectF(0, 0, 1, 1));
+    EXPECT_LE(shown->mapRectToScene(QRectF(0, 0, shown->width(), shown->height())).right(), rule.left());
+
+    // A new track reaches the card on screen.
+    provider->report({testing::track(QStringLiteral("Svefn-g-englar"), false, 0, 600)});
+    fixture.settle();
+    EXPECT_EQ(fixture.find(QStringLiteral("title"))->property("text").toString(), QStringLiteral("Svefn-g-englar"));
+
+    // A swipe on the notch shows on the card through the view model it follows.
+    model.showSwipeFeedback(NowPlayingCommand::nextTrack());
+    fixture.settle();
+    EXPECT_EQ(card->glintMap().value(QStringLiteral("kind")).toString(), QStringLiteral("swipe"));
 }
 
 TEST_F(PanelHomeViews, AClickSelectsWithoutTheRingAndAnArrowDrawsIt) {
@@ -255,6 +303,15 @@ TEST_F(PanelHomeViews, Snapshots) {
     snapshot(panelWrapper, QStringLiteral("panel-home-notch"), 640, 190);
     model.setGeometry(geometry(NotchStyle::pill));
     snapshot(panelWrapper, QStringLiteral("panel-home-pill"), 640, 190);
+
+    // Home with a playing service: the card beside the clock and the battery.
+    auto card = makeCard();
+    ASSERT_NE(card, nullptr);
+    provider->report({testing::track(QStringLiteral("Hoppípolla"), true, 42, 268)});
+    ASSERT_EQ(card->title(), QStringLiteral("Hoppípolla"));
+    snapshot(panelWrapper, QStringLiteral("panel-home-playing-pill"), 640, 190, card.get());
+    model.setGeometry(geometry(NotchStyle::notch));
+    snapshot(panelWrapper, QStringLiteral("panel-home-playing-notch"), 640, 190, card.get());
 
     player.colour = RGBColor(0.9, 0.4, 0.2);
     player.setInfo(track(QStringLiteral("Blå Kjole — a very long title that has to scroll"), QStringLiteral("Ørjan"), true));
