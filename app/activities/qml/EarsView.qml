@@ -3,6 +3,7 @@ import QtQuick.Controls as Controls
 import Corvana.UI
 import Orbly.Shell
 import Orbly.Activities
+import Orbly.App
 
 // The two ears beside the notch and the gap between them: glyphs of the full chips and
 // the collapsed symbols on the left, their values, the privacy dots and the keep-awake
