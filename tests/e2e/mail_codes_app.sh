@@ -16,10 +16,25 @@ export HOME="$E2E_DIR/home"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME/Orbly"
 sock="$XDG_RUNTIME_DIR/Orbly/bridge.sock"
 peer="$build/tests/bin/bridge-test-peer"
-settings() { printf '{\n  "parcelleCodesEnabled" : %s\n}\n' "$1" >"$XDG_CONFIG_HOME/Orbly/settings.json"; }
+settings_file="$XDG_CONFIG_HOME/Orbly/settings.json"
+# Sets the switch as an outside edit would, keeping what the app wrote.
+settings() {
+    /usr/bin/python3 - "$settings_file" "$1" <<'PY'
+import json, os, sys
+path, value = sys.argv[1], sys.argv[2] == "true"
+data = json.load(open(path)) if os.path.exists(path) else {}
+data["parcelleCodesEnabled"] = value
+with open(path + ".tmp", "w") as out:
+    json.dump(data, out, indent=2, sort_keys=True)
+os.rename(path + ".tmp", path)
+PY
+}
 
 start_orbly
 wait_until "[ -S '$sock' ]" 30 || { cat "$E2E_DIR/orbly.log"; fail "no bridge socket"; }
+# The app's own first writes of the settings file are done.
+wait_until "grep -q knownTabs '$settings_file' 2>/dev/null" 30 || fail "the app wrote no settings"
+sleep 1
 [ "$(stat -c %a "$sock")" = 600 ] || fail "socket mode $(stat -c %a "$sock")"
 [ "$(stat -c %a "$(dirname "$sock")")" = 700 ] || fail "sockets folder mode $(stat -c %a "$(dirname "$sock")")"
 
