@@ -3,6 +3,8 @@
 #include "app/mailcodes/mail_code_center.h"
 #include "kit/bridge/bridge_protocol.h"
 #include "platform/peer/peer_verifier.h"
+#include "tests/support/bridge_listener_probe.h"
+#include "tests/support/raw_socket_client.h"
 
 #include <QTest>
 
@@ -285,6 +287,39 @@ TEST(MailCodeCenterSocket, TheSocketFollowsTheSwitch) {
     EXPECT_TRUE(std::filesystem::exists(path));
     center.stop();
     EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// Over the real socket: the reply to a hello and the status after Allow, byte for byte.
+TEST(MailCodeCenterSocket, AMailAppIsGreetedAndToldWhenAllowed) {
+    testing::TempDir dir;
+    MemorySettingsStore settings;
+    platform::FakePanelWindowSystem panels;
+    CaptureShield shield{settings, panels};
+    NotchViewModel model{NotchViewModel::Services{}};
+    model.setGeometry(testing::mailNotchGeometry());
+    MailCodeCenter::Environment env;
+    env.settings = &settings;
+    env.peers = std::make_shared<platform::FakePeerVerifier>();
+    env.socketPath = dir.path() / "sockets" / "bridge.sock";
+    env.panels = &panels;
+    env.shield = &shield;
+    MailCodeCenter center(model, std::move(env));
+    center.start();
+    testing::RawClient client((dir.path() / "sockets" / "bridge.sock").string());
+    ASSERT_TRUE(client.connected());
+    client.write(testing::frameBytes(testing::helloFrom(QStringLiteral("parcelle"))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client.hasInput(); }, 20000));
+    const auto hello = client.readExactly(4 + 81);
+    ASSERT_TRUE(hello);
+    EXPECT_EQ(hello->substr(0, 4), std::string("\0\0\0\x51", 4));
+    EXPECT_NE(hello->find("\"state\":\"pending\""), std::string::npos);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return center.ui().askingToPair(); }, 20000));
+    center.ui().allow(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client.hasInput(); }, 20000));
+    const std::string status = R"({"state":"paired","type":"status","v":1})";
+    const auto reply = client.readExactly(4 + status.size());
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->substr(4), status);
 }
 
 }  // namespace
