@@ -42,7 +42,8 @@ sleep 1
 out=$(timeout 30 "$peer" "$sock" hello drain)
 echo "$out" | grep -q '^closed 0 ' || fail "the peer was not refused silently: $out"
 echo "$out" | grep -q '^frame' && fail "the peer got a frame: $out"
-[ -z "$(xdotool search --name '^Verification code$' 2>/dev/null)" ] || fail "a mail-code panel showed"
+# The display may be shared: only this app's windows count.
+[ -z "$(xdotool search --all --onlyvisible --pid "$ORBLY_PID" --name '^Verification code$' 2>/dev/null)" ] || fail "a mail-code panel showed"
 
 settings false
 wait_until "[ ! -e '$sock' ]" 5 || fail "the socket stayed with codes off"
