@@ -13,6 +13,7 @@
 #include "app/activities/system_activity_gate.h"
 #include "app/activities/upower_battery_monitor.h"
 #include "app/agents/agent_overlay_controller.h"
+#include "app/mailcodes/mail_code_center.h"
 #include "app/home/app_now_playing_service.h"
 #include "app/home/clock_view_model.h"
 #include "app/home/now_playing_card_model.h"
@@ -183,6 +184,9 @@ NotchServices AppDelegate::makeServices(platform::Platform& platform, const Cloc
     if (shield) {
         monitors.agents = [&platform, shield, engine](NotchViewModel& model) {
             return makeAgentOverlay(platform, model, *shield, engine);
+        };
+        monitors.mailCodes = [&platform, shield, engine](NotchViewModel& model) {
+            return makeMailCodeCenter(platform, model, *shield, engine);
         };
     }
     services.center = std::make_unique<AppLiveActivityCenter>(platform.settings(), std::move(monitors), center);

@@ -101,6 +101,12 @@ void QtSystemClipboard::writeText(const QString& text, bool concealed) {
     }
 }
 
+void QtSystemClipboard::writeCode(const QString& code) {
+    if (clipboard_) {
+        clipboard_->setMimeData(ClipboardTypes::mimeForCode(code), QClipboard::Clipboard);
+    }
+}
+
 void QtSystemClipboard::writeURL(const QString& link) {
     if (clipboard_) {
         clipboard_->setMimeData(ClipboardTypes::mimeForURL(link), QClipboard::Clipboard);

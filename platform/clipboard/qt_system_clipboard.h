@@ -28,6 +28,7 @@ public:
     std::optional<QByteArray> data(QStringView type) override;
     std::optional<QList<QUrl>> urlObjects() override;
     void writeText(const QString& text, bool concealed) override;
+    void writeCode(const QString& code) override;
     void writeURL(const QString& link) override;
     void writeImage(QStringView type, const QByteArray& bytes) override;
     void writeFiles(const QStringList& paths) override;

@@ -133,6 +133,12 @@ QMimeData* mimeForText(const QString& text, bool isConcealed) {
     return mime;
 }
 
+QMimeData* mimeForCode(const QString& code) {
+    QMimeData* mime = mimeForText(code, true);
+    mime->setData(transient.toString(), QByteArray());
+    return mime;
+}
+
 QMimeData* mimeForURL(const QString& link) {
     auto* mime = new QMimeData;
     mime->setText(link);
@@ -195,6 +201,14 @@ void FakeSystemClipboard::writeText(const QString& text, bool concealed) {
         contents.types.append(ClipboardTypes::concealed.toString());
     }
     contents.string = text;
+    own(std::move(contents));
+}
+
+void FakeSystemClipboard::writeCode(const QString& code) {
+    Contents contents;
+    contents.types = {UTI::utf8PlainText.toString(), ClipboardTypes::concealed.toString(),
+                      ClipboardTypes::transient.toString()};
+    contents.string = code;
     own(std::move(contents));
 }
 

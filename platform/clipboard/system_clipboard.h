@@ -49,6 +49,8 @@ public:
     // Writes replace the contents; each moves the change count.
     // Text; a concealed one carries the password-manager markers.
     virtual void writeText(const QString& text, bool concealed) = 0;
+    // A one-time code: concealed and transient, so history keepers skip it.
+    virtual void writeCode(const QString& code) = 0;
     // A link as text and as a URL list.
     virtual void writeURL(const QString& link) = 0;
     virtual void writeImage(QStringView type, const QByteArray& bytes) = 0;
@@ -69,6 +71,7 @@ QList<QUrl> urlsFromObjects(const std::optional<QList<QUrl>>& objects);
 namespace ClipboardTypes {
 inline constexpr QStringView concealed = u"org.nspasteboard.ConcealedType";
 inline constexpr QStringView passwordHint = u"x-kde-passwordManagerHint";
+inline constexpr QStringView transient = u"org.nspasteboard.TransientType";
 inline constexpr QStringView uriList = u"text/uri-list";
 inline constexpr QStringView gnomeFiles = u"x-special/gnome-copied-files";
 
@@ -83,6 +86,8 @@ QList<QUrl> parseURIList(const QByteArray& list);
 QList<QUrl> parseGnomeFiles(const QByteArray& list);
 // What the writes put on the clipboard.
 QMimeData* mimeForText(const QString& text, bool isConcealed);
+// Concealed text that also carries the transient marker (empty data).
+QMimeData* mimeForCode(const QString& code);
 QMimeData* mimeForURL(const QString& link);
 QMimeData* mimeForImage(QStringView type, const QByteArray& bytes);
 QMimeData* mimeForFiles(const QStringList& paths);
@@ -111,6 +116,7 @@ public:
     std::optional<QByteArray> data(QStringView type) override;
     std::optional<QList<QUrl>> urlObjects() override { return contents_.urlObjects; }
     void writeText(const QString& text, bool concealed) override;
+    void writeCode(const QString& code) override;
     void writeURL(const QString& link) override;
     void writeImage(QStringView type, const QByteArray& bytes) override;
     void writeFiles(const QStringList& paths) override;

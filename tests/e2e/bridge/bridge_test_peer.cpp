@@ -13,6 +13,9 @@
 // Steps (several frame steps joined by "+" go out in one write):
 //   hello[=APP]        the mail app's hello (APP "parcelle" unless given)
 //   code=ID:CODE       a code message from "Peer Sender" expiring in ten minutes
+//   code=ID:CODE:DISPLAY:EXPIRES:CLEAR
+//                      the same with its display, expiry in seconds from now and
+//                      clearAfter (empty: none)
 //   raw=HEX            these bytes as they are
 //   split=STEP         the bytes of a frame step in two writes, 100 ms apart
 //   pause=SECONDS      wait
@@ -85,15 +88,18 @@ std::optional<QByteArray> frameStep(const QString& step) {
     }
     if (step.startsWith(QLatin1String("code="))) {
         const QStringList parts = step.mid(5).split(QLatin1Char(':'));
-        if (parts.size() != 2) {
+        if (parts.size() != 2 && parts.size() != 5) {
             return std::nullopt;
         }
         BridgeCode code;
         code.id = parts[0];
         code.code = parts[1];
-        code.display = parts[1];
+        code.display = parts.size() == 5 ? parts[2] : parts[1];
         code.sender = QStringLiteral("Peer Sender");
-        code.expiresAt = QDateTime::currentSecsSinceEpoch() + 600;
+        code.expiresAt = QDateTime::currentSecsSinceEpoch() + (parts.size() == 5 ? parts[3].toLongLong() : 600);
+        if (parts.size() == 5 && !parts[4].isEmpty()) {
+            code.clearAfter = parts[4].toLongLong();
+        }
         code.verified = true;
         return frameOf(BridgeMessage::code(std::move(code)));
     }
