@@ -47,11 +47,7 @@ DisplayDescriptor DisplaysSettingsModel::descriptor(const platform::ScreenInfo& 
 }
 
 std::optional<bool> DisplaysSettingsModel::explicitPillDefault(const SettingsStore& settings) {
-    const auto stored = settings.storedValue(key(D::enableOnNonNotchDisplays));
-    if (!stored || stored->typeId() != QMetaType::Bool) {
-        return std::nullopt;
-    }
-    return stored->toBool();
+    return DisplayPreferences::storedPillDefault(settings);
 }
 
 DisplayPreferences DisplaysSettingsModel::effectivePreferences(const SettingsStore& settings,

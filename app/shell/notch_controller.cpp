@@ -356,11 +356,7 @@ void NotchController::apply(const ControllerSettings& s, const std::optional<Con
 // MARK: placement
 
 std::optional<bool> NotchController::enableOnNonNotchOverride() const {
-    const auto stored = env_.settings.storedValue(QString(OrblyDefaults::enableOnNonNotchDisplays));
-    if (!stored || stored->typeId() != QMetaType::Bool) {
-        return std::nullopt;
-    }
-    return stored->toBool();
+    return DisplayPreferences::storedPillDefault(env_.settings);
 }
 
 DisplayDescriptor NotchController::displayDescriptor(const platform::ScreenInfo& screen) const {

@@ -1,7 +1,9 @@
 #include "kit/notch/display_preferences.h"
 
 #include "kit/foundation/l10n.h"
+#include "kit/foundation/settings_store.h"
 #include "kit/notch/compact_stored_text.h"
+#include "kit/notch/orbly_defaults.h"
 
 #include <QStringList>
 
@@ -166,6 +168,14 @@ DisplayPreferences DisplayPreferencesCache::preferences(const std::optional<QStr
 void DisplayPreferencesCache::clear() {
     key.reset();
     value.reset();
+}
+
+std::optional<bool> DisplayPreferences::storedPillDefault(const SettingsStore& settings) {
+    const auto stored = settings.storedValue(QString(OrblyDefaults::enableOnNonNotchDisplays));
+    if (!stored || stored->typeId() != QMetaType::Bool) {
+        return std::nullopt;
+    }
+    return stored->toBool();
 }
 
 }  // namespace orbly

@@ -11,6 +11,8 @@
 
 namespace orbly {
 
+class SettingsStore;
+
 // How the notch surface shows on one display.
 enum class DisplayMode { automatic, pill, off };
 
@@ -64,6 +66,8 @@ struct DisplayPreferences {
     // The user's own (stored) non-notch switch when set; otherwise true exactly when no
     // display has a housing.
     static bool effectivePillDefault(std::optional<bool> userSwitch, const std::vector<DisplayDescriptor>& displays);
+    // That switch: "enableOnNonNotchDisplays" when it is stored as a Boolean, else none.
+    static std::optional<bool> storedPillDefault(const SettingsStore& settings);
 
     bool operator==(const DisplayPreferences&) const = default;
 };
