@@ -17,12 +17,14 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QQmlPropertyMap>
 #include <QQuickItem>
 #include <QTimer>
 #include <QUrl>
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -83,6 +85,11 @@ struct NotchEnvironment {
     // Makes the home tab's now-playing card over the now-playing service and the view
     // model (the panel view gets it); unset or none: Home shows no card.
     std::function<std::unique_ptr<QObject>(NowPlayingService*, const NotchViewModel&)> makeNowPlayingCard = {};
+    // Makes the models of the panel's other views (a tab, the timer alert, the mirror) over
+    // the services and the view model; the views read each as `panelModels.<name>`. One
+    // that makes none leaves its view without a model.
+    using PanelModelMaker = std::function<std::unique_ptr<QObject>(NotchServices&, NotchViewModel&)>;
+    std::map<QString, PanelModelMaker> makePanelModels = {};
 };
 
 // Answers the content of the notch panel, or null when there is none (the shelf's menus
@@ -232,6 +239,9 @@ private:
     std::unique_ptr<NotchViewModel> model_;
     // Outlives the panel and its views, which read it.
     std::unique_ptr<QObject> nowPlayingCard_;
+    // The models of the panel's other views by name, and their owners.
+    std::unique_ptr<QQmlPropertyMap> panelModels_;
+    std::vector<std::unique_ptr<QObject>> panelModelObjects_;
     std::unique_ptr<NotchPanel> panel_;
     HoverStateMachine machine_;
     QTimer deadlineTimer_;

@@ -107,6 +107,17 @@ void NotchController::installRootView() {
     if (nowPlayingCard_) {
         properties.insert(QStringLiteral("cardModel"), QVariant::fromValue<QObject*>(nowPlayingCard_.get()));
     }
+    if (!panelModels_) {
+        panelModels_ = std::make_unique<QQmlPropertyMap>();
+        for (const auto& [name, make] : env_.makePanelModels) {
+            if (auto made = make ? make(services_, *model_) : nullptr) {
+                panelModels_->insert(name, QVariant::fromValue<QObject*>(made.get()));
+                panelModelObjects_.push_back(std::move(made));
+            }
+        }
+        panelModels_->freeze();
+    }
+    properties.insert(QStringLiteral("panelModels"), QVariant::fromValue<QObject*>(panelModels_.get()));
     rootView_ = NotchHostingView::install(*panel_, *env_.engine, env_.rootView, properties);
     panel_->setOutlineItem(rootView_ ? rootView_->findChild<MorphShapeItem*>(QStringLiteral("notchFinish")) : nullptr);
 }

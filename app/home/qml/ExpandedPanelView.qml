@@ -17,6 +17,7 @@ Item {
     property QtObject actions: null
     // The home tab's now-playing card; none leaves Home without it.
     property QtObject cardModel: null
+    property QtObject panelModels: null
     property real notchWidth: 0
     property real notchHeight: 0
     property real leftSpace: 0
@@ -150,6 +151,7 @@ Item {
             Binding { target: content.item; property: "viewModel"; value: root.viewModel; when: content.item !== null && content.item.hasOwnProperty("viewModel") }
             Binding { target: content.item; property: "overlay"; value: root.overlay; when: content.item !== null && content.item.hasOwnProperty("overlay") }
             Binding { target: content.item; property: "cardModel"; value: root.cardModel; when: content.item !== null && content.item.hasOwnProperty("cardModel") }
+            Binding { target: content.item; property: "panelModels"; value: root.panelModels; when: content.item !== null && content.item.hasOwnProperty("panelModels") }
         }
     }
 }

@@ -18,6 +18,7 @@ Item {
     property QtObject overlay: null
     property QtObject actions: null
     property QtObject cardModel: null
+    property QtObject panelModels: null
     property real notchWidth: 0
     property real notchHeight: 0
     property real leftSpace: 0
@@ -47,6 +48,7 @@ Item {
     Binding { target: loader.item; property: "overlay"; value: slot.overlay; when: loader.item !== null && loader.item.hasOwnProperty("overlay") }
     Binding { target: loader.item; property: "actions"; value: slot.actions; when: loader.item !== null && loader.item.hasOwnProperty("actions") }
     Binding { target: loader.item; property: "cardModel"; value: slot.cardModel; when: loader.item !== null && loader.item.hasOwnProperty("cardModel") }
+    Binding { target: loader.item; property: "panelModels"; value: slot.panelModels; when: loader.item !== null && loader.item.hasOwnProperty("panelModels") }
     Binding { target: loader.item; property: "notchWidth"; value: slot.notchWidth; when: loader.item !== null && loader.item.hasOwnProperty("notchWidth") }
     Binding { target: loader.item; property: "notchHeight"; value: slot.notchHeight; when: loader.item !== null && loader.item.hasOwnProperty("notchHeight") }
     Binding { target: loader.item; property: "leftSpace"; value: slot.leftSpace; when: loader.item !== null && loader.item.hasOwnProperty("leftSpace") }

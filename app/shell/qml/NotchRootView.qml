@@ -15,6 +15,8 @@ Item {
     property QtObject actions: null
     // The home tab's now-playing card; none until given.
     property QtObject cardModel: null
+    // The models of the panel's other views by name (`panelModels.timers`); none until given.
+    property QtObject panelModels: null
     // The views of the presentations, from their areas; an empty one shows nothing.
     property url expandedView: "qrc:/Orbly/App/home/qml/ExpandedPanelView.qml"
     property url peekView: "qrc:/Orbly/App/activities/qml/PeekView.qml"
@@ -183,6 +185,7 @@ Item {
                 overlay: root.overlay
                 actions: root.actions
                 cardModel: root.cardModel
+                panelModels: root.panelModels
                 inDuration: 200
                 inDelay: root.reduceMotion ? 0 : 170
                 outDuration: 70

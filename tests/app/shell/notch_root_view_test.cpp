@@ -9,11 +9,13 @@
 #include "kit/notch/orbly_defaults.h"
 
 #include <QDir>
+#include <QFile>
 #include <QQmlComponent>
 #include <QQmlListReference>
 #include <QQmlPropertyMap>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -149,6 +151,36 @@ TEST_F(NotchRootViewQml, ADragShowsTheRingOnlyWhileTheShelfTabShows) {
     setDropTargeted(true);
     EXPECT_FALSE(item("dropRing")->isVisible());
     EXPECT_EQ(reports.size(), 2u);
+}
+
+// The open panel's view gets the models of the other views as they were handed in.
+TEST_F(NotchRootViewQml, TheOpenPanelViewGetsThePanelModels) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile view(dir.filePath(QStringLiteral("Probe.qml")));
+    ASSERT_TRUE(view.open(QIODevice::WriteOnly));
+    view.write("import QtQuick\nItem { objectName: \"probe\"; property QtObject panelModels: null\n"
+               "  readonly property string seen: panelModels && panelModels.timers ? panelModels.timers.objectName : \"\" }\n");
+    view.close();
+    QObject timers;
+    timers.setObjectName(QStringLiteral("timersModel"));
+    QQmlPropertyMap models;
+    models.insert(QStringLiteral("timers"), QVariant::fromValue<QObject*>(&timers));
+    ASSERT_TRUE(fixture.load(QUrl(QStringLiteral("qrc:/Orbly/App/shell/qml/NotchRootView.qml")),
+                             {{QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(&model)},
+                              {QStringLiteral("overlay"), QVariant::fromValue<QObject*>(&overlay)},
+                              {QStringLiteral("panelModels"), QVariant::fromValue<QObject*>(&models)},
+                              {QStringLiteral("expandedView"), QUrl::fromLocalFile(view.fileName())},
+                              {QStringLiteral("earPeekView"), QUrl()},
+                              {QStringLiteral("peekView"), QUrl()},
+                              {QStringLiteral("messageView"), QUrl()},
+                              {QStringLiteral("earsView"), QUrl()}}))
+        << fixture.errors().toStdString();
+    model.setPresentation(D::expanded);
+    fixture.settle(600);
+    QQuickItem* probe = item("probe");
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(probe->property("seen").toString(), QStringLiteral("timersModel"));
 }
 
 TEST_F(NotchRootViewQml, APulseRisesAndFades) {
