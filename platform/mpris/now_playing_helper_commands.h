@@ -1,13 +1,12 @@
 #pragma once
 
-#include <QDBusConnection>
-#include <QString>
-#include <QStringList>
-
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <variant>
+#include <vector>
 
 namespace orbly::platform {
 
@@ -15,9 +14,12 @@ namespace orbly::platform {
 // "seek <µs>" (SetPosition on the current track). They reach the player the stream
 // follows, named in the player file; when that names none or its owner is gone, the
 // player that plays; else nothing.
+//
+// Standard C++ only: a one-shot run is a program of its own that never loads Qt, whose
+// start-up alone would take most of the time a click may take to reach the player.
 struct NowPlayingHelperCommand {
     struct Send {
-        QString method;
+        std::string method;
         bool operator==(const Send&) const = default;
     };
     struct Seek {
@@ -28,15 +30,43 @@ struct NowPlayingHelperCommand {
 
     enum Exit { ok = 0, failed = 1, usage = 2 };
 
-    // The command words after the program name; none for words it does not take.
-    static std::optional<Action> parse(const QStringList& words);
+    static constexpr std::string_view namePrefix = "org.mpris.MediaPlayer2.";
+    // A proxy that mirrors the other players: never followed, never reached.
+    static constexpr std::string_view proxyName = "org.mpris.MediaPlayer2.playerctld";
+    static constexpr std::string_view noTrackID = "/org/mpris/MediaPlayer2/TrackList/NoTrack";
+    // In the sockets folder: the bus name of the player the stream follows.
+    static constexpr const char* playerFileName = "nowplaying-player";
+    static constexpr int callTimeoutMs = 3000;
 
-    // Runs the action on the session bus and answers the exit status.
-    static int run(QDBusConnection bus, const Action& action, const std::filesystem::path& playerFile);
+    // What a one-shot run asks of the session bus.
+    class Bus {
+    public:
+        virtual ~Bus() = default;
+        virtual bool hasOwner(const std::string& name) = 0;
+        // The names on the bus in the bus's order; none when they cannot be listed.
+        virtual std::optional<std::vector<std::string>> names() = 0;
+        // The player's PlaybackStatus; none when it cannot be read.
+        virtual std::optional<std::string> playbackStatus(const std::string& name) = 0;
+        // Its Metadata's "mpris:trackid" when that is a valid object path, else empty;
+        // none when the metadata cannot be read.
+        virtual std::optional<std::string> trackID(const std::string& name) = 0;
+        // A method of the player interface without arguments; true when it answered.
+        virtual bool call(const std::string& name, const std::string& method) = 0;
+        virtual bool setPosition(const std::string& name, const std::string& trackID, std::int64_t micros) = 0;
+    };
+
+    // An MPRIS player's name other than the proxy's.
+    static bool isFollowable(std::string_view name);
+
+    // The command words after the program name; none for words it does not take.
+    static std::optional<Action> parse(const std::vector<std::string>& words);
+
+    // Runs the action and answers the exit status.
+    static int run(Bus& bus, const Action& action, const std::filesystem::path& playerFile);
 
     // The player to reach: the one in the file while its name has an owner, else the
     // first that plays; empty for none.
-    static QString target(QDBusConnection bus, const std::filesystem::path& playerFile);
+    static std::string target(Bus& bus, const std::filesystem::path& playerFile);
 };
 
 }  // namespace orbly::platform

@@ -6,36 +6,32 @@
 //
 // Exit status: 0 when a stream is asked to end (SIGTERM) or a command was delivered; 1 when
 // the bus connection is lost or a command reached no player; 2 for words it does not take.
+//
+// This program links no Qt: each click on a media control starts a one-shot run, and
+// loading Qt took longer than the whole call. The stream, which runs all session, is
+// orbly-nowplaying-stream beside it, started in this same process (the app watches and
+// ends this process id).
 
 #include "kit/foundation/app_paths.h"
-#include "kit/foundation/atomic_file.h"
-#include "kit/foundation/clock.h"
-#include "platform/mpris/dbus_mpris_client.h"
-#include "platform/mpris/https_artwork_fetch.h"
 #include "platform/mpris/now_playing_helper_commands.h"
-#include "platform/mpris/now_playing_helper_stream.h"
-#include "platform/observers/app_identity.h"
+#include "platform/mpris/now_playing_helper_session_bus.h"
 
-#include <QCoreApplication>
-#include <QDBusConnection>
-#include <QSocketNotifier>
-
-#include <sys/prctl.h>
-#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <memory>
+#include <cstring>
+#include <filesystem>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
 using orbly::platform::NowPlayingHelperCommand;
-using orbly::platform::NowPlayingHelperStream;
 
-const char kPlayerFileName[] = "nowplaying-player";
+const char kStreamProgram[] = "orbly-nowplaying-stream";
 
 int usage() {
     std::fputs("usage: orbly-nowplaying-helper stream --micros [--debounce=<ms>]\n"
@@ -45,155 +41,40 @@ int usage() {
     return NowPlayingHelperCommand::usage;
 }
 
-bool writeAll(const std::string& text) {
-    const char* data = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        const ssize_t written = ::write(STDOUT_FILENO, data, left);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        data += written;
-        left -= std::size_t(written);
-    }
-    return true;
-}
-
-// Receives the leaving signals through a descriptor, so that the stream ends between
-// two lines rather than inside one.
-class SignalWatch final : public QObject {
-public:
-    explicit SignalWatch(int fd) : fd_(fd), notifier_(fd, QSocketNotifier::Read) {
-        connect(&notifier_, &QSocketNotifier::activated, this, [this] {
-            signalfd_siginfo info{};
-            [[maybe_unused]] const ssize_t n = ::read(fd_, &info, sizeof info);
-            QCoreApplication::exit(0);
-        });
-    }
-
-private:
-    int fd_;
-    QSocketNotifier notifier_;
-};
-
-// Hears the bus connection's end (the library's local Disconnected signal).
-class BusWatch final : public QObject {
-    Q_OBJECT
-public Q_SLOTS:
-    void disconnected() {
-        std::fputs("orbly-nowplaying-helper: the session bus connection was lost\n", stderr);
-        QCoreApplication::exit(1);
-    }
-};
-
-int stream(const QStringList& options) {
-    int debounceMs = 40;
-    bool micros = false;
-    for (const QString& option : options) {
-        if (option == QLatin1String("--micros")) {
-            micros = true;
-        } else if (option.startsWith(QLatin1String("--debounce="))) {
-            bool ok = false;
-            debounceMs = option.mid(11).toInt(&ok);
-            if (!ok || debounceMs < 0 || debounceMs > 10'000) {
-                return usage();
-            }
-        } else {
-            return usage();
-        }
-    }
-    // The stream writes the microsecond forms only.
-    if (!micros) {
-        return usage();
-    }
-
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) {
-        std::fputs("orbly-nowplaying-helper: no session bus\n", stderr);
+// Replaces this program with the stream program beside it, same words; returns only on
+// failure.
+int stream(char** argv) {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) {
+        std::fprintf(stderr, "orbly-nowplaying-helper: cannot find itself: %s\n", error.message().c_str());
         return NowPlayingHelperCommand::failed;
     }
-    BusWatch busWatch;
-    bus.connect(QString(), QStringLiteral("/org/freedesktop/DBus/Local"), QStringLiteral("org.freedesktop.DBus.Local"),
-                QStringLiteral("Disconnected"), &busWatch, SLOT(disconnected()));
-
-    const auto folder = orbly::socketsFolder();
-    orbly::platform::AppIdentityResolver identities;
-    orbly::platform::DBusMprisClient client(bus);
-    NowPlayingHelperStream::Options streamOptions;
-    streamOptions.identify = [&identities](const QString& entry) {
-        orbly::platform::AppIdentityHints hints;
-        hints.desktopFileHint = entry;
-        return identities.resolve(hints).bundleID;
-    };
-    streamOptions.fetch = orbly::platform::httpsArtworkFetch(QCoreApplication::instance(),
-                                                             qint64(NowPlayingHelperStream::artworkByteLimit));
-    streamOptions.write = writeAll;
-    streamOptions.notePlayer = [folder](const QString& busName) {
-        if (!folder || !orbly::ensureDirectory(*folder)) {
-            return;
-        }
-        const auto written = orbly::writeFileAtomically(*folder / kPlayerFileName, busName.toStdString(), 0600);
-        if (!written) {
-            std::fprintf(stderr, "orbly-nowplaying-helper: %s\n", written.error().description().c_str());
-        }
-    };
-    streamOptions.debounceMs = debounceMs;
-    NowPlayingHelperStream helper(client, *orbly::SystemClock::shared(), std::move(streamOptions));
-    QObject::connect(&helper, &NowPlayingHelperStream::writeFailed, [] { QCoreApplication::exit(1); });
-    helper.start();
-    return QCoreApplication::exec();
+    const std::string program = (self.parent_path() / kStreamProgram).string();
+    argv[0] = const_cast<char*>(program.c_str());
+    ::execv(program.c_str(), argv);
+    std::fprintf(stderr, "orbly-nowplaying-helper: cannot start %s: %s\n", program.c_str(), std::strerror(errno));
+    return NowPlayingHelperCommand::failed;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool streaming = argc > 1 && std::string_view(argv[1]) == "stream";
-    // A stream ends with the app that started it, even when the app crashed. (A one-shot
-    // run is started detached: its parent is gone at once, and it ends by itself.)
-    if (streaming) {
-        const pid_t parent = ::getppid();
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (::getppid() != parent) {
-            return 0;
-        }
+    if (argc > 1 && std::string_view(argv[1]) == "stream") {
+        return stream(argv);
     }
-    // A stream's leaving signals reach a descriptor; blocked before any thread starts, so
-    // that every thread inherits the mask.
-    int signalFd = -1;
-    if (streaming) {
-        sigset_t leaving;
-        sigemptyset(&leaving);
-        sigaddset(&leaving, SIGTERM);
-        sigaddset(&leaving, SIGINT);
-        sigaddset(&leaving, SIGHUP);
-        ::pthread_sigmask(SIG_BLOCK, &leaving, nullptr);
-        signalFd = ::signalfd(-1, &leaving, SFD_CLOEXEC | SFD_NONBLOCK);
-    }
-    // A reader that has gone shows as a failed write, not as a signal.
-    std::signal(SIGPIPE, SIG_IGN);
-
-    QCoreApplication app(argc, argv);
-    QStringList words = QCoreApplication::arguments().mid(1);
-    if (words.isEmpty()) {
-        return usage();
-    }
-    if (streaming) {
-        if (signalFd < 0) {
-            return NowPlayingHelperCommand::failed;
-        }
-        SignalWatch watch(signalFd);
-        return stream(words.mid(1));
-    }
-    const auto action = NowPlayingHelperCommand::parse(words);
+    const auto action = NowPlayingHelperCommand::parse(std::vector<std::string>(argv + 1, argv + argc));
     if (!action) {
         return usage();
     }
+    // A bus connection that breaks shows as a failed call, not as a signal.
+    std::signal(SIGPIPE, SIG_IGN);
+    const auto bus = orbly::platform::NowPlayingHelperSessionBus::connect();
+    if (!bus) {
+        return NowPlayingHelperCommand::failed;
+    }
     const auto folder = orbly::socketsFolder();
-    return NowPlayingHelperCommand::run(QDBusConnection::sessionBus(), *action,
-                                        folder ? *folder / kPlayerFileName : std::filesystem::path());
+    return NowPlayingHelperCommand::run(*bus, *action,
+                                        folder ? *folder / NowPlayingHelperCommand::playerFileName
+                                               : std::filesystem::path());
 }
-
-#include "now_playing_helper_main.moc"

@@ -16,6 +16,12 @@
 
 namespace orbly::platform {
 
+// The one-shot runs link no Qt and so keep their own copies of these.
+static_assert(NowPlayingHelperCommand::namePrefix == MprisClient::namePrefix);
+static_assert(NowPlayingHelperCommand::callTimeoutMs == MprisClient::callTimeoutMs);
+static_assert(NowPlayingHelperCommand::noTrackID == std::string_view(MprisNowPlaying::noTrackID.data(),
+                                                                     std::size_t(MprisNowPlaying::noTrackID.size())));
+
 namespace {
 
 const QString kStatus = QStringLiteral("PlaybackStatus");

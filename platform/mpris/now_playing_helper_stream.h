@@ -2,6 +2,7 @@
 
 #include "platform/mpris/https_artwork_fetch.h"
 #include "platform/mpris/mpris_client.h"
+#include "platform/mpris/now_playing_helper_commands.h"
 
 #include <nlohmann/json.hpp>
 
@@ -42,7 +43,7 @@ public:
     using NotePlayer = std::function<void(const QString& busName)>;
 
     static constexpr std::size_t artworkByteLimit = 10 * 1024 * 1024;
-    static constexpr const char* proxyName = "org.mpris.MediaPlayer2.playerctld";
+    static constexpr const char* proxyName = NowPlayingHelperCommand::proxyName.data();
 
     struct Options {
         Identify identify;

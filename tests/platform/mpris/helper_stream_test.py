@@ -168,7 +168,12 @@ def main():
     os.remove(noted)
     if one_shot("send", "4") != 0 or not logged(a, "Next"):
         fail("without a noted player send 4 does not reach the playing player")
-    ok("without a noted player the playing one is reached")
+    # A name the bus would refuse: the D-Bus library ends a program that sends it.
+    with open(noted, "w") as f:
+        f.write("org.mpris.MediaPlayer2.not a name")
+    if one_shot("send", "5") != 0 or not logged(a, "Previous"):
+        fail("with an invalid noted name send 5 does not reach the playing player")
+    ok("without a usable noted player the playing one is reached")
 
     for words in (["send", "3"], ["seek", "-5"], ["seek", "99999999999999999999"], ["seek"], ["dance", "1"]):
         if one_shot(*words) != 2:

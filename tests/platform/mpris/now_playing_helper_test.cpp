@@ -3,9 +3,9 @@
 
 #include "kit/foundation/clock.h"
 #include "kit/foundation/json.h"
+#include "tests/support/temp_dir.h"
 
 #include <QCoreApplication>
-#include <QDBusObjectPath>
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ using Command = NowPlayingHelperCommand;
 
 TEST(NowPlayingHelperCommand, ParsesTheCommandWords) {
     struct Case {
-        QStringList words;
+        std::vector<std::string> words;
         std::optional<Command::Action> action;
     };
     const Case cases[] = {
@@ -39,7 +39,93 @@ TEST(NowPlayingHelperCommand, ParsesTheCommandWords) {
         {{"stream", "--micros"}, std::nullopt},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Command::parse(c.words), c.action) << c.words.join(' ').toStdString();
+        EXPECT_EQ(Command::parse(c.words), c.action) << c.words.size() << " words, last " << c.words.back();
+    }
+}
+
+// A session bus of players, in the bus's order; what reached them is logged.
+class FakeCommandBus final : public Command::Bus {
+public:
+    struct Player {
+        std::string name;
+        std::optional<std::string> status;
+        std::optional<std::string> track;
+    };
+    std::vector<Player> players;
+    std::vector<std::string> log;
+
+    bool hasOwner(const std::string& name) override { return find(name) != nullptr; }
+    std::optional<std::vector<std::string>> names() override {
+        std::vector<std::string> names{"org.freedesktop.DBus", ":1.7"};
+        for (const Player& player : players) {
+            names.push_back(player.name);
+        }
+        return names;
+    }
+    std::optional<std::string> playbackStatus(const std::string& name) override { return find(name)->status; }
+    std::optional<std::string> trackID(const std::string& name) override { return find(name)->track; }
+    bool call(const std::string& name, const std::string& method) override {
+        log.push_back(name + " " + method);
+        return true;
+    }
+    bool setPosition(const std::string& name, const std::string& track, std::int64_t micros) override {
+        log.push_back(name + " SetPosition " + track + " " + std::to_string(micros));
+        return true;
+    }
+
+private:
+    const Player* find(const std::string& name) const {
+        for (const Player& player : players) {
+            if (player.name == name) {
+                return &player;
+            }
+        }
+        return nullptr;
+    }
+};
+
+// The noted player while it has an owner, else the first that plays (never the proxy);
+// a seek needs the player's current track.
+TEST(NowPlayingHelperCommand, ReachesTheNotedPlayerElseThePlayingOne) {
+    const std::string a = "org.mpris.MediaPlayer2.a";
+    const std::string b = "org.mpris.MediaPlayer2.b";
+    const std::string proxy{Command::proxyName};
+    const std::string track = "/org/example/track/1";
+    struct Case {
+        const char* what;
+        std::optional<std::string> noted;
+        std::vector<FakeCommandBus::Player> players;
+        Command::Action action;
+        int exit;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {"noted, paused", " " + b + "\n", {{a, "Playing", track}, {b, "Paused", track}}, Command::Send{"Next"}, 0,
+         {b + " Next"}},
+        {"noted owner gone", "org.mpris.MediaPlayer2.gone", {{a, "Paused", track}, {b, "Playing", track}},
+         Command::Send{"PlayPause"}, 0, {b + " PlayPause"}},
+        {"noted proxy", proxy, {{proxy, "Playing", track}, {a, "Playing", track}}, Command::Send{"PlayPause"}, 0,
+         {a + " PlayPause"}},
+        {"not an MPRIS name", "org.freedesktop.DBus", {{a, "Playing", track}}, Command::Send{"PlayPause"}, 0,
+         {a + " PlayPause"}},
+        {"first playing, proxy and unreadable skipped", std::nullopt,
+         {{proxy, "Playing", track}, {a, std::nullopt, track}, {b, "Playing", track}}, Command::Seek{60'000'000}, 0,
+         {b + " SetPosition " + track + " 60000000"}},
+        {"none playing", std::nullopt, {{a, "Paused", track}, {b, "Stopped", track}}, Command::Send{"PlayPause"}, 1,
+         {}},
+        {"seek without a track", b, {{b, "Playing", ""}}, Command::Seek{5}, 1, {}},
+        {"seek on no track", b, {{b, "Playing", std::string(Command::noTrackID)}}, Command::Seek{5}, 1, {}},
+        {"seek, metadata unreadable", b, {{b, "Playing", std::nullopt}}, Command::Seek{5}, 1, {}},
+    };
+    for (const Case& c : cases) {
+        testing::TempDir dir;
+        if (c.noted) {
+            testing::writeBytes(dir / Command::playerFileName, *c.noted);
+        }
+        FakeCommandBus bus;
+        bus.players = c.players;
+        EXPECT_EQ(Command::run(bus, c.action, dir / Command::playerFileName), c.exit) << c.what;
+        EXPECT_EQ(bus.log, c.log) << c.what;
     }
 }
 
