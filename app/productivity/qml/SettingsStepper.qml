@@ -44,7 +44,7 @@ RowLayout {
             model: [{ "up": false, "symbol": "minus" }, { "up": true, "symbol": "plus" }]
             Controls.AbstractButton {
                 required property var modelData
-                objectName: modelData.up ? "stepperUp" : "stepperDown"
+                objectName: row.objectName + (modelData.up ? "_plus" : "_minus")
                 width: 24
                 height: 20
                 enabled: modelData.up ? row.canIncrement : row.canDecrement

@@ -19,7 +19,11 @@ Item {
     // Set once the row shows, so the symbol springs from 80 % to full size.
     property bool appeared: false
 
-    Component.onCompleted: Qt.callLater(() => root.appeared = true)
+    Component.onCompleted: {
+        if (alert)
+            alert.watchKeys(root)
+        Qt.callLater(() => root.appeared = true)
+    }
     onAlertChanged: if (alert) alert.watchKeys(root)
     Component.onDestruction: if (alert) alert.unwatchKeys(root)
 

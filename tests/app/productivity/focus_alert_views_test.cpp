@@ -2,6 +2,8 @@
 #include "app/productivity/focus_settings_model.h"
 #include "app/productivity/timer_alert_model.h"
 #include "app/shell/morph_shape_item.h"
+#include "app/shell/notch_actions.h"
+#include "app/shell/notch_overlay.h"
 #include "app/shell/notch_look.h"
 #include "app/shell/notch_view_model.h"
 #include "corvana/ui/corvana_qml_api.h"
@@ -35,6 +37,30 @@ Rectangle {
     color: "black"
     property QtObject panelModels
     TimerAlertView { objectName: "alert"; anchors.fill: parent; panelModels: parent.panelModels }
+})";
+
+const QByteArray panelWrapper = R"(
+import QtQuick
+import Orbly.App
+Rectangle {
+    width: 640
+    height: 190
+    color: "black"
+    property QtObject viewModel
+    property QtObject actions
+    property QtObject overlay
+    property QtObject panelModels
+    ExpandedPanelView {
+        anchors.fill: parent
+        viewModel: parent.viewModel
+        actions: parent.actions
+        overlay: parent.overlay
+        panelModels: parent.panelModels
+        notchWidth: 180
+        notchHeight: 32
+        leftSpace: 230
+        rightSpace: 230
+    }
 })";
 
 const QByteArray focusWrapper = R"(
@@ -101,18 +127,7 @@ protected:
         return item ? item->property("text").toString() : QStringLiteral("<none>");
     }
     QQuickItem* item(const QString& name) { return fixture.findItem(name); }
-    // The first item of that name under `under`, through the visual tree.
-    static QQuickItem* below(QQuickItem* under, const QString& name) {
-        for (QQuickItem* child : under->childItems()) {
-            if (child->objectName() == name) {
-                return child;
-            }
-            if (QQuickItem* found = below(child, name)) {
-                return found;
-            }
-        }
-        return nullptr;
-    }
+
     void click(QQuickItem* item) {
         ASSERT_NE(item, nullptr);
         const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
@@ -181,6 +196,35 @@ TEST_F(FocusAlertViews, ACountdownsAlertShowsTimesUpAndEscapePressesDismiss) {
     EXPECT_EQ(notch.timerAlert(), nullptr);
     EXPECT_EQ(panelKeyboard.keys, QList<int>{Qt::Key_Return});  // Escape never reached it
     EXPECT_TRUE(service->board().timers()[0].isFinished());
+}
+
+// The open panel shows the alert in place of the tab, and the tab again once it closes.
+TEST_F(FocusAlertViews, TheExpandedPanelShowsTheAlertInPlaceOfTheTab) {
+    NotchActions actions{[] {}};
+    ScreenMetrics metrics;
+    metrics.frame = {0, 0, 1920, 1080};
+    notch.setGeometry(*NotchGeometry::build(metrics, NotchStyle::notch));
+    notch.setPresentation(NotchPresentation::expanded);
+    notch.setTab(NotchTab::timers);
+    ASSERT_TRUE(fixture.loadData(panelWrapper, {{QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(&notch)},
+                                                {QStringLiteral("actions"), QVariant::fromValue<QObject*>(&actions)},
+                                                {QStringLiteral("overlay"), QVariant::fromValue<QObject*>(&actions.overlay())},
+                                                {QStringLiteral("panelModels"), QVariant::fromValue<QObject*>(&models)}}))
+        << fixture.errors().toStdString();
+    fixture.settle(50);
+    EXPECT_EQ(item(QStringLiteral("timerAlertView")), nullptr);
+
+    service->add(QStringLiteral("Tea"), 60);
+    ring(60);
+    fixture.settle(50);
+    ASSERT_NE(item(QStringLiteral("timerAlertView")), nullptr);
+    EXPECT_EQ(text("alertTitle"), QStringLiteral("Time's up"));
+    EXPECT_EQ(text("alertBody"), QStringLiteral("Tea timer finished"));
+
+    click(item(QStringLiteral("alertButton_dismiss")));
+    fixture.settle(300);
+    EXPECT_EQ(dismissals, 1);
+    EXPECT_EQ(item(QStringLiteral("timerAlertView")), nullptr);
 }
 
 TEST_F(FocusAlertViews, AFocusAlertsButtonsAndReturn) {
@@ -259,12 +303,12 @@ TEST_F(FocusAlertViews, TheSettingsSectionWritesAtOnce) {
     }
     EXPECT_EQ(titles, (QStringList{"Focus 25 min", "Short break 5 min", "Long break 15 min", "Long break after 4 sessions"}));
     EXPECT_NE(item(QStringLiteral("focusSection")), nullptr);
-    QQuickItem* footer = below(item(QStringLiteral("focusSection")), QStringLiteral("sectionFooter"));
+    QQuickItem* footer = item(QStringLiteral("sectionFooter"));  // the first section's
     ASSERT_NE(footer, nullptr);
     EXPECT_EQ(footer->property("text").toString(), QStringLiteral("Changes apply from the next phase."));
 
     QQuickItem* work = item(QStringLiteral("stepper_work"));
-    click(below(work, QStringLiteral("stepperUp")));
+    click(item(QStringLiteral("stepper_work_plus")));
     EXPECT_EQ(f.settings.integerValue(TimerSettingsKeys::focusWorkMinutes), 30);
     EXPECT_EQ(work->property("valueText").toString(), QStringLiteral("30 min"));
 
