@@ -1,5 +1,6 @@
 #include "app/settings/jars_settings_model.h"
 
+#include "app/productivity/focus_settings_model.h"
 #include "app/shell/notch_look.h"
 #include "kit/clipboard/clipboard_history.h"
 #include "kit/foundation/l10n.h"
@@ -62,8 +63,15 @@ JarsSettingsModel::OpenOnChoice JarsSettingsModel::openOnChoice(const JarLayout&
     return {tabs.visible, tabs.defaultTab};
 }
 
-JarsSettingsModel::JarsSettingsModel(SettingsStore& settings, QObject* parent) : QObject(parent), settings_(settings) {
+JarsSettingsModel::JarsSettingsModel(SettingsStore& settings, QObject* parent)
+    : QObject(parent), settings_(settings), focusSettings_(std::make_unique<FocusSettingsModel>(settings)) {
     connect(&settings_, &SettingsStore::changed, this, &JarsSettingsModel::settingsChanged);
+}
+
+JarsSettingsModel::~JarsSettingsModel() = default;
+
+QObject* JarsSettingsModel::focusSettings() const {
+    return focusSettings_.get();
 }
 
 void JarsSettingsModel::settingsChanged(const QStringList& keys) {

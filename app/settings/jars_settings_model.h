@@ -10,11 +10,13 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace orbly {
 
+class FocusSettingsModel;
 class SettingsStore;
 
 // What the Jars tab shows and does. Nothing of the layout is kept here: every read parses
@@ -37,6 +39,8 @@ class JarsSettingsModel : public QObject {
     Q_PROPERTY(QString clipboardRetention READ clipboardRetention WRITE setClipboardRetention NOTIFY optionsChanged)
     // [{raw, title}] in the retention choices' order.
     Q_PROPERTY(QVariantList retentionOptions READ retentionOptions CONSTANT)
+    // The focus cycle's section (FocusSettingsModel) over the same store.
+    Q_PROPERTY(QObject* focusSettings READ focusSettings CONSTANT)
 public:
     // What one jar's row shows, from the layout alone.
     struct RowFacts {
@@ -79,6 +83,7 @@ public:
     static OpenOnChoice openOnChoice(const JarLayout& layout, const std::optional<QString>& storedDefaultTab);
 
     explicit JarsSettingsModel(SettingsStore& settings, QObject* parent = nullptr);
+    ~JarsSettingsModel() override;
 
     QVariantList rows() const;
     QVariantList openOnOptions() const;
@@ -99,6 +104,7 @@ public:
     // Only the choices' raw values are stored.
     void setClipboardRetention(const QString& raw);
     QVariantList retentionOptions() const;
+    QObject* focusSettings() const;
 
     // A row's switches, by the jar's raw value; an unknown jar changes nothing.
     Q_INVOKABLE void setEnabled(const QString& jar, bool on);
@@ -120,6 +126,7 @@ private:
     void settingsChanged(const QStringList& keys);
 
     SettingsStore& settings_;
+    std::unique_ptr<FocusSettingsModel> focusSettings_;
 };
 
 }  // namespace orbly

@@ -21,6 +21,7 @@
 #include "app/activities/reveal_in_file_manager.h"
 #include "app/clipboard/clipboard_service.h"
 #include "app/clipboard/clipboard_view_models.h"
+#include "app/productivity/focus_alert_setup.h"
 #include "app/productivity/timer_service.h"
 #include "app/shell/notch_look.h"
 
@@ -234,6 +235,8 @@ void AppDelegate::applicationDidFinishLaunching() {
         return std::unique_ptr<QObject>(makeNowPlayingCardModel(service, platform_.settings(),
                                                                 platform_.installedApps(), clock, notch));
     };
+    environment.makePanelModels[QStringLiteral("focus")] = [this](NotchServices& s, NotchViewModel&) { return makeFocusPanelModel(s, platform_.settings()); };
+    environment.makePanelModels[QStringLiteral("timerAlert")] = [](NotchServices& s, NotchViewModel& m) { return makeTimerAlertModel(s, m); };
     auto controller = std::make_unique<NotchController>(std::move(environment), options_.makeServices());
     controller->start();
     notch_ = std::move(controller);

@@ -25,7 +25,7 @@ Item {
     // The view of each tab by name, and of the alert and the mirror; the other areas'
     // views are added as they land (an absent one leaves the area empty).
     property var tabViews: ({ "home": "qrc:/Orbly/App/home/qml/HomeView.qml" })
-    property url alertView
+    property url alertView: "qrc:/Orbly/App/productivity/qml/TimerAlertView.qml"
     property url mirrorView
     property alias model: panel
 

@@ -173,6 +173,8 @@ Item {
             }
         }
 
-        // The focus cycle's section goes here: FocusSettingsSection.
+        FocusSettingsSection {
+            model: root.model.focusSettings
+        }
     }
 }
