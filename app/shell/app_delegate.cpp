@@ -19,6 +19,7 @@
 #include "app/home/now_playing_card_model.h"
 #include "app/home/now_playing_setup.h"
 #include "app/activities/reveal_in_file_manager.h"
+#include "app/clipboard/clipboard_panel_setup.h"
 #include "app/clipboard/clipboard_service.h"
 #include "app/clipboard/clipboard_view_models.h"
 #include "app/productivity/timer_service.h"
@@ -234,6 +235,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         return std::unique_ptr<QObject>(makeNowPlayingCardModel(service, platform_.settings(),
                                                                 platform_.installedApps(), clock, notch));
     };
+    environment.makePanelModels[QStringLiteral("clipboard")] = makeClipboardPanelModel;
     auto controller = std::make_unique<NotchController>(std::move(environment), options_.makeServices());
     controller->start();
     notch_ = std::move(controller);
