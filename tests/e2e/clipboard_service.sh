@@ -12,8 +12,9 @@ e2e_own_session_bus "$0" "$@"
 . "$here/notch_lib.sh"
 . "$here/desktop_lib.sh"
 . "$here/paste_lib.sh"
+. "$here/clipboard_lib.sh"
 e2e_sandbox
-HOST_PID= PASTE_PID= XCLIP_PIDS=()
+HOST_PID= PASTE_PID=
 cleanup() {
     exec 3>&- 2>/dev/null
     for p in $HOST_PID $PASTE_PID "${XCLIP_PIDS[@]}"; do kill "$p" 2>/dev/null; done
@@ -40,11 +41,6 @@ ask() {
     ANSWER=$(tail -n +$((before + 1)) "$out")
 }
 items() { ask list; echo "$ANSWER" | grep -c '^item '; }
-copy() {
-    printf '%s' "$1" | timeout 20 xclip -selection clipboard -loops 0 >/dev/null 2>&1 &
-    XCLIP_PIDS+=($!)
-}
-clip() { timeout 5 xclip -selection clipboard -o 2>/dev/null; }
 
 copy alpha
 wait_until "[ \"\$(items)\" = 1 ]" 5 || fail "alpha was not captured"

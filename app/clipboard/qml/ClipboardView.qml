@@ -22,9 +22,10 @@ Item {
         service: root.model === ownTab ? root.service : null
     }
 
-    // Entering the header branch reads the paste permission again.
+    // Entering the header branch reads the paste permission again (once the change is
+    // done: the answer changes what the header shows).
     readonly property bool showsHeader: root.model.historyEnabled
-    onShowsHeaderChanged: if (showsHeader) root.model.refreshCanPaste()
+    onShowsHeaderChanged: if (showsHeader) Qt.callLater(root.model.refreshCanPaste)
     Component.onCompleted: if (showsHeader) root.model.refreshCanPaste()
 
     EmptyState {

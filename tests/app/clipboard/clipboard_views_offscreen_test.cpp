@@ -31,6 +31,28 @@ const QUrl kTabView(QStringLiteral("qrc:/Orbly/App/clipboard/qml/ClipboardView.q
 const QUrl kSecretCard(QStringLiteral("qrc:/Orbly/App/clipboard/qml/ClipboardSecretCard.qml"));
 const QUrl kSettingsRows(QStringLiteral("qrc:/Orbly/App/clipboard/qml/ClipboardSettingsRows.qml"));
 
+// The messages printed while it lives that contain the text (a QML binding loop only prints).
+class PrintedMessages {
+public:
+    explicit PrintedMessages(QString text) {
+        text_ = std::move(text);
+        seen_.clear();
+        previous_ = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+            if (message.contains(text_)) {
+                seen_.append(message);
+            }
+            previous_(type, context, message);
+        });
+    }
+    ~PrintedMessages() { qInstallMessageHandler(previous_); }
+    const QStringList& seen() const { return seen_; }
+
+private:
+    static inline QString text_;
+    static inline QStringList seen_;
+    static inline QtMessageHandler previous_ = nullptr;
+};
+
 QString idOf(const ClipboardItem& item) {
     return QString::fromStdString(item.id.toString());
 }
@@ -163,8 +185,11 @@ TEST_F(ClipboardViews, TabShowsItsEmptyStatesCardsAndSearch) {
 }
 
 // The open panel hosts the tab: its clipboard tab loads the view over the model the app
-// made from its services, and the cards follow the app's clipboard.
+// made from its services (handed in after the view is made, with the paste right to read
+// again), and the cards follow the app's clipboard.
 TEST_F(ClipboardViews, TheOpenPanelShowsTheTabOverTheAppsModel) {
+    f.keys.trusted = true;
+    PrintedMessages loops(QStringLiteral("Binding loop"));
     NotchServices services;
     services.clipboard = std::move(f.service);
     auto* app = static_cast<AppClipboardService*>(services.clipboard.get());
@@ -189,12 +214,13 @@ Rectangle {
     color: "black"
     property QtObject viewModel
     property QtObject actions
+    property QtObject overlay
     property QtObject panelModels
     ExpandedPanelView {
         anchors.fill: parent
         viewModel: parent.viewModel
         actions: parent.actions
-        overlay: parent.actions.overlay
+        overlay: parent.overlay
         panelModels: parent.panelModels
         notchWidth: 180
         notchHeight: 32
@@ -204,12 +230,15 @@ Rectangle {
 })";
     ASSERT_TRUE(host.loadData(wrapper, {{QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(&notch)},
                                         {QStringLiteral("actions"), QVariant::fromValue<QObject*>(&actions)},
+                                        {QStringLiteral("overlay"), QVariant::fromValue<QObject*>(&actions.overlay())},
                                         {QStringLiteral("panelModels"), QVariant::fromValue<QObject*>(&models)}}))
         << host.errors().toStdString();
     host.settle(300);
     QQuickItem* view = host.findItem(QStringLiteral("clipboardView"));
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->property("model").value<QObject*>(), made.get());
+    EXPECT_TRUE(made->property("canPaste").toBool());
+    EXPECT_TRUE(loops.seen().isEmpty()) << loops.seen().join(u'\n').toStdString();
 
     for (const QString& text : {QStringLiteral("alpha"), QStringLiteral("#ff0000")}) {
         f.clipboard.setContents({{test::UTI::utf8PlainText.toString()}, text, {}, {}, {}});
