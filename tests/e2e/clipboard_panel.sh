@@ -74,6 +74,15 @@ for text in alpha "#ff0000" "$link"; do
     cards alpha | grep -qxF "$text" || fail "no card for $text: $(cards alpha)"
 done
 wait_for_log "clipboard card: swatch #ffff0000" 10 "$OPENED_AT" || { grep "clipboard card" "$E2E_DIR/orbly.log"; fail "the colour's card has no red swatch"; }
+# On the screen: the swatch's bar across the top of the card, inside its 8-point margin.
+read -r sx sy sw sh <<<"$(find_control "#ff0000" extents)"
+swatch_red() {
+    local colour r g b
+    colour=$(screen_pixel $((sx + sw / 2)) $((sy + 8 + 20))) || return 1
+    IFS=, read -r r g b <<<"$colour"
+    [ "$r" -gt 200 ] && [ "$g" -lt 60 ] && [ "$b" -lt 60 ]
+}
+wait_until swatch_red 10 || fail "no red swatch on the screen at $((sx + sw / 2)),$((sy + 28)): $(screen_pixel $((sx + sw / 2)) $((sy + 28)))"
 echo "orbly://open/clipboard shows three cards, the colour's with its swatch"
 
 # Typing into the search field filters the row.
