@@ -5,6 +5,7 @@
 #include "app/shell/notch_look.h"
 #include "kit/clipboard/clipboard_intake.h"
 #include "kit/foundation/l10n.h"
+#include "kit/foundation/log_categories.h"
 #include "kit/foundation/settings_store.h"
 #include "kit/notch/orbly_defaults.h"
 
@@ -401,6 +402,18 @@ void ClipboardCardModel::setItemId(const QString& id) {
 
 void ClipboardCardModel::rebuild() {
     item_ = findItem(itemId_);
+    // What the card draws, for the end-to-end tests: the preview's kind, and a swatch's
+    // colour; never the copied text.
+    QString description = previewKind();
+    if (description == u"swatch") {
+        description += u' ' + swatchColor().name(QColor::HexArgb);
+    }
+    if (description != described_) {
+        described_ = description;
+        if (!description.isEmpty()) {
+            qCDebug(lcClipboard).noquote() << "clipboard card:" << description;
+        }
+    }
 }
 
 QString ClipboardCardModel::previewKind() const {

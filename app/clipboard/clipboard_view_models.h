@@ -258,6 +258,7 @@ protected:
 private:
     QString itemId_;
     std::optional<ClipboardItem> item_;
+    QString described_;
 };
 
 // The card of an item with a possible secret.

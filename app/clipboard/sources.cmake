@@ -11,6 +11,7 @@ cmake_language(DEFER CALL target_link_libraries orbly_app_core PUBLIC PkgConfig:
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/clipboard_view_rules.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/clipboard_view_models.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/clipboard_accessible.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/clipboard_panel_setup.cpp)
 # QML views, relative to app/: compiled in as qrc:/Orbly/App/clipboard/qml/<file>.
 list(APPEND ORBLY_APP_QML_FILES clipboard/qml/ClipboardView.qml)
 list(APPEND ORBLY_APP_QML_FILES clipboard/qml/ClipboardCard.qml)

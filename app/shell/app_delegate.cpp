@@ -19,6 +19,7 @@
 #include "app/home/now_playing_card_model.h"
 #include "app/home/now_playing_setup.h"
 #include "app/activities/reveal_in_file_manager.h"
+#include "app/clipboard/clipboard_panel_setup.h"
 #include "app/clipboard/clipboard_service.h"
 #include "app/clipboard/clipboard_view_models.h"
 #include "app/productivity/focus_alert_setup.h"
@@ -237,6 +238,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     };
     environment.makePanelModels[QStringLiteral("focus")] = [this](NotchServices& s, NotchViewModel&) { return makeFocusPanelModel(s, platform_.settings()); };
     environment.makePanelModels[QStringLiteral("timerAlert")] = [](NotchServices& s, NotchViewModel& m) { return makeTimerAlertModel(s, m); };
+    environment.makePanelModels[QStringLiteral("clipboard")] = makeClipboardPanelModel;
     auto controller = std::make_unique<NotchController>(std::move(environment), options_.makeServices());
     controller->start();
     notch_ = std::move(controller);

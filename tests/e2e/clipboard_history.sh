@@ -11,8 +11,9 @@ here=$(dirname "$0")
 e2e_own_session_bus "$0" "$@"
 . "$here/notch_lib.sh"
 . "$here/desktop_lib.sh"
+. "$here/clipboard_lib.sh"
 e2e_sandbox
-MOCK_PID= SYSBUS_PID= OWNER_PID= XCLIP_PIDS=()
+MOCK_PID= SYSBUS_PID= OWNER_PID=
 cleanup() {
     stop_orbly
     for p in $OWNER_PID "${XCLIP_PIDS[@]}" $MOCK_PID $SYSBUS_PID; do kill "$p" 2>/dev/null; done
@@ -40,30 +41,7 @@ ORBLY_PID=$!
 wait_for_log "capture follows the clipboard" 60 || { cat "$E2E_DIR/orbly.log"; fail "capture did not start"; }
 wait_for_log "panel placed" 60 || { cat "$E2E_DIR/orbly.log"; fail "the notch was not placed"; }
 
-copy() {
-    printf '%s' "$1" | timeout 20 xclip -selection clipboard -loops 0 >/dev/null 2>&1 &
-    XCLIP_PIDS+=($!)
-}
-# Whether clipboard.json holds the text among its strings.
-holds() {
-    /usr/bin/python3 - "$history" "$1" <<'PY'
-import json, sys
-def strings(v):
-    if isinstance(v, str):
-        yield v
-    elif isinstance(v, dict):
-        for x in v.values():
-            yield from strings(x)
-    elif isinstance(v, list):
-        for x in v:
-            yield from strings(x)
-try:
-    data = json.load(open(sys.argv[1], encoding="utf-8"))
-except (OSError, ValueError):
-    sys.exit(1)
-sys.exit(0 if sys.argv[2] in strings(data) else 1)
-PY
-}
+holds() { history_holds "$history" "$1"; }
 
 copy hello
 wait_until "holds hello" 5 || { cat "$E2E_DIR/orbly.log"; fail "the copied text is not in clipboard.json"; }

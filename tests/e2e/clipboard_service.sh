@@ -11,11 +11,13 @@ here=$(dirname "$0")
 e2e_own_session_bus "$0" "$@"
 . "$here/notch_lib.sh"
 . "$here/desktop_lib.sh"
+. "$here/paste_lib.sh"
+. "$here/clipboard_lib.sh"
 e2e_sandbox
-HOST_PID= WINDOW_PID= XCLIP_PIDS=()
+HOST_PID= PASTE_PID=
 cleanup() {
     exec 3>&- 2>/dev/null
-    for p in $HOST_PID $WINDOW_PID "${XCLIP_PIDS[@]}"; do kill "$p" 2>/dev/null; done
+    for p in $HOST_PID $PASTE_PID "${XCLIP_PIDS[@]}"; do kill "$p" 2>/dev/null; done
     stop_desktop
     rm -rf "$E2E_DIR"
 }
@@ -39,11 +41,6 @@ ask() {
     ANSWER=$(tail -n +$((before + 1)) "$out")
 }
 items() { ask list; echo "$ANSWER" | grep -c '^item '; }
-copy() {
-    printf '%s' "$1" | timeout 20 xclip -selection clipboard -loops 0 >/dev/null 2>&1 &
-    XCLIP_PIDS+=($!)
-}
-clip() { timeout 5 xclip -selection clipboard -o 2>/dev/null; }
 
 copy alpha
 wait_until "[ \"\$(items)\" = 1 ]" 5 || fail "alpha was not captured"
@@ -91,23 +88,15 @@ wait_until "ask 'text 0'; echo \"\$ANSWER\" | grep -q '^text Orbly 2026$'" 30 \
     || fail "the image's text was not recognised: $ANSWER"
 echo "the text in a copied image is recognised"
 
-"$build/tests/bin/e2e_window" cover >"$E2E_DIR/window.log" 2>&1 &
-WINDOW_PID=$!
-wait_until "grep -q 'focus in' '$E2E_DIR/window.log'" 20 || { cat "$E2E_DIR/window.log"; fail "the test window has no focus"; }
+start_paste_target
 wait_until "xprop -root _NET_ACTIVE_WINDOW | grep -q -v '0x0$'" 10 || fail "no active window"
 # The user still holds Alt from the Alt-click.
 timeout 5 xdotool keydown alt
 sleep 0.2
-before=$(grep -c '^key' "$E2E_DIR/window.log")
+paste_mark
 ask "pick 3"
 [ "$ANSWER" = ok ] || fail "no paste right: $ANSWER"
-wait_until "[ \$(grep -c ' state 4$' '$E2E_DIR/window.log') -ge 1 ]" 5 || { cat "$E2E_DIR/window.log"; fail "no Control+V arrived"; }
-sleep 0.5
+expect_one_control_v
 timeout 5 xdotool keyup alt
-keys=$(tail -n +$((before + 1)) "$E2E_DIR/window.log" | grep '^key')
-[ "$(echo "$keys" | grep -c ' state 4$')" = 1 ] || fail "not exactly one Control key press: $keys"
-echo "$keys" | grep -q ' state 12$' && fail "Alt travelled with the keystroke: $keys"
-v=$(echo "$keys" | grep ' state 4$' | awk '{print $2}')
-[ "$v" = "$(timeout 5 xmodmap -pke | awk '$4 == "v" {print $2; exit}')" ] || fail "the keystroke is key $v, not V"
-grep -q 'focus out' "$E2E_DIR/window.log" && fail "the test window lost the focus"
+grep -q 'focus out' "$PASTE_LOG" && fail "the test window lost the focus"
 echo "an Alt-pick gives the focused window exactly one Control+V"

@@ -6,37 +6,41 @@ import Orbly.Clipboard
 
 // The clipboard tab of the expanded panel: search, scope chips and Clear above one
 // scrolling row of cards, or one of the empty states. It keeps no state: everything comes
-// from ClipboardTabModel over the clipboard service handed in.
+// from a ClipboardTabModel over the app's clipboard service, the one the open panel hands
+// in (`panelModels.clipboard`) or, without it, its own over the service handed in.
 Item {
     id: root
     objectName: "clipboardView"
     // The app's clipboard service; none: the view shows nothing.
     property QtObject service: null
-    property alias model: tab
+    property QtObject panelModels: null
+    readonly property ClipboardTabModel model: panelModels && panelModels.clipboard ? panelModels.clipboard : ownTab
+    readonly property QtObject cardService: model.service
 
     ClipboardTabModel {
-        id: tab
-        service: root.service
+        id: ownTab
+        service: root.model === ownTab ? root.service : null
     }
 
-    // Entering the header branch reads the paste permission again.
-    readonly property bool showsHeader: tab.historyEnabled
-    onShowsHeaderChanged: if (showsHeader) tab.refreshCanPaste()
-    Component.onCompleted: if (showsHeader) tab.refreshCanPaste()
+    // Entering the header branch reads the paste permission again (once the change is
+    // done: the answer changes what the header shows).
+    readonly property bool showsHeader: root.model.historyEnabled
+    onShowsHeaderChanged: if (showsHeader) Qt.callLater(root.model.refreshCanPaste)
+    Component.onCompleted: if (showsHeader) root.model.refreshCanPaste()
 
     EmptyState {
         objectName: "historyOffState"
         anchors.centerIn: parent
         visible: !root.showsHeader
         symbol: "list.clipboard"
-        title: tab.emptyState === "historyOff" ? tab.emptyTitle : ""
+        title: root.model.emptyState === "historyOff" ? root.model.emptyTitle : ""
         Controls.Button {
             objectName: "turnOnButton"
             anchors.horizontalCenter: parent.horizontalCenter
             text: CorvanaKit.localized("Turn On")
             font: CorvanaType.font("footnote")
             padding: 4
-            onClicked: tab.turnOn()
+            onClicked: root.model.turnOn()
         }
     }
 
@@ -71,17 +75,17 @@ Item {
                         id: search
                         objectName: "searchField"
                         Layout.fillWidth: true
-                        text: tab.query
+                        text: root.model.query
                         font: CorvanaType.font("subheadline")
                         color: "white"
                         selectionColor: ClipboardLook.accent
                         clip: true
                         Accessible.role: Accessible.EditableText
                         Accessible.name: CorvanaKit.localized("Search clipboard")
-                        Accessible.description: tab.searchHelp
-                        onTextEdited: tab.query = text
-                        Keys.onReturnPressed: tab.submitSearch()
-                        Keys.onEnterPressed: tab.submitSearch()
+                        Accessible.description: root.model.searchHelp
+                        onTextEdited: root.model.query = text
+                        Keys.onReturnPressed: root.model.submitSearch()
+                        Keys.onEnterPressed: root.model.submitSearch()
                         Text {
                             objectName: "searchPlaceholder"
                             anchors.fill: parent
@@ -94,17 +98,17 @@ Item {
                         }
                         HoverHandler { id: searchHover }
                         Controls.ToolTip.visible: searchHover.hovered
-                        Controls.ToolTip.text: tab.searchHelp
+                        Controls.ToolTip.text: root.model.searchHelp
                         Controls.ToolTip.delay: 800
                     }
                     Item {
                         objectName: "clearSearchButton"
-                        visible: tab.showsClearSearch
+                        visible: root.model.showsClearSearch
                         Layout.preferredWidth: 14
                         Layout.preferredHeight: 14
                         Accessible.role: Accessible.Button
                         Accessible.name: CorvanaKit.localized("Clear search")
-                        Accessible.onPressAction: tab.clearSearch()
+                        Accessible.onPressAction: root.model.clearSearch()
                         CorvanaSymbol {
                             anchors.centerIn: parent
                             name: "xmark.circle.fill"
@@ -113,7 +117,7 @@ Item {
                         }
                         MouseArea {
                             anchors.fill: parent
-                            onClicked: tab.clearSearch()
+                            onClicked: root.model.clearSearch()
                         }
                     }
                 }
@@ -123,7 +127,7 @@ Item {
                 objectName: "scopeChips"
                 spacing: 2
                 Repeater {
-                    model: tab.scopes
+                    model: root.model.scopes
                     delegate: Rectangle {
                         required property var modelData
                         objectName: "scopeChip_" + modelData.scope
@@ -134,7 +138,7 @@ Item {
                         Accessible.role: Accessible.Button
                         Accessible.name: modelData.title
                         Accessible.selected: modelData.selected
-                        Accessible.onPressAction: tab.scope = modelData.scope
+                        Accessible.onPressAction: root.model.scope = modelData.scope
                         CorvanaSymbol {
                             anchors.centerIn: parent
                             name: modelData.symbol
@@ -146,7 +150,7 @@ Item {
                             id: chipMouse
                             anchors.fill: parent
                             hoverEnabled: true
-                            onClicked: tab.scope = modelData.scope
+                            onClicked: root.model.scope = modelData.scope
                         }
                         Controls.ToolTip.visible: chipMouse.containsMouse
                         Controls.ToolTip.text: modelData.title
@@ -160,7 +164,7 @@ Item {
             Rectangle {
                 id: clearButton
                 objectName: "clearButton"
-                enabled: tab.clearEnabled
+                enabled: root.model.clearEnabled
                 opacity: enabled ? 1 : 0.4
                 Layout.preferredWidth: clearRow.implicitWidth + 18
                 Layout.preferredHeight: 22
@@ -169,7 +173,7 @@ Item {
                 Accessible.role: Accessible.Button
                 Accessible.name: CorvanaKit.localized("Clear")
                 Accessible.description: CorvanaKit.localized("Clear unpinned items")
-                Accessible.onPressAction: if (enabled) tab.clear()
+                Accessible.onPressAction: if (enabled) root.model.clear()
                 Row {
                     id: clearRow
                     anchors.centerIn: parent
@@ -192,7 +196,7 @@ Item {
                     id: clearMouse
                     anchors.fill: parent
                     hoverEnabled: true
-                    onClicked: tab.clear()
+                    onClicked: root.model.clear()
                 }
                 Controls.ToolTip.visible: clearMouse.containsMouse
                 Controls.ToolTip.text: CorvanaKit.localized("Clear unpinned items")
@@ -208,9 +212,9 @@ Item {
             EmptyState {
                 objectName: "emptyState"
                 anchors.centerIn: parent
-                visible: tab.emptyState === "emptyHistory" || tab.emptyState === "noMatch"
-                symbol: tab.emptySymbol
-                title: tab.emptyTitle
+                visible: root.model.emptyState === "emptyHistory" || root.model.emptyState === "noMatch"
+                symbol: root.model.emptySymbol
+                title: root.model.emptyTitle
             }
 
             ListView {
@@ -219,12 +223,12 @@ Item {
                 anchors.fill: parent
                 anchors.topMargin: 1
                 anchors.bottomMargin: 1
-                visible: tab.emptyState === ""
+                visible: root.model.emptyState === ""
                 orientation: ListView.Horizontal
                 spacing: 8
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
-                model: tab.cards
+                model: root.model.cards
                 delegate: Item {
                     required property string itemId
                     required property bool secret
@@ -248,14 +252,14 @@ Item {
         id: historyCard
         ClipboardCard {
             itemId: parent ? parent.cardId : ""
-            service: root.service
+            service: root.cardService
         }
     }
     Component {
         id: secretCard
         ClipboardSecretCard {
             itemId: parent ? parent.cardId : ""
-            service: root.service
+            service: root.cardService
         }
     }
 

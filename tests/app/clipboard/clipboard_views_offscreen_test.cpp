@@ -1,4 +1,8 @@
+#include "app/clipboard/clipboard_panel_setup.h"
 #include "app/clipboard/clipboard_view_models.h"
+#include "app/shell/morph_shape_item.h"
+#include "app/shell/notch_actions.h"
+#include "app/shell/notch_view_model.h"
 #include "app/shell/notch_look.h"
 #include "corvana/ui/corvana_qml_api.h"
 #include "corvana/ui/corvana_snapshot.h"
@@ -10,6 +14,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QQmlComponent>
+#include <QQmlPropertyMap>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -25,6 +30,28 @@ using test::kToken;
 const QUrl kTabView(QStringLiteral("qrc:/Orbly/App/clipboard/qml/ClipboardView.qml"));
 const QUrl kSecretCard(QStringLiteral("qrc:/Orbly/App/clipboard/qml/ClipboardSecretCard.qml"));
 const QUrl kSettingsRows(QStringLiteral("qrc:/Orbly/App/clipboard/qml/ClipboardSettingsRows.qml"));
+
+// The messages printed while it lives that contain the text (a QML binding loop only prints).
+class PrintedMessages {
+public:
+    explicit PrintedMessages(QString text) {
+        text_ = std::move(text);
+        seen_.clear();
+        previous_ = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+            if (message.contains(text_)) {
+                seen_.append(message);
+            }
+            previous_(type, context, message);
+        });
+    }
+    ~PrintedMessages() { qInstallMessageHandler(previous_); }
+    const QStringList& seen() const { return seen_; }
+
+private:
+    static inline QString text_;
+    static inline QStringList seen_;
+    static inline QtMessageHandler previous_ = nullptr;
+};
 
 QString idOf(const ClipboardItem& item) {
     return QString::fromStdString(item.id.toString());
@@ -155,6 +182,80 @@ TEST_F(ClipboardViews, TabShowsItsEmptyStatesCardsAndSearch) {
     fixture.settle(20);
     EXPECT_EQ(f.service->filter().scope, ClipboardScope::colors);
     EXPECT_EQ(rowCount(), 1);
+}
+
+// The open panel hosts the tab: its clipboard tab loads the view over the model the app
+// made from its services (handed in after the view is made, with the paste right to read
+// again), and the cards follow the app's clipboard.
+TEST_F(ClipboardViews, TheOpenPanelShowsTheTabOverTheAppsModel) {
+    f.keys.trusted = true;
+    PrintedMessages loops(QStringLiteral("Binding loop"));
+    NotchServices services;
+    services.clipboard = std::move(f.service);
+    auto* app = static_cast<AppClipboardService*>(services.clipboard.get());
+    NotchViewModel notch{NotchViewModel::Services{.clipboard = app}};
+    notch.setTabs(TabPreferences::ordered({NotchTab::home, NotchTab::clipboard}, NotchTab::home));
+    notch.setTab(NotchTab::clipboard);
+    NotchActions actions{[] {}};
+    std::unique_ptr<QObject> made = makeClipboardPanelModel(services, notch);
+    ASSERT_NE(made, nullptr);
+    QQmlPropertyMap models;
+    models.insert(QStringLiteral("clipboard"), QVariant::fromValue<QObject*>(made.get()));
+    registerShellQmlTypes();
+    // Gone before what it shows.
+    test::QmlFixture host;
+    corvana::prepareEngine(host.engine());
+    const QByteArray wrapper = R"(
+import QtQuick
+import Orbly.App
+Rectangle {
+    width: 640
+    height: 190
+    color: "black"
+    property QtObject viewModel
+    property QtObject actions
+    property QtObject overlay
+    property QtObject panelModels
+    ExpandedPanelView {
+        anchors.fill: parent
+        viewModel: parent.viewModel
+        actions: parent.actions
+        overlay: parent.overlay
+        panelModels: parent.panelModels
+        notchWidth: 180
+        notchHeight: 32
+        leftSpace: 230
+        rightSpace: 230
+    }
+})";
+    ASSERT_TRUE(host.loadData(wrapper, {{QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(&notch)},
+                                        {QStringLiteral("actions"), QVariant::fromValue<QObject*>(&actions)},
+                                        {QStringLiteral("overlay"), QVariant::fromValue<QObject*>(&actions.overlay())},
+                                        {QStringLiteral("panelModels"), QVariant::fromValue<QObject*>(&models)}}))
+        << host.errors().toStdString();
+    host.settle(300);
+    QQuickItem* view = host.findItem(QStringLiteral("clipboardView"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->property("model").value<QObject*>(), made.get());
+    EXPECT_TRUE(made->property("canPaste").toBool());
+    EXPECT_TRUE(loops.seen().isEmpty()) << loops.seen().join(u'\n').toStdString();
+
+    for (const QString& text : {QStringLiteral("alpha"), QStringLiteral("#ff0000")}) {
+        f.clipboard.setContents({{test::UTI::utf8PlainText.toString()}, text, {}, {}, {}});
+        app->settle();
+    }
+    host.settle(300);
+    auto* list = made->property("cards").value<QAbstractListModel*>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->rowCount(), 2);
+    QQuickItem* swatch = host.findItem(QStringLiteral("swatchText"));
+    ASSERT_NE(swatch, nullptr);
+    EXPECT_TRUE(swatch->isVisible());
+    EXPECT_EQ(swatch->property("text").toString(), QStringLiteral("#FF0000"));
+    // Without the app's clipboard there is no model.
+    services.clipboard.release();
+    f.service.reset(app);
+    EXPECT_EQ(makeClipboardPanelModel(services, notch), nullptr);
 }
 
 TEST_F(ClipboardViews, HistoryOffIsTheWholeTab) {

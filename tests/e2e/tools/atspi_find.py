@@ -1,9 +1,11 @@
 #!/usr/bin/python3
 """Finds an accessible of a running app over AT-SPI, as a screen reader sees it.
 
-    atspi_find.py <app name> <accessible name> [extents|press|watch SECONDS]
+    atspi_find.py <app name> <accessible name> [extents|press|siblings|watch SECONDS]
 
-extents prints "x y width height" on the screen; press runs its first action; watch
+extents prints "x y width height" on the screen; press runs its first action; siblings
+prints "name<TAB>description" of each visible child of its parent (itself among them, in
+order, one a line); watch
 prints "shown" and then "gone" as the accessible comes and goes within SECONDS. Exits 1
 when nothing of that name is found (or, watching, when it did not come and go). With
 ATSPI_WINDOW set, only the app's window of that name is searched. Hidden parts of the tree
@@ -118,6 +120,12 @@ def main():
         return 1
     if what == "press":
         found.DoAction(0, dbus_interface="org.a11y.atspi.Action")
+    elif what == "siblings":
+        parent = tuple(prop(found, "Parent"))
+        for ref in children(bus, parent):
+            obj = bus.get_object(*ref)
+            if visible(obj):
+                print("%s\t%s" % (prop(obj, "Name"), prop(obj, "Description")))
     else:
         x, y, w, h = found.GetExtents(dbus.UInt32(0), dbus_interface="org.a11y.atspi.Component")
         print(int(x), int(y), int(w), int(h))

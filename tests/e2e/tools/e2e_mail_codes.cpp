@@ -1,9 +1,11 @@
 // The mail-code centre on a real X display, for the end-to-end scripts: the real centre,
 // panel, bridge listener and Linux peer check (trusting the program given), the real
-// clipboard and key poster. Usage: e2e_mail_codes SOCKET TRUSTED_PROGRAM. Prints a line
-// whenever what shows changes:
+// clipboard and key poster, and the lock from logind. Usage: e2e_mail_codes SOCKET
+// TRUSTED_PROGRAM. Prints a line whenever what shows changes:
 //   shown <asking 0|1> <presentation> <copied 0|1> <display>
 //   panel <x> <y> <width> <height> <visible 0|1>
+//   session         (once the login session's lock is followed)
+//   locked <0|1>    (once the centre has seen the lock or the unlock)
 // Settings live in memory; codes start enabled and unpaired.
 #include "app/mailcodes/mail_code_center.h"
 #include "app/shell/capture_shield.h"
@@ -55,7 +57,8 @@ int main(int argc, char** argv) {
     platform::X11Workspace workspace;
     (void)workspace.start();
     platform::X11KeyPoster keys;
-    platform::FakeSystemEvents events;
+    platform::LogindSystemEvents events;
+    events.start();
     platform::QtScreenService screens;
     platform::X11PanelWindowSystem panels;
     CaptureShield shield(settings, panels);
@@ -106,8 +109,13 @@ int main(int argc, char** argv) {
         }
     });
     QString lastPanel;
+    bool followed = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!followed && !events.sessionPath().isEmpty()) {
+            followed = true;
+            say(QStringLiteral("session"));
+        }
         NotchPanel* panel = center.panel();
         if (!panel) {
             return;
@@ -126,6 +134,9 @@ int main(int argc, char** argv) {
     });
     poll.start(50);
     center.start();
+    // After the centre's own handlers.
+    QObject::connect(&events, &platform::SystemEvents::screenLocked, [] { say(QStringLiteral("locked 1")); });
+    QObject::connect(&events, &platform::SystemEvents::screenUnlocked, [] { say(QStringLiteral("locked 0")); });
     say(center.bridgeOpen() ? QStringLiteral("ready") : QStringLiteral("closed"));
     const int status = QApplication::exec();
     center.stop();

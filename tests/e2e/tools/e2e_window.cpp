@@ -2,6 +2,10 @@
 //   fullscreen | maximized   the size of the root window, with that EWMH state
 //   cover                    a normal window across the top of the screen (a bright
 //                            green 300 px band), that takes the keyboard
+//   focused                  a normal window over the lower half of the screen, the one
+//                            the user types in: once mapped it takes the keyboard itself
+//                            where no window manager runs (nobody else gives it), else
+//                            asks the window manager to activate it
 //   background RRGGBB        sets the desktop background to a colour, as a background
 //                            setter does (a root pixmap that compositing managers draw
 //                            too), and exits
@@ -10,7 +14,7 @@
 // "key <keycode> state <modifier mask>" for each key typed into it and "button <n>" for each click on it, and
 // stays until it is terminated.
 // Where no window manager runs, it makes itself the active window (fullscreen,
-// maximized) as one would.
+// maximized, focused) as one would.
 #include <xcb/xcb.h>
 
 #include <poll.h>
@@ -96,13 +100,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     const bool cover = mode == "cover";
+    const bool focused = mode == "focused";
     const std::uint16_t width = screen->width_in_pixels;
-    const std::uint16_t height = cover ? 300 : screen->height_in_pixels;
+    const std::uint16_t height = cover ? 300 : focused ? screen->height_in_pixels / 2 : screen->height_in_pixels;
+    const std::int16_t top = focused ? std::int16_t(screen->height_in_pixels / 2) : 0;
     const xcb_window_t w = xcb_generate_id(c);
-    const std::uint32_t values[] = {cover ? 0x00c000u : screen->black_pixel,
+    const std::uint32_t values[] = {cover ? 0x00c000u : focused ? 0x3050a0u : screen->black_pixel,
                                     XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_BUTTON_PRESS |
-                                        XCB_EVENT_MASK_FOCUS_CHANGE};
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, 0, 0, width, height, 0,
+                                        XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, 0, top, width, height, 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK,
                       values);
     const std::uint32_t pid = std::uint32_t(getpid());
@@ -115,7 +121,7 @@ int main(int argc, char** argv) {
     // PPosition), so window managers put it at the top-left.
     const std::uint32_t hints[9] = {1, 1, 0, 0, 0, 0, 0, 0, 0};
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints);
-    const std::uint32_t sizeHints[18] = {1 | 4, 0, 0, width, height};
+    const std::uint32_t sizeHints[18] = {1 | 4, 0, std::uint32_t(top), width, height};
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18,
                         sizeHints);
     std::vector<xcb_atom_t> states;
@@ -131,6 +137,14 @@ int main(int argc, char** argv) {
     }
     const bool managed = windowManagerRuns(c, screen->root);
     xcb_map_window(c, w);
+    if (focused && managed) {
+        // As a pager would: source 2, the current time.
+        const xcb_client_message_event_t activate{XCB_CLIENT_MESSAGE, 32, 0, w, atom(c, "_NET_ACTIVE_WINDOW"),
+                                                  {.data32 = {2, XCB_CURRENT_TIME, 0, 0, 0}}};
+        xcb_send_event(c, 0, screen->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&activate));
+    }
     if (!managed && !cover) {
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, screen->root, atom(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW,
                             32, 1, &w);
@@ -142,9 +156,7 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, stop);
     pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
     while (!done) {
-        if (poll(&fd, 1, -1) < 0) {
-            continue;
-        }
+        // Events read with a reply above are queued already: handled before waiting.
         while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
             switch (event->response_type & 0x7f) {
             case XCB_KEY_PRESS:
@@ -154,11 +166,24 @@ int main(int argc, char** argv) {
             case XCB_BUTTON_PRESS:
                 std::printf("button %d\n", reinterpret_cast<xcb_button_press_event_t*>(event)->detail);
                 break;
+            // Pointer-detail events tell where keys go while the focus follows the
+            // pointer root, not that this window got or lost the focus.
             case XCB_FOCUS_IN:
-                std::printf("focus in\n");
+                if (reinterpret_cast<xcb_focus_in_event_t*>(event)->detail != XCB_NOTIFY_DETAIL_POINTER) {
+                    std::printf("focus in\n");
+                }
                 break;
             case XCB_FOCUS_OUT:
-                std::printf("focus out\n");
+                if (reinterpret_cast<xcb_focus_out_event_t*>(event)->detail != XCB_NOTIFY_DETAIL_POINTER) {
+                    std::printf("focus out\n");
+                }
+                break;
+            case XCB_MAP_NOTIFY:
+                // Focus can only go to a viewable window.
+                if (focused && !managed) {
+                    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, w, XCB_CURRENT_TIME);
+                    xcb_flush(c);
+                }
                 break;
             default:
                 break;
@@ -169,6 +194,7 @@ int main(int argc, char** argv) {
         if (xcb_connection_has_error(c)) {
             return 1;
         }
+        poll(&fd, 1, -1);
     }
     // Gone first, then no longer active, in the order a window manager tells it.
     xcb_destroy_window(c, w);
