@@ -16,6 +16,8 @@
 #include "app/mailcodes/mail_code_center.h"
 #include "app/home/app_now_playing_service.h"
 #include "app/home/clock_view_model.h"
+#include "app/home/mirror_setup.h"
+#include "app/home/mirror_service.h"
 #include "app/home/now_playing_card_model.h"
 #include "app/home/now_playing_setup.h"
 #include "app/activities/reveal_in_file_manager.h"
@@ -195,6 +197,7 @@ NotchServices AppDelegate::makeServices(platform::Platform& platform, const Cloc
     services.nowPlaying = makeNowPlayingService(platform.mpris(), platform.installedApps(), platform.systemEvents(),
                                                 platform.settings(), clock);
     services.clipboard = makeClipboardService(platform, clock, services.activityGate.get());
+    services.mirror = makeMirrorService(platform);
     AppTimerService::Environment timers{platform.settings(), platform.notifications(), platform.sounds(),
                                         std::shared_ptr<const Clock>(&clock, [](const Clock*) {})};
     timers.clockChanges = &platform.clockChanges();
@@ -234,6 +237,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         return std::unique_ptr<QObject>(makeNowPlayingCardModel(service, platform_.settings(),
                                                                 platform_.installedApps(), clock, notch));
     };
+    environment.makePanelModels[QStringLiteral("mirror")] = makeMirrorViewModel;
     auto controller = std::make_unique<NotchController>(std::move(environment), options_.makeServices());
     controller->start();
     notch_ = std::move(controller);

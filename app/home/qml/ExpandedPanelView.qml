@@ -26,7 +26,7 @@ Item {
     // views are added as they land (an absent one leaves the area empty).
     property var tabViews: ({ "home": "qrc:/Orbly/App/home/qml/HomeView.qml" })
     property url alertView
-    property url mirrorView
+    property url mirrorView: "qrc:/Orbly/App/home/qml/MirrorView.qml"
     property alias model: panel
 
     readonly property bool highContrast: NotchLook.highContrast(Corvana.increasedContrast)
