@@ -197,7 +197,6 @@ NotchServices AppDelegate::makeServices(platform::Platform& platform, const Cloc
     services.nowPlaying = makeNowPlayingService(platform.mpris(), platform.installedApps(), platform.systemEvents(),
                                                 platform.settings(), clock);
     services.clipboard = makeClipboardService(platform, clock, services.activityGate.get());
-    services.mirror = makeMirrorService(platform);
     AppTimerService::Environment timers{platform.settings(), platform.notifications(), platform.sounds(),
                                         std::shared_ptr<const Clock>(&clock, [](const Clock*) {})};
     timers.clockChanges = &platform.clockChanges();
@@ -207,6 +206,7 @@ NotchServices AppDelegate::makeServices(platform::Platform& platform, const Cloc
     }
     timers.beep = [] { QApplication::beep(); };
     services.timers = std::make_unique<AppTimerService>(std::move(timers));
+    services.mirror = makeMirrorService(platform);
     return services;
 }
 
