@@ -12,16 +12,17 @@ MirrorViewModel::Content MirrorViewModel::contentFor(const AppMirrorService::Sta
     case Kind::idle:
         return {};
     case Kind::starting:
-        return {true, true, {}, {}};
+        return {true, true, false, {}, {}};
     case Kind::running:
-        return {true, false, {}, {}};
+        return {true, false, false, {}, {}};
     case Kind::denied:
         // No button: this system has no camera privacy page to open.
-        return {false, false, L10n::string(QStringLiteral("Camera access is off.")), {}};
+        return {false, false, true, L10n::string(QStringLiteral("Camera access is off.")), {}};
     case Kind::noCamera:
-        return {false, false, L10n::string(QStringLiteral("No camera found.")), {}};
+        return {false, false, true, L10n::string(QStringLiteral("No camera found.")), {}};
     case Kind::failed:
-        return {false, false, state.message, L10n::string(QStringLiteral("Try Again"))};
+        // Shown with its button even without a text, so that the user can always retry.
+        return {false, false, true, state.message, L10n::string(QStringLiteral("Try Again"))};
     }
     return {};
 }

@@ -28,6 +28,8 @@ public:
     struct Content {
         bool picture = false;
         bool spinner = false;
+        // The message block (denied, noCamera, failed).
+        bool messageBlock = false;
         QString message;
         QString button;
         bool operator==(const Content&) const = default;
@@ -41,7 +43,7 @@ public:
     QString stateName() const;
     bool showsPicture() const { return content_.picture; }
     bool showsSpinner() const { return content_.spinner; }
-    bool showsMessage() const { return !content_.message.isEmpty(); }
+    bool showsMessage() const { return content_.messageBlock; }
     QString message() const { return content_.message; }
     QString buttonText() const { return content_.button; }
 

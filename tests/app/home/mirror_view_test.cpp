@@ -169,6 +169,12 @@ TEST_F(MirrorView, MessagesAndTheirButtons) {
              mirror.complete(Result::failed(systemText));
          },
          systemText, QStringLiteral("Try Again")},
+        {"failed without a text: still Try Again",
+         [&] {
+             mirror.service.start();
+             mirror.complete(Result::failed(QString()));
+         },
+         QString(), QStringLiteral("Try Again")},
         {"no camera: no button",
          [&] {
              mirror.service.start();
