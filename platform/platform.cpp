@@ -2,7 +2,11 @@
 
 #include "platform/audio/fake_audio_objects.h"
 #include "platform/audio/pulse_audio_objects.h"
+#include "platform/camera/device_node_camera_access.h"
+#include "platform/camera/fake_camera_access.h"
+#include "platform/camera/fake_camera_session.h"
 #include "platform/camera/fake_capture_devices.h"
+#include "platform/camera/qt_camera_session.h"
 #include "platform/camera/v4l2_capture_devices.h"
 
 #include "kit/bridge/bridge_protocol.h"
@@ -80,6 +84,12 @@ Platform::Platform(Services services) : services_(std::move(services)) {
     if (!services_.cameras) {
         services_.cameras = std::make_unique<FakeCaptureDevices>();
     }
+    if (!services_.cameraAccess) {
+        services_.cameraAccess = std::make_unique<FakeCameraAccess>();
+    }
+    if (!services_.mirrorCamera) {
+        services_.mirrorCamera = std::make_unique<FakeCameraSession>();
+    }
     if (!services_.bridgePeers) {
         services_.bridgePeers = std::make_shared<FakePeerVerifier>();
     }
@@ -133,6 +143,8 @@ std::unique_ptr<Platform> Platform::createLinux() {
     services.trayHost = std::make_unique<DesktopTrayHost>();
     services.audio = std::make_unique<PulseAudioObjects>();
     services.cameras = std::make_unique<V4l2CaptureDevices>();
+    services.cameraAccess = std::make_unique<DeviceNodeCameraAccess>();
+    services.mirrorCamera = std::make_unique<QtCameraSession>();
     services.bridgePeers =
         std::make_shared<LinuxPeerVerifier>(BridgeProtocol::peerProgram().toStdString());
     services.installedApps = std::make_unique<AppIdentityResolver>();

@@ -2,6 +2,8 @@
 
 #include "kit/foundation/settings_store.h"
 #include "platform/audio/audio_objects.h"
+#include "platform/camera/camera_access.h"
+#include "platform/camera/camera_session.h"
 #include "platform/camera/capture_devices.h"
 #include "platform/clipboard/key_poster.h"
 #include "platform/clipboard/system_clipboard.h"
@@ -67,6 +69,10 @@ public:
         std::unique_ptr<AudioObjects> audio;
         // V4l2CaptureDevices / FakeCaptureDevices.
         std::unique_ptr<CaptureDevices> cameras;
+        // The mirror's camera access and capture session (DeviceNodeCameraAccess /
+        // FakeCameraAccess, QtCameraSession / FakeCameraSession).
+        std::unique_ptr<CameraAccess> cameraAccess;
+        std::unique_ptr<CameraSession> mirrorCamera;
         // The bridge's check of the mail app at the other end (LinuxPeerVerifier naming
         // the build's mail program / FakePeerVerifier). Shared: the listener's queue uses it.
         std::shared_ptr<const PeerVerifier> bridgePeers;
@@ -122,6 +128,8 @@ public:
     TrayHost& trayHost() const { return *services_.trayHost; }
     AudioObjects& audio() const { return *services_.audio; }
     CaptureDevices& cameras() const { return *services_.cameras; }
+    CameraAccess& cameraAccess() const { return *services_.cameraAccess; }
+    CameraSession& mirrorCamera() const { return *services_.mirrorCamera; }
     const std::shared_ptr<const PeerVerifier>& bridgePeers() const { return services_.bridgePeers; }
     InstalledApps& installedApps() const { return *services_.installedApps; }
     LoginItem& loginItem() const { return *services_.loginItem; }

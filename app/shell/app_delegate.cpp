@@ -16,6 +16,8 @@
 #include "app/mailcodes/mail_code_center.h"
 #include "app/home/app_now_playing_service.h"
 #include "app/home/clock_view_model.h"
+#include "app/home/mirror_setup.h"
+#include "app/home/mirror_service.h"
 #include "app/home/now_playing_card_model.h"
 #include "app/home/now_playing_setup.h"
 #include "app/activities/reveal_in_file_manager.h"
@@ -206,6 +208,7 @@ NotchServices AppDelegate::makeServices(platform::Platform& platform, const Cloc
     }
     timers.beep = [] { QApplication::beep(); };
     services.timers = std::make_unique<AppTimerService>(std::move(timers));
+    services.mirror = makeMirrorService(platform);
     return services;
 }
 
@@ -239,6 +242,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     environment.makePanelModels[QStringLiteral("focus")] = [this](NotchServices& s, NotchViewModel&) { return makeFocusPanelModel(s, platform_.settings()); };
     environment.makePanelModels[QStringLiteral("timerAlert")] = [](NotchServices& s, NotchViewModel& m) { return makeTimerAlertModel(s, m); };
     environment.makePanelModels[QStringLiteral("clipboard")] = makeClipboardPanelModel;
+    environment.makePanelModels[QStringLiteral("mirror")] = makeMirrorViewModel;
     auto controller = std::make_unique<NotchController>(std::move(environment), options_.makeServices());
     controller->start();
     notch_ = std::move(controller);

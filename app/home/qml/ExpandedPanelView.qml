@@ -27,7 +27,7 @@ Item {
     property var tabViews: ({ "home": "qrc:/Orbly/App/home/qml/HomeView.qml",
                               "clipboard": "qrc:/Orbly/App/clipboard/qml/ClipboardView.qml" })
     property url alertView: "qrc:/Orbly/App/productivity/qml/TimerAlertView.qml"
-    property url mirrorView
+    property url mirrorView: "qrc:/Orbly/App/home/qml/MirrorView.qml"
     property alias model: panel
 
     readonly property bool highContrast: NotchLook.highContrast(Corvana.increasedContrast)
