@@ -47,3 +47,8 @@ list(APPEND ORBLY_APP_QML_FILES home/qml/Marquee.qml)
 list(APPEND ORBLY_APP_QML_FILES home/qml/PeekControlButton.qml)
 list(APPEND ORBLY_APP_QML_FILES home/qml/TrackFlashLabel.qml)
 list(APPEND ORBLY_APP_QML_FILES home/qml/NowPlayingSettingsSection.qml)
+# Keep-awake: the service, its menu, the header button's and the ear glyph's model and views.
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/keep_awake_service.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/keep_awake_controls.cpp)
+list(APPEND ORBLY_APP_QML_FILES home/qml/KeepAwakeHeaderButton.qml)
+list(APPEND ORBLY_APP_QML_FILES home/qml/KeepAwakeEarGlyph.qml)
