@@ -119,6 +119,9 @@ Platform::Platform(Services services) : services_(std::move(services)) {
     if (!services_.sounds) {
         services_.sounds = std::make_unique<FakeEventSounds>();
     }
+    if (!services_.idleInhibitor) {
+        services_.idleInhibitor = std::make_unique<FakeIdleInhibitor>();
+    }
 }
 
 Platform::~Platform() = default;
@@ -156,6 +159,7 @@ std::unique_ptr<Platform> Platform::createLinux() {
     services.keyPoster = std::make_unique<X11KeyPoster>();
     services.notifications = std::make_unique<DBusNotificationCenter>();
     services.sounds = std::make_unique<CanberraEventSounds>();
+    services.idleInhibitor = std::make_unique<DBusIdleInhibitor>();
     return std::make_unique<Platform>(std::move(services));
 }
 

@@ -27,6 +27,7 @@
 #include "platform/observers/system_events.h"
 #include "platform/observers/workspace.h"
 #include "platform/permissions/permission_probes.h"
+#include "platform/power/idle_inhibitor.h"
 #include "platform/screens/screen_service.h"
 #include "platform/sounds/event_sounds.h"
 
@@ -95,6 +96,8 @@ public:
         // sounds (CanberraEventSounds / FakeEventSounds).
         std::unique_ptr<NotificationCenter> notifications;
         std::unique_ptr<EventSounds> sounds;
+        // Keeping the display awake (DBusIdleInhibitor / FakeIdleInhibitor).
+        std::unique_ptr<IdleInhibitor> idleInhibitor;
     };
 
     // A service left empty gets its fake.
@@ -140,6 +143,7 @@ public:
     ClockChanges& clockChanges() const { return *services_.clockChanges; }
     NotificationCenter& notifications() const { return *services_.notifications; }
     EventSounds& sounds() const { return *services_.sounds; }
+    IdleInhibitor& idleInhibitor() const { return *services_.idleInhibitor; }
 
 private:
     Services services_;

@@ -1,7 +1,9 @@
 #include "app/agents/agents_settings_model.h"
 
 #include "kit/foundation/l10n.h"
+#include "kit/foundation/log_categories.h"
 #include "kit/foundation/settings_store.h"
+#include "platform/observers/app_identity.h"
 
 #include <QDesktopServices>
 #include <QTimer>
@@ -306,7 +308,26 @@ void AgentsSettingsModel::refresh() {
         fresh[agent] = installer_.status(agent);
     }
     statuses_ = std::move(fresh);
+    runnockInstalled_ = false;
+    if (env_.installedApps) {
+        // Installed or removed while the app runs: the entries are read afresh.
+        env_.installedApps->reload();
+        runnockInstalled_ = env_.installedApps->find(QString::fromLatin1(runnockBundleID)).has_value();
+    }
     emit statusesChanged();
+}
+
+QString AgentsSettingsModel::runnockTitle() const {
+    return L10n::string(QStringLiteral("Manage Sessions in Runnock…"));
+}
+
+void AgentsSettingsModel::openRunnock() {
+    if (!env_.installedApps) {
+        return;
+    }
+    if (const auto launched = env_.installedApps->launch(QString::fromLatin1(runnockBundleID)); !launched) {
+        qCDebug(lcAgents) << "Runnock did not start:" << launched.error().description();
+    }
 }
 
 void AgentsSettingsModel::startPlanning(const QString& agent, bool uninstall) {

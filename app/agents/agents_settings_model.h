@@ -15,6 +15,9 @@
 namespace orbly {
 
 class SettingsStore;
+namespace platform {
+class InstalledApps;
+}
 
 // The review sheet of one plan: the diff rows as the view draws them, the explanation,
 // the buttons and what they do. A new plan gets a new sheet, so its error and review
@@ -102,6 +105,9 @@ class AgentsSettingsModel : public QObject {
     Q_PROPERTY(QString showWorkingText READ showWorkingText CONSTANT)
     // The sheet of the plan under review, or null.
     Q_PROPERTY(QObject* sheet READ sheet NOTIFY sheetChanged)
+    // Runnock is installed: the section offers to open it.
+    Q_PROPERTY(bool showsRunnock READ showsRunnock NOTIFY statusesChanged)
+    Q_PROPERTY(QString runnockTitle READ runnockTitle CONSTANT)
 public:
     struct Environment {
         SettingsStore* settings = nullptr;
@@ -109,9 +115,13 @@ public:
         AgentHooksInstaller::Environment installer;
         // Opens a folder in the file manager; empty: QDesktopServices.
         std::function<bool(const QUrl&)> openUrl;
+        // Where Runnock is looked up and started; none: it is never there.
+        platform::InstalledApps* installedApps = nullptr;
     };
 
     static constexpr const char* showWorkingKey = "agentShowWorking";
+    // The desktop-file id of the maker's app for coding agents.
+    static constexpr const char* runnockBundleID = "app.corvana.runnock";
 
     explicit AgentsSettingsModel(Environment environment, QObject* parent = nullptr);
     ~AgentsSettingsModel() override;
@@ -126,13 +136,18 @@ public:
     QString showWorkingText() const;
     QObject* sheet() const { return sheet_; }
     AgentHookPlanSheetModel* planSheet() const { return sheet_; }
+    bool showsRunnock() const { return runnockInstalled_; }
+    QString runnockTitle() const;
 
     const std::map<CodingAgent, AgentHooksInstaller::Status>& statuses() const { return statuses_; }
     AgentHooksInstaller::Status status(CodingAgent agent) const;
     const AgentHooksInstaller& installer() const { return installer_; }
 
-    // Reads every agent's status again; the section calls it when it comes on screen.
+    // Reads every agent's status again, and whether Runnock is installed; the section
+    // calls it when it comes on screen.
     Q_INVOKABLE void refresh();
+    // Starts Runnock when it is (still) installed; the outcome is only logged.
+    Q_INVOKABLE void openRunnock();
     // "claude" or "codex".
     Q_INVOKABLE void startPlanning(const QString& agent, bool uninstall);
     void startPlanning(CodingAgent agent, bool uninstall);
@@ -158,6 +173,7 @@ private:
     std::map<CodingAgent, AgentHooksInstaller::Status> statuses_;
     std::optional<QString> planError_;
     QPointer<AgentHookPlanSheetModel> sheet_;
+    bool runnockInstalled_ = false;
 };
 
 // The section's C++ types for QML ("Orbly.Agents"): the models, not creatable there.

@@ -53,3 +53,8 @@ list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/mirror_view_model.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/mirror_setup.cpp)
 list(APPEND ORBLY_APP_QML_FILES home/qml/MirrorView.qml)
 list(APPEND ORBLY_APP_QML_FILES home/qml/MirrorButton.qml)
+# Keep-awake: the service, its menu, the header button's and the ear glyph's model and views.
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/keep_awake_service.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/keep_awake_controls.cpp)
+list(APPEND ORBLY_APP_QML_FILES home/qml/KeepAwakeHeaderButton.qml)
+list(APPEND ORBLY_APP_QML_FILES home/qml/KeepAwakeEarGlyph.qml)

@@ -109,6 +109,7 @@ void SettingsWindowPresenter::build() {
     AgentsSettingsModel::Environment agents;
     agents.settings = env_.settings;
     agents.installer.settings = env_.settings;
+    agents.installedApps = env_.installedApps;
     agents_ = std::make_unique<AgentsSettingsModel>(std::move(agents));
     clipboard_ = env_.clipboard ? env_.clipboard() : nullptr;
     if (env_.screens) {

@@ -16,6 +16,8 @@
 #include "app/mailcodes/mail_code_center.h"
 #include "app/home/app_now_playing_service.h"
 #include "app/home/clock_view_model.h"
+#include "app/home/keep_awake_controls.h"
+#include "app/home/keep_awake_service.h"
 #include "app/home/mirror_setup.h"
 #include "app/home/mirror_service.h"
 #include "app/home/now_playing_card_model.h"
@@ -116,8 +118,13 @@ AppDelegate::AppDelegate(platform::Platform& platform, Options options, QObject*
     actions_.setCollaborators(std::move(collaborators));
 
     MenuBarActions menu;
-    // About, updates, keep awake and the welcome window are absent until their services
-    // land: their entries stay in place, disabled.
+    // About, updates and the welcome window are absent until their services land: their
+    // entries stay in place, disabled.
+    menu.fillKeepAwakeMenu = [](QMenu& keepAwake) {
+        if (AppKeepAwakeService* service = AppKeepAwakeService::shared()) {
+            KeepAwakeMenuItems::fill(keepAwake, *service);
+        }
+    };
     menu.showSettings = showSettings;
     menu.quit = options_.quit;
     menuBarItem_ = std::make_unique<MenuBarItem>(std::move(menu), &platform.trayHost());
@@ -209,6 +216,8 @@ NotchServices AppDelegate::makeServices(platform::Platform& platform, const Cloc
     timers.beep = [] { QApplication::beep(); };
     services.timers = std::make_unique<AppTimerService>(std::move(timers));
     services.mirror = makeMirrorService(platform);
+    services.keepAwake = std::make_unique<AppKeepAwakeService>(AppKeepAwakeService::Environment{
+        platform.idleInhibitor(), std::shared_ptr<const Clock>(&clock, [](const Clock*) {}), &platform.installedApps()});
     return services;
 }
 
@@ -244,6 +253,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     environment.makePanelModels[QStringLiteral("clipboard")] = makeClipboardPanelModel;
     environment.makePanelModels[QStringLiteral("mirror")] = makeMirrorViewModel;
     auto controller = std::make_unique<NotchController>(std::move(environment), options_.makeServices());
+    // The controls find the one keep-awake service from the first view on.
+    AppKeepAwakeService::installShared(dynamic_cast<AppKeepAwakeService*>(controller->services().keepAwake.get()));
     controller->start();
     notch_ = std::move(controller);
     // The welcome window (once, 0.6 s after launch) and the coach marks start here once

@@ -1,5 +1,7 @@
 #include "platform/observers/app_identity.h"
 
+#include "platform/observers/desktop_entry.h"
+
 #include <QCollator>
 #include <QDir>
 #include <QDirIterator>
@@ -78,89 +80,6 @@ QString withoutDesktopSuffix(QString id) {
     return id;
 }
 
-// Calls `visit` with each key and value of one group ("[Desktop Entry]") of a desktop-style
-// file until it answers false; false when the file cannot be opened. Files past `maxLines`
-// are cut off.
-bool readGroup(const QString& path, QLatin1String group, int maxLines,
-               const std::function<bool(const QString&, const QString&)>& visit) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        return false;
-    }
-    bool inGroup = false;
-    for (int lines = 0; !file.atEnd() && lines < maxLines; ++lines) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (line.startsWith(QLatin1Char('['))) {
-            inGroup = line == group;
-            continue;
-        }
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (!inGroup || eq <= 0) {
-            continue;
-        }
-        if (!visit(line.left(eq).trimmed(), line.mid(eq + 1).trimmed())) {
-            break;
-        }
-    }
-    return true;
-}
-
-// The first word of an Exec line, unquoted, as a file name.
-QString programOf(const QString& exec) {
-    QString word;
-    bool quoted = false;
-    for (const QChar c : exec.trimmed()) {
-        if (c == QLatin1Char('"')) {
-            quoted = !quoted;
-        } else if (c.isSpace() && !quoted) {
-            break;
-        } else {
-            word.append(c);
-        }
-    }
-    return QFileInfo(word).fileName();
-}
-
-// A string value of a desktop entry with its escapes (\s, \n, \t, \r, \\) undone.
-QString unescaped(const QString& value) {
-    QString out;
-    out.reserve(value.size());
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const QChar c = value[i];
-        if (c != QLatin1Char('\\') || i + 1 == value.size()) {
-            out.append(c);
-            continue;
-        }
-        const QChar next = value[++i];
-        switch (next.unicode()) {
-        case 's': out.append(QLatin1Char(' ')); break;
-        case 'n': out.append(QLatin1Char('\n')); break;
-        case 't': out.append(QLatin1Char('\t')); break;
-        case 'r': out.append(QLatin1Char('\r')); break;
-        default: out.append(next); break;
-        }
-    }
-    return out;
-}
-
-// How well a "Name[...]" key matches the language: 2 for language and country, 1 for
-// the language alone, 0 for plain "Name", -1 for another language.
-int nameMatch(const QString& key, const QString& language) {
-    if (key == QLatin1String("Name")) {
-        return 0;
-    }
-    if (!key.startsWith(QLatin1String("Name[")) || !key.endsWith(QLatin1Char(']'))) {
-        return -1;
-    }
-    QString locale = key.mid(5, key.size() - 6);
-    locale = locale.left(locale.indexOf(QLatin1Char('@')) < 0 ? locale.size() : locale.indexOf(QLatin1Char('@')));
-    const QString lang = language.section(QLatin1Char('_'), 0, 0);
-    if (locale == language && locale.contains(QLatin1Char('_'))) {
-        return 2;
-    }
-    return locale == lang ? 1 : -1;
-}
-
 }  // namespace
 
 const QSet<QString>& passwordManagerIdentities() {
@@ -194,6 +113,14 @@ std::optional<InstalledApp> FakeInstalledApps::find(const QString& bundleID) {
         }
     }
     return std::nullopt;
+}
+
+std::expected<void, DesktopLaunchError> FakeInstalledApps::launch(const QString& bundleID) {
+    if (!find(bundleID)) {
+        return std::unexpected(DesktopLaunchError{DesktopLaunchError::Kind::unreadable, bundleID});
+    }
+    launched.push_back(bundleID);
+    return {};
 }
 
 AppIdentity FakeInstalledApps::resolve(const AppIdentityHints& hints) {
@@ -240,7 +167,7 @@ QStringList AppIdentityResolver::defaultMimeAppsFiles() {
 std::optional<QString> AppIdentityResolver::defaultAudioPlayer(const QStringList& mimeAppsFiles) {
     for (const QString& path : mimeAppsFiles) {
         std::optional<QString> handler;
-        readGroup(path, QLatin1String("[Default Applications]"), 10000, [&handler](const QString& key, const QString& value) {
+        readDesktopGroup(path, QLatin1String("[Default Applications]"), 10000, [&handler](const QString& key, const QString& value) {
             if (key != QLatin1String("audio/mpeg")) {
                 return true;
             }
@@ -305,25 +232,27 @@ void AppIdentityResolver::index() {
                 continue;
             }
             seen.insert(id);
-            DesktopEntry entry{id, {}, {}, {}, {}, true, false, false};
+            DesktopEntry entry{id, path, {}, {}, {}, {}, true, false, false};
             int nameRank = -1;
             // Desktop files are small; a broken huge one is cut off.
-            const bool read = readGroup(path, QLatin1String("[Desktop Entry]"), 2000, [&](const QString& key, const QString& value) {
+            const bool read = readDesktopGroup(path, QLatin1String("[Desktop Entry]"), 2000, [&](const QString& key, const QString& value) {
                 if (key == QLatin1String("StartupWMClass")) {
                     entry.startupWMClass = value;
                 } else if (key == QLatin1String("Exec")) {
-                    entry.program = programOf(value);
+                    // The file name of the program it runs; nothing for a broken line.
+                    const auto arguments = desktopExecArguments(value, {});
+                    entry.program = arguments ? QFileInfo(arguments->front()).fileName() : QString();
                 } else if (key == QLatin1String("Icon")) {
-                    entry.icon = unescaped(value);
+                    entry.icon = desktopStringValue(value);
                 } else if (key == QLatin1String("Type")) {
                     entry.application = value == QLatin1String("Application");
                 } else if (key == QLatin1String("NoDisplay")) {
                     entry.noDisplay = value == QLatin1String("true");
                 } else if (key == QLatin1String("Hidden")) {
                     entry.hidden = value == QLatin1String("true");
-                } else if (const int rank = nameMatch(key, language_); rank > nameRank) {
+                } else if (const int rank = localisedKeyMatch(key, QLatin1String("Name"), language_); rank > nameRank) {
                     nameRank = rank;
-                    entry.name = unescaped(value);
+                    entry.name = desktopStringValue(value);
                 }
                 return true;
             });
@@ -404,9 +333,9 @@ InstalledApp AppIdentityResolver::installedApp(const DesktopEntry& entry) const 
     return InstalledApp{bundleID, entry.id, entry.name.isEmpty() ? entry.id : entry.name, entry.icon};
 }
 
-std::optional<InstalledApp> AppIdentityResolver::find(const QString& bundleID) {
+const AppIdentityResolver::DesktopEntry* AppIdentityResolver::entryFor(const QString& bundleID) {
     if (bundleID.isEmpty()) {
-        return std::nullopt;
+        return nullptr;
     }
     ensureIndexed();
     const DesktopEntry* byID = nullptr;
@@ -414,19 +343,33 @@ std::optional<InstalledApp> AppIdentityResolver::find(const QString& bundleID) {
         if (entry.hidden) {
             continue;
         }
-        InstalledApp app = installedApp(entry);
         // A counterpart's entry wins over an entry that merely has the identifier's name.
-        if (app.bundleID.compare(bundleID, Qt::CaseInsensitive) == 0) {
-            return app;
+        if (installedApp(entry).bundleID.compare(bundleID, Qt::CaseInsensitive) == 0) {
+            return &entry;
         }
         if (!byID && entry.id.compare(bundleID, Qt::CaseInsensitive) == 0) {
             byID = &entry;
         }
     }
-    if (byID) {
-        return installedApp(*byID);
+    return byID;
+}
+
+std::optional<InstalledApp> AppIdentityResolver::find(const QString& bundleID) {
+    if (const DesktopEntry* entry = entryFor(bundleID)) {
+        return installedApp(*entry);
     }
     return std::nullopt;
+}
+
+std::expected<void, DesktopLaunchError> AppIdentityResolver::launch(const QString& bundleID) {
+    // Read afresh: the entry may have gone or changed since the index was made.
+    index();
+    const DesktopEntry* entry = entryFor(bundleID);
+    if (!entry) {
+        return std::unexpected(DesktopLaunchError{DesktopLaunchError::Kind::unreadable,
+                                                  bundleID + QStringLiteral(" is not installed")});
+    }
+    return launchDesktopEntry(entry->path, language_);
 }
 
 std::vector<InstalledApp> AppIdentityResolver::applications() {

@@ -6,6 +6,9 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "platform/observers/desktop_entry.h"
+
+#include <expected>
 #include <optional>
 #include <vector>
 
@@ -87,6 +90,12 @@ public:
     virtual std::vector<InstalledApp> applications() = 0;
     // The identity of a window or process (see AppIdentityResolver::resolve).
     virtual AppIdentity resolve(const AppIdentityHints& hints) = 0;
+    // Starts the installed entry of that identifier (as find() finds it), read afresh,
+    // without waiting for it; an error when none is installed or it does not start.
+    virtual std::expected<void, DesktopLaunchError> launch(const QString& bundleID) = 0;
+    // Reads the installed entries again, so that find() sees apps installed or removed
+    // since (the names and icons already kept stay).
+    virtual void reload() {}
 
 private:
     QHash<QString, QString> names_;
@@ -102,8 +111,11 @@ public:
     std::vector<InstalledApp> applications() override { return apps; }
     // The counterpart table on the desktop-file hint, else the hint itself.
     AppIdentity resolve(const AppIdentityHints& hints) override;
+    // Records the identifier of an installed app.
+    std::expected<void, DesktopLaunchError> launch(const QString& bundleID) override;
 
     std::vector<InstalledApp> apps;
+    std::vector<QString> launched;
 };
 
 // Resolves windows and processes to identities through the installed desktop files
@@ -127,6 +139,10 @@ public:
     // desktop-file id. An entry marked Hidden counts as not installed.
     std::optional<InstalledApp> find(const QString& bundleID) override;
     std::vector<InstalledApp> applications() override;
+    // The entry's Exec line run as the desktop entry rules say (launchDesktopEntry), from
+    // the files as they are now.
+    std::expected<void, DesktopLaunchError> launch(const QString& bundleID) override;
+    void reload() override { index(); }
 
     static QStringList defaultApplicationFolders();
     // The mimeapps.list files in the order XDG reads them, the user's first: the
@@ -145,6 +161,7 @@ public:
 private:
     struct DesktopEntry {
         QString id;
+        QString path;
         QString startupWMClass;
         // The file name of the program the entry runs.
         QString program;
@@ -157,6 +174,8 @@ private:
     void index();
     void ensureIndexed();
     InstalledApp installedApp(const DesktopEntry& entry) const;
+    // The entry find() answers with; null when none.
+    const DesktopEntry* entryFor(const QString& bundleID);
     // The table's identifier for any of the names, else the music player's for the
     // default audio player's desktop-file id.
     std::optional<QString> knownBundleID(const QString& desktopFileID, const QStringList& names) const;

@@ -7,7 +7,7 @@ import Orbly.App
 
 // The two ears beside the notch and the gap between them: glyphs of the full chips and
 // the collapsed symbols on the left, their values, the privacy dots and the keep-awake
-// slot on the right. What to draw comes from EarsModel; this view lays it out.
+// glyph on the right. What to draw comes from EarsModel; this view lays it out.
 Item {
     id: root
     objectName: "earsView"
@@ -24,7 +24,10 @@ Item {
     property alias model: ears
 
     Accessible.role: Accessible.StaticText
-    Accessible.name: ears.accessibleLabel
+    Accessible.name: {
+        keepAwakeGlyph.controls.isOn;
+        return keepAwakeGlyph.controls.withGlyphLabel(ears.accessibleLabel);
+    }
 
     EarsModel {
         id: ears
@@ -244,8 +247,11 @@ Item {
                     }
                 }
 
-                // Keep awake's glyph belongs to the panel's home views.
-                Item { objectName: "keepAwakeSlot"; width: 0; height: 0 }
+                KeepAwakeEarGlyph {
+                    id: keepAwakeGlyph
+                    objectName: "keepAwakeGlyph"
+                    anchors.verticalCenter: parent.verticalCenter
+                }
             }
         }
     }

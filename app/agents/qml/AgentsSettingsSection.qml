@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls as Controls
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Corvana.UI
 import Orbly.App
 
@@ -52,6 +53,24 @@ Item {
             text: root.model.showWorkingText
             checked: root.model.showWorking
             onFlipped: on => root.model.showWorking = on
+        }
+        T.AbstractButton {
+            id: runnockLink
+            objectName: "runnockButton"
+            visible: root.model.showsRunnock
+            text: root.model.runnockTitle
+            hoverEnabled: true
+            Accessible.role: Accessible.Link
+            Accessible.name: text
+            onClicked: root.model.openRunnock()
+            implicitWidth: runnockLabel.implicitWidth
+            implicitHeight: runnockLabel.implicitHeight
+            contentItem: CorvanaText {
+                id: runnockLabel
+                text: runnockLink.text
+                color: Corvana.colors.accent
+                font.underline: runnockLink.hovered
+            }
         }
     }
 

@@ -118,6 +118,10 @@ Item {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 4
+                KeepAwakeHeaderButton {
+                    objectName: "headerButton_keepAwake"
+                    dim: root.dim
+                }
                 Repeater {
                     model: panel.headerButtons
                     PanelHeaderButton {

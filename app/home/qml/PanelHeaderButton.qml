@@ -3,14 +3,19 @@ import QtQuick.Controls as Controls
 import Corvana.UI
 
 // An icon button of the panel's header: the symbol at 11 pt in a 22 × 20 frame, white
-// when highlighted and dim otherwise; its text is tooltip and accessibility label.
+// when highlighted and dim otherwise; its text is the accessibility label and, unless
+// a help text is given, the tooltip.
 Item {
     id: button
     property string symbol: ""
     property string text: ""
+    property string helpText: text
     property bool highlighted: false
     property color dim: "white"
+    // A right click asks for the context menu instead of clicking.
+    property bool hasContextMenu: false
     signal clicked()
+    signal contextMenuRequested(point globalPosition)
 
     width: 22
     height: 20
@@ -35,9 +40,15 @@ Item {
         id: mouse
         anchors.fill: parent
         hoverEnabled: true
-        onClicked: button.clicked()
+        acceptedButtons: button.hasContextMenu ? (Qt.LeftButton | Qt.RightButton) : Qt.LeftButton
+        onClicked: (event) => {
+            if (event.button === Qt.RightButton)
+                button.contextMenuRequested(mouse.mapToGlobal(event.x, event.y))
+            else
+                button.clicked()
+        }
     }
     Controls.ToolTip.visible: mouse.containsMouse
     Controls.ToolTip.delay: 800
-    Controls.ToolTip.text: text
+    Controls.ToolTip.text: helpText
 }

@@ -5,6 +5,8 @@
 #include "kit/agents/codex_config_editor.h"
 #include "tests/app/agents/agent_hooks_installer_fixture.h"
 #include "tests/kit/agents/settings_corpus.h"
+#include "platform/observers/app_identity.h"
+#include "tests/support/desktop_entry_fixture.h"
 #include "tests/support/qml_test_helper.h"
 
 #include <QColor>
@@ -42,6 +44,7 @@ protected:
             opened.append(url);
             return true;
         };
+        env.installedApps = apps.get();
         model = std::make_unique<AgentsSettingsModel>(std::move(env));
         corvana::prepareEngine(fixture.engine());
         ASSERT_TRUE(fixture.load(kSection, {{QStringLiteral("model"), QVariant::fromValue<QObject*>(model.get())},
@@ -120,6 +123,11 @@ protected:
     }
 
     corvana::CorvanaThemeStore theme{settings};
+    // The desktop entries of a folder of the test's own.
+    QString appsRoot = QString::fromStdString((dir / "share").string());
+    std::unique_ptr<platform::AppIdentityResolver> apps = std::make_unique<platform::AppIdentityResolver>(
+        QStringList{appsRoot + QStringLiteral("/applications")}, QStringLiteral("/proc"), QStringLiteral("en_US"),
+        QStringList{});
     std::unique_ptr<AgentsSettingsModel> model;
     QList<QUrl> opened;
     test::QmlFixture fixture;
@@ -279,6 +287,28 @@ TEST_F(AgentsSettingsViewTest, ChangedFileTurnsTheButtonIntoReviewAgain) {
     click(item(QStringLiteral("primaryButton")));
     EXPECT_FALSE(sheetShown());
     EXPECT_EQ(model->status(CodingAgent::claude), AgentHooksInstaller::Status::installed);
+}
+
+TEST_F(AgentsSettingsViewTest, RunnockIsOfferedOnlyWhileItsEntryIsInstalledAndOpensIt) {
+    load();
+    EXPECT_EQ(item(QStringLiteral("runnockButton")), nullptr) << "no Runnock entry, no button";
+
+    // Installed while the app runs: the section shows it once it is on screen again.
+    testing::MarkerDesktopEntry entry(appsRoot, QStringLiteral("app.corvana.runnock"), QStringLiteral("Runnock"));
+    model->refresh();
+    fixture.settle(20);
+    QQuickItem* button = item(QStringLiteral("runnockButton"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->property("text").toString(), QStringLiteral("Manage Sessions in Runnock…"));
+    click(button);
+    const QStringList lines = entry.waitForMarker();
+    ASSERT_FALSE(lines.isEmpty()) << "the entry's Exec did not run";
+    EXPECT_EQ(lines.front(), entry.marker());
+
+    QFile::remove(entry.applications() + QStringLiteral("/app.corvana.runnock.desktop"));
+    model->refresh();
+    fixture.settle(20);
+    EXPECT_EQ(item(QStringLiteral("runnockButton")), nullptr);
 }
 
 }  // namespace
