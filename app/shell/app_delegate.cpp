@@ -136,6 +136,10 @@ AppDelegate::~AppDelegate() {
     }
     // The window's models read the notch's services.
     settingsWindow_.reset();
+    // The tray's menu and the ears read the shared keep-awake service, which the notch owns.
+    if (notch_ && AppKeepAwakeService::shared() == notch_->services().keepAwake.get()) {
+        AppKeepAwakeService::installShared(nullptr);
+    }
     notch_.reset();
     ClockShifts::shared().follow(nullptr, nullptr);
     NotchLook::shared().configure(nullptr, nullptr);
