@@ -18,6 +18,8 @@
 #include "app/home/clock_view_model.h"
 #include "app/home/now_playing_card_model.h"
 #include "app/home/now_playing_setup.h"
+#include "app/productivity/timers_setup.h"
+#include "app/productivity/timers_tab_model.h"
 #include "app/activities/reveal_in_file_manager.h"
 #include "app/clipboard/clipboard_service.h"
 #include "app/clipboard/clipboard_view_models.h"
@@ -234,6 +236,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         return std::unique_ptr<QObject>(makeNowPlayingCardModel(service, platform_.settings(),
                                                                 platform_.installedApps(), clock, notch));
     };
+    environment.makePanelModels[QStringLiteral("timers")] = [this, &clock](NotchServices& services, NotchViewModel&) { return std::unique_ptr<QObject>(makeTimersTabModel(services, platform_.settings(), clock)); };
     auto controller = std::make_unique<NotchController>(std::move(environment), options_.makeServices());
     controller->start();
     notch_ = std::move(controller);

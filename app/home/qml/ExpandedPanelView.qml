@@ -24,7 +24,8 @@ Item {
     property real rightSpace: 0
     // The view of each tab by name, and of the alert and the mirror; the other areas'
     // views are added as they land (an absent one leaves the area empty).
-    property var tabViews: ({ "home": "qrc:/Orbly/App/home/qml/HomeView.qml" })
+    property var tabViews: ({ "home": "qrc:/Orbly/App/home/qml/HomeView.qml",
+                              "timers": "qrc:/Orbly/App/productivity/qml/TimersView.qml" })
     property url alertView
     property url mirrorView
     property alias model: panel
