@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The timers tab in the real app, as a screen reader finds it: a 30-second timer started by
 # an orbly:// link shows as one running row when 'orbly://open/timers' opens the panel on the
-# tab, beside the ruler and the stopwatch; its Pause button pauses it in timers.json.
+# tab, beside the ruler and the stopwatch; its Pause button pauses it in timers.json, and a
+# duration typed into the tab's field starts a second timer on Return.
 set -u
 build=$1
 here=$(dirname "$0")
@@ -49,6 +50,19 @@ wait_for_log 'timers tab: paused "30 s"$' 10 "$n" || { grep "timers tab" "$E2E_D
 wait_until "grep -q 'paused' '$file'" 10 || { cat "$file"; fail "timers.json does not hold the paused timer"; }
 find_control "Resume, 30 s" >/dev/null || fail "the paused row offers no Resume"
 echo "Pause pauses the timer"
+
+# A typed duration and Return in the tab's field start a second timer under it.
+# The pointer rests on the field before the click, as a hand does.
+extents=$(find_control "Custom duration" extents) || fail "no duration field"
+read -r x y w h <<<"$extents"
+xdotool mousemove $((x + w / 2)) $((y + h / 2))
+sleep 0.3
+xdotool click 1
+xdotool type --delay 60 '1:15'
+xdotool key Return
+wait_for_log 'timers tab: paused "30 s", running "1:15"$' 10 "$n" \
+    || { grep "timers tab" "$E2E_DIR/orbly.log"; fail "typing 1:15 and Return started no timer"; }
+echo "typing 1:15 and Return starts a 1:15 timer"
 
 stop_orbly || fail "Orbly did not exit cleanly"
 echo ok
