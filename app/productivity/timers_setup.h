@@ -1,12 +1,13 @@
 #pragma once
 
+#include "app/productivity/timers_tab_model.h"
+
 #include <memory>
 
 namespace orbly {
 
 class Clock;
 class SettingsStore;
-class TimersTabModel;
 struct NotchServices;
 
 // The timers tab's model over the app's timer service (its QML types registered first);

@@ -244,6 +244,8 @@ void TimersTabModel::refresh() {
     }
     std::vector<CountdownRowModel*> next;
     bool finished = false;
+    // What the tab shows, for the debug log (end-to-end tests read it).
+    const bool logging = lcNotch().isDebugEnabled();
     QStringList states;
     for (const CountdownTimer& timer : board.timers()) {
         finished = finished || timer.isFinished();
@@ -257,7 +259,9 @@ void TimersTabModel::refresh() {
             row = new CountdownRowModel(service_, timer, at, contrast, this);
         }
         next.push_back(row);
-        states.append(row->state() + QStringLiteral(" \"") + timer.label + QLatin1Char('"'));
+        if (logging) {
+            states.append(row->state() + QStringLiteral(" \"") + timer.label + QLatin1Char('"'));
+        }
     }
     const bool changedRows = next != rows_;
     rows_ = std::move(next);
@@ -272,6 +276,9 @@ void TimersTabModel::refresh() {
         Q_EMIT showsClearFinishedChanged();
     }
     stopwatch_->update(board.stopwatch(), at);
+    if (!logging) {
+        return;
+    }
     const QString description = states.isEmpty() ? QStringLiteral("no timers") : states.join(QStringLiteral(", "));
     if (description != logged_) {
         logged_ = description;

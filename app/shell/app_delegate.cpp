@@ -19,7 +19,6 @@
 #include "app/home/now_playing_card_model.h"
 #include "app/home/now_playing_setup.h"
 #include "app/productivity/timers_setup.h"
-#include "app/productivity/timers_tab_model.h"
 #include "app/activities/reveal_in_file_manager.h"
 #include "app/clipboard/clipboard_service.h"
 #include "app/clipboard/clipboard_view_models.h"
