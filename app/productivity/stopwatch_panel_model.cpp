@@ -3,6 +3,7 @@
 #include "app/productivity/timer_service.h"
 #include "app/productivity/timers_tints.h"
 #include "app/shell/notch_look.h"
+#include "corvana/ui/corvana_type.h"
 #include "kit/foundation/l10n.h"
 #include "kit/timers/timer_format.h"
 
@@ -45,6 +46,14 @@ StopwatchPanelModel::StopwatchPanelModel(AppTimerService& service, QObject* pare
 
 QString StopwatchPanelModel::title() {
     return L10n::string(QStringLiteral("Stopwatch"));
+}
+
+QFont StopwatchPanelModel::elapsedFont() {
+    const corvana::CorvanaTypeSpec spec{22, corvana::CorvanaFontWeight::semibold, corvana::CorvanaFontDesign::rounded,
+                                        26, -0.2, true};
+    QFont font = spec.font(1);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+    return font;
 }
 
 QString StopwatchPanelModel::primaryTitle() const {

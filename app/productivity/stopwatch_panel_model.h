@@ -3,6 +3,7 @@
 #include "kit/timers/stopwatch.h"
 
 #include <QColor>
+#include <QFont>
 #include <QObject>
 #include <QString>
 
@@ -16,6 +17,7 @@ class StopwatchPanelModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString elapsedText READ elapsedText NOTIFY changed)
+    Q_PROPERTY(QFont elapsedFont READ elapsedFont CONSTANT)
     Q_PROPERTY(QString primaryTitle READ primaryTitle NOTIFY changed)
     Q_PROPERTY(QColor primaryFill READ primaryFill NOTIFY changed)
     Q_PROPERTY(QString secondaryTitle READ secondaryTitle NOTIFY changed)
@@ -42,6 +44,8 @@ public:
 
     static QString title();
     QString elapsedText() const { return look_.elapsed; }
+    // 22 points, semibold, rounded, tabular digits; without the spec's tracking.
+    static QFont elapsedFont();
     QString primaryTitle() const;
     QColor primaryFill() const;
     QString secondaryTitle() const;

@@ -27,7 +27,7 @@ Column {
         width: panel.width
         text: panel.model ? panel.model.elapsedText : ""
         textFormat: Text.PlainText
-        font: CorvanaType.systemFont(22, "semibold", "rounded")
+        font: panel.model ? panel.model.elapsedFont : CorvanaType.systemFont(22, "semibold", "rounded")
         color: "white"
         maximumLineCount: 1
         fontSizeMode: Text.HorizontalFit

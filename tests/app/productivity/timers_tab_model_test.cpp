@@ -3,6 +3,7 @@
 #include "app/productivity/stopwatch_panel_model.h"
 #include "app/productivity/timers_timeline.h"
 #include "app/shell/notch_look.h"
+#include "corvana/ui/corvana_type.h"
 #include "kit/activities/activity_text.h"
 #include "kit/timers/timer_settings.h"
 #include "tests/app/productivity/timers_tab_fixture.h"
@@ -516,6 +517,11 @@ TEST(StopwatchLook, ButtonsCallTheServiceAndResetBringsBackTheStart) {
     TimersTabFixture f;
     StopwatchPanelModel& panel = f.tab->stopwatch();
     EXPECT_EQ(panel.title(), QStringLiteral("Stopwatch"));
+    // The elapsed time keeps its width while it counts: tabular digits, no tracking.
+    const QFont elapsed = StopwatchPanelModel::elapsedFont();
+    EXPECT_EQ(elapsed.families().value(0), QString::fromLatin1(corvana::CorvanaFonts::tabularFamily));
+    EXPECT_EQ(elapsed.weight(), QFont::DemiBold);
+    EXPECT_EQ(elapsed.letterSpacing(), 0);
     panel.pressSecondary();  // disabled Reset: nothing
     EXPECT_EQ(f.service->board().stopwatch(), Stopwatch());
     panel.pressPrimary();
