@@ -22,6 +22,7 @@
 #include "app/home/mirror_service.h"
 #include "app/home/now_playing_card_model.h"
 #include "app/home/now_playing_setup.h"
+#include "app/productivity/timers_setup.h"
 #include "app/activities/reveal_in_file_manager.h"
 #include "app/clipboard/clipboard_panel_setup.h"
 #include "app/clipboard/clipboard_service.h"
@@ -256,6 +257,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     environment.makePanelModels[QStringLiteral("timerAlert")] = [](NotchServices& s, NotchViewModel& m) { return makeTimerAlertModel(s, m); };
     environment.makePanelModels[QStringLiteral("clipboard")] = makeClipboardPanelModel;
     environment.makePanelModels[QStringLiteral("mirror")] = makeMirrorViewModel;
+    environment.makePanelModels[QStringLiteral("timers")] = [this, &clock](NotchServices& services, NotchViewModel&) { return std::unique_ptr<QObject>(makeTimersTabModel(services, platform_.settings(), clock)); };
     auto controller = std::make_unique<NotchController>(std::move(environment), options_.makeServices());
     // The controls find the one keep-awake service from the first view on.
     AppKeepAwakeService::installShared(dynamic_cast<AppKeepAwakeService*>(controller->services().keepAwake.get()));

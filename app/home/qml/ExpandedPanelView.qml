@@ -25,7 +25,8 @@ Item {
     // The view of each tab by name, and of the alert and the mirror; the other areas'
     // views are added as they land (an absent one leaves the area empty).
     property var tabViews: ({ "home": "qrc:/Orbly/App/home/qml/HomeView.qml",
-                              "clipboard": "qrc:/Orbly/App/clipboard/qml/ClipboardView.qml" })
+                              "clipboard": "qrc:/Orbly/App/clipboard/qml/ClipboardView.qml",
+                              "timers": "qrc:/Orbly/App/productivity/qml/TimersView.qml" })
     property url alertView: "qrc:/Orbly/App/productivity/qml/TimerAlertView.qml"
     property url mirrorView: "qrc:/Orbly/App/home/qml/MirrorView.qml"
     property alias model: panel
