@@ -153,11 +153,15 @@ Item {
                     enabled: panel.content === "alert" || panel.content === "mirror"
                     NumberAnimation { duration: 200 }
                 }
+                // Each view gets those of the panel's models it declares (a Binding on a
+                // property the view lacks would warn on every load).
+                onLoaded: {
+                    for (const name of ["viewModel", "overlay", "cardModel", "panelModels"]) {
+                        if (item.hasOwnProperty(name))
+                            item[name] = Qt.binding(() => root[name])
+                    }
+                }
             }
-            Binding { target: content.item; property: "viewModel"; value: root.viewModel; when: content.item !== null && content.item.hasOwnProperty("viewModel") }
-            Binding { target: content.item; property: "overlay"; value: root.overlay; when: content.item !== null && content.item.hasOwnProperty("overlay") }
-            Binding { target: content.item; property: "cardModel"; value: root.cardModel; when: content.item !== null && content.item.hasOwnProperty("cardModel") }
-            Binding { target: content.item; property: "panelModels"; value: root.panelModels; when: content.item !== null && content.item.hasOwnProperty("panelModels") }
         }
     }
 }
