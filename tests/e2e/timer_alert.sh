@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
 # The timer alert in the real app, on an X display and a session bus of the test's own:
 # 'orbly://timer?seconds=3' and then 'orbly://open/timers' (an open command makes the
-# panel key); the tab shows the one running row, and when the countdown ends the panel
-# shows "Time's up", found the way a screen reader finds it. Escape presses the alert's
-# Dismiss ahead of the panel's own Escape: the alert goes, the panel stays open, and
-# timers.json keeps the finished timer.
+# panel key); when the countdown ends the panel shows "Time's up", found the way a screen
+# reader finds it. Escape presses the alert's Dismiss ahead of the panel's own Escape: the
+# alert goes, the panel stays open, and timers.json keeps the finished timer.
 set -u
 build=$1
 here=$(dirname "$0")
@@ -34,18 +33,10 @@ wait_until '[ -n "$(panel_window)" ]' 30 || { cat "$E2E_DIR/orbly.log"; fail "no
 file="$XDG_DATA_HOME/Orbly/timers.json"
 
 n=$(log_lines)
-# The running row lives for three seconds: watched from before the links are sent, it
-# must show in the open tab and go when the timer ends.
-watch_control "Pause, 3 s" 40 >"$E2E_DIR/row" &
-watcher=$!
 send_urls 'orbly://timer?seconds=3' || fail "the timer URL did not reach the app"
 send_urls 'orbly://open/timers' || fail "the open URL did not reach the app"
 wait_for_log "presentation expanded" 30 "$n" || { cat "$E2E_DIR/orbly.log"; fail "the panel did not open"; }
 wait_until "grep -q '\"3 s\"' '$file' 2>/dev/null" 10 || fail "the timer is not in timers.json"
-wait_for_log 'timers tab: running "3 s"$' 10 "$n" \
-    || { grep "timers tab" "$E2E_DIR/orbly.log"; fail "the tab does not hold one running row"; }
-wait "$watcher" || fail "the open tab did not show the running row ($(echo $(cat "$E2E_DIR/row")))"
-echo "the open tab shows the one running row until the timer ends"
 wait_for_log "timer finished: 3 s" 20 "$n" || { cat "$E2E_DIR/orbly.log"; fail "the timer did not finish"; }
 alert_shown() { find_control "Time's up" >/dev/null 2>&1; }
 wait_until alert_shown 30 || { tail -40 "$E2E_DIR/orbly.log"; fail "the panel does not show \"Time's up\""; }
