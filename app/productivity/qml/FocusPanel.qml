@@ -13,6 +13,10 @@ Item {
     property QtObject panelModels: null
     property real now: 0
 
+    // The tab's column places its loader by this height; a loader of no height stays at
+    // the top, under the mode switch.
+    implicitHeight: stack.implicitHeight
+
     readonly property QtObject model: panelModels ? panelModels.focus || null : null
     readonly property bool highContrast: NotchLook.increaseContrast
 

@@ -1,6 +1,8 @@
 #include "app/productivity/focus_panel_model.h"
 #include "app/productivity/focus_settings_model.h"
 #include "app/productivity/timer_alert_model.h"
+#include "app/productivity/timers_items.h"
+#include "app/productivity/timers_tab_model.h"
 #include "app/shell/morph_shape_item.h"
 #include "app/shell/notch_actions.h"
 #include "app/shell/notch_overlay.h"
@@ -152,6 +154,7 @@ protected:
     NotchViewModel notch{NotchViewModel::Services{}};
     std::unique_ptr<FocusPanelModel> focusModel;
     std::unique_ptr<TimerAlertModel> alertModel;
+    std::unique_ptr<TimersTabModel> tabModel;
     QQmlPropertyMap models;
     int dismissals = 0;
     test::QmlFixture fixture;
@@ -206,6 +209,10 @@ TEST_F(FocusAlertViews, TheExpandedPanelShowsTheAlertInPlaceOfTheTab) {
     notch.setGeometry(*NotchGeometry::build(metrics, NotchStyle::notch));
     notch.setPresentation(NotchPresentation::expanded);
     notch.setTab(NotchTab::timers);
+    // The tab itself, as the app hands it in beside the alert's model.
+    registerTimersQmlTypes();
+    tabModel = std::make_unique<TimersTabModel>(*service, f.settings, *f.clock);
+    models.insert(QStringLiteral("timers"), QVariant::fromValue<QObject*>(tabModel.get()));
     ASSERT_TRUE(fixture.loadData(panelWrapper, {{QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(&notch)},
                                                 {QStringLiteral("actions"), QVariant::fromValue<QObject*>(&actions)},
                                                 {QStringLiteral("overlay"), QVariant::fromValue<QObject*>(&actions.overlay())},
@@ -213,18 +220,31 @@ TEST_F(FocusAlertViews, TheExpandedPanelShowsTheAlertInPlaceOfTheTab) {
         << fixture.errors().toStdString();
     fixture.settle(50);
     EXPECT_EQ(item(QStringLiteral("timerAlertView")), nullptr);
+    ASSERT_NE(item(QStringLiteral("timersView")), nullptr);
+    EXPECT_TRUE(item(QStringLiteral("timersView"))->isVisible());
 
     service->add(QStringLiteral("Tea"), 60);
     ring(60);
     fixture.settle(50);
     ASSERT_NE(item(QStringLiteral("timerAlertView")), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QQuickItem* tab = item(QStringLiteral("timersView"));
+    EXPECT_TRUE(tab == nullptr || !tab->isVisible());
     EXPECT_EQ(text("alertTitle"), QStringLiteral("Time's up"));
     EXPECT_EQ(text("alertBody"), QStringLiteral("Tea timer finished"));
 
     click(item(QStringLiteral("alertButton_dismiss")));
     fixture.settle(300);
     EXPECT_EQ(dismissals, 1);
+    // The views the loader let go leave with the deferred deletions.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(item(QStringLiteral("timerAlertView")), nullptr);
+    ASSERT_NE(item(QStringLiteral("timersView")), nullptr);
+    EXPECT_TRUE(item(QStringLiteral("timersView"))->isVisible());
+    // The tab back with its models: the finished timer's row.
+    ASSERT_NE(item(QStringLiteral("timerRows")), nullptr);
+    EXPECT_TRUE(item(QStringLiteral("timerRows"))->isVisible());
+    EXPECT_EQ(text("countdownTime"), QStringLiteral("Done"));
 }
 
 TEST_F(FocusAlertViews, AFocusAlertsButtonsAndReturn) {

@@ -1,4 +1,5 @@
 #include "app/productivity/countdown_row_model.h"
+#include "app/productivity/focus_panel_model.h"
 #include "app/productivity/timers_items.h"
 #include "app/productivity/timers_setup.h"
 #include "app/productivity/timers_timeline.h"
@@ -39,6 +40,31 @@ Rectangle {
     property QtObject panelModels
     TimersView { objectName: "tab"; anchors.fill: parent; panelModels: parent.panelModels }
 })";
+
+// The warnings QML prints while a test runs.
+class QmlWarnings {
+public:
+    QmlWarnings() {
+        seen().clear();
+        previous() = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+            if (type == QtWarningMsg && (message.contains(QStringLiteral(".qml")) || QByteArray(context.category) == "qml")) {
+                seen().append(message);
+            }
+            previous()(type, context, message);
+        });
+    }
+    ~QmlWarnings() { qInstallMessageHandler(previous()); }
+    static QStringList& seen() {
+        static QStringList messages;
+        return messages;
+    }
+
+private:
+    static QtMessageHandler& previous() {
+        static QtMessageHandler handler = nullptr;
+        return handler;
+    }
+};
 
 QString text(QObject* item) {
     return item ? item->property("text").toString() : QStringLiteral("<missing>");
@@ -97,7 +123,15 @@ protected:
             QDateTime::fromMSecsSinceEpoch(qint64(std::llround(secondsSince1970(at) * 1000)), Qt::UTC));
     }
 
+    // The focus panel's model under "focus", as the app hands it in beside the tab's.
+    FocusPanelModel& addFocusModel() {
+        focusModel = std::make_unique<FocusPanelModel>(*f.service, f.settings, [] { return Calendar(); });
+        models.insert(QStringLiteral("focus"), QVariant::fromValue<QObject*>(focusModel.get()));
+        return *focusModel;
+    }
+
     TimersTabFixture f;
+    std::unique_ptr<FocusPanelModel> focusModel;
     QQmlPropertyMap models;
     test::QmlFixture fixture;
 };
@@ -214,6 +248,66 @@ TEST_F(TimersTabViews, FocusModeLoadsTheFocusPanelSlotInsteadOfTheControls) {
     EXPECT_EQ(f.settings.storedValue(TimerSettingsKeys::timersMode), QVariant(QStringLiteral("timer")));
     EXPECT_TRUE(shown("timerControls"));
     EXPECT_FALSE(item("focusPanelSlot")->property("active").toBool());
+}
+
+// In focus mode the tab hosts the focus panel over the app's focus model and hands it
+// the timeline's time: a started session counts down as the clock moves and the
+// timeline ticks, and switching modes leaves no warning behind.
+TEST_F(TimersTabViews, FocusModeShowsTheFocusPanelOnTheTimelinesTime) {
+    FocusPanelModel& focus = addFocusModel();
+    f.settings.setValue(TimerSettingsKeys::timersMode, QStringLiteral("focus"));
+    QmlWarnings warnings;
+    ASSERT_TRUE(load()) << fixture.errors().toStdString();
+    EXPECT_TRUE(shown("focusPanel"));
+    // Under the mode switch, not over it.
+    QQuickItem* picker = item("modePicker");
+    EXPECT_GE(item("focusHeader")->mapToScene(QPointF()).y(), picker->mapToScene(QPointF(0, picker->height())).y());
+    EXPECT_EQ(text(fixture.find(QStringLiteral("focusHeader"))), QStringLiteral("25 min focus \u00b7 5 min break"));
+    EXPECT_EQ(text(fixture.find(QStringLiteral("focusTime"))), QStringLiteral("25:00"));
+    EXPECT_FALSE(f.tab->timeline().isRunning());
+
+    QQuickItem* start = item("focusButton_start");
+    ASSERT_NE(start, nullptr);
+    QTest::mouseClick(fixture.window(), Qt::LeftButton, {}, start->mapToScene(QPointF(start->width() / 2, start->height() / 2)).toPoint());
+    fixture.settle(20);
+    ASSERT_TRUE(f.service->focus().isRunning());
+    EXPECT_EQ(text(fixture.find(QStringLiteral("focusHeader"))), QStringLiteral("Focus 1 of 4"));
+    EXPECT_TRUE(f.tab->timeline().isRunning());
+    EXPECT_EQ(text(fixture.find(QStringLiteral("focusTime"))), QStringLiteral("25:00"));
+
+    // The clock moves; the panel follows only once the timeline has ticked.
+    f.clock->advance(61);
+    fixture.settle(20);
+    f.tab->timeline().advance();
+    fixture.settle(20);
+    EXPECT_DOUBLE_EQ(focus.now(), f.now());
+    EXPECT_EQ(text(fixture.find(QStringLiteral("focusTime"))), QStringLiteral("23:59"));
+    f.clock->advance(0.5);
+    f.tab->timeline().advance();
+    fixture.settle(20);
+    EXPECT_EQ(text(fixture.find(QStringLiteral("focusTime"))), QStringLiteral("23:59"));
+    f.clock->advance(1);
+    f.tab->timeline().advance();
+    fixture.settle(20);
+    EXPECT_EQ(text(fixture.find(QStringLiteral("focusTime"))), QStringLiteral("23:58"));
+
+    // To the timer controls and back: the panel comes back on the current time.
+    f.tab->setMode(QStringLiteral("timer"));
+    fixture.settle(20);
+    EXPECT_FALSE(shown("focusPanel"));
+    f.clock->advance(60);
+    f.tab->timeline().advance();
+    f.tab->setMode(QStringLiteral("focus"));
+    fixture.settle(20);
+    // The panel unloaded before goes only with the deferred deletions.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_DOUBLE_EQ(focus.now(), f.now());
+    EXPECT_DOUBLE_EQ(fixture.findItem(QStringLiteral("focusPanel"))->property("now").toDouble(), f.now());
+    EXPECT_DOUBLE_EQ(f.tab->now(), f.now());
+    EXPECT_EQ(focus.time(), QStringLiteral("22:58"));
+    EXPECT_EQ(text(inside(item("focusPanel"), "focusTime")), QStringLiteral("22:58"));
+    EXPECT_EQ(text(fixture.find(QStringLiteral("focusTime"))), QStringLiteral("22:58"));
+    EXPECT_TRUE(warnings.seen().isEmpty()) << warnings.seen().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(TimersTabViews, TheRulerScrollsDragsAndIsOneAdjustableElement) {
@@ -333,6 +427,25 @@ TEST_F(TimersTabViews, TimerModeSnapshot) {
         component, {{QStringLiteral("panelModels"), QVariant::fromValue<QObject*>(&models)}}, true, 640, 170, 0.4);
     const QString failure = test::compareWithReference(fresh, QStringLiteral(ORBLY_REFERENCE_DIR),
                                                        QStringLiteral("timers-tab-timer-mode.png"), "ORBLY_UPDATE_REFERENCES");
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+}
+
+// The tab in focus mode against references/: a running focus session beside a countdown
+// and the stopwatch.
+TEST_F(TimersTabViews, FocusModeSnapshot) {
+    addFocusModel();
+    f.settings.setValue(TimerSettingsKeys::timersMode, QStringLiteral("focus"));
+    f.service->add(QStringLiteral("Tea"), 300);
+    f.service->startFocus();
+    f.service->toggleStopwatch();
+    setSnapshot(f.now() + 95.3);
+    QQmlComponent component(&fixture.engine());
+    component.setData(tabWrapper, QUrl(QStringLiteral("qrc:/orbly-test/Snapshot.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    const QImage fresh = corvana::CorvanaSnapshot::renderToImage(
+        component, {{QStringLiteral("panelModels"), QVariant::fromValue<QObject*>(&models)}}, true, 640, 170, 0.4);
+    const QString failure = test::compareWithReference(fresh, QStringLiteral(ORBLY_REFERENCE_DIR),
+                                                       QStringLiteral("timers-tab-focus-mode.png"), "ORBLY_UPDATE_REFERENCES");
     EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
 }
 
