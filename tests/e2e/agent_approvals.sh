@@ -184,16 +184,21 @@ wait_until '[ -z "$(card)" ]' 30 || fail "the card stayed"
 echo "hooks off: released without output, socket gone"
 
 # Another user's orbly-hook, with the way to the socket opened for it: nothing comes back.
-edit_settings 'agentHooksActive=true'
-wait_until "[ -S '$socket' ]" 30 || fail "the socket did not come back"
-chmod 711 "$E2E_DIR" "$XDG_RUNTIME_DIR" "$(dirname "$socket")" && chmod 666 "$socket"
-request nobody | timeout 20 setpriv --reuid=nobody --regid=nogroup --clear-groups "$hook" claude \
-    >"$E2E_DIR/nobody.out" 2>&1
-status=$?
-[ "$status" = 0 ] || fail "orbly-hook as nobody exited $status"
-[ ! -s "$E2E_DIR/nobody.out" ] || fail "orbly-hook as nobody printed: $(cat "$E2E_DIR/nobody.out")"
-[ -z "$(card)" ] || fail "a card for another user's request"
-echo "another user: zero bytes, no card"
+# Only root can run a program as another user.
+if [ "$(id -u)" = 0 ]; then
+  edit_settings 'agentHooksActive=true'
+  wait_until "[ -S '$socket' ]" 30 || fail "the socket did not come back"
+  chmod 711 "$E2E_DIR" "$XDG_RUNTIME_DIR" "$(dirname "$socket")" && chmod 666 "$socket"
+  request nobody | timeout 20 setpriv --reuid=nobody --regid=nogroup --clear-groups "$hook" claude \
+      >"$E2E_DIR/nobody.out" 2>&1
+  status=$?
+  [ "$status" = 0 ] || fail "orbly-hook as nobody exited $status"
+  [ ! -s "$E2E_DIR/nobody.out" ] || fail "orbly-hook as nobody printed: $(cat "$E2E_DIR/nobody.out")"
+  [ -z "$(card)" ] || fail "a card for another user's request"
+  echo "another user: zero bytes, no card"
+else
+  echo "another user: not tried (needs root)"
+fi
 
 stop_orbly || fail "the app did not stop cleanly"
 echo "PASS"

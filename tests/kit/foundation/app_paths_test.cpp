@@ -157,15 +157,10 @@ TEST(EnsurePrivateDirectory, TightensOnlyFoldersOfOurs) {
     const ScopedUmask open(0022);
     fs::create_directory(dir / "loose");
     ::chmod((dir / "loose").c_str(), 0755);
-    fs::create_directory(dir / "foreign");
-    ::chmod((dir / "foreign").c_str(), 0755);
-    ASSERT_EQ(::chown((dir / "foreign").c_str(), 65534, 65534), 0);
     fs::create_directory_symlink(dir / "loose", dir / "link");
 
     ASSERT_TRUE(ensurePrivateDirectory(dir / "link").has_value());
     EXPECT_EQ(modeOf(dir / "loose"), 0755);  // a link is not followed
-    ASSERT_TRUE(ensurePrivateDirectory(dir / "foreign").has_value());
-    EXPECT_EQ(modeOf(dir / "foreign"), 0755);
     ASSERT_TRUE(ensurePrivateDirectory(dir / "loose").has_value());
     EXPECT_EQ(modeOf(dir / "loose"), 0700);
     ASSERT_TRUE(ensurePrivateDirectory(dir / "new/sub").has_value());
@@ -177,6 +172,20 @@ TEST(EnsurePrivateDirectory, TightensOnlyFoldersOfOurs) {
     ASSERT_FALSE(made.has_value());
     EXPECT_EQ(made.error().step, PrivateDirectoryError::Step::create);
     EXPECT_EQ(made.error().error.errnum, ENOTDIR);
+}
+
+// Another user's folder is left as it is; only root can make one to try it on.
+TEST(EnsurePrivateDirectory, LeavesAnotherUsersFolderAlone) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "handing a folder to another user needs root";
+    }
+    TempDir dir;
+    const ScopedUmask open(0022);
+    fs::create_directory(dir / "foreign");
+    ::chmod((dir / "foreign").c_str(), 0755);
+    ASSERT_EQ(::chown((dir / "foreign").c_str(), 65534, 65534), 0);
+    ASSERT_TRUE(ensurePrivateDirectory(dir / "foreign").has_value());
+    EXPECT_EQ(modeOf(dir / "foreign"), 0755);
 }
 
 }  // namespace
