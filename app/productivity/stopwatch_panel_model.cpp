@@ -49,9 +49,7 @@ QString StopwatchPanelModel::title() {
 }
 
 QFont StopwatchPanelModel::elapsedFont() {
-    const corvana::CorvanaTypeSpec spec{22, corvana::CorvanaFontWeight::semibold, corvana::CorvanaFontDesign::rounded,
-                                        26, -0.2, true};
-    QFont font = spec.font(1);
+    QFont font = corvana::CorvanaType::numeral.font(1);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0);
     return font;
 }

@@ -44,7 +44,7 @@ public:
 
     static QString title();
     QString elapsedText() const { return look_.elapsed; }
-    // 22 points, semibold, rounded, tabular digits; without the spec's tracking.
+    // The type scale's numeral face (22 points, semibold, tabular digits), untracked.
     static QFont elapsedFont();
     QString primaryTitle() const;
     QColor primaryFill() const;
