@@ -38,7 +38,7 @@ wait_for_log 'timers tab: running "30 s"$' 20 "$n" \
     || { grep "timers tab" "$E2E_DIR/orbly.log"; fail "the tab does not show one running row"; }
 
 # One running row: its Pause and Remove buttons carry the timer's label.
-find_control "Pause, 30 s" >/dev/null || fail "no running row in the accessible tree"
+wait_until 'find_control "Pause, 30 s" >/dev/null' 20 || fail "no running row in the accessible tree"
 find_control "Remove, 30 s" >/dev/null || fail "the row has no Remove button"
 find_control "Duration" >/dev/null || fail "no duration ruler"
 find_control "Start" >/dev/null || fail "no stopwatch"
@@ -48,7 +48,7 @@ echo "orbly://open/timers shows one running 30 s row beside the ruler and the st
 find_control "Pause, 30 s" press || fail "Pause could not be pressed"
 wait_for_log 'timers tab: paused "30 s"$' 10 "$n" || { grep "timers tab" "$E2E_DIR/orbly.log"; fail "the row did not pause"; }
 wait_until "grep -q 'paused' '$file'" 10 || { cat "$file"; fail "timers.json does not hold the paused timer"; }
-find_control "Resume, 30 s" >/dev/null || fail "the paused row offers no Resume"
+wait_until 'find_control "Resume, 30 s" >/dev/null' 20 || fail "the paused row offers no Resume"
 echo "Pause pauses the timer"
 
 # A typed duration and Return in the tab's field start a second timer under it.
