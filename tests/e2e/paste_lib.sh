@@ -4,12 +4,23 @@
 
 # Starts it over the lower half of the screen and waits until it has the keyboard;
 # PASTE_PID is what the caller stops, PASTE_WINDOW its window, PASTE_LOG its log.
+# A window manager that has only just started may map the window without adopting it and
+# keep the focus to itself; a window mapped a moment later is adopted, so it tries again.
 start_paste_target() {
+    local attempt
     PASTE_LOG="$E2E_DIR/paste-target.log"
-    "$build/tests/bin/e2e_window" focused >"$PASTE_LOG" 2>&1 &
-    PASTE_PID=$!
-    wait_until "grep -q 'focus in' '$PASTE_LOG'" 20 || { cat "$PASTE_LOG"; fail "the paste target never got the keyboard"; }
-    PASTE_WINDOW=$(($(head -1 "$PASTE_LOG")))
+    for attempt in 1 2 3; do
+        "$build/tests/bin/e2e_window" focused >"$PASTE_LOG" 2>&1 &
+        PASTE_PID=$!
+        if wait_until "grep -q 'focus in' '$PASTE_LOG'" 8; then
+            PASTE_WINDOW=$(($(head -1 "$PASTE_LOG")))
+            return 0
+        fi
+        kill "$PASTE_PID" 2>/dev/null
+        wait "$PASTE_PID" 2>/dev/null
+    done
+    cat "$PASTE_LOG"
+    fail "the paste target never got the keyboard"
 }
 
 # Whether the paste target holds the X input focus now.
