@@ -89,7 +89,9 @@ std::string agentProjectName(const std::optional<std::string>& cwd) {
 }
 
 std::string cappedAgentText(std::string_view text, std::size_t limit) {
-    if (text::graphemeCount(text) <= limit) {
+    // A character takes at least one byte, so a text no longer than the limit in bytes
+    // fits; most do, and orbly-hook then never loads the Unicode tables.
+    if (text.size() <= limit || text::graphemeCount(text) <= limit) {
         return std::string(text);
     }
     if (limit == 0) {

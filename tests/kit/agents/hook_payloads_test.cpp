@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace orbly {
 namespace {
@@ -172,6 +174,16 @@ TEST(ClaudeHookInput, PreviewIsMaskedThenCappedAt400Characters) {
                                     {"tool_input", {{"command", repeated("👍🏽", 400)}}}});
     ASSERT_TRUE(whole && whole->preview);
     EXPECT_EQ(*whole->preview, repeated("👍🏽", 400));
+
+    // At the limit counted in bytes as well: 400 single-byte characters stay whole, 401 do not.
+    for (const auto& [command, preview] : std::vector<std::pair<std::string, std::string>>{
+             {repeated("x", 400), repeated("x", 400)}, {repeated("x", 401), repeated("x", 399) + "\u2026"}}) {
+        const auto atLimit = parseClaude({{"hook_event_name", "PermissionRequest"},
+                                          {"tool_name", "Bash"},
+                                          {"tool_input", {{"command", command}}}});
+        ASSERT_TRUE(atLimit && atLimit->preview);
+        EXPECT_EQ(*atLimit->preview, preview) << command.size();
+    }
 }
 
 TEST(ClaudeHookInput, NotificationMessageIsMaskedAndCappedAt160) {
