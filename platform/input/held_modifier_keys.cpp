@@ -32,7 +32,11 @@ std::optional<ModifierKey> modifierKeyForKeysym(xcb_keysym_t keysym) {
 
 void HeldModifierKeys::setKeycodes(const std::array<std::optional<ModifierKey>, 256>& keys) {
     keys_ = keys;
-    held_.reset();
+    for (std::size_t keycode = 0; keycode < keys_.size(); ++keycode) {
+        if (!keys_[keycode]) {
+            held_[keycode] = false;
+        }
+    }
 }
 
 bool HeldModifierKeys::press(xcb_keycode_t keycode) {

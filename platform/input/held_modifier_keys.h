@@ -20,8 +20,10 @@ std::optional<ModifierKey> modifierKeyForKeysym(xcb_keysym_t keysym);
 // Which modifier keys are down, from the presses and releases of their keycodes.
 class HeldModifierKeys {
 public:
-    // What each keycode is; forgets what was held.
+    // What each keycode is. A key held under the old mapping stays held while it is still a
+    // modifier: the mapping can change between its recorded press and its release.
     void setKeycodes(const std::array<std::optional<ModifierKey>, 256>& keys);
+    void releaseAll() { held_.reset(); }
     std::optional<ModifierKey> keyOf(xcb_keycode_t keycode) const { return keys_[keycode]; }
 
     // True when the keycode is a modifier whose state this changes (a repeated press of a

@@ -27,7 +27,8 @@ std::expected<void, InputError> X11KeyEventTap::start() {
         return std::unexpected(connection.error());
     }
     connection_ = std::move(*connection);
-    loadKeyboard();
+    loadKeycodes();
+    loadHeldKeys();
     connection_->setEventHandler([this](const xcb_generic_event_t& event) { handleEvent(event); });
     auto record = X11RecordStream::start(*connection_, XCB_KEY_PRESS, XCB_KEY_RELEASE,
                                          {[this](const xcb_generic_event_t& event) { handleRecorded(event); }, {}});
@@ -44,7 +45,7 @@ void X11KeyEventTap::stop() {
     connection_.reset();
 }
 
-void X11KeyEventTap::loadKeyboard() {
+void X11KeyEventTap::loadKeycodes() {
     xcb_connection_t* c = connection_->get();
     xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(c);
     const xcb_setup_t* setup = xcb_get_setup(c);
@@ -54,7 +55,16 @@ void X11KeyEventTap::loadKeyboard() {
     }
     xcb_key_symbols_free(symbols);
     held_.setKeycodes(keys);
-    // What is held already, so that a release after the start counts.
+    connection_->dispatchSoon();
+}
+
+// What is held already, so that a release after the start counts. Only at the start: later
+// the recorded presses and releases say what is held, and asking the server again when the
+// mapping changes would count a press whose recorded event is still on its way as held
+// already, so that its press never showed.
+void X11KeyEventTap::loadHeldKeys() {
+    xcb_connection_t* c = connection_->get();
+    held_.releaseAll();
     XcbPointer<xcb_query_keymap_reply_t> keymap(xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr));
     if (keymap) {
         for (int keycode = 0; keycode < 256; ++keycode) {
@@ -87,7 +97,7 @@ void X11KeyEventTap::handleEvent(const xcb_generic_event_t& event) {
     if ((event.response_type & 0x7f) == XCB_MAPPING_NOTIFY) {
         const auto& mapping = reinterpret_cast<const xcb_mapping_notify_event_t&>(event);
         if (mapping.request != XCB_MAPPING_POINTER) {
-            loadKeyboard();
+            loadKeycodes();
         }
     }
 }

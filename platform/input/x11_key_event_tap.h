@@ -32,7 +32,8 @@ public:
     std::optional<InputError> functionKeyUnavailable() const override;
 
 private:
-    void loadKeyboard();
+    void loadKeycodes();
+    void loadHeldKeys();
     void handleRecorded(const xcb_generic_event_t& event);
     void handleEvent(const xcb_generic_event_t& event);
 

@@ -52,10 +52,25 @@ TEST_F(HeldModifierKeysTest, RepeatsStrayReleasesAndOtherKeysChangeNothing) {
     EXPECT_FALSE(held_.release(64));
     EXPECT_FALSE(held_.press(38));
     EXPECT_EQ(held_.flags(), ModifierFlags::control);
-    // A new keyboard mapping forgets what was held.
-    held_.setKeycodes({});
+}
+
+TEST_F(HeldModifierKeysTest, ANewMappingKeepsWhatIsHeldOfTheKeysThatAreStillModifiers) {
+    // The mapping can change while Control is down (its press already recorded): its
+    // release must still count. A held key that is no modifier any more is let go.
+    EXPECT_TRUE(held_.press(37));
+    EXPECT_TRUE(held_.press(50));
+    std::array<std::optional<ModifierKey>, 256> keys{};
+    keys[37] = ModifierKey::leftControl;
+    held_.setKeycodes(keys);
+    EXPECT_EQ(held_.flags(), ModifierFlags::control);
+    EXPECT_FALSE(held_.press(37));
+    EXPECT_TRUE(held_.release(37));
     EXPECT_EQ(held_.flags(), ModifierFlags{});
-    EXPECT_FALSE(held_.release(37));
+    EXPECT_FALSE(held_.release(50));
+
+    EXPECT_TRUE(held_.press(37));
+    held_.releaseAll();
+    EXPECT_EQ(held_.flags(), ModifierFlags{});
 }
 
 TEST(ServerTimeline, CountsOnAcrossTheWrapOfTheServersClock) {
