@@ -44,6 +44,8 @@ void DoubleControlMonitor::setEnabled(bool enabled) {
                                    }));
     connections_.push_back(connect(tap, &platform::KeyEventTap::keyDown, this,
                                    [this](ModifierFlags, double timestamp) { handle(true, false, false, timestamp); }));
+    // The tap records from here on; a double Control before this line is not seen.
+    qCDebug(lcNotch) << "double Control watched";
 }
 
 void DoubleControlMonitor::handle(bool keyPress, bool controlDown, bool otherModifiers, double timestamp) {

@@ -27,6 +27,11 @@ presentations() { tail -n +$(($1 + 1)) "$E2E_DIR/orbly.log" | grep -o 'presentat
 start_orbly
 panel() { timeout 10 xwininfo -root -tree | awk '/\("Orbly" "Orbly"\)/ {print $1; exit}'; }
 wait_until '[ -n "$(panel)" ]' 30 || { cat "$E2E_DIR/orbly.log"; fail "no panel window"; }
+# The window shows before it is placed on a screen, and until then a double Control only
+# beeps; the key watch, too, may start after the window shows.
+for ready in "double Control watched" "panel placed"; do
+    wait_for_log "$ready" 30 0 || { cat "$E2E_DIR/orbly.log"; fail "no \"$ready\" in the log"; }
+done
 
 lines=$(log_lines)
 double_control
