@@ -547,6 +547,8 @@ void AppClipboardService::choose(const ClipboardItem& item, bool withOption, boo
 }
 
 bool AppClipboardService::copyBack(const ClipboardItem& item) {
+    // The item may live in the history, which moving it to the front reallocates.
+    const Uuid id = item.id;
     platform::SystemClipboard& clipboard = env_.clipboard;
     switch (item.kind()) {
     case ClipboardContent::Kind::text:
@@ -575,11 +577,11 @@ bool AppClipboardService::copyBack(const ClipboardItem& item) {
     }
     // The service's own write is never recorded.
     gate_.prime(clipboard.changeCount());
-    history_.moveToFront(item.id, env_.clock->now());
+    history_.moveToFront(id, env_.clock->now());
     publishHistory();
     schedulePersist();
     scheduleExpiry();
-    markJustCopied(item.id);
+    markJustCopied(id);
     return true;
 }
 

@@ -108,6 +108,11 @@ NotchController::~NotchController() {
     if (notchHostViewProvider() && started_) {
         notchHostViewProvider() = [] { return static_cast<QQuickItem*>(nullptr); };
     }
+    // Without a teardown the center stops as it is destroyed, after the view model, which its
+    // companions (the mail-code card) still read while they stop.
+    if (started_ && teardownCount_ == 0 && services_.center) {
+        services_.center->stop();
+    }
 }
 
 // MARK: start and teardown
