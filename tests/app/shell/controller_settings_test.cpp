@@ -171,8 +171,9 @@ struct LoggedKeepAwake : KeepAwakeService {
 };
 
 TEST(ControllerSettingsApply, OnlyWhatChangedIsReapplied) {
-    ShellFixture f;
+    // The log outlives the controller, whose services write to it as they stop.
     CallLog log;
+    ShellFixture f;
     NotchServices services;
     services.clipboard = std::make_unique<LoggedClipboard>(log);
     services.center = std::make_unique<LoggedCenter>(log);

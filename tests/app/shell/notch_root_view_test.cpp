@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace orbly::test {
 namespace {
 
@@ -231,10 +233,11 @@ TEST(StaggerInQml, ASnapshotDateShowsTheRowAtOnce) {
         ASSERT_TRUE(fixture.load(QUrl(QStringLiteral("qrc:/Orbly/App/shell/qml/StaggerIn.qml")),
                                  {{QStringLiteral("index"), 1000}}))
             << fixture.errors().toStdString();
-        auto* row = new QQuickItem;
+        // The content list only sets the visual parent; the row is the test's to delete.
+        const auto row = std::make_unique<QQuickItem>();
         row->setObjectName(QStringLiteral("row"));
         QQmlListReference content(fixture.root(), "content");
-        content.append(row);
+        content.append(row.get());
         QQuickItem* holder = row->parentItem();
         ASSERT_NE(holder, nullptr);
         EXPECT_EQ(holder->opacity(), snapshot ? 1 : 0);
