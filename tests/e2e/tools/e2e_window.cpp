@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c)) {
         std::fprintf(stderr, "no display\n");
+        xcb_disconnect(c);
         return 1;
     }
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
@@ -87,17 +88,18 @@ int main(int argc, char** argv) {
     }
     if (mode == "owned") {
         const xcb_atom_t selection = atom(c, argc > 2 ? argv[2] : "_NET_WM_CM_S0");
-        for (int i = 0; i < 600; ++i) {
+        bool owned = false;
+        for (int i = 0; i < 600 && !owned; ++i) {
             xcb_get_selection_owner_reply_t* r =
                 xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
-            const bool owned = r && r->owner != XCB_WINDOW_NONE;
+            owned = r && r->owner != XCB_WINDOW_NONE;
             free(r);
-            if (owned) {
-                return 0;
+            if (!owned) {
+                usleep(100000);
             }
-            usleep(100000);
         }
-        return 1;
+        xcb_disconnect(c);
+        return owned ? 0 : 1;
     }
     const bool cover = mode == "cover";
     const bool focused = mode == "focused";
@@ -192,6 +194,7 @@ int main(int argc, char** argv) {
             free(event);
         }
         if (xcb_connection_has_error(c)) {
+            xcb_disconnect(c);
             return 1;
         }
         poll(&fd, 1, -1);
