@@ -73,7 +73,6 @@ void X11KeyEventTap::loadHeldKeys() {
             }
         }
     }
-    connection_->dispatchSoon();
 }
 
 void X11KeyEventTap::handleRecorded(const xcb_generic_event_t& event) {

@@ -123,6 +123,18 @@ protected:
             QDateTime::fromMSecsSinceEpoch(qint64(std::llround(secondsSince1970(at) * 1000)), Qt::UTC));
     }
 
+    // The tab drawn for a snapshot against its picture in references/: empty when alike.
+    QString snapshotMismatch(const QString& reference) {
+        QQmlComponent component(&fixture.engine());
+        component.setData(tabWrapper, QUrl(QStringLiteral("qrc:/orbly-test/Snapshot.qml")));
+        if (!component.isReady()) {
+            return component.errorString();
+        }
+        const QImage fresh = corvana::CorvanaSnapshot::renderToImage(
+            component, {{QStringLiteral("panelModels"), QVariant::fromValue<QObject*>(&models)}}, true, 640, 170, 0.4);
+        return test::compareWithReference(fresh, QStringLiteral(ORBLY_REFERENCE_DIR), reference, "ORBLY_UPDATE_REFERENCES");
+    }
+
     // The focus panel's model under "focus", as the app hands it in beside the tab's.
     FocusPanelModel& addFocusModel() {
         focusModel = std::make_unique<FocusPanelModel>(*f.service, f.settings, [] { return Calendar(); });
@@ -420,13 +432,7 @@ TEST_F(TimersTabViews, TimerModeSnapshot) {
     f.service->tick();
     f.service->lapStopwatch();
     setSnapshot(f.now() + 12.4);
-    QQmlComponent component(&fixture.engine());
-    component.setData(tabWrapper, QUrl(QStringLiteral("qrc:/orbly-test/Snapshot.qml")));
-    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-    const QImage fresh = corvana::CorvanaSnapshot::renderToImage(
-        component, {{QStringLiteral("panelModels"), QVariant::fromValue<QObject*>(&models)}}, true, 640, 170, 0.4);
-    const QString failure = test::compareWithReference(fresh, QStringLiteral(ORBLY_REFERENCE_DIR),
-                                                       QStringLiteral("timers-tab-timer-mode.png"), "ORBLY_UPDATE_REFERENCES");
+    const QString failure = snapshotMismatch(QStringLiteral("timers-tab-timer-mode.png"));
     EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
 }
 
@@ -439,13 +445,7 @@ TEST_F(TimersTabViews, FocusModeSnapshot) {
     f.service->startFocus();
     f.service->toggleStopwatch();
     setSnapshot(f.now() + 95.3);
-    QQmlComponent component(&fixture.engine());
-    component.setData(tabWrapper, QUrl(QStringLiteral("qrc:/orbly-test/Snapshot.qml")));
-    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-    const QImage fresh = corvana::CorvanaSnapshot::renderToImage(
-        component, {{QStringLiteral("panelModels"), QVariant::fromValue<QObject*>(&models)}}, true, 640, 170, 0.4);
-    const QString failure = test::compareWithReference(fresh, QStringLiteral(ORBLY_REFERENCE_DIR),
-                                                       QStringLiteral("timers-tab-focus-mode.png"), "ORBLY_UPDATE_REFERENCES");
+    const QString failure = snapshotMismatch(QStringLiteral("timers-tab-focus-mode.png"));
     EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
 }
 
