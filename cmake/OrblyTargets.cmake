@@ -38,3 +38,13 @@ function(orbly_add_script_test name script)
   add_test(NAME ${name} COMMAND bash ${script} ${CMAKE_BINARY_DIR} ${ARGN})
   set_tests_properties(${name} PROPERTIES LABELS e2e)
 endfunction()
+
+# For tests that list cameras through Qt Multimedia: GStreamer's PulseAudio plugin keeps
+# its context for good, and only the slow unwinder gets past libpulse (built without frame
+# pointers) to the plugin that tests/lsan.supp names. Sanitizer trees only.
+function(orbly_test_unwinds_fully name)
+  if(ORBLY_SANITIZE)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION
+      "ASAN_OPTIONS=string_append::fast_unwind_on_malloc=0")
+  endif()
+endfunction()

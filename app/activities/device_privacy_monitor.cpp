@@ -20,6 +20,9 @@ DevicePrivacyMonitor::DevicePrivacyMonitor(AudioObjects& objects, CaptureDevices
 DevicePrivacyMonitor::~DevicePrivacyMonitor() {
     // Released without a report: the owner is going too.
     running_ = false;
+    // A queue shared with others outlives the monitor: a camera look already queued would
+    // use the cameras after their owner let them go.
+    (void)queue_->sync([] {});
 }
 
 void DevicePrivacyMonitor::start() {

@@ -49,7 +49,9 @@ public:
     std::unique_ptr<Stream> startStream(const QString& program, const QStringList& arguments,
                                         std::function<void(QByteArray)> output,
                                         std::function<void(bool)> ended) override {
-        auto* process = new QProcess;
+        // The application's child: a stream stopped as the app quits is deleted with it
+        // rather than left to a deferred delete that never runs.
+        auto* process = new QProcess(QCoreApplication::instance());
         process->setProgram(program);
         process->setArguments(arguments);
         process->setStandardErrorFile(QProcess::nullDevice());

@@ -72,12 +72,13 @@ protected:
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(100.0, 1.7e9);
     std::shared_ptr<platform::FakePeerVerifier> verifier = std::make_shared<platform::FakePeerVerifier>();
     std::atomic<int> pauses{0};
-    std::unique_ptr<BridgeListener> listener;
     BridgeListenerProbe probe;
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<int> checked;
     std::size_t seen = 0;
+    // Last, so it goes first: its queue reports to everything above until it is gone.
+    std::unique_ptr<BridgeListener> listener;
 };
 
 TEST(BridgeListenerStart, BindsOrExplains) {
