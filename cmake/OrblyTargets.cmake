@@ -39,9 +39,9 @@ function(orbly_add_script_test name script)
   set_tests_properties(${name} PROPERTIES LABELS e2e)
 endfunction()
 
-# For tests that list cameras through Qt Multimedia: GStreamer's PulseAudio plugin keeps
-# its context for good, and only the slow unwinder gets past libpulse (built without frame
-# pointers) to the plugin that tests/lsan.supp names. Sanitizer trees only.
+# For tests whose third-party leaks (tests/lsan.supp) are allocated deep inside libraries
+# built without frame pointers (libpulse, Qt): only the slow unwinder reaches the frame the
+# suppression names. Sanitizer trees only.
 function(orbly_test_unwinds_fully name)
   if(ORBLY_SANITIZE)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION
