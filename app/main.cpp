@@ -13,6 +13,27 @@
 
 #include <csignal>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+
+namespace {
+// Under AddressSanitizer, whose leak check runs at exit: a library unloaded before then takes
+// its globals with it, and what they pointed to shows up as leaked (the GL driver goes with
+// the X connection as the application ends). Every library loaded by the end stays.
+void keepLibrariesForTheLeakCheck() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0') {
+                (void)dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            }
+            return 0;
+        },
+        nullptr);
+}
+}  // namespace
+#endif
+
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orbly"));
@@ -52,6 +73,9 @@ int main(int argc, char* argv[]) {
     QObject::connect(&platform->instance(), &orbly::platform::SingleInstance::urlsReceived, &delegate,
                      &orbly::AppDelegate::openURLs);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &orbly::AppDelegate::applicationWillTerminate);
+#if defined(__SANITIZE_ADDRESS__)
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, keepLibrariesForTheLeakCheck);
+#endif
     QTimer::singleShot(0, &delegate, [&delegate, urls] {
         if (!urls.isEmpty()) {
             delegate.openURLs(urls);
