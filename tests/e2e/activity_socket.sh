@@ -41,6 +41,10 @@ raw() { "$python" "$client" "$sock" "$1"; }
 settings true
 start_orbly
 wait_until '[ -S "$sock" ]' 30 || { cat "$E2E_DIR/orbly.log"; fail "no activity socket"; }
+# The tool is written just after the socket opens, and a request waits for the app's main
+# thread, busy with its views until the panel is placed.
+wait_until '[ -f "$tool" ]' 30 || fail "no orbly tool"
+wait_for_log "panel placed" 60 || { cat "$E2E_DIR/orbly.log"; fail "the panel was not placed"; }
 [ "$(stat -c %a "$sock")" = 600 ] || fail "socket mode $(stat -c %a "$sock")"
 [ "$(stat -c %a "$(dirname "$sock")")" = 700 ] || fail "socket folder mode $(stat -c %a "$(dirname "$sock")")"
 [ "$(stat -c %a "$tool")" = 700 ] || fail "tool mode $(stat -c %a "$tool")"
