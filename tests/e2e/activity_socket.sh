@@ -45,6 +45,9 @@ wait_until '[ -S "$sock" ]' 30 || { cat "$E2E_DIR/orbly.log"; fail "no activity 
 # thread, busy with its views until the panel is placed.
 wait_until '[ -f "$tool" ]' 30 || fail "no orbly tool"
 wait_for_log "panel placed" 60 || { cat "$E2E_DIR/orbly.log"; fail "the panel was not placed"; }
+# A raw client waits 30 s for its reply where the tool gives up after 3: the app's first
+# answer, while its views still load, can take longer on a loaded machine.
+[ "$(raw not-json)" = "b'error: expected one line of JSON\\n'" ] || fail "no first answer: $(raw not-json)"
 [ "$(stat -c %a "$sock")" = 600 ] || fail "socket mode $(stat -c %a "$sock")"
 [ "$(stat -c %a "$(dirname "$sock")")" = 700 ] || fail "socket folder mode $(stat -c %a "$(dirname "$sock")")"
 [ "$(stat -c %a "$tool")" = 700 ] || fail "tool mode $(stat -c %a "$tool")"
