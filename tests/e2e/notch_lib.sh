@@ -1,8 +1,10 @@
 # Helpers for the notch panel's end-to-end scripts (after lib.sh and e2e_sandbox).
 
-# Polls (up to $2 seconds) until the command in $1 succeeds.
+# Polls (up to $2 seconds) until the command in $1 succeeds. ORBLY_E2E_WAIT_SCALE (set by
+# scripts/run-tests for a sanitizer tree, whose programs run several times slower) stretches
+# every wait.
 wait_until() {
-    local condition=$1 limit=${2:-30}
+    local condition=$1 limit=$(( ${2:-30} * ${ORBLY_E2E_WAIT_SCALE:-1} ))
     local end=$((SECONDS + limit))
     while ((SECONDS <= end)); do
         eval "$condition" && return 0
