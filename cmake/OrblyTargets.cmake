@@ -41,10 +41,12 @@ endfunction()
 
 # For tests whose third-party leaks (tests/lsan.supp) are allocated deep inside libraries
 # built without frame pointers (libpulse, Qt): only the slow unwinder reaches the frame the
-# suppression names. Sanitizer trees only.
+# suppression names. Sanitizer trees only. Mesa's llvmpipe registers the frames of the code
+# it compiles, and the slow unwinder then deadlocks in it (its unwinder lock is held across
+# a malloc), so these tests draw GL with softpipe, which compiles nothing.
 function(orbly_test_unwinds_fully name)
   if(ORBLY_SANITIZE)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION
-      "ASAN_OPTIONS=string_append::fast_unwind_on_malloc=0")
+      "ASAN_OPTIONS=string_append::fast_unwind_on_malloc=0;GALLIUM_DRIVER=set:softpipe")
   endif()
 endfunction()
