@@ -786,6 +786,8 @@ void NotchController::installEventMonitors() {
                                 [this](const platform::ScrollEvent& event) { handleSwipe(event); }));
     if (!env_.pointer.start()) {
         qCWarning(lcNotch) << "the notch cannot follow the pointer on this desktop";
+    } else {
+        qCDebug(lcNotch) << "following the pointer";
     }
     if (env_.drags) {
         for (auto signal : {&platform::DragPasteboard::changed, &platform::DragPasteboard::typesChanged}) {
