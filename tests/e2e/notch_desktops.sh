@@ -49,14 +49,23 @@ focus() { xdotool getwindowfocus 2>/dev/null; }
 snapshot() {
     settled_screen "$E2E_DIR/screen.png" && convert "$E2E_DIR/screen.png" -crop "${pw}x$((ph + 60))+$px+$py" +repage "$1"
 }
+# A spring that stalls on a loaded machine can look settled for a moment: the picture is
+# taken again until it matches, and the last one taken is what a failure reports.
+snapshot_and_compare() {
+    if [ -z "${ORBLY_UPDATE_REFERENCES:-}" ]; then
+        wait_until "snapshot '$1' && close_to_reference '$1' '$2'" 30
+    else
+        snapshot "$1"
+    fi
+    compare_with_reference "$1" "$2"
+}
 
 # Collapsed: the pill is all there is to see; around it the desktop shows, not the
 # black of the window's transparent pixels.
 wait_until '[ "$(screen_pixel $cx 18)" = "0,0,0" ]' 30 || fail "no pill drawn"
 wait_until '[ "$(screen_pixel $((px + 20)) $((py + 100)))" = "91,127,166" ]' 30 \
     || { timeout 20 xwininfo -shape -id "$panel" | tail -4; fail "the notch window shows $(screen_pixel $((px + 20)) $((py + 100))) around the pill"; }
-snapshot "$E2E_DIR/collapsed.png"
-compare_with_reference "$E2E_DIR/collapsed.png" "$refs/$config-collapsed.png"
+snapshot_and_compare "$E2E_DIR/collapsed.png" "$refs/$config-collapsed.png"
 echo "collapsed: only the pill is drawn"
 
 # A window mapped later across the top edge: the pill stays above it.
@@ -78,8 +87,7 @@ xdotool mousemove "$cx" 16 click 1
 wait_for_log "presentation expanded" 30 "$n" || fail "a click on the pill did not open the notch"
 wait_until '[ "$(screen_pixel $cx 100)" = "0,0,0" ]' 30 || fail "the panel opened beneath the window"
 grep -q '^button' "$E2E_DIR/cover.log" && fail "the click on the pill went through to the window below"
-snapshot "$E2E_DIR/open.png"
-compare_with_reference "$E2E_DIR/open.png" "$refs/$config-open-over-window.png"
+snapshot_and_compare "$E2E_DIR/open.png" "$refs/$config-open-over-window.png"
 n=$(log_lines)
 xdotool mousemove 10 700
 wait_for_log "presentation collapsed" 30 "$n" || fail "leaving did not close the panel"

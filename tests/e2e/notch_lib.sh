@@ -151,9 +151,17 @@ screen_pixel() {
     timeout 20 import -window root "$E2E_DIR/now.png" && pixel "$E2E_DIR/now.png" "$1" "$2"
 }
 
-# Compares a picture with the reference of that name, tolerant of anti-aliasing, or
-# replaces the reference when ORBLY_UPDATE_REFERENCES is set. A picture that differs is
-# kept in the build tree's e2e-pictures folder for a person to look at.
+# How many pixels of picture $1 differ from reference $2, tolerant of anti-aliasing.
+differing_pixels() { compare -metric AE -fuzz 10% "$2" "$1" null: 2>&1; }
+close_to_reference() {
+    local differing
+    differing=$(differing_pixels "$1" "$2")
+    [ "${differing%%.*}" -lt 500 ] 2>/dev/null
+}
+
+# Compares a picture with the reference of that name, or replaces the reference when
+# ORBLY_UPDATE_REFERENCES is set. A picture that differs is kept in the build tree's
+# e2e-pictures folder for a person to look at.
 compare_with_reference() {
     local picture=$1 reference=$2 differing kept="$build/e2e-pictures"
     if [ -n "${ORBLY_UPDATE_REFERENCES:-}" ]; then
@@ -161,7 +169,7 @@ compare_with_reference() {
         return
     fi
     [ -f "$reference" ] || fail "no reference $reference (ORBLY_UPDATE_REFERENCES=1 makes it)"
-    differing=$(compare -metric AE -fuzz 10% "$reference" "$picture" null: 2>&1)
+    differing=$(differing_pixels "$picture" "$reference")
     if ! [ "${differing%%.*}" -lt 500 ] 2>/dev/null; then
         mkdir -p "$kept" && cp "$picture" "$kept/$(basename "$reference")"
         fail "$(basename "$reference") differs from the screen in $differing pixels (kept in $kept)"

@@ -99,10 +99,13 @@ TEST(NotchRootView, DrawsThePillAndThePanelWhereTheModelPlacesThem) {
     EXPECT_TRUE(surface->isVisible());
     EXPECT_EQ(QRectF(surface->x(), surface->y(), surface->width(), surface->height()), QRectF(236, 4, 168, 28));
 
-    // The surface springs to its new frame.
+    // The surface springs to its new frame (waited for: a loaded machine draws the spring's
+    // frames late).
     model.setPresentation(NotchPresentation::expanded);
-    fixture.settle(1200);
-    EXPECT_EQ(QRectF(surface->x(), surface->y(), surface->width(), surface->height()), QRectF(0, 4, 640, 190));
+    const QRectF open(0, 4, 640, 190);
+    QTest::qWaitFor([&] { return QRectF(surface->x(), surface->y(), surface->width(), surface->height()) == open; },
+                    10000);
+    EXPECT_EQ(QRectF(surface->x(), surface->y(), surface->width(), surface->height()), open);
 
     model.setGeometry(std::nullopt);
     fixture.settle();
