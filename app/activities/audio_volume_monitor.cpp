@@ -17,7 +17,7 @@ constexpr std::array<AudioAddress, 3> kVolumeCandidates = {
     AudioAddress{AudioSelector::volume, AudioScope::output, 1},
 };
 constexpr AudioAddress kMute{AudioSelector::mute, AudioScope::output, 0};
-constexpr AudioAddress kDefaultOutput{AudioSelector::defaultOutput, AudioScope::global, 0};
+constexpr AudioAddress kDefaultOutputVolume{AudioSelector::defaultOutput, AudioScope::global, 0};
 
 }  // namespace
 
@@ -32,7 +32,7 @@ void AudioVolumeMonitor::start() {
     }
     running_ = true;
     QPointer<QObject> guard(&guard_);
-    defaultOutputListener_ = AudioListener::make(objects_, kAudioSystemObject, kDefaultOutput, queue_.get(), [this, guard] {
+    defaultOutputListener_ = AudioListener::make(objects_, kAudioSystemObject, kDefaultOutputVolume, queue_.get(), [this, guard] {
         postToMainThread(guard, [this] { rebind(); });
     });
     rebind();
@@ -54,7 +54,7 @@ void AudioVolumeMonitor::rebind() {
     deviceListeners_.clear();
     QPointer<QObject> guard(&guard_);
     queue_->async([this, guard] {
-        const auto device = objects_.readUInt32(kAudioSystemObject, kDefaultOutput);
+        const auto device = objects_.readUInt32(kAudioSystemObject, kDefaultOutputVolume);
         if (!device || *device == 0) {
             return;
         }

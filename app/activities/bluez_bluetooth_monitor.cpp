@@ -23,7 +23,7 @@ namespace {
 const QString bluez = QStringLiteral("org.bluez");
 const QString deviceInterface = QStringLiteral("org.bluez.Device1");
 const QString batteryInterface = QStringLiteral("org.bluez.Battery1");
-const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+const QString bluezPropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString objectManager = QStringLiteral("org.freedesktop.DBus.ObjectManager");
 using UPowerDevices::call;
 using UPowerDevices::properties;
@@ -92,12 +92,12 @@ void BluezBluetoothMonitor::subscribe(bool on) {
     if (on) {
         bus_.connect(bluez, QStringLiteral("/"), objectManager, QStringLiteral("InterfacesAdded"), this,
                      SLOT(interfacesAdded(QDBusMessage)));
-        bus_.connect(bluez, QString(), propertiesInterface, QStringLiteral("PropertiesChanged"), this,
+        bus_.connect(bluez, QString(), bluezPropertiesInterface, QStringLiteral("PropertiesChanged"), this,
                      SLOT(propertiesChanged(QDBusMessage)));
     } else {
         bus_.disconnect(bluez, QStringLiteral("/"), objectManager, QStringLiteral("InterfacesAdded"), this,
                         SLOT(interfacesAdded(QDBusMessage)));
-        bus_.disconnect(bluez, QString(), propertiesInterface, QStringLiteral("PropertiesChanged"), this,
+        bus_.disconnect(bluez, QString(), bluezPropertiesInterface, QStringLiteral("PropertiesChanged"), this,
                         SLOT(propertiesChanged(QDBusMessage)));
     }
 }

@@ -8,7 +8,7 @@ namespace {
 
 using namespace platform;
 
-constexpr AudioAddress kDefaultInput{AudioSelector::defaultInput};
+constexpr AudioAddress kDefaultInputDevice{AudioSelector::defaultInput};
 constexpr AudioAddress kRunningSomewhere{AudioSelector::runningSomewhere};
 
 }  // namespace
@@ -31,7 +31,7 @@ void DevicePrivacyMonitor::start() {
     }
     running_ = true;
     QPointer<QObject> guard(&guard_);
-    defaultInputListener_ = AudioListener::make(objects_, kAudioSystemObject, kDefaultInput, queue_.get(), [this, guard] {
+    defaultInputListener_ = AudioListener::make(objects_, kAudioSystemObject, kDefaultInputDevice, queue_.get(), [this, guard] {
         postToMainThread(guard, [this] { rebind(); });
     });
     rebind();
@@ -62,7 +62,7 @@ void DevicePrivacyMonitor::rebind() {
     runningListener_.reset();
     QPointer<QObject> guard(&guard_);
     queue_->async([this, guard] {
-        auto device = objects_.readUInt32(kAudioSystemObject, kDefaultInput);
+        auto device = objects_.readUInt32(kAudioSystemObject, kDefaultInputDevice);
         if (device == 0u) {
             device.reset();
         }

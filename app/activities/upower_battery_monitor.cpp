@@ -10,7 +10,7 @@ namespace {
 const QString service = QStringLiteral("org.freedesktop.UPower");
 const QString rootPath = QStringLiteral("/org/freedesktop/UPower");
 const QString rootInterface = QStringLiteral("org.freedesktop.UPower");
-const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+const QString upowerPropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 
 }  // namespace
 
@@ -40,7 +40,7 @@ void UPowerBatteryMonitor::start() {
     }
     subscribed_ = true;
     // Every object of the daemon; propertiesChanged keeps the root's and the battery's.
-    bus_.connect(service, QString(), propertiesInterface, QStringLiteral("PropertiesChanged"), this,
+    bus_.connect(service, QString(), upowerPropertiesInterface, QStringLiteral("PropertiesChanged"), this,
                  SLOT(propertiesChanged(QDBusMessage)));
     bus_.connect(service, rootPath, rootInterface, QStringLiteral("DeviceAdded"), this, SLOT(devicesChanged()));
     bus_.connect(service, rootPath, rootInterface, QStringLiteral("DeviceRemoved"), this, SLOT(devicesChanged()));

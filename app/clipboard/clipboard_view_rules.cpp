@@ -12,10 +12,6 @@ namespace orbly::ClipboardViewRules {
 
 namespace {
 
-QString tr(const char* key) {
-    return L10n::string(QString::fromUtf8(key));
-}
-
 QList<ClipboardSmartAction> smartActions(const ClipboardItem& item) {
     if (item.kind() != ClipboardContent::Kind::text || !item.smart) {
         return {};
@@ -64,11 +60,11 @@ QString emptySymbol(EmptyState state) {
 QString emptyTitle(EmptyState state) {
     switch (state) {
     case EmptyState::historyOff:
-        return tr("Clipboard history is off");
+        return L10n::string("Clipboard history is off");
     case EmptyState::emptyHistory:
-        return tr("Copy something \u2014 it will show up here");
+        return L10n::string("Copy something \u2014 it will show up here");
     case EmptyState::noMatch:
-        return tr("No matches");
+        return L10n::string("No matches");
     case EmptyState::none:
         break;
     }
@@ -84,7 +80,7 @@ bool showsClearSearch(const QString& query) {
 }
 
 QString searchHelp(bool canPaste) {
-    return canPaste ? tr("Return pastes the first match") : tr("Return copies the first match");
+    return canPaste ? L10n::string("Return pastes the first match") : L10n::string("Return copies the first match");
 }
 
 QString scopeSymbol(ClipboardScope scope) {
@@ -115,7 +111,7 @@ std::optional<ClipboardItem> firstPick(const QList<ClipboardItem>& shown) {
 }
 
 QString pickHelp(bool canPaste) {
-    return canPaste ? tr("Click to copy, Alt-click to paste") : tr("Click to copy");
+    return canPaste ? L10n::string("Click to copy, Alt-click to paste") : L10n::string("Click to copy");
 }
 
 PreviewKind previewKind(const ClipboardItem& item) {
@@ -195,7 +191,7 @@ QString middleElided(const QString& text, const QFont& font, double width, int m
 QString linkLabel(const QString& link) {
     const QUrl url(link, QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty()) {
-        return tr("Link");
+        return L10n::string("Link");
     }
     return url.host();
 }
@@ -235,7 +231,7 @@ QString pinSymbol(bool pinned) {
 }
 
 QString pinLabel(bool pinned) {
-    return pinned ? tr("Unpin") : tr("Pin");
+    return pinned ? L10n::string("Unpin") : L10n::string("Pin");
 }
 
 QString imageHelp(const ClipboardImageInfo& info) {
@@ -276,9 +272,9 @@ QString relativeTime(double copiedAt, const QDateTime& now, const QLocale& local
 }
 
 QList<MenuEntry> cardMenu(const ClipboardItem& item, bool canPaste) {
-    QList<MenuEntry> entries{{QStringLiteral("copy"), tr("Copy")}};
+    QList<MenuEntry> entries{{QStringLiteral("copy"), L10n::string("Copy")}};
     if (canPaste) {
-        entries.append({QStringLiteral("paste"), tr("Paste")});
+        entries.append({QStringLiteral("paste"), L10n::string("Paste")});
     }
     const QList<ClipboardSmartAction> actions = smartActions(item);
     if (!actions.isEmpty()) {
@@ -289,20 +285,20 @@ QList<MenuEntry> cardMenu(const ClipboardItem& item, bool canPaste) {
         entries.append(MenuEntry{});
     }
     if (item.kind() == ClipboardContent::Kind::url) {
-        entries.append({QStringLiteral("open"), tr("Open Link")});
+        entries.append({QStringLiteral("open"), L10n::string("Open Link")});
     } else if (item.kind() == ClipboardContent::Kind::files) {
-        entries.append({QStringLiteral("open"), tr("Show in File Manager")});
+        entries.append({QStringLiteral("open"), L10n::string("Show in File Manager")});
     }
     entries.append({QStringLiteral("pin"), pinLabel(item.isPinned)});
     entries.append(MenuEntry{});
-    entries.append({QStringLiteral("delete"), tr("Delete")});
+    entries.append({QStringLiteral("delete"), L10n::string("Delete")});
     return entries;
 }
 
 QList<MenuEntry> cardActions(const ClipboardItem& item, bool canPaste) {
-    QList<MenuEntry> entries{{QStringLiteral("pin"), pinLabel(item.isPinned)}, {QStringLiteral("delete"), tr("Delete")}};
+    QList<MenuEntry> entries{{QStringLiteral("pin"), pinLabel(item.isPinned)}, {QStringLiteral("delete"), L10n::string("Delete")}};
     if (canPaste) {
-        entries.append({QStringLiteral("paste"), tr("Paste")});
+        entries.append({QStringLiteral("paste"), L10n::string("Paste")});
     }
     for (const ClipboardSmartAction action : smartActions(item)) {
         entries.append({kSmartPrefix.toString() + toString(action), title(action)});
@@ -321,25 +317,25 @@ std::optional<ClipboardSmartAction> chipAction(const ClipboardItem& item) {
 QList<MenuEntry> secretMenu(const ClipboardSecret& secret, bool canPaste) {
     QList<MenuEntry> entries;
     if (secret.kept) {
-        entries.append({QStringLiteral("copy"), tr("Copy")});
+        entries.append({QStringLiteral("copy"), L10n::string("Copy")});
         if (canPaste) {
-            entries.append({QStringLiteral("paste"), tr("Paste")});
+            entries.append({QStringLiteral("paste"), L10n::string("Paste")});
         }
     } else {
-        entries.append({QStringLiteral("keep"), tr("Keep for 60 s")});
+        entries.append({QStringLiteral("keep"), L10n::string("Keep for 60 s")});
     }
-    entries.append({QStringLiteral("clearSecret"), tr("Clear Clipboard")});
+    entries.append({QStringLiteral("clearSecret"), L10n::string("Clear Clipboard")});
     entries.append(MenuEntry{});
-    entries.append({QStringLiteral("delete"), tr("Delete")});
+    entries.append({QStringLiteral("delete"), L10n::string("Delete")});
     return entries;
 }
 
 QList<MenuEntry> secretActions(const ClipboardSecret& secret) {
-    QList<MenuEntry> entries{{QStringLiteral("clearSecret"), tr("Clear Clipboard")}};
+    QList<MenuEntry> entries{{QStringLiteral("clearSecret"), L10n::string("Clear Clipboard")}};
     if (secret.kept) {
-        entries.append({QStringLiteral("copy"), tr("Copy")});
+        entries.append({QStringLiteral("copy"), L10n::string("Copy")});
     } else {
-        entries.append({QStringLiteral("keep"), tr("Keep for 60 seconds")});
+        entries.append({QStringLiteral("keep"), L10n::string("Keep for 60 seconds")});
     }
     return entries;
 }

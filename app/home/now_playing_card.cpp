@@ -9,8 +9,6 @@ namespace orbly {
 
 namespace {
 
-QString tr(const char* key) { return L10n::string(QString::fromUtf8(key)); }
-
 // Whole seconds toward zero, held to the 64-bit range (a non-finite value is 0).
 long long wholeSeconds(double seconds) {
     if (!std::isfinite(seconds)) {
@@ -72,8 +70,8 @@ QString symbolName(const NowPlayingCommand& command) {
 QString label(const NowPlayingCommand& command) {
     using Kind = NowPlayingCommand::Kind;
     switch (command.kind) {
-    case Kind::nextTrack: return tr("NEXT");
-    case Kind::previousTrack: return tr("PREV");
+    case Kind::nextTrack: return L10n::string("NEXT");
+    case Kind::previousTrack: return L10n::string("PREV");
     case Kind::seek:
         if (command.seconds >= 0) {
             return QStringLiteral("+%1s").arg(wholeSeconds(command.seconds));
@@ -95,7 +93,7 @@ Look look(const QString& followedName, bool hasOthers) {
         return Look{false, followedName, playing, {}};
     }
     return Look{true, L10n::format(QStringLiteral("Playing from %@. Click to choose the source."), {followedName}),
-                playing, tr("Choose which app Orbly follows")};
+                playing, L10n::string("Choose which app Orbly follows")};
 }
 
 double fallbackOpacity(bool increaseContrast) { return increaseContrast ? 0.60 : 0.32; }
@@ -126,7 +124,7 @@ QString symbol(const std::optional<AudioOutputDevice>& current) {
 }
 
 QString tooltip(const std::optional<AudioOutputDevice>& current) {
-    return current ? L10n::format(QStringLiteral("Output: %@"), {current->name}) : tr("Audio Output");
+    return current ? L10n::format(QStringLiteral("Output: %@"), {current->name}) : L10n::string("Audio Output");
 }
 
 QString accessibleValue(const std::optional<AudioOutputDevice>& current) { return current ? current->name : QString(); }
@@ -207,18 +205,18 @@ Glint glint(const std::optional<AudioOutputDevice>& switchedTo, const std::optio
 
 std::array<TransportButton, 3> transportButtons(bool isPlaying) {
     return {{
-        {tr("Previous Track"), QStringLiteral("backward.fill"), 13, NowPlayingCommand::previousTrack()},
-        isPlaying ? TransportButton{tr("Pause"), QStringLiteral("pause.fill"), 17, NowPlayingCommand::togglePlayPause()}
-                  : TransportButton{tr("Play"), QStringLiteral("play.fill"), 17, NowPlayingCommand::togglePlayPause()},
-        {tr("Next Track"), QStringLiteral("forward.fill"), 13, NowPlayingCommand::nextTrack()},
+        {L10n::string("Previous Track"), QStringLiteral("backward.fill"), 13, NowPlayingCommand::previousTrack()},
+        isPlaying ? TransportButton{L10n::string("Pause"), QStringLiteral("pause.fill"), 17, NowPlayingCommand::togglePlayPause()}
+                  : TransportButton{L10n::string("Play"), QStringLiteral("play.fill"), 17, NowPlayingCommand::togglePlayPause()},
+        {L10n::string("Next Track"), QStringLiteral("forward.fill"), 13, NowPlayingCommand::nextTrack()},
     }};
 }
 
 LyricsToggle lyricsToggle(bool lyricsShown) {
     if (lyricsShown) {
-        return {QStringLiteral("quote.bubble.fill"), tr("Hide Lyrics"), true};
+        return {QStringLiteral("quote.bubble.fill"), L10n::string("Hide Lyrics"), true};
     }
-    return {QStringLiteral("quote.bubble"), tr("Show Lyrics"), false};
+    return {QStringLiteral("quote.bubble"), L10n::string("Show Lyrics"), false};
 }
 
 std::vector<NowPlayingInfo> others(const std::vector<NowPlayingInfo>& sessions, const NowPlayingInfo& shown) {
@@ -273,10 +271,10 @@ std::optional<AudioOutputDevice> pickedDevice(const std::vector<AudioOutputDevic
 
 const std::array<AccessibleAction, 4>& accessibleActions() {
     static const std::array<AccessibleAction, 4> actions{{
-        {tr("Next Track"), NowPlayingCommand::nextTrack()},
-        {tr("Previous Track"), NowPlayingCommand::previousTrack()},
-        {tr("Skip Forward 10 Seconds"), NowPlayingCommand::seek(10)},
-        {tr("Skip Back 10 Seconds"), NowPlayingCommand::seek(-10)},
+        {L10n::string("Next Track"), NowPlayingCommand::nextTrack()},
+        {L10n::string("Previous Track"), NowPlayingCommand::previousTrack()},
+        {L10n::string("Skip Forward 10 Seconds"), NowPlayingCommand::seek(10)},
+        {L10n::string("Skip Back 10 Seconds"), NowPlayingCommand::seek(-10)},
     }};
     return actions;
 }

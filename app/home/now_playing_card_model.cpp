@@ -26,13 +26,12 @@ QImage imageOf(const std::optional<QIcon>& icon) {
     return icon ? icon->pixmap(kIconPixels).toImage() : QImage();
 }
 
-QString tr(const char* key) { return L10n::string(QString::fromUtf8(key)); }
 
 }  // namespace
 
 QString appDisplayName(platform::InstalledApps& apps, const std::optional<QString>& bundleID) {
     if (!bundleID) {
-        return tr("Unknown App");
+        return L10n::string("Unknown App");
     }
     return apps.displayName(*bundleID);
 }
@@ -292,7 +291,7 @@ QString NowPlayingCardModel::listLabel() const {
     if (!openList_) {
         return {};
     }
-    return *openList_ == NowPlayingCard::OpenList::sources ? tr("Source") : tr("Audio Output");
+    return *openList_ == NowPlayingCard::OpenList::sources ? L10n::string("Source") : L10n::string("Audio Output");
 }
 
 std::vector<CardListRow> NowPlayingCardModel::rows() const {

@@ -13,7 +13,7 @@ namespace orbly {
 
 namespace {
 
-const QUrl kView(QStringLiteral("qrc:/Orbly/App/mailcodes/qml/MailCodeOverlayView.qml"));
+const QUrl kMailCodeView(QStringLiteral("qrc:/Orbly/App/mailcodes/qml/MailCodeOverlayView.qml"));
 
 Size panelSize(bool askingToPair, MailCodePresentation presentation) {
     if (askingToPair) {
@@ -82,7 +82,7 @@ NotchPanel& MailCodeCenter::makePanel() {
     panel_ = std::make_unique<NotchPanel>(QRect(0, 0, 10, 10), *env_.panels, *env_.shield);
     panel_->setTitle(MailCodeUIModel::title());
     if (env_.engine) {
-        view_ = NotchHostingView::install(*panel_, *env_.engine, kView,
+        view_ = NotchHostingView::install(*panel_, *env_.engine, kMailCodeView,
                                           {{QStringLiteral("model"), QVariant::fromValue<QObject*>(&ui_)}});
         if (view_) {
             panel_->setOutlineItem(view_->property("surface").value<QQuickItem*>());

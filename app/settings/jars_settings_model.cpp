@@ -17,7 +17,7 @@ namespace {
 
 namespace D = OrblyDefaults;
 
-QString key(QLatin1String name) {
+QString jarsKey(QLatin1String name) {
     return QString(name);
 }
 
@@ -34,7 +34,7 @@ QColor JarsSettingsModel::disabledSymbolColor() {
 }
 
 JarLayout JarsSettingsModel::currentLayout(const SettingsStore& settings) {
-    if (auto stored = JarLayout::fromStorageString(settings.stringValue(key(D::jarLayout)))) {
+    if (auto stored = JarLayout::fromStorageString(settings.stringValue(jarsKey(D::jarLayout)))) {
         return *std::move(stored);
     }
     return JarLayout::standard();
@@ -75,11 +75,11 @@ QObject* JarsSettingsModel::focusSettings() const {
 }
 
 void JarsSettingsModel::settingsChanged(const QStringList& keys) {
-    const bool layout = keys.contains(key(D::jarLayout));
+    const bool layout = keys.contains(jarsKey(D::jarLayout));
     if (layout) {
         emit layoutChanged();
     }
-    if (layout || keys.contains(key(D::defaultTab))) {
+    if (layout || keys.contains(jarsKey(D::defaultTab))) {
         emit openOnChanged();
     }
     emit optionsChanged();
@@ -114,7 +114,7 @@ QVariantList JarsSettingsModel::rows() const {
 
 QVariantList JarsSettingsModel::openOnOptions() const {
     QVariantList options;
-    const OpenOnChoice choice = openOnChoice(currentLayout(settings_), settings_.stringValue(key(D::defaultTab)));
+    const OpenOnChoice choice = openOnChoice(currentLayout(settings_), settings_.stringValue(jarsKey(D::defaultTab)));
     for (const NotchTab tab : choice.options) {
         options.append(QVariantMap{{QStringLiteral("raw"), toString(tab)}, {QStringLiteral("title"), title(jarForTab(tab))}});
     }
@@ -122,54 +122,54 @@ QVariantList JarsSettingsModel::openOnOptions() const {
 }
 
 QString JarsSettingsModel::openOn() const {
-    return toString(openOnChoice(currentLayout(settings_), settings_.stringValue(key(D::defaultTab))).selection);
+    return toString(openOnChoice(currentLayout(settings_), settings_.stringValue(jarsKey(D::defaultTab))).selection);
 }
 
 void JarsSettingsModel::chooseOpenOn(const QString& raw) {
     if (const auto tab = notchTabFromString(raw)) {
-        settings_.setValue(key(D::defaultTab), toString(*tab));
+        settings_.setValue(jarsKey(D::defaultTab), toString(*tab));
     }
 }
 
 bool JarsSettingsModel::timerSound() const {
-    return settings_.boolValue(key(D::timerSound));
+    return settings_.boolValue(jarsKey(D::timerSound));
 }
 
 void JarsSettingsModel::setTimerSound(bool on) {
-    settings_.setValue(key(D::timerSound), on);
+    settings_.setValue(jarsKey(D::timerSound), on);
 }
 
 bool JarsSettingsModel::includeAllDay() const {
-    return settings_.boolValue(key(D::calendarIncludeAllDay));
+    return settings_.boolValue(jarsKey(D::calendarIncludeAllDay));
 }
 
 void JarsSettingsModel::setIncludeAllDay(bool on) {
-    settings_.setValue(key(D::calendarIncludeAllDay), on);
+    settings_.setValue(jarsKey(D::calendarIncludeAllDay), on);
 }
 
 bool JarsSettingsModel::clipboardHistory() const {
-    return settings_.boolValue(key(D::clipboardHistoryEnabled));
+    return settings_.boolValue(jarsKey(D::clipboardHistoryEnabled));
 }
 
 void JarsSettingsModel::setClipboardHistory(bool on) {
-    settings_.setValue(key(D::clipboardHistoryEnabled), on);
+    settings_.setValue(jarsKey(D::clipboardHistoryEnabled), on);
 }
 
 bool JarsSettingsModel::clipboardPersist() const {
-    return settings_.boolValue(key(D::clipboardPersistHistory));
+    return settings_.boolValue(jarsKey(D::clipboardPersistHistory));
 }
 
 void JarsSettingsModel::setClipboardPersist(bool on) {
-    settings_.setValue(key(D::clipboardPersistHistory), on);
+    settings_.setValue(jarsKey(D::clipboardPersistHistory), on);
 }
 
 QString JarsSettingsModel::clipboardRetention() const {
-    return toString(clipboardRetentionFromSetting(settings_.stringValue(key(D::clipboardRetention))));
+    return toString(clipboardRetentionFromSetting(settings_.stringValue(jarsKey(D::clipboardRetention))));
 }
 
 void JarsSettingsModel::setClipboardRetention(const QString& raw) {
     if (const auto retention = clipboardRetentionFromString(raw)) {
-        settings_.setValue(key(D::clipboardRetention), toString(*retention));
+        settings_.setValue(jarsKey(D::clipboardRetention), toString(*retention));
     }
 }
 
@@ -182,7 +182,7 @@ QVariantList JarsSettingsModel::retentionOptions() const {
 }
 
 void JarsSettingsModel::store(const JarLayout& layout) {
-    settings_.setValue(key(D::jarLayout), layout.storageString());
+    settings_.setValue(jarsKey(D::jarLayout), layout.storageString());
 }
 
 template <typename Change>

@@ -26,9 +26,6 @@ const QString doubleControlKey = QStringLiteral("orbly.doubleControlOpens");
 constexpr std::int64_t minimumFocusMinutes = 1;
 constexpr std::int64_t maximumFocusMinutes = 1440;
 
-bool contains(const std::vector<NotchTab>& tabs, NotchTab tab) {
-    return std::find(tabs.begin(), tabs.end(), tab) != tabs.end();
-}
 
 }  // namespace
 

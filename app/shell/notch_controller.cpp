@@ -43,9 +43,6 @@ bool containsClosed(const Rect& r, Point p) {
     return r.minX() <= p.x && p.x <= r.maxX() && r.minY() <= p.y && p.y <= r.maxY();
 }
 
-bool contains(const std::vector<NotchTab>& tabs, NotchTab tab) {
-    return std::find(tabs.begin(), tabs.end(), tab) != tabs.end();
-}
 
 }  // namespace
 

@@ -27,9 +27,6 @@ bool isComposing(const NotchPanel& panel) {
     return preedit.isValid() && !preedit.toString().isEmpty();
 }
 
-bool contains(const std::vector<NotchTab>& tabs, NotchTab tab) {
-    return std::find(tabs.begin(), tabs.end(), tab) != tabs.end();
-}
 
 }  // namespace
 

@@ -84,7 +84,7 @@ QColor quietFill(bool dark, bool hovered) {
 
 }  // namespace CorvanaFlat
 
-CorvanaShadow corvanaShadow(bool dark, bool enabled) {
+CorvanaShadowLayers corvanaShadow(bool dark, bool enabled) {
     const double contact = enabled ? (dark ? 0.20 : 0.04) : 0;
     const double ambient = enabled ? (dark ? 0.35 : 0.09) : 0;
     return {{contact, 2, 0, 1}, {ambient, 32, 0, 12}};

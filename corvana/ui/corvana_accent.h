@@ -54,12 +54,12 @@ struct CorvanaShadowLayer {
     double y = 0;
     bool operator==(const CorvanaShadowLayer&) const = default;
 };
-struct CorvanaShadow {
+struct CorvanaShadowLayers {
     CorvanaShadowLayer contact;
     CorvanaShadowLayer ambient;
-    bool operator==(const CorvanaShadow&) const = default;
+    bool operator==(const CorvanaShadowLayers&) const = default;
 };
-CorvanaShadow corvanaShadow(bool dark, bool enabled);
+CorvanaShadowLayers corvanaShadow(bool dark, bool enabled);
 
 namespace CorvanaMotion {
 inline constexpr SoftSpring quick{0.28, 0.72};

@@ -292,7 +292,7 @@ QColor CorvanaKitValues::quietFill(bool dark, bool hovered) const {
 }
 
 QVariantMap CorvanaKitValues::shadow(bool dark, bool enabled) const {
-    const CorvanaShadow value = corvanaShadow(dark, enabled);
+    const CorvanaShadowLayers value = corvanaShadow(dark, enabled);
     const auto toMap = [](const CorvanaShadowLayer& layer) {
         return QVariantMap{{"opacity", layer.opacity},
                            {"radius", layer.radius},

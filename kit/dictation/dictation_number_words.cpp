@@ -11,7 +11,7 @@ namespace orbly {
 
 namespace {
 
-DictationNumberWords buildEnglish() {
+DictationNumberWords buildEnglishNumberWords() {
     DictationNumberWords w;
     const char* small[] = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine",
                            "ten", "eleven", "twelve", "thirteen", "fourteen", "fifteen", "sixteen",
@@ -34,7 +34,7 @@ DictationNumberWords buildEnglish() {
     return w;
 }
 
-DictationNumberWords buildGerman() {
+DictationNumberWords buildGermanNumberWords() {
     DictationNumberWords w;
     const std::pair<const char*, int> small[] = {
         {"null", 0},      {"eins", 1},      {"ein", 1},       {"eine", 1},      {"zwei", 2},       {"drei", 3},
@@ -210,12 +210,12 @@ private:
 }  // namespace
 
 DictationNumberWords DictationNumberWords::english() {
-    static const DictationNumberWords words = buildEnglish();
+    static const DictationNumberWords words = buildEnglishNumberWords();
     return words;
 }
 
 DictationNumberWords DictationNumberWords::german() {
-    static const DictationNumberWords words = buildGerman();
+    static const DictationNumberWords words = buildGermanNumberWords();
     return words;
 }
 

@@ -59,6 +59,8 @@ public:
     static const QString defaultTable;
 
     static QString string(const QString& key);
+    // A key written in the source as UTF-8.
+    static QString string(const char* key) { return string(QString::fromUtf8(key)); }
     static QString string(const QString& table, const QString& key);
     static QString format(const QString& key, const QList<FormatArg>& args);
     static QString format(const QString& table, const QString& key, const QList<FormatArg>& args);

@@ -1,5 +1,7 @@
 #include "kit/notch/notch_tab.h"
 
+#include <algorithm>
+
 namespace orbly {
 namespace {
 
@@ -35,6 +37,10 @@ std::optional<NotchTab> notchTabFromString(QStringView rawValue) {
         }
     }
     return std::nullopt;
+}
+
+bool contains(const std::vector<NotchTab>& tabs, NotchTab tab) {
+    return std::find(tabs.begin(), tabs.end(), tab) != tabs.end();
 }
 
 }  // namespace orbly

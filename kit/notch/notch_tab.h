@@ -5,6 +5,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace orbly {
 
@@ -19,5 +20,6 @@ inline constexpr std::array<NotchTab, 6> kAllNotchTabs = {
 QString toString(NotchTab tab);
 // Exact, case-sensitive raw value; nothing for any other text.
 std::optional<NotchTab> notchTabFromString(QStringView rawValue);
+bool contains(const std::vector<NotchTab>& tabs, NotchTab tab);
 
 }  // namespace orbly

@@ -9,10 +9,6 @@
 namespace orbly {
 namespace {
 
-bool contains(const std::vector<NotchTab>& tabs, NotchTab tab) {
-    return std::find(tabs.begin(), tabs.end(), tab) != tabs.end();
-}
-
 NotchTab defaultAmong(const std::vector<NotchTab>& visible, NotchTab requested) {
     return contains(visible, requested) ? requested : visible.front();
 }

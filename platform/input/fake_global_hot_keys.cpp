@@ -7,7 +7,7 @@ namespace {
 
 constexpr std::uint8_t kKnownModifiers = 0x0f;
 // X's BadAccess, as the X11 backend reports a chord held elsewhere.
-constexpr int kBadAccess = 10;
+constexpr int kX11BadAccess = 10;
 
 }  // namespace
 
@@ -24,7 +24,7 @@ std::expected<void, InputError> FakeGlobalHotKeys::registerHotKey(std::uint32_t 
         return std::unexpected(InputError{InputError::Kind::keyUnavailable, spec.displayString()});
     }
     if (std::any_of(heldElsewhere_.begin(), heldElsewhere_.end(), [&](const HotKeySpec& s) { return sameChord(s, spec); })) {
-        return std::unexpected(InputError{InputError::Kind::chordTaken, {}, kBadAccess});
+        return std::unexpected(InputError{InputError::Kind::chordTaken, {}, kX11BadAccess});
     }
     if (std::any_of(registered_.begin(), registered_.end(), [&](const auto& entry) { return sameChord(entry.second, spec); })) {
         return std::unexpected(InputError{InputError::Kind::duplicateChord, {}, 0});

@@ -15,7 +15,7 @@ namespace orbly::platform {
 
 namespace {
 
-const QString kPath = QStringLiteral("/org/mpris/MediaPlayer2");
+const QString kPlayerPath = QStringLiteral("/org/mpris/MediaPlayer2");
 const QString kRoot = QStringLiteral("org.mpris.MediaPlayer2");
 const QString kPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
 const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
@@ -173,9 +173,9 @@ void DBusMprisClient::follow(const QString& name) {
     auto* relay = new MprisSignalRelay(name, this);
     connect(relay, &MprisSignalRelay::changed, this, &MprisClient::propertiesChanged);
     connect(relay, &MprisSignalRelay::seekedTo, this, &MprisClient::seeked);
-    bus_.connect(name, kPath, kProperties, QStringLiteral("PropertiesChanged"), relay,
+    bus_.connect(name, kPlayerPath, kProperties, QStringLiteral("PropertiesChanged"), relay,
                  SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
-    bus_.connect(name, kPath, kPlayer, QStringLiteral("Seeked"), relay, SLOT(seeked(qlonglong)));
+    bus_.connect(name, kPlayerPath, kPlayer, QStringLiteral("Seeked"), relay, SLOT(seeked(qlonglong)));
     relays_[name] = relay;
 }
 
@@ -184,9 +184,9 @@ void DBusMprisClient::unfollow(const QString& name) {
     if (it == relays_.end()) {
         return;
     }
-    bus_.disconnect(name, kPath, kProperties, QStringLiteral("PropertiesChanged"), it->second,
+    bus_.disconnect(name, kPlayerPath, kProperties, QStringLiteral("PropertiesChanged"), it->second,
                     SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
-    bus_.disconnect(name, kPath, kPlayer, QStringLiteral("Seeked"), it->second, SLOT(seeked(qlonglong)));
+    bus_.disconnect(name, kPlayerPath, kPlayer, QStringLiteral("Seeked"), it->second, SLOT(seeked(qlonglong)));
     it->second->deleteLater();
     relays_.erase(it);
 }
@@ -218,7 +218,7 @@ void DBusMprisClient::listPlayers(std::function<void(QStringList)> done) {
 }
 
 void DBusMprisClient::desktopEntry(const QString& busName, std::function<void(std::optional<QString>)> done) {
-    auto message = QDBusMessage::createMethodCall(busName, kPath, kProperties, QStringLiteral("Get"));
+    auto message = QDBusMessage::createMethodCall(busName, kPlayerPath, kProperties, QStringLiteral("Get"));
     message << kRoot << QStringLiteral("DesktopEntry");
     send(bus_, message, this, [done = std::move(done)](const QDBusMessage& reply) {
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
@@ -231,7 +231,7 @@ void DBusMprisClient::desktopEntry(const QString& busName, std::function<void(st
 }
 
 void DBusMprisClient::playerProperties(const QString& busName, std::function<void(std::optional<QVariantMap>)> done) {
-    auto message = QDBusMessage::createMethodCall(busName, kPath, kProperties, QStringLiteral("GetAll"));
+    auto message = QDBusMessage::createMethodCall(busName, kPlayerPath, kProperties, QStringLiteral("GetAll"));
     message << kPlayer;
     send(bus_, message, this, [done = std::move(done)](const QDBusMessage& reply) {
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
@@ -243,7 +243,7 @@ void DBusMprisClient::playerProperties(const QString& busName, std::function<voi
 }
 
 void DBusMprisClient::position(const QString& busName, std::function<void(std::optional<qlonglong>)> done) {
-    auto message = QDBusMessage::createMethodCall(busName, kPath, kProperties, QStringLiteral("Get"));
+    auto message = QDBusMessage::createMethodCall(busName, kPlayerPath, kProperties, QStringLiteral("Get"));
     message << kPlayer << QStringLiteral("Position");
     send(bus_, message, this, [done = std::move(done)](const QDBusMessage& reply) {
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
@@ -258,7 +258,7 @@ void DBusMprisClient::position(const QString& busName, std::function<void(std::o
 
 void DBusMprisClient::callPlayer(const QString& busName, const QString& method, const QVariantList& arguments,
                                  std::function<void(bool)> done) {
-    auto message = QDBusMessage::createMethodCall(busName, kPath, kPlayer, method);
+    auto message = QDBusMessage::createMethodCall(busName, kPlayerPath, kPlayer, method);
     QVariantList sent;
     for (const QVariant& argument : arguments) {
         sent.append(argument);

@@ -13,19 +13,19 @@ namespace {
 Q_LOGGING_CATEGORY(lcNotifications, "app.corvana.orbly.platform.notifications")
 
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
-const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+const QString kNotificationsPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 
 }  // namespace
 
 DBusNotificationCenter::DBusNotificationCenter(QDBusConnection bus, QObject* parent)
     : QObject(parent), bus_(std::move(bus)) {
-    bus_.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
+    bus_.connect(kService, kNotificationsPath, kInterface, QStringLiteral("NotificationClosed"), this,
                  SLOT(notificationClosed(uint, uint)));
 }
 
 void DBusNotificationCenter::post(const NotificationRequest& request) {
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kNotificationsPath, kInterface, QStringLiteral("Notify"));
     const QVariantMap hints{{QStringLiteral("desktop-entry"), QStringLiteral("app.corvana.orbly")},
                             {QStringLiteral("suppress-sound"), true}};
     const uint replaces = shown_.value(request.identifier, 0);
@@ -49,7 +49,7 @@ void DBusNotificationCenter::post(const NotificationRequest& request) {
             if (!pending_.contains(identifier)) {
                 closeOnReply_.remove(identifier);
             }
-            bus_.asyncCall(QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("CloseNotification"))
+            bus_.asyncCall(QDBusMessage::createMethodCall(kService, kNotificationsPath, kInterface, QStringLiteral("CloseNotification"))
                            << reply.value());
             return;
         }
@@ -67,7 +67,7 @@ void DBusNotificationCenter::withdraw(const QString& identifier) {
     }
     const uint id = found.value();
     shown_.erase(found);
-    bus_.asyncCall(QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("CloseNotification"))
+    bus_.asyncCall(QDBusMessage::createMethodCall(kService, kNotificationsPath, kInterface, QStringLiteral("CloseNotification"))
                    << id);
 }
 

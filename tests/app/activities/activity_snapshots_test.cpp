@@ -20,7 +20,7 @@ namespace {
 
 namespace G = ActivityGlyphs;
 
-const double kNow = secondsSinceReferenceDate(1'800'000'000);
+const double kSnapshotNow = secondsSinceReferenceDate(1'800'000'000);
 
 // Each peek kind and the ears with a timer, music and a download, drawn at one fixed
 // moment on the notch's black, against the pictures in references/.
@@ -29,7 +29,7 @@ protected:
     void SetUp() override {
         registerShellQmlTypes();
         corvana::prepareEngine(engine);
-        NotchLook::shared().setSnapshotDate(G::dateAt(kNow));
+        NotchLook::shared().setSnapshotDate(G::dateAt(kSnapshotNow));
         ActivityActions::shared().setCanAddToShelf(true);
         ActivityActions::shared().setMicMuteEnabled(true);
     }
@@ -82,7 +82,7 @@ TEST_F(ActivitySnapshots, EachPeekKind) {
         {"peek-charging", LiveActivity::Charging{82, true}},
         {"peek-bluetooth", LiveActivity::Bluetooth{QStringLiteral("Kopfhörer Élan 🎧"), BluetoothKind::headphones, 64, true}},
         {"peek-volume", LiveActivity::Volume{0.5, false}},
-        {"peek-reminder", LiveActivity::Reminder{QStringLiteral("Rückruf an Zoë"), G::dateAt(kNow)}},
+        {"peek-reminder", LiveActivity::Reminder{QStringLiteral("Rückruf an Zoë"), G::dateAt(kSnapshotNow)}},
         {"peek-download", LiveActivity::DownloadFinished{QStringLiteral("résumé-2026.pdf"),
                                                          QStringLiteral("/tmp/résumé-2026.pdf"), 48'000}},
         {"peek-drive", DriveActivity{QStringLiteral("USB Stick"), QStringLiteral("/media/usb"), 3'200'000'000,
@@ -101,7 +101,7 @@ TEST_F(ActivitySnapshots, EachPeekKind) {
 
 TEST_F(ActivitySnapshots, EarsWithATimerMusicAndADownload) {
     EarLayout layout;
-    layout.primary = LiveActivity::Timer{QStringLiteral("Tea"), kNow + 150, 600};
+    layout.primary = LiveActivity::Timer{QStringLiteral("Tea"), kSnapshotNow + 150, 600};
     layout.secondary = LiveActivity::NowPlaying{QStringLiteral("Song"), QStringLiteral("Band"), true};
     layout.tertiary = DownloadActivity(QStringLiteral("1"), QStringLiteral("a.iso"), 0.42, 1);
     layout.privacy.microphone = true;

@@ -30,10 +30,10 @@ namespace G = ActivityGlyphs;
 
 // Wall time of the tests' clocks, seconds since 1970.
 const double kWall = 1'800'000'000;
-const double kNow = secondsSinceReferenceDate(kWall);
+const double kViewsNow = secondsSinceReferenceDate(kWall);
 
 LiveActivity timerEndingIn(double seconds, double duration = 600) {
-    return LiveActivity::Timer{QStringLiteral("Tea"), kNow + seconds, duration};
+    return LiveActivity::Timer{QStringLiteral("Tea"), kViewsNow + seconds, duration};
 }
 LiveActivity playing(bool isPlaying = true) {
     return LiveActivity::NowPlaying{QStringLiteral("Song"), QStringLiteral("Band"), isPlaying};
@@ -73,7 +73,7 @@ TEST(EarsModelTimer, ACountdownArmsExactlyItsScheduleDates) {
     model.setLayout(layoutOf({timerEndingIn(125)}));
     std::vector<double> armed;
     for (int i = 0; i < 200 && model.armedDate(); ++i) {
-        armed.push_back(*model.armedDate() - kNow);
+        armed.push_back(*model.armedDate() - kViewsNow);
         clock->setNow(secondsSince1970(*model.armedDate()));
         model.fire();
     }
@@ -94,16 +94,16 @@ TEST(EarsModelTimer, MeetingsArmTheNextMinuteAndScriptsNothing) {
     auto clock = std::make_shared<ManualClock>(0, kWall + 12.5);
     EarsModel model;
     model.setClock(clock);
-    model.setLayout(layoutOf({LiveActivity::Meeting{QStringLiteral("Standup"), G::dateAt(kNow + 3600),
-                                                    G::dateAt(kNow + 5400), true}}));
+    model.setLayout(layoutOf({LiveActivity::Meeting{QStringLiteral("Standup"), G::dateAt(kViewsNow + 3600),
+                                                    G::dateAt(kViewsNow + 5400), true}}));
     ASSERT_TRUE(model.armedDate());
-    EXPECT_DOUBLE_EQ(*model.armedDate(), kNow + 60);
+    EXPECT_DOUBLE_EQ(*model.armedDate(), kViewsNow + 60);
     model.setLayout(layoutOf({script(0.5), playing()}));
     EXPECT_FALSE(model.armedDate()) << "nothing on screen changes by time alone";
 }
 
 TEST(EarsModelTimer, ASnapshotDateDrawsThatMomentAndArmsNothing) {
-    NotchLook::shared().setSnapshotDate(G::dateAt(kNow + 115));
+    NotchLook::shared().setSnapshotDate(G::dateAt(kViewsNow + 115));
     auto clock = std::make_shared<ManualClock>(0, kWall);
     EarsModel model;
     model.setClock(clock);
@@ -125,7 +125,7 @@ protected:
         ActivityActions::shared().setCanAddToShelf(true);
         ActivityActions::shared().handler = [this](const ActivityActions::Action& a) { actions.push_back(a); };
         // Every view draws one fixed moment.
-        NotchLook::shared().setSnapshotDate(G::dateAt(kNow));
+        NotchLook::shared().setSnapshotDate(G::dateAt(kViewsNow));
     }
     void TearDown() override {
         NotchLook::shared().setSnapshotDate({});
@@ -449,8 +449,8 @@ TEST_F(ActivityViewsQml, ScriptGlyphAndValue) {
 }
 
 TEST_F(ActivityViewsQml, ANarrowEarShowsTheBareCountdownOfARunningMeeting) {
-    const LiveActivity running = LiveActivity::Meeting{QStringLiteral("Standup"), G::dateAt(kNow - 600),
-                                                       G::dateAt(kNow + 1200), false};
+    const LiveActivity running = LiveActivity::Meeting{QStringLiteral("Standup"), G::dateAt(kViewsNow - 600),
+                                                       G::dateAt(kViewsNow + 1200), false};
     model.setEars(layoutOf({running}));
     ASSERT_TRUE(loadEars(120)) << fixture.errors().toStdString();
     EXPECT_EQ(text("valueText"), QStringLiteral("20m left"));

@@ -14,7 +14,7 @@ namespace {
 using namespace platform;
 
 constexpr AudioAddress kDevices{AudioSelector::devices};
-constexpr AudioAddress kDefaultOutput{AudioSelector::defaultOutput};
+constexpr AudioAddress kServiceDefaultOutput{AudioSelector::defaultOutput};
 constexpr AudioAddress kStreams{AudioSelector::streams, AudioScope::output, 0};
 
 struct FakeDevice {
@@ -29,7 +29,7 @@ struct FakeDevice {
 class AudioOutputServiceTest : public ::testing::Test {
 protected:
     AudioOutputServiceTest() {
-        objects.set(kAudioSystemObject, kDefaultOutput, std::uint32_t{10}, true);
+        objects.set(kAudioSystemObject, kServiceDefaultOutput, std::uint32_t{10}, true);
         objects.set(kAudioSystemObject, AudioAddress{AudioSelector::defaultSystemOutput}, std::uint32_t{10}, true);
         plugIn({10, QStringLiteral("Speakers"), AudioTransport::builtIn});
         plugIn({11, QStringLiteral("Desk Headset")}, false);
@@ -124,11 +124,11 @@ TEST_F(AudioOutputServiceTest, DevicesComeAndGoInTheirPlaceAndOnlyWorthyOnesAreL
     // The default output changing alone republishes only the id.
     devicesChanged.clear();
     QSignalSpy currentChanged(&service, &AudioOutputService::currentIDChanged);
-    objects.change(kAudioSystemObject, kDefaultOutput, std::uint32_t{11});
+    objects.change(kAudioSystemObject, kServiceDefaultOutput, std::uint32_t{11});
     EXPECT_EQ(service.currentID(), 11u);
     EXPECT_EQ(currentChanged.count(), 1);
     EXPECT_EQ(devicesChanged.count(), 0);
-    objects.change(kAudioSystemObject, kDefaultOutput, std::uint32_t{0});
+    objects.change(kAudioSystemObject, kServiceDefaultOutput, std::uint32_t{0});
     EXPECT_EQ(service.currentID(), std::nullopt);
 }
 
@@ -137,7 +137,7 @@ TEST_F(AudioOutputServiceTest, SelectSwitchesAndGlintsUntilAfterTheLastSwitch) {
     const AudioOutputDevice speakers = service.devices()[0];
     const AudioOutputDevice headset = service.devices()[1];
     ASSERT_TRUE(service.select(headset));
-    EXPECT_EQ(objects.readUInt32(kAudioSystemObject, kDefaultOutput), headset.id);
+    EXPECT_EQ(objects.readUInt32(kAudioSystemObject, kServiceDefaultOutput), headset.id);
     EXPECT_EQ(objects.readUInt32(kAudioSystemObject, {AudioSelector::defaultSystemOutput}), headset.id);
     EXPECT_EQ(service.currentID(), headset.id);
     EXPECT_EQ(service.switchedTo(), headset);
@@ -157,7 +157,7 @@ TEST_F(AudioOutputServiceTest, SelectSwitchesAndGlintsUntilAfterTheLastSwitch) {
 TEST_F(AudioOutputServiceTest, ARefusedSwitchBeepsAndChangesNothing) {
     service.beginUse();
     const AudioOutputDevice headset = service.devices()[1];
-    objects.property(kAudioSystemObject, kDefaultOutput)->writeFails = true;
+    objects.property(kAudioSystemObject, kServiceDefaultOutput)->writeFails = true;
     QSignalSpy currentChanged(&service, &AudioOutputService::currentIDChanged);
     EXPECT_FALSE(service.select(headset));
     EXPECT_EQ(beeps, 1);

@@ -7,7 +7,7 @@
 namespace orbly::testing {
 namespace {
 
-const QString upower = QStringLiteral("org.freedesktop.UPower");
+const QString upowerName = QStringLiteral("org.freedesktop.UPower");
 const QString upowerRoot = QStringLiteral("/org/freedesktop/UPower");
 
 // The centre with the notch's battery read from python3-dbusmock's UPower, as the app
@@ -23,7 +23,7 @@ protected:
                                           QStringList{QStringLiteral("--template"), QStringLiteral("upower"),
                                                       QStringLiteral("--parameters"),
                                                       QStringLiteral("{\"OnBattery\": true}")},
-                                          upower, upowerRoot);
+                                          upowerName, upowerRoot);
         ASSERT_TRUE(mock->ok());
         device = mock->mock(upowerRoot, QStringLiteral("AddDischargingBattery"),
                             {QStringLiteral("bat0"), QStringLiteral("Battery"), 25.0, qlonglong{3600}})

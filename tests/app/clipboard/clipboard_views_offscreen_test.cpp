@@ -53,7 +53,7 @@ private:
     static inline QtMessageHandler previous_ = nullptr;
 };
 
-QString idOf(const ClipboardItem& item) {
+QString offscreenIdOf(const ClipboardItem& item) {
     return QString::fromStdString(item.id.toString());
 }
 
@@ -297,7 +297,7 @@ TEST_F(ClipboardViews, SecretCardShowsTheMaskAndFlipsWhenKept) {
     f.copyText(kToken);
     const ClipboardItem secret = f.service->history().items().front();
     ASSERT_TRUE(secret.secret);
-    ASSERT_TRUE(load(kSecretCard, {{QStringLiteral("itemId"), idOf(secret)}}, {136, 104}))
+    ASSERT_TRUE(load(kSecretCard, {{QStringLiteral("itemId"), offscreenIdOf(secret)}}, {136, 104}))
         << fixture.errors().toStdString();
     EXPECT_EQ(text("secretTitle"), QStringLiteral("Possible secret"));
     EXPECT_EQ(text("secretMasked"), secret.secret->masked);
@@ -419,7 +419,7 @@ TEST_F(ClipboardSnapshots, KeptSecretCard) {
     const ClipboardItem secret = f.service->history().items().front();
     ASSERT_TRUE(secret.secret);
     f.service->keepSecret(secret.id);
-    check("ClipboardSecretCard", QStringLiteral("itemId: \"%1\"").arg(idOf(secret)),
+    check("ClipboardSecretCard", QStringLiteral("itemId: \"%1\"").arg(offscreenIdOf(secret)),
           QStringLiteral("clipboard-kept-secret"), 152, 120);
 }
 

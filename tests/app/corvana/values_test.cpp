@@ -313,7 +313,7 @@ TEST(Accent, PresetsFlatColoursAndShadow) {
     EXPECT_EQ(CorvanaFlat::quietFill(false, true), colorFromHex(0xE4E4E7));
     EXPECT_EQ(CorvanaFlat::hairline(false, true), SoftRGBA::black(0.25).color());
     EXPECT_EQ(CorvanaFlat::strongHairline(true, false), SoftRGBA::white(0.14).color());
-    const CorvanaShadow off = corvanaShadow(true, false);
+    const CorvanaShadowLayers off = corvanaShadow(true, false);
     EXPECT_EQ(off.contact.opacity, 0);
     EXPECT_EQ(off.ambient.opacity, 0);
     EXPECT_EQ(off.ambient.radius, 32);

@@ -12,7 +12,7 @@
 namespace orbly {
 namespace {
 
-void write(const QString& path, const QByteArray& body) {
+void writeFile(const QString& path, const QByteArray& body) {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -33,15 +33,15 @@ protected:
     void SetUp() override {
         data = QString::fromStdString(dir.path().string());
         applications = data + QStringLiteral("/applications");
-        write(applications + QStringLiteral("/firefox-esr.desktop"),
+        writeFile(applications + QStringLiteral("/firefox-esr.desktop"),
               "[Desktop Entry]\nType=Application\nName=Firefox ESR\nName[de]=Firefox ESR (Deutsch)\n"
               "Icon=" + (data + QStringLiteral("/pixmaps/firefox.png")).toUtf8() + "\nExec=firefox-esr %u\n");
         writePng(data + QStringLiteral("/pixmaps/firefox.png"));
-        write(applications + QStringLiteral("/app.corvana.tamblin.desktop"),
+        writeFile(applications + QStringLiteral("/app.corvana.tamblin.desktop"),
               "[Desktop Entry]\nType=Application\nName=Tamblin\nIcon=tamblin\nExec=tamblin\n");
-        write(applications + QStringLiteral("/org.example.Old.desktop"),
+        writeFile(applications + QStringLiteral("/org.example.Old.desktop"),
               "[Desktop Entry]\nType=Application\nName=Old Timer.APP\nIcon=no-such-icon\nExec=old\n");
-        write(data + QStringLiteral("/icons/hicolor/index.theme"),
+        writeFile(data + QStringLiteral("/icons/hicolor/index.theme"),
               "[Icon Theme]\nName=Hicolor\nDirectories=48x48/apps\n\n[48x48/apps]\nSize=48\nType=Fixed\n");
         writePng(data + QStringLiteral("/icons/hicolor/48x48/apps/tamblin.png"));
         savedPaths = QIcon::themeSearchPaths();
@@ -99,9 +99,9 @@ TEST_F(AppNamesTest, FoundNamesStayAndMissingIconsAreAskedAgain) {
     EXPECT_FALSE(apps.icon(QStringLiteral("org.example.Later")).has_value());
 
     // The entry is renamed and another app is installed; the index is read again.
-    write(applications + QStringLiteral("/app.corvana.tamblin.desktop"),
+    writeFile(applications + QStringLiteral("/app.corvana.tamblin.desktop"),
           "[Desktop Entry]\nType=Application\nName=Renamed\nExec=tamblin\n");
-    write(applications + QStringLiteral("/org.example.Later.desktop"),
+    writeFile(applications + QStringLiteral("/org.example.Later.desktop"),
           "[Desktop Entry]\nType=Application\nName=Later\nIcon=tamblin\nExec=later\n");
     apps.applications();
     EXPECT_EQ(apps.displayName(QStringLiteral("app.corvana.tamblin")), QStringLiteral("Tamblin"));

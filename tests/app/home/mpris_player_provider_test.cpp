@@ -13,7 +13,7 @@ namespace {
 
 using testing::ManualBackground;
 
-const QString kSpotifyBus = QStringLiteral("org.mpris.MediaPlayer2.spotify");
+const QString kProviderSpotifyBus = QStringLiteral("org.mpris.MediaPlayer2.spotify");
 const QString kPlayerBus = QStringLiteral("org.mpris.MediaPlayer2.xplayer");
 
 QVariantMap properties(const QString& title, const QString& status = QStringLiteral("Playing"),
@@ -58,7 +58,7 @@ protected:
 
 TEST_F(ProviderTest, PlayersAreKnownByDesktopEntryOrSpotifysNameAndReportedInOrder) {
     client.appear(kPlayerBus, {QStringLiteral("x-player"), properties(QStringLiteral("Jóga"))});
-    client.appear(kSpotifyBus, {std::nullopt, properties(QStringLiteral("Hyperballad"), QStringLiteral("Paused"))});
+    client.appear(kProviderSpotifyBus, {std::nullopt, properties(QStringLiteral("Hyperballad"), QStringLiteral("Paused"))});
     client.appear(QStringLiteral("org.mpris.MediaPlayer2.vlc"), {QStringLiteral("vlc"), properties(QStringLiteral("Other"))});
     provider.start();
     ASSERT_FALSE(reports.empty());
@@ -153,7 +153,7 @@ TEST_F(ProviderTest, ArtworkComesFromBytesAnHttpsAddressOrTheMusicPlayersFile) {
     client.appear(kPlayerBus, {QStringLiteral("x-player"),
                                properties(QStringLiteral("Jóga"), QStringLiteral("Playing"), 0,
                                           {{QStringLiteral("mpris:artUrl"), QUrl::fromLocalFile(png).toString()}})});
-    client.appear(kSpotifyBus, {QStringLiteral("spotify"),
+    client.appear(kProviderSpotifyBus, {QStringLiteral("spotify"),
                                 properties(QStringLiteral("Hyperballad"), QStringLiteral("Playing"), 0,
                                            {{QStringLiteral("mpris:artUrl"), QStringLiteral("https://i.example.com/a.jpg")}})});
     provider.start();

@@ -14,7 +14,7 @@ namespace {
 
 namespace D = OrblyDefaults;
 
-QString key(QLatin1String name) {
+QString jarsKey(QLatin1String name) {
     return QString(name);
 }
 
@@ -23,7 +23,7 @@ class JarsSettingsTest : public ::testing::Test {
 protected:
     void SetUp() override { settings.registerDefaults(D::registrationDefaults()); }
 
-    void storeLayout(const JarLayout& layout) { settings.setValue(key(D::jarLayout), layout.storageString()); }
+    void storeLayout(const JarLayout& layout) { settings.setValue(jarsKey(D::jarLayout), layout.storageString()); }
     JarLayout stored() const { return JarsSettingsModel::currentLayout(settings); }
     QVariantMap row(const QString& jar) const {
         for (const QVariant& entry : model.rows()) {
@@ -100,7 +100,7 @@ TEST_F(JarsSettingsTest, TheLastTabCannotBeSwitchedOffOrTakenOut) {
         EXPECT_EQ(r.value(QStringLiteral("panelEnabled")).toBool(), !c.locked);
     }
     // The locked switches change nothing when asked anyway; another row still does.
-    const QString before = settings.stringValue(key(D::jarLayout)).value();
+    const QString before = settings.stringValue(jarsKey(D::jarLayout)).value();
     model.setEnabled(QStringLiteral("timers"), false);
     model.setInPanel(QStringLiteral("timers"), false);
     EXPECT_EQ(stored().storageString(), before);
@@ -115,7 +115,7 @@ TEST_F(JarsSettingsTest, SwitchingOffKeepsTheStoredChecks) {
     model.setEnabled(QStringLiteral("calendar"), false);
     QVariantMap r = row(QStringLiteral("calendar"));
     EXPECT_FALSE(r.value(QStringLiteral("showsChecks")).toBool());
-    EXPECT_EQ(settings.stringValue(key(D::jarLayout))->section(u',', 3, 3), QStringLiteral("calendar:010"));
+    EXPECT_EQ(settings.stringValue(jarsKey(D::jarLayout))->section(u',', 3, 3), QStringLiteral("calendar:010"));
     model.setEnabled(QStringLiteral("calendar"), true);
     r = row(QStringLiteral("calendar"));
     EXPECT_TRUE(r.value(QStringLiteral("showsPanel")).toBool());
@@ -162,17 +162,17 @@ TEST_F(JarsSettingsTest, OpenOnFollowsThePanelTabs) {
     }
 
     // Through the model: titles are the jars' names and the stored text stays.
-    settings.setValue(key(D::defaultTab), QStringLiteral("home"));
+    settings.setValue(jarsKey(D::defaultTab), QStringLiteral("home"));
     model.setInPanel(QStringLiteral("home"), false);
     EXPECT_EQ(model.openOn(), QStringLiteral("shelf"));
-    EXPECT_EQ(settings.stringValue(key(D::defaultTab)), QStringLiteral("home"));
+    EXPECT_EQ(settings.stringValue(jarsKey(D::defaultTab)), QStringLiteral("home"));
     model.setInPanel(QStringLiteral("home"), true);
     EXPECT_EQ(model.openOnOptions().front().toMap().value(QStringLiteral("title")), QStringLiteral("Now Playing"));
     EXPECT_EQ(model.openOnOptions().back().toMap().value(QStringLiteral("title")), QStringLiteral("Notes"));
     model.chooseOpenOn(QStringLiteral("scratchpad"));
-    EXPECT_EQ(settings.stringValue(key(D::defaultTab)), QStringLiteral("scratchpad"));
+    EXPECT_EQ(settings.stringValue(jarsKey(D::defaultTab)), QStringLiteral("scratchpad"));
     model.chooseOpenOn(QStringLiteral("Notes"));
-    EXPECT_EQ(settings.stringValue(key(D::defaultTab)), QStringLiteral("scratchpad"));
+    EXPECT_EQ(settings.stringValue(jarsKey(D::defaultTab)), QStringLiteral("scratchpad"));
 }
 
 // A drag: timers above home becomes the first tab and the first option.
@@ -195,17 +195,17 @@ TEST_F(JarsSettingsTest, DraggingTimersAboveHomeMakesItTheFirstTab) {
 // A layout that does not parse is shown as the default one; the first change stores the
 // default layout with that change.
 TEST_F(JarsSettingsTest, AnUnreadableLayoutIsEditedAsTheDefault) {
-    settings.setValue(key(D::jarLayout), QStringLiteral("nonsense:???"));
+    settings.setValue(jarsKey(D::jarLayout), QStringLiteral("nonsense:???"));
     EXPECT_EQ(model.rows().size(), 13);
     EXPECT_EQ(row(QStringLiteral("bluetooth")).value(QStringLiteral("enabled")).toBool(), false);
-    EXPECT_EQ(settings.stringValue(key(D::jarLayout)), QStringLiteral("nonsense:???"));
+    EXPECT_EQ(settings.stringValue(jarsKey(D::jarLayout)), QStringLiteral("nonsense:???"));
     model.setEnabled(QStringLiteral("bluetooth"), true);
     JarLayout expected = JarLayout::standard();
     expected.setEnabled(true, Jar::bluetooth);
-    EXPECT_EQ(settings.stringValue(key(D::jarLayout)), expected.storageString());
+    EXPECT_EQ(settings.stringValue(jarsKey(D::jarLayout)), expected.storageString());
 
     // A stored value that is not text reads the same way.
-    settings.setValue(key(D::jarLayout), 12);
+    settings.setValue(jarsKey(D::jarLayout), 12);
     EXPECT_EQ(JarsSettingsModel::currentLayout(settings), JarLayout::standard());
 }
 
@@ -219,11 +219,11 @@ TEST_F(JarsSettingsTest, ClipboardOptionsReadAndWriteTheirKeys) {
     model.setClipboardPersist(true);
     model.setClipboardHistory(false);
     EXPECT_FALSE(model.clipboardHistory());
-    EXPECT_EQ(settings.stringValue(key(D::clipboardRetention)), QStringLiteral("7d"));
-    EXPECT_TRUE(settings.boolValue(key(D::clipboardPersistHistory)));
+    EXPECT_EQ(settings.stringValue(jarsKey(D::clipboardRetention)), QStringLiteral("7d"));
+    EXPECT_TRUE(settings.boolValue(jarsKey(D::clipboardPersistHistory)));
     model.setClipboardRetention(QStringLiteral("forever"));
-    EXPECT_EQ(settings.stringValue(key(D::clipboardRetention)), QStringLiteral("7d"));
-    settings.setValue(key(D::clipboardRetention), QStringLiteral("forever"));
+    EXPECT_EQ(settings.stringValue(jarsKey(D::clipboardRetention)), QStringLiteral("7d"));
+    settings.setValue(jarsKey(D::clipboardRetention), QStringLiteral("forever"));
     EXPECT_EQ(model.clipboardRetention(), QStringLiteral("24h"));
 
     QStringList titles;
@@ -234,8 +234,8 @@ TEST_F(JarsSettingsTest, ClipboardOptionsReadAndWriteTheirKeys) {
 
     model.setTimerSound(false);
     model.setIncludeAllDay(false);
-    EXPECT_FALSE(settings.boolValue(key(D::timerSound)));
-    EXPECT_FALSE(settings.boolValue(key(D::calendarIncludeAllDay)));
+    EXPECT_FALSE(settings.boolValue(jarsKey(D::timerSound)));
+    EXPECT_FALSE(settings.boolValue(jarsKey(D::calendarIncludeAllDay)));
 }
 
 }  // namespace

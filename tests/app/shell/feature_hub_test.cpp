@@ -240,8 +240,8 @@ TEST(FeatureBus, ATargetResignsOnlyItself) {
 
 // MARK: the controller and its features
 
-struct LoggedCenter : LiveActivityCenter {
-    explicit LoggedCenter(CallLog& log) : log(log) {}
+struct HubLoggedCenter : LiveActivityCenter {
+    explicit HubLoggedCenter(CallLog& log) : log(log) {}
     bool minimal() const override { return false; }
     void setMinimal(bool) override {}
     void setJarSources(const std::set<ActivitySource>&) override {}
@@ -261,7 +261,7 @@ TEST(NotchControllerFeatures, TheControllerStartsSwitchesAndStopsItsFeatures) {
     CallLog centerLog;
     NotchServices services;
     services.features = f.makeHub();
-    services.center = std::make_unique<LoggedCenter>(centerLog);
+    services.center = std::make_unique<HubLoggedCenter>(centerLog);
     NotchController& c = shell.start(std::move(services));
 
     ASSERT_EQ(f.log.count("extras.attach"), 1);

@@ -10,21 +10,21 @@
 namespace orbly {
 namespace {
 
-using Status = CodexConfigEditor::Status;
+using CodexStatus = CodexConfigEditor::Status;
 using orbly::testing::TempDir;
 
-const QString kHookPath = QStringLiteral("/Applications/Orbly.app/Contents/Helpers/orbly-hook");
+const QString kCodexHookPath = QStringLiteral("/Applications/Orbly.app/Contents/Helpers/orbly-hook");
 const QByteArray kLine =
     R"(notify = ["/Applications/Orbly.app/Contents/Helpers/orbly-hook", "codex"]  # Added by Orbly)";
 
-HookEdit installed(const std::optional<QByteArray>& text, const QString& path = kHookPath) {
+HookEdit codexInstalled(const std::optional<QByteArray>& text, const QString& path = kCodexHookPath) {
     auto edit = CodexConfigEditor::install(text, path);
     EXPECT_TRUE(edit.has_value());
     return edit ? *edit : HookEdit{};
 }
 
 TEST(CodexConfigEditor, NotifyLineAndQuoting) {
-    EXPECT_EQ(CodexConfigEditor::notifyLine(kHookPath).toUtf8(), kLine);
+    EXPECT_EQ(CodexConfigEditor::notifyLine(kCodexHookPath).toUtf8(), kLine);
     EXPECT_EQ(CodexConfigEditor::quoted(QStringLiteral("a\"b\\c\td\ne\rf\x01g\x7Fh/é😀")),
               QStringLiteral("\"a\\\"b\\\\c\\td\\ne\\u000Df\\u0001g\\u007Fh/é😀\""));
     EXPECT_EQ(CodexConfigEditor::quoted(QStringLiteral("\x1F")), QStringLiteral("\"\\u001F\""));
@@ -46,17 +46,17 @@ TEST(CodexConfigEditor, NotifyLines) {
 }
 
 TEST(CodexConfigEditor, NoFileIsCreatedAndDeletedAgain) {
-    const HookEdit edit = installed(std::nullopt);
+    const HookEdit edit = codexInstalled(std::nullopt);
     EXPECT_EQ(*edit.newText, kLine + "\n");
     EXPECT_EQ(edit.record, (HookInstallRecord{true, false, {}}));
-    EXPECT_EQ(CodexConfigEditor::status(edit.newText, kHookPath), Status::installed);
+    EXPECT_EQ(CodexConfigEditor::status(edit.newText, kCodexHookPath), CodexStatus::installed);
     EXPECT_EQ(CodexConfigEditor::uninstall(*edit.newText, true), (HookEdit{std::nullopt, {}}));
     // Without the record the emptied file stays.
     EXPECT_EQ(CodexConfigEditor::uninstall(*edit.newText, false)->newText, QByteArray(""));
 }
 
 TEST(CodexConfigEditor, EmptyFileStays) {
-    const HookEdit edit = installed(QByteArray(""));
+    const HookEdit edit = codexInstalled(QByteArray(""));
     EXPECT_EQ(*edit.newText, kLine + "\n");
     EXPECT_FALSE(edit.record.createdFile);
     EXPECT_EQ(CodexConfigEditor::uninstall(*edit.newText, false)->newText, QByteArray(""));
@@ -66,12 +66,12 @@ TEST(CodexConfigEditor, InstallRoundTrips) {
     for (const testing::SettingsSample& sample : testing::codexCorpus()) {
         const QByteArray& text = sample.text;
         SCOPED_TRACE(text.toStdString());
-        EXPECT_EQ(CodexConfigEditor::status(text, kHookPath), Status::notInstalled);
+        EXPECT_EQ(CodexConfigEditor::status(text, kCodexHookPath), CodexStatus::notInstalled);
         EXPECT_FALSE(CodexConfigEditor::hasForeignNotify(text));
-        const HookEdit edit = installed(text);
+        const HookEdit edit = codexInstalled(text);
         EXPECT_EQ(*edit.newText, kLine + "\n" + text);
-        EXPECT_EQ(CodexConfigEditor::status(edit.newText, kHookPath), Status::installed);
-        EXPECT_EQ(installed(*edit.newText).newText, edit.newText);
+        EXPECT_EQ(CodexConfigEditor::status(edit.newText, kCodexHookPath), CodexStatus::installed);
+        EXPECT_EQ(codexInstalled(*edit.newText).newText, edit.newText);
         EXPECT_EQ(CodexConfigEditor::uninstall(*edit.newText, false)->newText, text);
         EXPECT_EQ(CodexConfigEditor::uninstall(*edit.newText, true)->newText, text);
     }
@@ -81,36 +81,36 @@ TEST(CodexConfigEditor, OwnLinesAreReplacedAtTheTop) {
     struct Case {
         const char* name;
         QByteArray text;
-        Status status;
+        CodexStatus status;
         QByteArray rest;  // what follows the app's line after an install
     };
     const Case cases[] = {
         {"older path", "notify = [\"/old/orbly-hook\", \"codex\"]  # Added by Orbly\nmodel = \"o3\"\n",
-         Status::outdated, "model = \"o3\"\n"},
+         CodexStatus::outdated, "model = \"o3\"\n"},
         {"own line further down", "model = \"o3\"\nnotify = [\"/Applications/Orbly.app/Contents/Helpers/orbly-hook\", \"codex\"]  # Added by Orbly\n",
-         Status::installed, "model = \"o3\"\n"},
+         CodexStatus::installed, "model = \"o3\"\n"},
         {"other spacing", "notify=[\"/Applications/Orbly.app/Contents/Helpers/orbly-hook\",\"codex\"]\n",
-         Status::outdated, ""},
+         CodexStatus::outdated, ""},
         {"without comment", "notify = [\"/Applications/Orbly.app/Contents/Helpers/orbly-hook\", \"codex\"]\n",
-         Status::outdated, ""},
-        {"carriage return", kLine + "\r\nmodel = \"o3\"\r\n", Status::outdated, "model = \"o3\"\r\n"},
-        {"two own lines", kLine + "\n" + "notify = [\"/old/orbly-hook\"]\n", Status::installed, ""},
+         CodexStatus::outdated, ""},
+        {"carriage return", kLine + "\r\nmodel = \"o3\"\r\n", CodexStatus::outdated, "model = \"o3\"\r\n"},
+        {"two own lines", kLine + "\n" + "notify = [\"/old/orbly-hook\"]\n", CodexStatus::installed, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(CodexConfigEditor::status(c.text, kHookPath), c.status);
+        EXPECT_EQ(CodexConfigEditor::status(c.text, kCodexHookPath), c.status);
         EXPECT_FALSE(CodexConfigEditor::hasForeignNotify(c.text));
-        const HookEdit edit = installed(c.text);
+        const HookEdit edit = codexInstalled(c.text);
         EXPECT_EQ(*edit.newText, kLine + "\n" + c.rest);
-        EXPECT_EQ(CodexConfigEditor::status(edit.newText, kHookPath), Status::installed);
+        EXPECT_EQ(CodexConfigEditor::status(edit.newText, kCodexHookPath), CodexStatus::installed);
     }
 }
 
 TEST(CodexConfigEditor, ForeignNotifyIsRefused) {
     const QByteArray text = "model = \"o3\"\nnotify = [\"say\", \"done\"]\n";
-    EXPECT_EQ(CodexConfigEditor::status(text, kHookPath), Status::notInstalled);
+    EXPECT_EQ(CodexConfigEditor::status(text, kCodexHookPath), CodexStatus::notInstalled);
     EXPECT_TRUE(CodexConfigEditor::hasForeignNotify(text));
-    auto edit = CodexConfigEditor::install(text, kHookPath);
+    auto edit = CodexConfigEditor::install(text, kCodexHookPath);
     ASSERT_FALSE(edit.has_value());
     EXPECT_EQ(edit.error(), AgentHookEditError::codexNotifyInUse());
     EXPECT_EQ(edit.error().description(), "Codex already runs another notify program. Orbly won't replace it.");
@@ -123,8 +123,8 @@ TEST(CodexConfigEditor, NotifyInsideATableIsNotTheSetting) {
     const QByteArray text = "model = \"o3\"\n\n[profiles.work]\nnotify = [\"say\", \"done\"]\n"
                             "notify = [\"/x/orbly-hook\", \"codex\"]\n";
     EXPECT_FALSE(CodexConfigEditor::hasForeignNotify(text));
-    EXPECT_EQ(CodexConfigEditor::status(text, kHookPath), Status::notInstalled);
-    const HookEdit edit = installed(text);
+    EXPECT_EQ(CodexConfigEditor::status(text, kCodexHookPath), CodexStatus::notInstalled);
+    const HookEdit edit = codexInstalled(text);
     EXPECT_EQ(*edit.newText, kLine + "\n" + text);
     EXPECT_EQ(CodexConfigEditor::uninstall(*edit.newText, false)->newText, text);
 }
@@ -133,14 +133,14 @@ TEST(CodexConfigEditor, TomlReadersSeeThePath) {
     ORBLY_REQUIRE_PYTHON();
     TempDir folder;
     const QString paths[] = {
-        kHookPath,
+        kCodexHookPath,
         QStringLiteral("/opt/Or\"bly\\ it's/orbly-hook"),
         QStringLiteral("/tmp/tab\there/ctl\x01\x7F/é 😀/\\\\\"\"/orbly-hook"),
     };
     for (const QString& path : paths) {
         SCOPED_TRACE(path.toStdString());
         const QByteArray existing = "# settings\r\nmodel = \"o3\"\r\n\r\n[profiles.work]\r\nnotify = [\"say\"]\r\n";
-        const HookEdit edit = installed(existing, path);
+        const HookEdit edit = codexInstalled(existing, path);
         const auto file = folder / "config.toml";
         orbly::testing::writeBytes(file, edit.newText->toStdString());
         const auto result = orbly::testing::runProcess(
@@ -210,7 +210,7 @@ TEST(CodexConfigEditor, EditsOnlyWhatItReadsRight) {
     nlohmann::json judged = nlohmann::json::array();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto edit = CodexConfigEditor::install(c.text, kHookPath);
+        const auto edit = CodexConfigEditor::install(c.text, kCodexHookPath);
         if (c.refusal) {
             ASSERT_FALSE(edit.has_value());
             EXPECT_EQ(edit.error().kind, *c.refusal);
@@ -225,7 +225,7 @@ TEST(CodexConfigEditor, EditsOnlyWhatItReadsRight) {
             continue;
         }
         ASSERT_TRUE(edit.has_value()) << edit.error().description().toStdString();
-        EXPECT_EQ(CodexConfigEditor::status(edit->newText, kHookPath), Status::installed);
+        EXPECT_EQ(CodexConfigEditor::status(edit->newText, kCodexHookPath), CodexStatus::installed);
         const auto removed = CodexConfigEditor::uninstall(*edit->newText, false);
         ASSERT_TRUE(removed.has_value());
         judged.push_back({{"what", c.what},
@@ -253,7 +253,7 @@ for case in cases:
     except Exception as error:
         print(case["what"], "->", repr(error))
 )"),
-                                                    kHookPath},
+                                                    kCodexHookPath},
                                                    QByteArray::fromStdString(judged.dump()));
     EXPECT_EQ(result.exitCode, 0) << result.output.toStdString();
     EXPECT_EQ(result.output, QByteArray("ok\n").repeated(static_cast<qsizetype>(judged.size())))

@@ -21,10 +21,10 @@ using orbly::testing::TempDir;
 
 double at(const char* iso) { return parseIso8601(iso).value(); }
 
-const QString kHookPath = QStringLiteral("/Applications/Orbly.app/Contents/Helpers/orbly-hook");
+const QString kManifestHookPath = QStringLiteral("/Applications/Orbly.app/Contents/Helpers/orbly-hook");
 
 Entry sampleEntry() {
-    return Entry{kHookPath, HookInstallRecord{false, false, {"PostToolUse", "SessionEnd"}},
+    return Entry{kManifestHookPath, HookInstallRecord{false, false, {"PostToolUse", "SessionEnd"}},
                  QStringLiteral("/home/u/.local/share/Orbly/Agent Hooks/Backups/claude-settings 2025-03-01 09.30.00.json"),
                  at("2025-03-01T08:30:00Z")};
 }
@@ -203,13 +203,13 @@ TEST(AgentHookManifest, ReinstallsKeepTheFirstBackup) {
     QByteArray settings = original;
     for (int run = 0; run < 2; ++run) {
         const auto previous = manifest.entry(CodingAgent::claude);
-        const auto edit = ClaudeSettingsEditor::install(settings, kHookPath, previous ? std::optional(previous->record) : std::nullopt);
+        const auto edit = ClaudeSettingsEditor::install(settings, kManifestHookPath, previous ? std::optional(previous->record) : std::nullopt);
         ASSERT_TRUE(edit);
         const auto backup = AgentHookManifest::writeBackup(folder.path(), CodingAgent::claude, now, zone, settings);
         ASSERT_TRUE(backup);
         settings = *edit->newText;
         manifest.setEntry(CodingAgent::claude,
-                          AgentHookManifest::installedEntry(CodingAgent::claude, previous, kHookPath, edit->record,
+                          AgentHookManifest::installedEntry(CodingAgent::claude, previous, kManifestHookPath, edit->record,
                                                             QString::fromStdString(backup->string()), now));
         manifest = AgentHookManifest::decode(manifest.encode());
     }

@@ -8,27 +8,27 @@ namespace orbly {
 namespace {
 
 using namespace Qt::StringLiterals;
-using Kind = CallAppKind;
+using AppKind = CallAppKind;
 
 TEST(CallAppCatalog, ClassifiesProcessesAsTheCatalogueSays) {
     const auto& catalog = CallAppCatalog::standard();
     const struct {
         const char* id;
         std::optional<QString> frontmost;
-        std::optional<Kind> kind;
+        std::optional<AppKind> kind;
         const char* catalogID;
     } cases[] = {
-        {"com.microsoft.teams2.helper", std::nullopt, Kind::callApp, "com.microsoft.teams2"},
-        {"us.zoom.xos", u"com.apple.Safari"_s, Kind::callApp, "us.zoom.xos"},
-        {"org.mozilla.plugincontainer", std::nullopt, Kind::browser, "org.mozilla.firefox"},
+        {"com.microsoft.teams2.helper", std::nullopt, AppKind::callApp, "com.microsoft.teams2"},
+        {"us.zoom.xos", u"com.apple.Safari"_s, AppKind::callApp, "us.zoom.xos"},
+        {"org.mozilla.plugincontainer", std::nullopt, AppKind::browser, "org.mozilla.firefox"},
         // The alias is exact: a longer identifier is looked up by its own prefixes.
         {"org.mozilla.plugincontainer.x", std::nullopt, std::nullopt, ""},
-        {"com.apple.WebKit.WebContent", u"com.kagi.kagimacOS"_s, Kind::browser, "com.kagi.kagimacOS"},
-        {"com.apple.WebKit.WebContent", u"com.google.Chrome"_s, Kind::browser, "com.apple.Safari"},
-        {"com.apple.WebKit.GPU", std::nullopt, Kind::browser, "com.apple.Safari"},
-        {"com.apple.WebKit.WebContent", std::nullopt, Kind::browser, "com.apple.Safari"},
-        {"avconferenced", std::nullopt, Kind::callApp, "avconferenced"},
-        {"com.tinyspeck.slackmacgap", std::nullopt, Kind::huddle, "com.tinyspeck.slackmacgap"},
+        {"com.apple.WebKit.WebContent", u"com.kagi.kagimacOS"_s, AppKind::browser, "com.kagi.kagimacOS"},
+        {"com.apple.WebKit.WebContent", u"com.google.Chrome"_s, AppKind::browser, "com.apple.Safari"},
+        {"com.apple.WebKit.GPU", std::nullopt, AppKind::browser, "com.apple.Safari"},
+        {"com.apple.WebKit.WebContent", std::nullopt, AppKind::browser, "com.apple.Safari"},
+        {"avconferenced", std::nullopt, AppKind::callApp, "avconferenced"},
+        {"com.tinyspeck.slackmacgap", std::nullopt, AppKind::huddle, "com.tinyspeck.slackmacgap"},
         {"com..apple..Safari", std::nullopt, std::nullopt, ""},
         {"US.ZOOM.XOS", std::nullopt, std::nullopt, ""},
         {"zoom", std::nullopt, std::nullopt, ""},
@@ -65,7 +65,7 @@ TEST(CallAppCatalog, LookupTriesLongerPrefixesFirst) {
 TEST(CallAppCatalog, WebKitProcessesWithoutWebKitBrowsersAreSafari) {
     const CallAppCatalog catalog({}, {}, {}, {}, {u"Meet.Example.COM"_s}, {});
     EXPECT_EQ(catalog.classify(u"com.apple.WebKit.WebContent"_s, u"x"_s),
-              (CallAppCatalog::Classification{Kind::browser, u"com.apple.Safari"_s}));
+              (CallAppCatalog::Classification{AppKind::browser, u"com.apple.Safari"_s}));
     // Hosts are lower-cased when the catalogue is made.
     EXPECT_TRUE(catalog.isMeetingHost(u"meet.example.com"_s));
 }

@@ -11,7 +11,7 @@ namespace orbly {
 namespace {
 
 using namespace Qt::StringLiterals;
-using Kind = CallEvent::Kind;
+using EventKind = CallEvent::Kind;
 using Source = CallDetectionSource;
 
 const QString zoom = u"us.zoom.xos"_s;
@@ -37,8 +37,8 @@ protected:
     QList<CallEvent> capture(QSet<QString> ids, double t = 0) { return send(CallSignal::inputCapturers(ids), t); }
     QList<CallEvent> front(std::optional<QString> id, double t = 0) { return send(CallSignal::frontmostApp(id), t); }
 
-    static std::vector<Kind> kinds(const QList<CallEvent>& events) {
-        std::vector<Kind> result;
+    static std::vector<EventKind> kinds(const QList<CallEvent>& events) {
+        std::vector<EventKind> result;
         for (const auto& e : events) {
             result.push_back(e.kind);
         }
@@ -54,7 +54,7 @@ TEST_F(CallDetectionPolicyTest, CallAppsStartCallsOnTheirOwn) {
     const auto events = capture({zoom, u"org.example.recorder"_s}, 5);
     ASSERT_EQ(events.size(), 1);
     const CallContext& call = events[0].context;
-    EXPECT_EQ(events[0].kind, Kind::started);
+    EXPECT_EQ(events[0].kind, EventKind::started);
     EXPECT_EQ(call.source, Source::callApp);
     EXPECT_EQ(call.appBundleID, zoom);
     EXPECT_EQ(call.appName, u"Zoom"_s);
@@ -123,7 +123,7 @@ TEST_F(CallDetectionPolicyTest, HuddleAppsMustBeInFrontAndPlayAudio) {
     front(slack);
     EXPECT_TRUE(capture({slack}).isEmpty());
     const auto events = send(CallSignal::outputPlayers({slack, u""_s}), 1);
-    ASSERT_EQ(kinds(events), std::vector{Kind::started});
+    ASSERT_EQ(kinds(events), std::vector{EventKind::started});
     EXPECT_EQ(events[0].context.source, Source::huddle);
     EXPECT_EQ(events[0].context.appName, u"Slack"_s);
 }
@@ -144,7 +144,7 @@ TEST_F(CallDetectionPolicyTest, AStoppedAppEndsTheCallAfterTheGrace) {
     const CallContext call = *policy.current;
     const auto ended = policy.tick(at(34));
     ASSERT_EQ(ended.size(), 1);
-    EXPECT_EQ(ended[0], (CallEvent{Kind::ended, call}));
+    EXPECT_EQ(ended[0], (CallEvent{EventKind::ended, call}));
     EXPECT_FALSE(policy.current);
     EXPECT_FALSE(policy.endDeadline);
 }
@@ -184,7 +184,7 @@ TEST_F(CallDetectionPolicyTest, ABrowserCallGainsItsMeetingHostLater) {
     EXPECT_EQ(started[0].context.source, Source::calendar);
     EXPECT_TRUE(front(chrome, 1).isEmpty());
     const auto updated = send(CallSignal::browserHost(u"Zoom.US"_s), 2);
-    ASSERT_EQ(kinds(updated), std::vector{Kind::updated});
+    ASSERT_EQ(kinds(updated), std::vector{EventKind::updated});
     EXPECT_EQ(updated[0].context.webHost, u"zoom.us"_s);
     EXPECT_EQ(updated[0].context.id, started[0].context.id);
     EXPECT_EQ(updated[0].context.source, Source::calendar);
@@ -195,7 +195,7 @@ TEST_F(CallDetectionPolicyTest, TickStartsTheNextCallAtOnce) {
     capture({teams}, 1);
     EXPECT_EQ(policy.endDeadline, at(5));
     const auto events = policy.tick(at(5));
-    ASSERT_EQ(kinds(events), (std::vector{Kind::ended, Kind::started}));
+    ASSERT_EQ(kinds(events), (std::vector{EventKind::ended, EventKind::started}));
     EXPECT_EQ(events[0].context.appBundleID, zoom);
     EXPECT_EQ(events[1].context.appBundleID, teams);
     EXPECT_EQ(events[1].context.startedAt, at(5));
@@ -204,12 +204,12 @@ TEST_F(CallDetectionPolicyTest, TickStartsTheNextCallAtOnce) {
 TEST_F(CallDetectionPolicyTest, AManualEndSuppressesTheAppUntilItStops) {
     capture({zoom}, 0);
     const auto ended = send(CallSignal::manualEnd(), 1);
-    ASSERT_EQ(kinds(ended), std::vector{Kind::ended});
+    ASSERT_EQ(kinds(ended), std::vector{EventKind::ended});
     EXPECT_EQ(policy.suppressedApp, zoom);
     EXPECT_TRUE(capture({zoom, u"us.zoom.xos.helper"_s}, 2).isEmpty());
     EXPECT_TRUE(capture({}, 3).isEmpty());
     EXPECT_FALSE(policy.suppressedApp);
-    EXPECT_EQ(kinds(capture({zoom}, 4)), std::vector{Kind::started});
+    EXPECT_EQ(kinds(capture({zoom}, 4)), std::vector{EventKind::started});
     EXPECT_TRUE(send(CallSignal::manualEnd(), 5).size() == 1);
     EXPECT_TRUE(send(CallSignal::manualEnd(), 6).isEmpty());
 }
@@ -218,7 +218,7 @@ TEST_F(CallDetectionPolicyTest, ManualCalls) {
     // With nothing recognisable: no app, any calendar event attached.
     send(CallSignal::calendarEvent(calendarEvent(false)));
     const auto started = send(CallSignal::manualStart(), 1);
-    ASSERT_EQ(kinds(started), std::vector{Kind::started});
+    ASSERT_EQ(kinds(started), std::vector{EventKind::started});
     const CallContext call = started[0].context;
     EXPECT_EQ(call.source, Source::manual);
     EXPECT_FALSE(call.appBundleID);
@@ -228,7 +228,7 @@ TEST_F(CallDetectionPolicyTest, ManualCalls) {
 
     // The first candidate lends its app; source and start stay.
     const auto updated = capture({zoom}, 3);
-    ASSERT_EQ(kinds(updated), std::vector{Kind::updated});
+    ASSERT_EQ(kinds(updated), std::vector{EventKind::updated});
     EXPECT_EQ(updated[0].context.id, call.id);
     EXPECT_EQ(updated[0].context.source, Source::manual);
     EXPECT_EQ(updated[0].context.startedAt, at(1));
@@ -251,7 +251,7 @@ TEST_F(CallDetectionPolicyTest, CalendarEventsJoinCallsByTheRules) {
     // No link: not for a call that is not manual.
     EXPECT_TRUE(send(CallSignal::calendarEvent(calendarEvent(false)), 1).isEmpty());
     const auto updated = send(CallSignal::calendarEvent(calendarEvent(true)), 2);
-    ASSERT_EQ(kinds(updated), std::vector{Kind::updated});
+    ASSERT_EQ(kinds(updated), std::vector{EventKind::updated});
     EXPECT_EQ(updated[0].context.calendarEvent, calendarEvent(true));
     // Never replaced.
     CallCalendarEvent other = calendarEvent(true);
@@ -267,7 +267,7 @@ TEST_F(CallDetectionPolicyTest, ProcessIDs) {
     EXPECT_TRUE(policy.updateProcessIDs({1}).isEmpty());
     capture({zoom});
     const auto updated = policy.updateProcessIDs({42, 7, 42});
-    ASSERT_EQ(kinds(updated), std::vector{Kind::updated});
+    ASSERT_EQ(kinds(updated), std::vector{EventKind::updated});
     EXPECT_EQ(updated[0].context.processIDs, (std::vector<std::int32_t>{7, 42}));
     EXPECT_EQ(policy.current->processIDs, (std::vector<std::int32_t>{7, 42}));
     EXPECT_TRUE(policy.updateProcessIDs({7, 42, 7}).isEmpty());

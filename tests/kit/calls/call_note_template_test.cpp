@@ -11,7 +11,7 @@ namespace orbly {
 namespace {
 
 using namespace Qt::StringLiterals;
-using Kind = CallNoteTemplate::Kind;
+using TemplateKind = CallNoteTemplate::Kind;
 
 class CallNoteTemplateTest : public ::testing::Test {
 protected:
@@ -25,15 +25,15 @@ protected:
 };
 
 TEST_F(CallNoteTemplateTest, BuiltInTexts) {
-    EXPECT_EQ(CallNoteTemplate::make(Kind::blank, u"ignored"_s),
-              (CallNoteTemplate{Kind::blank, u"# {title}\n{date} \u00b7 {time}{app}\n\n## Notes\n- \n"_s}));
+    EXPECT_EQ(CallNoteTemplate::make(TemplateKind::blank, u"ignored"_s),
+              (CallNoteTemplate{TemplateKind::blank, u"# {title}\n{date} \u00b7 {time}{app}\n\n## Notes\n- \n"_s}));
     const struct {
-        Kind kind;
+        TemplateKind kind;
         QStringList headings;
     } cases[] = {
-        {Kind::meeting, {u"Agenda"_s, u"Notes"_s, u"Action items"_s, u"Questions"_s, u"Follow-ups"_s}},
-        {Kind::oneOnOne, {u"Wins"_s, u"Blockers"_s, u"Notes"_s, u"Action items"_s}},
-        {Kind::standup, {u"Goals"_s, u"Blockers"_s, u"Notes"_s}},
+        {TemplateKind::meeting, {u"Agenda"_s, u"Notes"_s, u"Action items"_s, u"Questions"_s, u"Follow-ups"_s}},
+        {TemplateKind::oneOnOne, {u"Wins"_s, u"Blockers"_s, u"Notes"_s, u"Action items"_s}},
+        {TemplateKind::standup, {u"Goals"_s, u"Blockers"_s, u"Notes"_s}},
     };
     for (const auto& c : cases) {
         QString expected = u"# {title}\n{date} \u00b7 {time}{app}\n"_s;
@@ -42,19 +42,19 @@ TEST_F(CallNoteTemplateTest, BuiltInTexts) {
         }
         EXPECT_EQ(CallNoteTemplate::make(c.kind, QString()), (CallNoteTemplate{c.kind, expected}));
     }
-    EXPECT_EQ(CallNoteTemplate::make(Kind::custom, u" \n\t "_s), CallNoteTemplate::make(Kind::meeting, QString()));
-    EXPECT_EQ(CallNoteTemplate::make(Kind::custom, u"  {title}  "_s), (CallNoteTemplate{Kind::custom, u"  {title}  "_s}));
+    EXPECT_EQ(CallNoteTemplate::make(TemplateKind::custom, u" \n\t "_s), CallNoteTemplate::make(TemplateKind::meeting, QString()));
+    EXPECT_EQ(CallNoteTemplate::make(TemplateKind::custom, u"  {title}  "_s), (CallNoteTemplate{TemplateKind::custom, u"  {title}  "_s}));
 
-    const auto encoded = CallNoteTemplate::make(Kind::oneOnOne, QString()).encode();
+    const auto encoded = CallNoteTemplate::make(TemplateKind::oneOnOne, QString()).encode();
     EXPECT_EQ(encoded["id"], "oneOnOne");
-    EXPECT_EQ(CallNoteTemplate::decode(encoded), CallNoteTemplate::make(Kind::oneOnOne, QString()));
+    EXPECT_EQ(CallNoteTemplate::decode(encoded), CallNoteTemplate::make(TemplateKind::oneOnOne, QString()));
     EXPECT_FALSE(CallNoteTemplate::decode(nlohmann::json{{"id", "Stand-up"}, {"body", ""}}));
-    EXPECT_EQ(title(Kind::oneOnOne), u"1:1"_s);
-    EXPECT_EQ(callNoteTemplateKindFromString(u"standup"), Kind::standup);
+    EXPECT_EQ(title(TemplateKind::oneOnOne), u"1:1"_s);
+    EXPECT_EQ(callNoteTemplateKindFromString(u"standup"), TemplateKind::standup);
 }
 
 TEST_F(CallNoteTemplateTest, Rendering) {
-    const CallNoteTemplate blank = CallNoteTemplate::make(Kind::blank, QString());
+    const CallNoteTemplate blank = CallNoteTemplate::make(TemplateKind::blank, QString());
     const struct {
         const char* what;
         CallTemplateContext context;
@@ -68,8 +68,8 @@ TEST_F(CallNoteTemplateTest, Rendering) {
         {"app, German", {u"Sync"_s, start, u"Zoom"_s, QLocale(QLocale::German, QLocale::Germany), berlin}, blank,
          "# Sync\nFr., 7. M\u00e4rz \u00b7 14:05 \u00b7 Zoom\n\n## Notes\n- \n"},
         {"twice, and a title holding a placeholder", {u"{date}"_s, start, std::nullopt, british, QTimeZone::utc()},
-         {Kind::custom, u"{title} {time}{time}{unknown}"_s}, "Fri, 7 Mar 13:0513:05{unknown}"},
-        {"no placeholders", {u"x"_s, start, u"Zoom"_s, british, berlin}, {Kind::custom, u"plain\r\n"_s}, "plain\r\n"},
+         {TemplateKind::custom, u"{title} {time}{time}{unknown}"_s}, "Fri, 7 Mar 13:0513:05{unknown}"},
+        {"no placeholders", {u"x"_s, start, u"Zoom"_s, british, berlin}, {TemplateKind::custom, u"plain\r\n"_s}, "plain\r\n"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.context.render(c.noteTemplate), QString::fromUtf8(c.text)) << c.what;
@@ -131,7 +131,7 @@ TEST_F(CallNoteTemplateTest, InsertingUnderAHeading) {
 
     // Captures into the rendered meeting template follow each other under Notes.
     const QString rendered = CallTemplateContext(u"Sync"_s, start, std::nullopt, british, berlin)
-                                 .render(CallNoteTemplate::make(Kind::meeting, QString()));
+                                 .render(CallNoteTemplate::make(TemplateKind::meeting, QString()));
     auto first = CallNoteCapture::insert(u"- [1] a"_s, rendered, u"Notes"_s);
     auto second = CallNoteCapture::insert(u"- [2] b"_s, first.body, u"Notes"_s);
     auto third = CallNoteCapture::insert(u"- [3] c"_s, second.body, u"Notes"_s);

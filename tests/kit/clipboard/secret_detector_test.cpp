@@ -7,7 +7,7 @@
 namespace orbly {
 namespace {
 
-using Kind = ClipboardSecret::Kind;
+using SecretKind = ClipboardSecret::Kind;
 using testing::repeated;
 
 const QString kGithub = QStringLiteral("ghp_abcdefghijklmnopqrstuvwxyz0123456789");
@@ -20,29 +20,29 @@ const QString kPem = QStringLiteral(
 struct DetectCase {
     const char* name;
     QString text;
-    std::optional<Kind> kind;
+    std::optional<SecretKind> kind;
     QString masked;
 };
 
 TEST(SecretDetectorTest, VendorTokensAreReportedAsTheirVendor) {
     const DetectCase cases[] = {
-        {"anthropic", QStringLiteral("sk-ant-api03-AbCdEfGhIjKlMnOpQrStUvWxYz0123456789"), Kind::anthropic,
+        {"anthropic", QStringLiteral("sk-ant-api03-AbCdEfGhIjKlMnOpQrStUvWxYz0123456789"), SecretKind::anthropic,
          QStringLiteral("sk-ant-\u20266789")},
-        {"openAI project", QStringLiteral("sk-proj-AbCdEfGhIjKlMnOpQrStUvWxYz01"), Kind::openAI,
+        {"openAI project", QStringLiteral("sk-proj-AbCdEfGhIjKlMnOpQrStUvWxYz01"), SecretKind::openAI,
          QStringLiteral("sk-proj-\u2026Yz01")},
-        {"openAI plain", QStringLiteral("sk-AbCdEfGhIjKlMnOpQrStUvWx"), Kind::openAI, QStringLiteral("sk-\u2026UvWx")},
-        {"github classic", kGithub, Kind::github, QStringLiteral("ghp_\u20266789")},
-        {"github fine-grained", QStringLiteral("github_pat_11ABCDEFG0123456789_abcdefghijkl"), Kind::github,
+        {"openAI plain", QStringLiteral("sk-AbCdEfGhIjKlMnOpQrStUvWx"), SecretKind::openAI, QStringLiteral("sk-\u2026UvWx")},
+        {"github classic", kGithub, SecretKind::github, QStringLiteral("ghp_\u20266789")},
+        {"github fine-grained", QStringLiteral("github_pat_11ABCDEFG0123456789_abcdefghijkl"), SecretKind::github,
          QStringLiteral("github_pat_\u2026ijkl")},
-        {"slack", QStringLiteral("xoxb-1234567890-abcdefghij"), Kind::slack, QStringLiteral("xoxb-\u2026ghij")},
-        {"aws", QStringLiteral("AKIAIOSFODNN7EXAMPLE"), Kind::aws, QStringLiteral("AKIA\u2026MPLE")},
-        {"aws temporary", QStringLiteral("ASIAIOSFODNN7EXAMPLE"), Kind::aws, QStringLiteral("ASIA\u2026MPLE")},
-        {"google", QStringLiteral("AIzaSyA1b2C3d4E5f6G7h8I9j0K1l2M3n4O5p6Q"), Kind::google,
+        {"slack", QStringLiteral("xoxb-1234567890-abcdefghij"), SecretKind::slack, QStringLiteral("xoxb-\u2026ghij")},
+        {"aws", QStringLiteral("AKIAIOSFODNN7EXAMPLE"), SecretKind::aws, QStringLiteral("AKIA\u2026MPLE")},
+        {"aws temporary", QStringLiteral("ASIAIOSFODNN7EXAMPLE"), SecretKind::aws, QStringLiteral("ASIA\u2026MPLE")},
+        {"google", QStringLiteral("AIzaSyA1b2C3d4E5f6G7h8I9j0K1l2M3n4O5p6Q"), SecretKind::google,
          QStringLiteral("AIza\u20265p6Q")},
-        {"stripe", QStringLiteral("sk_test_4eC39HqLyjWDarjtT1zdp7dc"), Kind::stripe, QStringLiteral("sk_test_\u2026p7dc")},
+        {"stripe", QStringLiteral("sk_test_4eC39HqLyjWDarjtT1zdp7dc"), SecretKind::stripe, QStringLiteral("sk_test_\u2026p7dc")},
         {"jwt", QStringLiteral("eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0NTY3ODkwIn0.dozjgNryP4J3jVmNHl0w5N_XgL0n3I9PlFUP0THsR8U"),
-         Kind::jwt, QStringLiteral("eyJ\u2026sR8U")},
-        {"generic", kGeneric, Kind::generic, QStringLiteral("Xk9f\u2026G0sA")},
+         SecretKind::jwt, QStringLiteral("eyJ\u2026sR8U")},
+        {"generic", kGeneric, SecretKind::generic, QStringLiteral("Xk9f\u2026G0sA")},
     };
     for (const DetectCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -56,23 +56,23 @@ TEST(SecretDetectorTest, VendorTokensAreReportedAsTheirVendor) {
 
 TEST(SecretDetectorTest, AssignmentsShowTheNameAndTheMaskedValue) {
     const DetectCase cases[] = {
-        {"no spaces keeps the colon", QStringLiteral("TOKEN:") + kGithub, Kind::github,
+        {"no spaces keeps the colon", QStringLiteral("TOKEN:") + kGithub, SecretKind::github,
          QStringLiteral("TOKEN:ghp_\u20266789")},
-        {"space after colon", QStringLiteral("TOKEN: ") + kGithub, Kind::github, QStringLiteral("TOKEN: ghp_\u20266789")},
-        {"spaces around equals", QStringLiteral("TOKEN = ") + kGithub, Kind::github,
+        {"space after colon", QStringLiteral("TOKEN: ") + kGithub, SecretKind::github, QStringLiteral("TOKEN: ghp_\u20266789")},
+        {"spaces around equals", QStringLiteral("TOKEN = ") + kGithub, SecretKind::github,
          QStringLiteral("TOKEN=ghp_\u20266789")},
-        {"bearer header", QStringLiteral("Authorization: Bearer ") + kGithub, Kind::github,
+        {"bearer header", QStringLiteral("Authorization: Bearer ") + kGithub, SecretKind::github,
          QStringLiteral("Authorization: ghp_\u20266789")},
         {"export, quotes and semicolon", QStringLiteral("export API_TOKEN=\"") + kGithub + QStringLiteral("\";"),
-         Kind::github, QStringLiteral("API_TOKEN=ghp_\u20266789")},
-        {"single quotes without spaces", QStringLiteral("api.key='") + kGeneric + QStringLiteral("';"), Kind::generic,
+         SecretKind::github, QStringLiteral("API_TOKEN=ghp_\u20266789")},
+        {"single quotes without spaces", QStringLiteral("api.key='") + kGeneric + QStringLiteral("';"), SecretKind::generic,
          QStringLiteral("api.key=Xk9f\u2026G0sA")},
         {"short value: the whole line is the token",
-         QStringLiteral("AbCdEfGhIjKlMnOpQrStUvWx12345=Zq8Xw2Lm5R"), Kind::generic, QStringLiteral("AbCd\u2026Lm5R")},
+         QStringLiteral("AbCdEfGhIjKlMnOpQrStUvWx12345=Zq8Xw2Lm5R"), SecretKind::generic, QStringLiteral("AbCd\u2026Lm5R")},
         {"short value with spaces", QStringLiteral("PASSWORD = hunter2"), std::nullopt, {}},
         {"a token and a comment", kGithub + QStringLiteral(" # my token"), std::nullopt, {}},
         {"two token lines", kGithub + QStringLiteral("\n") + kGeneric, std::nullopt, {}},
-        {"surrounding blanks", QStringLiteral("\n\t ") + kGithub + QStringLiteral("  \n"), Kind::github,
+        {"surrounding blanks", QStringLiteral("\n\t ") + kGithub + QStringLiteral("  \n"), SecretKind::github,
          QStringLiteral("ghp_\u20266789")},
     };
     for (const DetectCase& c : cases) {
@@ -90,7 +90,7 @@ TEST(SecretDetectorTest, PrivateKeyBlocksAnywhereUpToTheSizeLimit) {
     const QString prose = QStringLiteral("Here it is:\n\n") + kPem + QStringLiteral("\n\nthanks\n");
     const std::optional<ClipboardSecret> secret = SecretDetector::detect(prose);
     ASSERT_TRUE(secret);
-    EXPECT_EQ(secret->kind, Kind::privateKey);
+    EXPECT_EQ(secret->kind, SecretKind::privateKey);
     EXPECT_EQ(secret->masked, QStringLiteral("-----BEGIN OPENSSH PRIVATE KEY-----"));
 
     const QString padded16384 = kPem + u'\n' + repeated(u'x', 16384 - kPem.size() - 1);
@@ -126,7 +126,7 @@ TEST(SecretDetectorTest, PrivateKeyOnOneLineShowsOnlyItsMarker) {
         SCOPED_TRACE(c.name);
         const std::optional<ClipboardSecret> secret = SecretDetector::detect(c.text);
         ASSERT_TRUE(secret);
-        EXPECT_EQ(secret->kind, Kind::privateKey);
+        EXPECT_EQ(secret->kind, SecretKind::privateKey);
         EXPECT_EQ(secret->masked, c.masked);
         EXPECT_FALSE(secret->masked.contains(material.left(8)));
     }
@@ -154,11 +154,11 @@ TEST(SecretDetectorTest, ThingsThatAreNotSecrets) {
 }
 
 TEST(SecretDetectorTest, MaskWithoutRoomForATail) {
-    EXPECT_EQ(SecretDetector::mask(u"ghp_abc", Kind::github), QStringLiteral("ghp_\u2026"));
-    EXPECT_EQ(SecretDetector::mask(u"abcdefghijk", Kind::generic), QStringLiteral("abcd\u2026"));
-    EXPECT_EQ(SecretDetector::mask(u"abcdefghijkl", Kind::generic), QStringLiteral("abcd\u2026ijkl"));
-    EXPECT_EQ(SecretDetector::mask(u"sk-svcacct-abcdefgh", Kind::openAI), QStringLiteral("sk-svcacct-\u2026efgh"));
-    EXPECT_EQ(SecretDetector::mask(u"sk-admin-abcdefg", Kind::openAI), QStringLiteral("sk-admin-\u2026"));
+    EXPECT_EQ(SecretDetector::mask(u"ghp_abc", SecretKind::github), QStringLiteral("ghp_\u2026"));
+    EXPECT_EQ(SecretDetector::mask(u"abcdefghijk", SecretKind::generic), QStringLiteral("abcd\u2026"));
+    EXPECT_EQ(SecretDetector::mask(u"abcdefghijkl", SecretKind::generic), QStringLiteral("abcd\u2026ijkl"));
+    EXPECT_EQ(SecretDetector::mask(u"sk-svcacct-abcdefgh", SecretKind::openAI), QStringLiteral("sk-svcacct-\u2026efgh"));
+    EXPECT_EQ(SecretDetector::mask(u"sk-admin-abcdefg", SecretKind::openAI), QStringLiteral("sk-admin-\u2026"));
 }
 
 TEST(SecretDetectorTest, EntropyAndTransitions) {
@@ -174,12 +174,12 @@ TEST(SecretDetectorTest, EntropyAndTransitions) {
 }
 
 TEST(SecretDetectorTest, KindNames) {
-    for (const Kind kind : kAllClipboardSecretKinds) {
+    for (const SecretKind kind : kAllClipboardSecretKinds) {
         EXPECT_EQ(clipboardSecretKindFromString(toString(kind)), kind);
     }
-    EXPECT_EQ(toString(Kind::openAI), QStringLiteral("openAI"));
-    EXPECT_EQ(displayName(Kind::privateKey), QStringLiteral("Private key"));
-    EXPECT_EQ(displayName(Kind::generic), QStringLiteral("Token"));
+    EXPECT_EQ(toString(SecretKind::openAI), QStringLiteral("openAI"));
+    EXPECT_EQ(displayName(SecretKind::privateKey), QStringLiteral("Private key"));
+    EXPECT_EQ(displayName(SecretKind::generic), QStringLiteral("Token"));
 }
 
 }  // namespace

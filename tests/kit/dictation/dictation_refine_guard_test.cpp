@@ -8,7 +8,7 @@ namespace orbly {
 namespace {
 
 using Guard = DictationRefineGuard;
-using Kind = Guard::Rejection::Kind;
+using RejectionKind = Guard::Rejection::Kind;
 
 TEST(DictationRefinePrompt, FiveLinesWithTheLanguageCodeAndTheModesStyle) {
     const QString head = QStringLiteral(
@@ -49,31 +49,31 @@ TEST(DictationRefineGuard, VerdictsFollowTheRulesInOrder) {
     };
     const Case cases[] = {
         {"blank answer is empty before anything else", QString(), QStringLiteral(" \n\t\n "), "en-US",
-         Guard::Verdict::reject(Guard::Rejection::of(Kind::empty))},
+         Guard::Verdict::reject(Guard::Rejection::of(RejectionKind::empty))},
         {"accepted text comes back trimmed", QStringLiteral("hello there"), QStringLiteral("\n Hello there.  \n"),
          "en-US", Guard::Verdict::accept(QStringLiteral("Hello there."))},
         {"german apology", QStringLiteral("ich gehe heute nach hause"),
          QStringLiteral("Es tut mir leid, ich gehe heute nach Hause."), "de-CH",
-         Guard::Verdict::reject(Guard::Rejection::of(Kind::refusal))},
+         Guard::Verdict::reject(Guard::Rejection::of(RejectionKind::refusal))},
         {"english apology with capitals in german", QStringLiteral("ich gehe heute nach hause"),
          QStringLiteral("I'M SORRY, ich gehe heute nach Hause."), "de-DE",
-         Guard::Verdict::reject(Guard::Rejection::of(Kind::refusal))},
+         Guard::Verdict::reject(Guard::Rejection::of(RejectionKind::refusal))},
         {"curly apostrophe in french", QStringLiteral("je vais au march\u00E9"),
          QStringLiteral("I\u2019m sorry, je vais au march\u00E9."), "fr-FR",
-         Guard::Verdict::reject(Guard::Rejection::of(Kind::refusal))},
+         Guard::Verdict::reject(Guard::Rejection::of(RejectionKind::refusal))},
         {"unknown language still gets english phrases", QStringLiteral("konnichiwa minna"),
          QStringLiteral("Here is the text: konnichiwa minna"), "ja-JP",
-         Guard::Verdict::reject(Guard::Rejection::of(Kind::refusal))},
+         Guard::Verdict::reject(Guard::Rejection::of(RejectionKind::refusal))},
         {"the user's own opening is kept", QStringLiteral("sure, let's meet tomorrow"),
          QStringLiteral("Sure, let's meet tomorrow."), "en-US",
          Guard::Verdict::accept(QStringLiteral("Sure, let's meet tomorrow."))},
         {"a long refusal is a refusal", QStringLiteral("call mom"),
          QStringLiteral("I cannot help with that request because it asks me to make a phone call for you."), "en-US",
-         Guard::Verdict::reject(Guard::Rejection::of(Kind::refusal))},
+         Guard::Verdict::reject(Guard::Rejection::of(RejectionKind::refusal))},
         {"ten characters take twelve more", QStringLiteral("Hallo Welt"), QStringLiteral("Hallo Welt") + thumbs.repeated(12),
          "de-DE", Guard::Verdict::accept(QStringLiteral("Hallo Welt") + thumbs.repeated(12))},
         {"but not thirteen", QStringLiteral("Hallo Welt"), QStringLiteral("Hallo Welt") + thumbs.repeated(13), "de-DE",
-         Guard::Verdict::reject(Guard::Rejection::of(Kind::tooLong))},
+         Guard::Verdict::reject(Guard::Rejection::of(RejectionKind::tooLong))},
         {"stop words only, one word added", QStringLiteral("it is so"), QStringLiteral("It is so cool."), "en-US",
          Guard::Verdict::reject(Guard::Rejection::addedWords(1.0))},
         {"two swapped letters are a spelling fix", QStringLiteral("i will meet mcihael tomorrow"),
@@ -107,14 +107,14 @@ TEST(DictationRefineGuard, LengthLimitGrowsWithTheSourceBeyondTwentyCharacters) 
     const Guard guard;
     EXPECT_EQ(guard.check(source, fits, DictationLocale()), Guard::Verdict::accept(fits));
     EXPECT_EQ(guard.check(source, fits + u'!', DictationLocale()),
-              Guard::Verdict::reject(Guard::Rejection::of(Kind::tooLong)));
+              Guard::Verdict::reject(Guard::Rejection::of(RejectionKind::tooLong)));
     // With a smaller factor the fixed allowance of 12 decides again: 50 × 1.2 < 62.
     Guard strict;
     strict.maxLengthRatio = 1.2;
     EXPECT_EQ(strict.check(source, source + QStringLiteral("!").repeated(12), DictationLocale()).kind,
               Guard::Verdict::Kind::accept);
     EXPECT_EQ(strict.check(source, source + QStringLiteral("!").repeated(13), DictationLocale()),
-              Guard::Verdict::reject(Guard::Rejection::of(Kind::tooLong)));
+              Guard::Verdict::reject(Guard::Rejection::of(RejectionKind::tooLong)));
 }
 
 TEST(DictationRefineGuard, NearMatchAllowsAThirdOfTheLongerWord) {

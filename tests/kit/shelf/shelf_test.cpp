@@ -13,14 +13,14 @@ namespace {
 using testing::letterId;
 using testing::letterIds;
 
-constexpr double kDate = 1767607200;  // 2026-01-05T10:00:00Z
+constexpr double kShelfDate = 1767607200;  // 2026-01-05T10:00:00Z
 
 // Items A, B, C … at /s/A, /s/B, /s/C ….
 QList<ShelfItem> lettered(const char* letters) {
     QList<ShelfItem> items;
     for (const Uuid& id : letterIds(letters)) {
         const char letter = static_cast<char>(id.bytes[15]);
-        items.append(ShelfItem(id, QStringLiteral("/s/") + QLatin1Char(letter), kDate));
+        items.append(ShelfItem(id, QStringLiteral("/s/") + QLatin1Char(letter), kShelfDate));
     }
     return items;
 }
@@ -65,9 +65,9 @@ TEST(Shelf, MoveTakesItemsInShelfOrderBeforeTheTarget) {
 }
 
 TEST(Shelf, InitKeepsTheFirstOfEachPathAndTheLastItemsWithinTheLimit) {
-    QList<ShelfItem> items = {ShelfItem(letterId('A'), QStringLiteral("/a/b"), kDate),
-                              ShelfItem(letterId('B'), QStringLiteral("/a/x/../b"), kDate),
-                              ShelfItem(letterId('C'), QStringLiteral("/a/c/"), kDate)};
+    QList<ShelfItem> items = {ShelfItem(letterId('A'), QStringLiteral("/a/b"), kShelfDate),
+                              ShelfItem(letterId('B'), QStringLiteral("/a/x/../b"), kShelfDate),
+                              ShelfItem(letterId('C'), QStringLiteral("/a/c/"), kShelfDate)};
     const Shelf deduplicated(items, 200);
     ASSERT_EQ(deduplicated.items().size(), 2);
     EXPECT_EQ(deduplicated.items()[0].path, u"/a/b");
@@ -82,7 +82,7 @@ TEST(Shelf, InitKeepsTheFirstOfEachPathAndTheLastItemsWithinTheLimit) {
 
     QList<ShelfItem> many;
     for (int i = 0; i < 250; ++i) {
-        many.append(ShelfItem(Uuid::random(), QStringLiteral("/f/%1").arg(i), kDate));
+        many.append(ShelfItem(Uuid::random(), QStringLiteral("/f/%1").arg(i), kShelfDate));
     }
     const Shelf trimmed(many, 200);
     ASSERT_EQ(trimmed.items().size(), 200);
@@ -93,44 +93,44 @@ TEST(Shelf, InitKeepsTheFirstOfEachPathAndTheLastItemsWithinTheLimit) {
 TEST(Shelf, AddAppendsNewFilesAndGathersTheDroppedOnes) {
     // Web URLs are ignored; the path is standardised.
     Shelf shelf(lettered("ABCD"));
-    EXPECT_TRUE(shelf.add({QUrl(QStringLiteral("https://example.org/x"))}, std::nullopt, kDate).isEmpty());
+    EXPECT_TRUE(shelf.add({QUrl(QStringLiteral("https://example.org/x"))}, std::nullopt, kShelfDate).isEmpty());
     EXPECT_EQ(order(shelf), u"ABCD");
 
-    const QList<ShelfItem> added = shelf.add(files({"/n/./x/../E", "/n/E", "/s/B"}), std::nullopt, kDate + 1);
+    const QList<ShelfItem> added = shelf.add(files({"/n/./x/../E", "/n/E", "/s/B"}), std::nullopt, kShelfDate + 1);
     ASSERT_EQ(added.size(), 1);  // E once, B was there
     EXPECT_EQ(added[0].path, u"/n/E");
-    EXPECT_EQ(added[0].addedAt, kDate + 1);
+    EXPECT_EQ(added[0].addedAt, kShelfDate + 1);
     // B (already there) and E gather at the end, in shelf order.
     EXPECT_EQ(order(shelf), u"ACDBE");
 
     // With a target: the dropped files stand directly before it.
-    const QList<ShelfItem> more = shelf.add(files({"/n/F", "/s/D"}), letterId('A'), kDate);
+    const QList<ShelfItem> more = shelf.add(files({"/n/F", "/s/D"}), letterId('A'), kShelfDate);
     ASSERT_EQ(more.size(), 1);
     EXPECT_EQ(order(shelf), u"DFACBE");
 
     // Re-dropping one file with no target returns nothing and moves it to the end.
-    EXPECT_TRUE(shelf.add(files({"/s/A"}), std::nullopt, kDate).isEmpty());
+    EXPECT_TRUE(shelf.add(files({"/s/A"}), std::nullopt, kShelfDate).isEmpty());
     EXPECT_EQ(order(shelf), u"DFCBEA");
 }
 
 TEST(Shelf, AddToAFullShelfTrimsTheOldestPositions) {
     QList<ShelfItem> full;
     for (int i = 0; i < 200; ++i) {
-        full.append(ShelfItem(Uuid::random(), QStringLiteral("/old/%1").arg(i), kDate));
+        full.append(ShelfItem(Uuid::random(), QStringLiteral("/old/%1").arg(i), kShelfDate));
     }
     Shelf shelf(full, 200);
     QList<QUrl> incoming;
     for (int i = 0; i < 205; ++i) {
         incoming.append(QUrl::fromLocalFile(QStringLiteral("/new/%1").arg(i)));
     }
-    const QList<ShelfItem> added = shelf.add(incoming, std::nullopt, kDate);
+    const QList<ShelfItem> added = shelf.add(incoming, std::nullopt, kShelfDate);
     ASSERT_EQ(added.size(), 200);
     EXPECT_EQ(added.first().path, u"/new/5");
     EXPECT_EQ(added.last().path, u"/new/204");
     EXPECT_EQ(shelf.items(), added);
 
     Shelf small(lettered("ABC"), 3);
-    const QList<ShelfItem> one = small.add(files({"/n/D"}), std::nullopt, kDate);
+    const QList<ShelfItem> one = small.add(files({"/n/D"}), std::nullopt, kShelfDate);
     ASSERT_EQ(one.size(), 1);
     EXPECT_EQ(order(small), u"BCD");
 }
@@ -197,7 +197,7 @@ TEST(Shelf, RemoveAndRemoveMissingKeepTheRestInOrder) {
 
 TEST(ShelfItem, MadeFromAURLHoldsTheStandardisedPath) {
     const ShelfItem item(QUrl::fromLocalFile(QStringLiteral("/home/u/./Docs/../Report final.pdf")), letterId('A'),
-                         kDate);
+                         kShelfDate);
     EXPECT_EQ(item.path, u"/home/u/Report final.pdf");
     EXPECT_EQ(item.name(), u"Report final.pdf");
     EXPECT_EQ(item.url(), QUrl::fromLocalFile(QStringLiteral("/home/u/Report final.pdf")));

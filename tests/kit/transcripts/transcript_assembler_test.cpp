@@ -17,7 +17,7 @@ using namespace Qt::Literals::StringLiterals;
 using Range = TranscriptAssembler::Range;
 using Options = TranscriptAssembler::Options;
 constexpr auto you = TranscriptSpeaker::you;
-constexpr auto call = TranscriptSpeaker::call;
+constexpr auto callSide = TranscriptSpeaker::call;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -75,8 +75,8 @@ TEST(TranscriptAssemblerTest, PlacesResultsOnTheSessionTimeLine) {
     };
     for (const auto& c : cases) {
         TranscriptAssembler assembler;
-        assembler.setOffset(call, c.offset);
-        EXPECT_TRUE(assembler.ingest(c.segment, call, c.now)) << c.what;
+        assembler.setOffset(callSide, c.offset);
+        EXPECT_TRUE(assembler.ingest(c.segment, callSide, c.now)) << c.what;
         ASSERT_EQ(assembler.turns().size(), 1u) << c.what;
         const auto& turn = assembler.turns().front();
         EXPECT_DOUBLE_EQ(turn.start, c.start) << c.what;
@@ -90,8 +90,8 @@ TEST(TranscriptAssemblerTest, PlacesResultsOnTheSessionTimeLine) {
 TEST(TranscriptAssemblerTest, OffsetsAndOptionsAreSanitised) {
     TranscriptAssembler assembler;
     assembler.setOffset(you, kInf);
-    assembler.setOffset(call, kNaN);
-    EXPECT_EQ(assembler.offsets(), (std::map<TranscriptSpeaker, double>{{you, 0}, {call, 0}}));
+    assembler.setOffset(callSide, kNaN);
+    EXPECT_EQ(assembler.offsets(), (std::map<TranscriptSpeaker, double>{{you, 0}, {callSide, 0}}));
 
     const Options options(-1, kNaN, -0.5, -3, kNaN, -2);
     EXPECT_EQ(options, Options(0, 0, 0, 0, 0, 0));
@@ -101,21 +101,21 @@ TEST(TranscriptAssemblerTest, OffsetsAndOptionsAreSanitised) {
 
 TEST(TranscriptAssemblerTest, PartialResultsBecomeFinalTurns) {
     TranscriptAssembler assembler;
-    EXPECT_TRUE(assembler.ingest(partial("hello", 0.0, 0.5), call, 1));
-    const Uuid id = assembler.volatileTurns().at(call).id;
-    EXPECT_FALSE(assembler.ingest(partial(" hello\n", 0.0, 0.5), call, 1.2)) << "the same text and times";
-    EXPECT_TRUE(assembler.ingest(partial("hello there", 0.0, 0.9), call, 1.4));
-    EXPECT_EQ(assembler.volatileTurns().at(call).id, id);
+    EXPECT_TRUE(assembler.ingest(partial("hello", 0.0, 0.5), callSide, 1));
+    const Uuid id = assembler.volatileTurns().at(callSide).id;
+    EXPECT_FALSE(assembler.ingest(partial(" hello\n", 0.0, 0.5), callSide, 1.2)) << "the same text and times";
+    EXPECT_TRUE(assembler.ingest(partial("hello there", 0.0, 0.9), callSide, 1.4));
+    EXPECT_EQ(assembler.volatileTurns().at(callSide).id, id);
     EXPECT_TRUE(assembler.turns().empty());
 
-    EXPECT_TRUE(assembler.ingest(final("Hello there.", 0.0, 1.0), call, 1.5));
+    EXPECT_TRUE(assembler.ingest(final("Hello there.", 0.0, 1.0), callSide, 1.5));
     ASSERT_EQ(assembler.turns().size(), 1u);
     EXPECT_EQ(assembler.turns().front().id, id) << "the line keeps its identity";
     EXPECT_EQ(assembler.turns().front().text, u"Hello there.");
     EXPECT_TRUE(assembler.volatileTurns().empty());
 
     // The next line gets a new id.
-    assembler.ingest(final("Bye.", 2.0, 2.5), call, 3);
+    assembler.ingest(final("Bye.", 2.0, 2.5), callSide, 3);
     EXPECT_NE(assembler.turns().back().id, id);
 }
 
@@ -147,13 +147,13 @@ TEST(TranscriptAssemblerTest, KeepsTurnsInTurnOrder) {
     TranscriptAssembler assembler;
     assembler.ingest(final("alpha", 5.0, 6.0), you, 0);
     assembler.ingest(final("bravo", 1.0, 2.0), you, 0);
-    assembler.ingest(final("charlie", 5.0, 5.5), call, 0);  // equal start: the call side first
-    assembler.ingest(final("delta", 5.0, 5.2), call, 0);    // one side: shorter first
-    assembler.ingest(final("echo", 5.0, 5.2), call, 0);     // equal in all: arrival order
+    assembler.ingest(final("charlie", 5.0, 5.5), callSide, 0);  // equal start: the callSide side first
+    assembler.ingest(final("delta", 5.0, 5.2), callSide, 0);    // one side: shorter first
+    assembler.ingest(final("echo", 5.0, 5.2), callSide, 0);     // equal in all: arrival order
     assembler.ingest(final("foxtrot", 9.0, 9.5), you, 0);
     std::vector<Span> expected{
-        {u"bravo"_s, you, 1, 2},    {u"delta"_s, call, 5, 5.2}, {u"echo"_s, call, 5, 5.2},
-        {u"charlie"_s, call, 5, 5.5}, {u"alpha"_s, you, 5, 6},    {u"foxtrot"_s, you, 9, 9.5},
+        {u"bravo"_s, you, 1, 2},    {u"delta"_s, callSide, 5, 5.2}, {u"echo"_s, callSide, 5, 5.2},
+        {u"charlie"_s, callSide, 5, 5.5}, {u"alpha"_s, you, 5, 6},    {u"foxtrot"_s, you, 9, 9.5},
     };
     EXPECT_EQ(spans(assembler.turns()), expected);
     EXPECT_DOUBLE_EQ(assembler.latestEnd(), 9.5);
@@ -171,7 +171,7 @@ TEST(TranscriptAssemblerTest, KeepsTurnsInTurnOrder) {
 
 TEST(TranscriptAssemblerTest, DropsWhatTheMicrophoneHeardOfTheCall) {
     TranscriptAssembler assembler;
-    assembler.ingest(final("Great, thanks everyone!", 9.9, 11.1), call, 11.2);
+    assembler.ingest(final("Great, thanks everyone!", 9.9, 11.1), callSide, 11.2);
     EXPECT_FALSE(assembler.ingest(final("great thanks everyone", 10.0, 11.0), you, 11.3));
     EXPECT_EQ(assembler.droppedEchoes(), 1);
     EXPECT_EQ(assembler.turns().size(), 1u);
@@ -185,7 +185,7 @@ TEST(TranscriptAssemblerTest, DropsWhatTheMicrophoneHeardOfTheCall) {
 
     // A partial echo is removed quietly, no counter moves.
     EXPECT_TRUE(assembler.ingest(partial("see you", 40.0, 40.5), you, 40.6));
-    assembler.ingest(partial("see you Friday", 40.0, 41.0), call, 41.0);
+    assembler.ingest(partial("see you Friday", 40.0, 41.0), callSide, 41.0);
     EXPECT_TRUE(assembler.ingest(partial("see you fri", 40.1, 40.9), you, 41.1)) << "the old partial went away";
     EXPECT_FALSE(assembler.volatileTurns().contains(you));
     EXPECT_EQ(assembler.droppedEchoes(), 1);
@@ -208,7 +208,7 @@ TEST(TranscriptAssemblerTest, AShortUtteranceMustMatchExactlyAndLieInTheCall) {
     };
     for (const auto& c : cases) {
         TranscriptAssembler assembler;
-        assembler.ingest(final("Yes.", 10.0, 10.5), call, 10.5);  // widened: 9.4–11.1
+        assembler.ingest(final("Yes.", 10.0, 10.5), callSide, 10.5);  // widened: 9.4–11.1
         assembler.ingest(final(c.text, c.start, c.end), you, 12);
         EXPECT_EQ(assembler.droppedEchoes(), c.echo ? 1 : 0) << c.what;
         EXPECT_EQ(assembler.turns().size(), c.echo ? 1u : 2u) << c.what;
@@ -224,10 +224,10 @@ TEST(TranscriptAssemblerTest, ALateCallTurnRemovesTheEarlierEcho) {
     EXPECT_EQ(assembler.turns().size(), 3u);
     ASSERT_TRUE(assembler.volatileTurns().contains(you));
 
-    EXPECT_TRUE(assembler.ingest(final("See you next week!", 19.9, 21.4), call, 21.8));
+    EXPECT_TRUE(assembler.ingest(final("See you next week!", 19.9, 21.4), callSide, 21.8));
     EXPECT_EQ(spans(assembler.turns()), (std::vector<Span>{
                                             {u"ok"_s, you, 18.0, 18.3},
-                                            {u"See you next week!"_s, call, 19.9, 21.4},
+                                            {u"See you next week!"_s, callSide, 19.9, 21.4},
                                             {u"Bye all"_s, you, 40, 41},
                                         }));
     EXPECT_EQ(assembler.droppedEchoes(), 1);
@@ -237,7 +237,7 @@ TEST(TranscriptAssemblerTest, ALateCallTurnRemovesTheEarlierEcho) {
 TEST(TranscriptAssemblerTest, ExclusionsMergeAndRemoveDictation) {
     TranscriptAssembler assembler;
     assembler.ingest(final("keep me", 1.0, 2.0), you, 2);
-    assembler.ingest(final("call words", 5.0, 6.0), call, 6);
+    assembler.ingest(final("call words", 5.0, 6.0), callSide, 6);
     EXPECT_FALSE(assembler.exclude({5.0, 8.0}));
     EXPECT_EQ(assembler.exclusions(), (std::vector<Range>{{4.6, 8.4}}));
 
@@ -252,7 +252,7 @@ TEST(TranscriptAssemblerTest, ExclusionsMergeAndRemoveDictation) {
     EXPECT_EQ(assembler.droppedDictation(), 1);
     EXPECT_FALSE(assembler.volatileTurns().contains(you));
     EXPECT_EQ(spans(assembler.turns()),
-              (std::vector<Span>{{u"keep me"_s, you, 1, 2}, {u"call words"_s, call, 5, 6}}))
+              (std::vector<Span>{{u"keep me"_s, you, 1, 2}, {u"call words"_s, callSide, 5, 6}}))
         << "call turns are never excluded";
 
     // Later results inside are dropped on arrival; partials without counting.
@@ -294,10 +294,10 @@ TEST(TranscriptAssemblerTest, ExclusionTakesTheMidpointOrHalfTheTurn) {
 
 TEST(TranscriptAssemblerTest, RecentTurnsAndEdits) {
     TranscriptAssembler assembler;
-    assembler.ingest(final("one", 1.0, 2.0), call, 2);
+    assembler.ingest(final("one", 1.0, 2.0), callSide, 2);
     assembler.ingest(final("two", 3.0, 4.0), you, 4);
-    assembler.ingest(final("three", 5.0, 6.0), call, 6);
-    assembler.ingest(partial("four", 7.0, 7.5), call, 7.5);
+    assembler.ingest(final("three", 5.0, 6.0), callSide, 6);
+    assembler.ingest(partial("four", 7.0, 7.5), callSide, 7.5);
     assembler.ingest(partial("five", 6.5, 7.0), you, 7.5);
 
     const auto texts = [](const std::vector<TranscriptTurn>& turns) {
@@ -314,7 +314,7 @@ TEST(TranscriptAssemblerTest, RecentTurnsAndEdits) {
 
     const Uuid callID = assembler.turns()[0].id;
     const Uuid youID = assembler.turns()[1].id;
-    const Uuid partialID = assembler.volatileTurns().at(call).id;
+    const Uuid partialID = assembler.volatileTurns().at(callSide).id;
     EXPECT_TRUE(assembler.toggleStar(youID));
     EXPECT_TRUE(assembler.turns()[1].starred);
     EXPECT_TRUE(assembler.toggleStar(youID));
@@ -327,7 +327,7 @@ TEST(TranscriptAssemblerTest, RecentTurnsAndEdits) {
     assembler.setSpeakerLabel(u"Speaker 1"_s, partialID);
     EXPECT_EQ(assembler.turns()[0].speakerLabel, u"Speaker 2"_s);
     EXPECT_FALSE(assembler.turns()[1].speakerLabel);
-    EXPECT_FALSE(assembler.volatileTurns().at(call).speakerLabel);
+    EXPECT_FALSE(assembler.volatileTurns().at(callSide).speakerLabel);
     assembler.setSpeakerLabel(std::nullopt, callID);
     EXPECT_FALSE(assembler.turns()[0].speakerLabel);
 
