@@ -147,7 +147,7 @@ TEST(TranscriptAssemblerTest, KeepsTurnsInTurnOrder) {
     TranscriptAssembler assembler;
     assembler.ingest(final("alpha", 5.0, 6.0), you, 0);
     assembler.ingest(final("bravo", 1.0, 2.0), you, 0);
-    assembler.ingest(final("charlie", 5.0, 5.5), callSide, 0);  // equal start: the callSide side first
+    assembler.ingest(final("charlie", 5.0, 5.5), callSide, 0);  // equal start: the call side first
     assembler.ingest(final("delta", 5.0, 5.2), callSide, 0);    // one side: shorter first
     assembler.ingest(final("echo", 5.0, 5.2), callSide, 0);     // equal in all: arrival order
     assembler.ingest(final("foxtrot", 9.0, 9.5), you, 0);
