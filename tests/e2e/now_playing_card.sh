@@ -65,8 +65,11 @@ run_pass() {
             || { cat "$out" "$calls"; fail "Skip Back 10 Seconds did not call Seek(-10000000)"; }
     else
         # The player is paused (the click) at 60 s (the drag), as its Seeked signal says.
+        # Both readers follow the player; the command goes to the one the card shows, so
+        # the helper's report must be the latest.
         echo "seeked 60000000" >&8
-        wait_until "grep -q '^elapsed 60$' '$out'" 10 || { cat "$out"; fail "the helper did not report the playhead at 60 s"; }
+        wait_until "[ \"\$(grep -E '^(source|elapsed) ' '$out' | tail -n 2 | tr '\n' ' ')\" = 'source adapter elapsed 60 ' ]" 10 \
+            || { cat "$out"; fail "the helper did not report the playhead at 60 s"; }
         command action Skip Back 10 Seconds
         wait_until "grep -q '^SetPosition /org/example/track/1 50000000$' '$calls'" 10 \
             || { cat "$out" "$calls"; fail "Skip Back 10 Seconds did not call SetPosition(trackid, 50000000) through the helper"; }

@@ -1,8 +1,8 @@
 // The now-playing card as the home tab shows it, offscreen, over the real now-playing
 // service on the session bus's MPRIS players. With "--any-app" "Show media from any app" is
 // on (the now-playing helper follows the players), else only the players' own provider.
-// Prints "ready", "info …" and "elapsed <whole seconds>" on each change of the followed
-// track, and reads commands from stdin: "click N" (a synthesised click on
+// Prints "ready", "info …", "source <reader>" and "elapsed <whole seconds>" on each change
+// of the followed track, and reads commands from stdin: "click N" (a synthesised click on
 // transport button N), "drag F" (a drag along the scrub bar released at fraction F),
 // "actions" (prints "actions " and the card's accessible action names joined by "|"),
 // "action NAME" (performs that accessible action).
@@ -95,6 +95,9 @@ NowPlayingCard { width: 360; height: 104 }
         const auto info = service->info();
         say(info ? QStringLiteral("info %1 playing=%2").arg(info->title).arg(int(info->isPlaying))
                  : QStringLiteral("info none"));
+        if (info) {
+            say(QStringLiteral("source %1").arg(NowPlayingInfo::toString(info->source)));
+        }
         if (info && info->elapsed) {
             say(QStringLiteral("elapsed %1").arg(qint64(*info->elapsed)));
         }
