@@ -52,10 +52,10 @@ snapshot() {
 # A spring that stalls on a loaded machine can look settled for a moment: the picture is
 # taken again until it matches, and the last one taken is what a failure reports.
 snapshot_and_compare() {
-    if [ -z "${ORBLY_UPDATE_REFERENCES:-}" ]; then
-        wait_until "snapshot '$1' && close_to_reference '$1' '$2'" 30
-    else
+    if [ -n "${ORBLY_UPDATE_REFERENCES:-}" ]; then
         snapshot "$1"
+    elif wait_until "snapshot '$1' && close_to_reference '$1' '$2'" 30; then
+        return
     fi
     compare_with_reference "$1" "$2"
 }

@@ -59,6 +59,11 @@ wait_for_log() {
 
 log_lines() { wc -l <"$E2E_DIR/orbly.log"; }
 
+# The app's window is up before it watches the pointer: a move in between would go unseen.
+wait_for_pointer_watch() {
+    wait_for_log "following the pointer" 30 || { cat "$E2E_DIR/orbly.log"; fail "the app does not watch the pointer"; }
+}
+
 # What process $1 has cost: its CPU ticks (user and system), and its wakeups (the times
 # its threads went to sleep again, as a thread does after each timer or event).
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
@@ -169,11 +174,10 @@ compare_with_reference() {
         return
     fi
     [ -f "$reference" ] || fail "no reference $reference (ORBLY_UPDATE_REFERENCES=1 makes it)"
+    close_to_reference "$picture" "$reference" && return
     differing=$(differing_pixels "$picture" "$reference")
-    if ! [ "${differing%%.*}" -lt 500 ] 2>/dev/null; then
-        mkdir -p "$kept" && cp "$picture" "$kept/$(basename "$reference")"
-        fail "$(basename "$reference") differs from the screen in $differing pixels (kept in $kept)"
-    fi
+    mkdir -p "$kept" && cp "$picture" "$kept/$(basename "$reference")"
+    fail "$(basename "$reference") differs from the screen in $differing pixels (kept in $kept)"
 }
 
 # A private system bus: DBUS_SYSTEM_BUS_ADDRESS points at it once this returns;

@@ -54,8 +54,7 @@ close_panel() {
 xdotool mousemove 100 400
 start_orbly
 wait_until '[ -n "$(panel_window)" ] && [ -n "$(panel_x)" ]' 30 || { cat "$E2E_DIR/orbly.log"; fail "no panel window"; }
-# The window is up before the pointer is watched: a move in between would go unseen.
-wait_for_log "following the pointer" 30 || { cat "$E2E_DIR/orbly.log"; fail "the app does not watch the pointer"; }
+wait_for_pointer_watch
 left=$(panel_x)
 # Where the panel goes on the second monitor, and that monitor's id as the app names it.
 lines=$(log_lines)

@@ -48,8 +48,7 @@ xdotool mousemove 100 500
 start_orbly
 wait_until '[ -n "$(panel_window)" ] && [ "$(panel_x)" = $left ]' 30 || { cat "$E2E_DIR/orbly.log"; fail "panel not on the left monitor"; }
 echo "start: left monitor"
-# The window is up before the pointer is watched: a move in between would go unseen.
-wait_for_log "following the pointer" 30 || { cat "$E2E_DIR/orbly.log"; fail "the app does not watch the pointer"; }
+wait_for_pointer_watch
 
 # Collapsed: the pill, black, with the background showing around it in the window.
 wait_until '[ "$(screen_pixel $((left + 320)) 18)" = "0,0,0" ]' 30 || fail "no pill drawn"

@@ -96,16 +96,16 @@ TEST(NotchRootView, DrawsThePillAndThePanelWhereTheModelPlacesThem) {
         << fixture.errors().toStdString();
     QQuickItem* surface = fixture.findItem(QStringLiteral("notchSurface"));
     ASSERT_NE(surface, nullptr);
+    const auto frame = [surface] { return QRectF(surface->x(), surface->y(), surface->width(), surface->height()); };
     EXPECT_TRUE(surface->isVisible());
-    EXPECT_EQ(QRectF(surface->x(), surface->y(), surface->width(), surface->height()), QRectF(236, 4, 168, 28));
+    EXPECT_EQ(frame(), QRectF(236, 4, 168, 28));
 
     // The surface springs to its new frame (waited for: a loaded machine draws the spring's
     // frames late).
     model.setPresentation(NotchPresentation::expanded);
     const QRectF open(0, 4, 640, 190);
-    QTest::qWaitFor([&] { return QRectF(surface->x(), surface->y(), surface->width(), surface->height()) == open; },
-                    10000);
-    EXPECT_EQ(QRectF(surface->x(), surface->y(), surface->width(), surface->height()), open);
+    QTest::qWaitFor([&] { return frame() == open; }, 10000);
+    EXPECT_EQ(frame(), open);
 
     model.setGeometry(std::nullopt);
     fixture.settle();

@@ -97,9 +97,9 @@ NowPlayingCard { width: 360; height: 104 }
                  : QStringLiteral("info none"));
         if (info) {
             say(QStringLiteral("source %1").arg(NowPlayingInfo::toString(info->source)));
-        }
-        if (info && info->elapsed) {
-            say(QStringLiteral("elapsed %1").arg(qint64(*info->elapsed)));
+            if (info->elapsed) {
+                say(QStringLiteral("elapsed %1").arg(qint64(*info->elapsed)));
+            }
         }
     });
 
