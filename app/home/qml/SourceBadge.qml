@@ -9,7 +9,8 @@ import Orbly.Activities
 Item {
     id: badge
     property var badge: ({})
-    readonly property bool clickable: badge.clickable === true
+    // The id and the property share a name: the model's map is badge.badge.
+    readonly property bool clickable: badge.badge.clickable === true
     signal clicked()
 
     width: 20; height: 20

@@ -16,6 +16,8 @@
 #include <QPainter>
 #include <QQmlComponent>
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -185,6 +187,62 @@ Rectangle {
     const QRectF inCard = list->mapRectToItem(qml.findItem(QStringLiteral("card")), list->boundingRect());
     EXPECT_GT(inCard.height(), 50);
     EXPECT_NEAR(inCard.right(), 360 - 6, 0.5);  // 6 pt from the trailing edge
+}
+
+// A click on the source badge opens the source list when there is another player to
+// choose, and does nothing when the followed one is alone.
+TEST_F(NowPlayingCardView, BadgeClickOpensTheSourceList) {
+    NotchLook::shared().setSnapshotDate({});
+    struct Case {
+        const char* name;
+        bool otherPlayer;
+        QString tooltip;
+        QString openList;
+    };
+    const Case cases[] = {
+        {"two players", true, QStringLiteral("Playing from Spotify. Click to choose the source."),
+         QStringLiteral("sources")},
+        {"one player", false, QStringLiteral("Spotify"), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        card->closeList();
+        test::QmlFixture qml;
+        corvana::prepareEngine(qml.engine());
+        ASSERT_TRUE(qml.loadData(QByteArrayLiteral(R"(
+import QtQuick
+import Orbly.App
+Rectangle {
+    property QtObject model
+    width: 360; height: 104
+    color: "black"
+    NowPlayingCard { anchors.fill: parent; model: parent.model }
+})"),
+                                 {{QStringLiteral("model"), QVariant::fromValue<QObject*>(card.get())}}))
+            << qml.errors().toStdString();
+        std::vector<NowPlayingInfo> sessions{testing::track(QStringLiteral("Hoppípolla"), true, 60, 240)};
+        if (c.otherPlayer) {
+            sessions.push_back(
+                testing::track(QStringLiteral("Clip"), false, 0, 200, QStringLiteral("org.example.Video")));
+        }
+        provider->report(sessions);
+        qml.settle();
+        QQuickItem* badge = qml.findItem(QStringLiteral("sourceBadge"));
+        ASSERT_NE(badge, nullptr);
+        ASSERT_TRUE(badge->isVisible());
+        EXPECT_EQ(badge->property("clickable").toBool(), c.otherPlayer);
+        EXPECT_EQ(card->badge().value(QStringLiteral("tooltip")).toString(), c.tooltip);
+
+        const QPoint centre = badge->mapToScene(QPointF(badge->width() / 2, badge->height() / 2)).toPoint();
+        QTest::mouseClick(qml.window(), Qt::LeftButton, {}, centre);
+        qml.settle(300);
+        EXPECT_EQ(card->openListName(), c.openList);
+        EXPECT_EQ(qml.findItem(QStringLiteral("listOverlay"))->isVisible(), !c.openList.isEmpty());
+        if (!c.openList.isEmpty()) {
+            // The list offers both players.
+            EXPECT_EQ(card->listRows().size(), 2);
+        }
+    }
 }
 
 // Assistive technologies see the card with its four named actions, and the scrub bar's
