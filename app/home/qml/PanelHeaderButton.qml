@@ -48,6 +48,9 @@ Item {
                 button.clicked()
         }
     }
+    // The shared tip takes the attached text only while it shows, not while it waits out
+    // its delay: a click then (which changes the help text) would leave the old text up.
+    onHelpTextChanged: if (mouse.containsMouse && Controls.ToolTip.toolTip) Controls.ToolTip.toolTip.text = helpText
     Controls.ToolTip.visible: mouse.containsMouse
     Controls.ToolTip.delay: 800
     Controls.ToolTip.text: helpText

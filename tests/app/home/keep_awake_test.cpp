@@ -386,6 +386,65 @@ Rectangle {
     EXPECT_EQ(button->property("helpText").toString(), QStringLiteral("Keep Awake"));
 }
 
+// The tooltip a person sees names what a click on the button would do next, whether the
+// click came before the tooltip appeared or while it showed.
+TEST_F(KeepAwakeViews, TheHeaderButtonTooltipFollowsTheState) {
+    // The visible texts over the window other than the button's own, as a person reads them.
+    const auto shownTexts = [](QQuickWindow* window) {
+        QStringList texts;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+            if (!item->isVisible()) {
+                return;
+            }
+            if (const QVariant text = item->property("text");
+                text.isValid() && item->objectName() != QLatin1String("headerButton_keepAwake")) {
+                if (const QString value = text.toString();
+                    value == QLatin1String("Keep Awake") || value == QLatin1String("Turn Off Keep Awake")) {
+                    texts << value;
+                }
+            }
+            for (QQuickItem* child : item->childItems()) {
+                walk(child);
+            }
+        };
+        walk(window->contentItem());
+        return texts;
+    };
+    struct Case {
+        const char* name;
+        bool clickBeforeTooltip;
+    };
+    for (const Case c : {Case{"click while it shows", false}, Case{"click before the tooltip shows", true}}) {
+        SCOPED_TRACE(c.name);
+        f.service.turnOff();
+        test::QmlFixture qml;
+        corvana::prepareEngine(qml.engine());
+        ASSERT_TRUE(qml.loadData(R"(
+import QtQuick
+import Orbly.App
+Rectangle {
+    width: 300
+    height: 200
+    color: "black"
+    KeepAwakeHeaderButton { objectName: "headerButton_keepAwake"; x: 140; y: 90 }
+})"))
+            << qml.errors().toStdString();
+        qml.settle(20);
+        QQuickItem* button = qml.findItem(QStringLiteral("headerButton_keepAwake"));
+        ASSERT_NE(button, nullptr);
+        const QPoint at = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+        QTest::mouseMove(qml.window(), at);
+        if (!c.clickBeforeTooltip) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return shownTexts(qml.window()) == QStringList{"Keep Awake"}; }, 10000));
+        }
+        QTest::mouseClick(qml.window(), Qt::LeftButton, Qt::NoModifier, at);
+        ASSERT_TRUE(f.service.isOn());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !shownTexts(qml.window()).isEmpty(); }, 10000));
+        qml.settle(20);
+        EXPECT_EQ(shownTexts(qml.window()), QStringList{"Turn Off Keep Awake"});
+    }
+}
+
 TEST_F(KeepAwakeViews, TheEarGlyphShowsOnlyWhileOn) {
     ASSERT_TRUE(fixture.load(QUrl(QStringLiteral("qrc:/Orbly/App/activities/qml/EarsView.qml")),
                              {{QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(&model)},
