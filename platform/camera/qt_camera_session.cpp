@@ -7,6 +7,8 @@
 #include <QCameraDevice>
 #include <QMediaCaptureSession>
 #include <QMediaDevices>
+#include <QVideoFrame>
+#include <QVideoSink>
 
 namespace orbly::platform {
 
@@ -19,8 +21,11 @@ QtCameraSession::~QtCameraSession() {
     }
     if (session_) {
         session_->setCamera(nullptr);
-        session_->setVideoOutput(nullptr);
     }
+    // The frame sink goes while still attached (the pipeline takes its element down), then
+    // the session.
+    frames_.reset();
+    session_.reset();
 }
 
 void QtCameraSession::prepare() {
@@ -28,6 +33,13 @@ void QtCameraSession::prepare() {
         return;
     }
     session_ = std::make_unique<QMediaCaptureSession>();
+    frames_ = std::make_unique<QVideoSink>();
+    session_->setVideoSink(frames_.get());
+    QObject::connect(frames_.get(), &QVideoSink::videoFrameChanged, frames_.get(), [this](const QVideoFrame& frame) {
+        if (outputSink_) {
+            outputSink_->setVideoFrame(frame);
+        }
+    });
     devices_ = std::make_unique<QMediaDevices>();
     QObject::connect(devices_.get(), &QMediaDevices::videoInputsChanged, devices_.get(), [this] {
         qCDebug(lcPlatform) << "camera: video inputs changed," << QMediaDevices::videoInputs().size() << "listed";
@@ -136,14 +148,22 @@ void QtCameraSession::resetIfDisconnected() {
 
 void QtCameraSession::attachPreview(QObject* output) {
     prepare();
-    if (session_->videoOutput() != output) {
-        session_->setVideoOutput(output);
+    if (!output || output_ == output) {
+        return;
     }
+    // A QML VideoOutput offers its sink as a property; a sink may be given itself.
+    auto* sink = qobject_cast<QVideoSink*>(output);
+    if (!sink) {
+        sink = output->property("videoSink").value<QVideoSink*>();
+    }
+    output_ = output;
+    outputSink_ = sink;
 }
 
 void QtCameraSession::detachPreview(QObject* output) {
-    if (session_ && output && session_->videoOutput() == output) {
-        session_->setVideoOutput(nullptr);
+    if (output && output_ == output) {
+        output_ = nullptr;
+        outputSink_ = nullptr;
     }
 }
 

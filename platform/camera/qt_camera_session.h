@@ -4,6 +4,7 @@
 #include "platform/camera/camera_start_watch.h"
 
 #include <QMetaObject>
+#include <QPointer>
 
 #include <memory>
 #include <vector>
@@ -11,6 +12,7 @@
 class QCamera;
 class QMediaCaptureSession;
 class QMediaDevices;
+class QVideoSink;
 
 namespace orbly::platform {
 
@@ -20,6 +22,12 @@ namespace orbly::platform {
 // the camera to run or fail, at most kCameraStartTimeout seconds. Cameras coming and going
 // are QMediaDevices::videoInputsChanged. Qt Multimedia (and so GStreamer) loads at the
 // first start or preview, not at launch.
+//
+// The session renders into a sink of its own for its whole life and hands each frame to
+// the attached output's sink. A view's sink taken out of the pipeline while it lives is
+// later dropped with its element short of the NULL state (GStreamer's "Trying to dispose
+// element" CRITICAL, each time the mirror pane closes); this way no view's sink ever
+// enters the pipeline.
 class QtCameraSession final : public CameraSession {
 public:
     explicit QtCameraSession(CameraStartWatch::Schedule schedule = {});
@@ -38,6 +46,10 @@ private:
 
     std::unique_ptr<QMediaDevices> devices_;
     std::unique_ptr<QMediaCaptureSession> session_;
+    // Declared after the session: it goes first, while still in the pipeline.
+    std::unique_ptr<QVideoSink> frames_;
+    QPointer<QObject> output_;
+    QPointer<QVideoSink> outputSink_;
     std::unique_ptr<QCamera> camera_;
     std::vector<QMetaObject::Connection> cameraConnections_;
     bool configured_ = false;

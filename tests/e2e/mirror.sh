@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The camera mirror in the real app, on Qt Multimedia with GStreamer, on a machine without
 # a camera: the header's mirror button opens the pane, which shows "No camera found." and
-# turns the button into "Hide Mirror"; selecting a tab closes the pane again. Skipped (77)
-# where a camera is plugged in.
+# turns the button into "Hide Mirror"; selecting a tab closes the pane again, and nothing
+# logged a CRITICAL on the way. Skipped (77) where a camera is plugged in.
 set -u
 build=$1
 here=$(dirname "$0")
@@ -67,3 +67,10 @@ echo "selecting a tab closes the mirror pane"
 # Quitting with Qt Multimedia loaded ends cleanly.
 stop_orbly || { tail -20 "$E2E_DIR/orbly.log"; fail "the app did not quit cleanly after the mirror"; }
 echo "the app quits cleanly"
+
+# Nothing below Qt complained about the pipeline: every element went down to NULL before
+# it was let go.
+if grep -n -A3 'CRITICAL' "$E2E_DIR/orbly.log"; then
+    fail "the mirror's start and stop logged a CRITICAL"
+fi
+echo "starting and stopping the mirror logs no CRITICAL"
