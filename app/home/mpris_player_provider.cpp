@@ -12,6 +12,7 @@
 #include <QFile>
 
 #include <cmath>
+#include <tuple>
 
 namespace orbly {
 
@@ -52,12 +53,34 @@ const MprisPlayerProvider::Player* MprisPlayerProvider::player(const QString& bu
     return nullptr;
 }
 
+const MprisPlayerProvider::Instance* MprisPlayerProvider::followed(const QString& bundleID, QString* busName) const {
+    // Instances with a track first; among them, as among the rest, the one that started
+    // playing last, else the one that changed last.
+    const Instance* best = nullptr;
+    for (const auto& [name, instance] : instances_) {
+        if (instance.bundleID != bundleID) {
+            continue;
+        }
+        const auto rank = [](const Instance& i) {
+            const bool playing = i.info && i.info->isPlaying;
+            return std::tuple(i.info.has_value(), playing, playing ? i.playingSince : 0, i.changedAt);
+        };
+        if (!best || rank(instance) > rank(*best)) {
+            best = &instance;
+            if (busName) {
+                *busName = name;
+            }
+        }
+    }
+    return best;
+}
+
 std::optional<QString> MprisPlayerProvider::busName(const QString& bundleID) const {
-    const auto it = busNames_.find(bundleID);
-    if (it == busNames_.end()) {
+    QString name;
+    if (!followed(bundleID, &name)) {
         return std::nullopt;
     }
-    return it->second;
+    return name;
 }
 
 void MprisPlayerProvider::start() {
@@ -96,8 +119,7 @@ void MprisPlayerProvider::stop() {
     connections_.clear();
     client_.stop();
     sessions_.clear();
-    states_.clear();
-    busNames_.clear();
+    instances_.clear();
     dirty_.clear();
 }
 
@@ -118,21 +140,31 @@ void MprisPlayerProvider::identify(const QString& name) {
         if (!found) {
             return;
         }
-        self->busNames_[found->bundleID] = name;
-        self->query(found->bundleID);
+        Instance& instance = self->instances_[name];
+        instance.bundleID = found->bundleID;
+        instance.changedAt = ++self->sequence_;
+        self->query(name);
     });
 }
 
 void MprisPlayerProvider::playerVanished(const QString& name) {
-    for (auto it = busNames_.begin(); it != busNames_.end();) {
-        if (it->second != name) {
-            ++it;
-            continue;
-        }
-        const QString bundleID = it->first;
-        it = busNames_.erase(it);
-        states_.erase(bundleID);
-        store(bundleID, std::nullopt);
+    const auto it = instances_.find(name);
+    if (it == instances_.end()) {
+        return;
+    }
+    const QString bundleID = it->second.bundleID;
+    instances_.erase(it);
+    update(bundleID);
+    // Another instance takes over: read it afresh.
+    if (const auto next = busName(bundleID)) {
+        query(*next);
+    }
+}
+
+void MprisPlayerProvider::touch(Instance& instance, bool wasPlaying) {
+    instance.changedAt = ++sequence_;
+    if (instance.info && instance.info->isPlaying && !wasPlaying) {
+        instance.playingSince = instance.changedAt;
     }
 }
 
@@ -141,79 +173,99 @@ void MprisPlayerProvider::propertiesChanged(const QString& name, const QVariantM
     if (!running_) {
         return;
     }
-    for (const auto& [bundleID, busName] : busNames_) {
-        if (busName != name) {
-            continue;
-        }
-        const QString id = bundleID;
-        MprisPlayerState& state = states_[id];
-        const double now = clock_.now();
-        state.apply(changed, invalidated, now);
-        if (state.properties.value(MprisNowPlaying::Property::playbackStatus).toString() == QLatin1String("Stopped")) {
-            store(id, std::nullopt);
-            return;
-        }
-        if (auto info = state.nowPlayingInfo(id, now)) {
-            info->source = player(id)->source;
-            if (const auto stored = sessions_.find(id);
-                stored != sessions_.end() && stored->second.title == info->title && stored->second.artist == info->artist) {
-                if (!info->elapsed) {
-                    info->elapsed = stored->second.elapsed;
-                }
-                if (!info->artworkURL) {
-                    info->artworkURL = stored->second.artworkURL;
-                }
-                if (!info->duration) {
-                    info->duration = stored->second.duration;
-                }
-            }
-            store(id, info);
-        }
-        query(id);
+    const auto it = instances_.find(name);
+    if (it == instances_.end()) {
         return;
     }
+    Instance& instance = it->second;
+    const QString id = instance.bundleID;
+    const bool wasPlaying = instance.info && instance.info->isPlaying;
+    const double now = clock_.now();
+    instance.state.apply(changed, invalidated, now);
+    if (instance.state.properties.value(MprisNowPlaying::Property::playbackStatus).toString() ==
+        QLatin1String("Stopped")) {
+        instance.info.reset();
+        touch(instance, wasPlaying);
+        update(id);
+        return;
+    }
+    if (auto info = instance.state.nowPlayingInfo(id, now)) {
+        info->source = player(id)->source;
+        if (const auto& stored = instance.info;
+            stored && stored->title == info->title && stored->artist == info->artist) {
+            if (!info->elapsed) {
+                info->elapsed = stored->elapsed;
+            }
+            if (!info->artworkURL) {
+                info->artworkURL = stored->artworkURL;
+            }
+            if (!info->duration) {
+                info->duration = stored->duration;
+            }
+        }
+        instance.info = std::move(info);
+    }
+    touch(instance, wasPlaying);
+    update(id);
+    query(name);
 }
 
 void MprisPlayerProvider::refresh() {
     if (!running_) {
         return;
     }
-    for (const Player& p : players()) {
-        const auto name = busName(p.bundleID);
-        if (name && client_.hasOwner(*name)) {
-            query(p.bundleID);
-        } else if (sessions_.contains(p.bundleID)) {
-            store(p.bundleID, std::nullopt);
+    std::set<QString> gone;
+    std::vector<QString> owned;
+    for (auto it = instances_.begin(); it != instances_.end();) {
+        if (client_.hasOwner(it->first)) {
+            owned.push_back(it->first);
+            ++it;
+        } else {
+            gone.insert(it->second.bundleID);
+            it = instances_.erase(it);
         }
+    }
+    for (const QString& bundleID : gone) {
+        update(bundleID);
+    }
+    for (const QString& name : owned) {
+        query(name);
     }
 }
 
-void MprisPlayerProvider::query(const QString& bundleID) {
-    if (!running_ || (shouldQuery_ && !shouldQuery_(bundleID)) || !player(bundleID)) {
+void MprisPlayerProvider::query(const QString& name) {
+    const auto it = instances_.find(name);
+    if (!running_ || it == instances_.end()) {
+        return;
+    }
+    const QString bundleID = it->second.bundleID;
+    if ((shouldQuery_ && !shouldQuery_(bundleID)) || !player(bundleID)) {
         return;
     }
     // A player may be read while its name has an owner.
-    const auto name = busName(bundleID);
-    if (!name || !client_.hasOwner(*name)) {
+    if (!client_.hasOwner(name)) {
         return;
     }
-    if (inFlight_.contains(bundleID)) {
-        dirty_.insert(bundleID);
+    if (inFlight_.contains(name)) {
+        dirty_.insert(name);
         return;
     }
-    inFlight_.insert(bundleID);
+    inFlight_.insert(name);
     QPointer<MprisPlayerProvider> self(this);
-    client_.playerProperties(*name, [self, bundleID](std::optional<QVariantMap> properties) {
+    client_.playerProperties(name, [self, name](std::optional<QVariantMap> properties) {
         if (self) {
-            self->readDone(bundleID, properties);
+            self->readDone(name, properties);
         }
     });
 }
 
-void MprisPlayerProvider::readDone(const QString& bundleID, const std::optional<QVariantMap>& properties) {
-    inFlight_.erase(bundleID);
+void MprisPlayerProvider::readDone(const QString& name, const std::optional<QVariantMap>& properties) {
+    inFlight_.erase(name);
+    const auto it = instances_.find(name);
     // A failed read keeps the last known session.
-    if (properties && running_) {
+    if (properties && running_ && it != instances_.end()) {
+        Instance& instance = it->second;
+        const QString bundleID = instance.bundleID;
         MprisPlayerState state;
         const double now = clock_.now();
         state.apply(*properties, {}, now);
@@ -221,12 +273,27 @@ void MprisPlayerProvider::readDone(const QString& bundleID, const std::optional<
         if (info) {
             info->source = player(bundleID)->source;
         }
-        states_[bundleID] = std::move(state);
-        store(bundleID, info);
+        instance.state = std::move(state);
+        // A read that only finds the playhead further on is no change of the player.
+        const auto& before = instance.info;
+        const bool changed = before.has_value() != info.has_value() ||
+                             (info && (before->isPlaying != info->isPlaying || before->title != info->title ||
+                                       before->artist != info->artist || before->album != info->album));
+        const bool wasPlaying = before && before->isPlaying;
+        instance.info = std::move(info);
+        if (changed) {
+            touch(instance, wasPlaying);
+        }
+        update(bundleID);
     }
-    if (dirty_.erase(bundleID) > 0) {
-        query(bundleID);
+    if (dirty_.erase(name) > 0) {
+        query(name);
     }
+}
+
+void MprisPlayerProvider::update(const QString& bundleID) {
+    const Instance* instance = followed(bundleID);
+    store(bundleID, instance ? instance->info : std::nullopt);
 }
 
 void MprisPlayerProvider::store(const QString& bundleID, const std::optional<NowPlayingInfo>& info) {
@@ -262,8 +329,9 @@ bool MprisPlayerProvider::send(const NowPlayingCommand& command, const NowPlayin
     if (!info.bundleID || !player(*info.bundleID)) {
         return false;
     }
-    const auto name = busName(*info.bundleID);
-    if (!name) {
+    QString name;
+    const Instance* instance = followed(*info.bundleID, &name);
+    if (!instance) {
         return false;
     }
     const auto micros = [](double seconds) {
@@ -271,28 +339,27 @@ bool MprisPlayerProvider::send(const NowPlayingCommand& command, const NowPlayin
     };
     switch (command.kind) {
     case NowPlayingCommand::Kind::togglePlayPause:
-        client_.callPlayer(*name, QStringLiteral("PlayPause"), {});
+        client_.callPlayer(name, QStringLiteral("PlayPause"), {});
         return true;
     case NowPlayingCommand::Kind::nextTrack:
-        client_.callPlayer(*name, QStringLiteral("Next"), {});
+        client_.callPlayer(name, QStringLiteral("Next"), {});
         return true;
     case NowPlayingCommand::Kind::previousTrack:
-        client_.callPlayer(*name, QStringLiteral("Previous"), {});
+        client_.callPlayer(name, QStringLiteral("Previous"), {});
         return true;
     case NowPlayingCommand::Kind::seek:
-        client_.callPlayer(*name, QStringLiteral("Seek"), {micros(command.seconds)});
+        client_.callPlayer(name, QStringLiteral("Seek"), {micros(command.seconds)});
         return true;
     case NowPlayingCommand::Kind::setPosition: {
-        const auto state = states_.find(*info.bundleID);
-        const QString trackID =
-            state == states_.end()
-                ? QString()
-                : state->second.properties.value(MprisNowPlaying::Property::metadata).toMap().value(MprisNowPlaying::Key::trackID).toString();
+        const QString trackID = instance->state.properties.value(MprisNowPlaying::Property::metadata)
+                                    .toMap()
+                                    .value(MprisNowPlaying::Key::trackID)
+                                    .toString();
         // SetPosition names the track it applies to; without one the player ignores it.
         if (trackID.isEmpty() || trackID == MprisNowPlaying::noTrackID) {
             return false;
         }
-        client_.callPlayer(*name, QStringLiteral("SetPosition"), {trackID, micros(std::max(command.seconds, 0.0))});
+        client_.callPlayer(name, QStringLiteral("SetPosition"), {trackID, micros(std::max(command.seconds, 0.0))});
         return true;
     }
     }
@@ -310,10 +377,8 @@ void MprisPlayerProvider::loadArtwork(const NowPlayingInfo& info,
         return;
     }
     const QString music = QString::fromLatin1(platform::AppIdentityResolver::musicPlayerBundleID);
-    const auto state = states_.find(music);
-    const auto path = info.bundleID == music && state != states_.end()
-                          ? MprisNowPlaying::artworkFilePath(state->second.properties)
-                          : std::nullopt;
+    const Instance* instance = info.bundleID == music ? followed(music) : nullptr;
+    const auto path = instance ? MprisNowPlaying::artworkFilePath(instance->state.properties) : std::nullopt;
     if (!path) {
         completion(std::nullopt);
         return;

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <cstdint>
 #include <map>
 #include <set>
 
@@ -24,7 +25,10 @@ class MprisClient;
 // app identity resolver, Spotify also by its bus name. Reads are GetAll of the Player
 // interface; a property change is merged over the last known properties and followed by
 // a read (at most one more while one runs); a player that leaves the bus loses its
-// session. Nothing runs while no player signals. Main thread only.
+// session. A player may run as several instances, one bus name each (mpv's
+// "….instance<pid>"): the session and the commands follow the instance that started
+// playing last, else the one that changed last, and another one takes over when it leaves.
+// Nothing runs while no player signals. Main thread only.
 class MprisPlayerProvider final : public QObject, public NowPlayingProvider {
     Q_OBJECT
 public:
@@ -61,16 +65,33 @@ public:
     }
 
     bool isRunning() const { return running_; }
-    // The bus name of the player with that bundle identifier, while known.
+    // The bus name of the followed instance of the player with that bundle identifier,
+    // while one is known.
     std::optional<QString> busName(const QString& bundleID) const;
 
 private:
+    // One bus name of a player.
+    struct Instance {
+        QString bundleID;
+        MprisPlayerState state;
+        // Its track as last read or signalled; none while stopped or unread.
+        std::optional<NowPlayingInfo> info;
+        // When it last changed and last started playing, in the order of events.
+        std::uint64_t changedAt = 0;
+        std::uint64_t playingSince = 0;
+    };
+
     const Player* player(const QString& bundleID) const;
+    const Instance* followed(const QString& bundleID, QString* busName = nullptr) const;
     void identify(const QString& busName);
     void playerVanished(const QString& busName);
     void propertiesChanged(const QString& busName, const QVariantMap& changed, const QStringList& invalidated);
-    void query(const QString& bundleID);
-    void readDone(const QString& bundleID, const std::optional<QVariantMap>& properties);
+    void query(const QString& busName);
+    void readDone(const QString& busName, const std::optional<QVariantMap>& properties);
+    // Notes a change of the instance, and whether it started playing.
+    void touch(Instance& instance, bool wasPlaying);
+    // Stores the session of the bundle's followed instance.
+    void update(const QString& bundleID);
     void store(const QString& bundleID, const std::optional<NowPlayingInfo>& info);
     void report();
 
@@ -83,9 +104,10 @@ private:
     bool running_ = false;
     // Bumped by stop: identifications started before are dropped.
     int generation_ = 0;
-    std::map<QString, QString> busNames_;  // bundle identifier → bus name
-    std::map<QString, MprisPlayerState> states_;
-    std::map<QString, NowPlayingInfo> sessions_;
+    std::map<QString, Instance> instances_;  // bus name → instance
+    std::uint64_t sequence_ = 0;
+    std::map<QString, NowPlayingInfo> sessions_;  // bundle identifier → reported session
+    // Bus names with a read in flight, and with one more asked for meanwhile.
     std::set<QString> inFlight_;
     std::set<QString> dirty_;
     std::vector<QMetaObject::Connection> connections_;

@@ -75,6 +75,62 @@ TEST_F(ProviderTest, PlayersAreKnownByDesktopEntryOrSpotifysNameAndReportedInOrd
     EXPECT_EQ(client.reads, 2);  // vlc is not one of the players
 }
 
+// Two instances of one player (one bus name each, as mpv opens them): the session and the
+// commands follow the one that started playing last, else the one that changed last, and
+// the other takes over when that one leaves the bus.
+TEST_F(ProviderTest, InstancesOfOnePlayerAreFollowedByTheirLatestActivity) {
+    const QString first = QStringLiteral("org.mpris.MediaPlayer2.xplayer.instance101");
+    const QString second = QStringLiteral("org.mpris.MediaPlayer2.xplayer.instance202");
+    const QString music = QStringLiteral("com.apple.Music");
+    const auto followed = [&]() -> std::string {
+        if (reports.empty() || reports.back().empty()) {
+            return "none";
+        }
+        return reports.back().front().title.toStdString();
+    };
+    const auto toggledOn = [&]() -> std::string {
+        client.calls.clear();
+        if (reports.empty() || reports.back().empty() ||
+            !provider.send(NowPlayingCommand::togglePlayPause(), reports.back().front()) || client.calls.empty()) {
+            return "none";
+        }
+        return client.calls.back().busName.toStdString();
+    };
+    provider.start();
+    client.appear(first, {QStringLiteral("x-player"), properties(QStringLiteral("Jóga"))});
+    EXPECT_EQ(followed(), "Jóga");
+
+    // The second starts playing later: it is followed, and its bus name is the one known.
+    client.appear(second, {QStringLiteral("x-player"), properties(QStringLiteral("Hyperballad"))});
+    EXPECT_EQ(followed(), "Hyperballad");
+    EXPECT_EQ(provider.busName(music), second);
+    EXPECT_EQ(toggledOn(), second.toStdString());
+
+    // Paused, it gives way to the one still playing.
+    client.change(second, {{QStringLiteral("PlaybackStatus"), QStringLiteral("Paused")}});
+    EXPECT_EQ(followed(), "Jóga");
+    EXPECT_EQ(toggledOn(), first.toStdString());
+
+    // Both paused: the one that changed last.
+    client.change(first, {{QStringLiteral("PlaybackStatus"), QStringLiteral("Paused")}});
+    EXPECT_EQ(followed(), "Jóga");
+    client.change(second, {{QStringLiteral("Metadata"), properties(QStringLiteral("Army of Me")).value(QStringLiteral("Metadata"))}});
+    EXPECT_EQ(followed(), "Army of Me");
+
+    // The followed one quits: the other one is followed, not nothing.
+    client.change(second, {{QStringLiteral("PlaybackStatus"), QStringLiteral("Playing")}});
+    client.vanish(second);
+    EXPECT_EQ(followed(), "Jóga");
+    EXPECT_EQ(provider.busName(music), first);
+    EXPECT_EQ(toggledOn(), first.toStdString());
+    provider.refresh();
+    EXPECT_EQ(followed(), "Jóga");
+
+    client.vanish(first);
+    EXPECT_EQ(followed(), "none");
+    EXPECT_FALSE(provider.busName(music));
+}
+
 TEST_F(ProviderTest, ChangesDuringAReadCostOneMoreRead) {
     provider.start();
     client.answerAtOnce = false;

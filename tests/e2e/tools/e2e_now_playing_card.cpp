@@ -5,9 +5,11 @@
 // of the followed track, and reads commands from stdin: "click N" (a synthesised click on
 // transport button N), "drag F" (a drag along the scrub bar released at fraction F),
 // "actions" (prints "actions " and the card's accessible action names joined by "|"),
-// "action NAME" (performs that accessible action).
+// "action NAME" (performs that accessible action), "peek toggle" (play/pause from the ear
+// peek's controls).
 #include "app/activities/audio_output_service.h"
 #include "app/home/app_now_playing_service.h"
+#include "app/home/ear_peek_model.h"
 #include "app/home/now_playing_card_model.h"
 #include "app/home/now_playing_setup.h"
 #include "app/shell/morph_shape_item.h"
@@ -69,6 +71,9 @@ int main(int argc, char* argv[]) {
     auto service = makeNowPlayingService(mpris, apps, events, settings, *SystemClock::shared());
     AudioOutputService outputs(audio, {});
     NowPlayingCardModel card({*service, outputs, settings, apps, *SystemClock::shared()});
+    EarPeekModel peek;
+    peek.haptic = nullptr;
+    peek.setService(service.get());
 
     registerShellQmlTypes();
     QQmlEngine engine;
@@ -135,6 +140,9 @@ NowPlayingCard { width: 360; height: 104 }
             say(QStringLiteral("actions ") +
                 (element && element->actionInterface() ? element->actionInterface()->actionNames().join(QLatin1Char('|'))
                                                        : QString()));
+        } else if (verb == QLatin1String("peek") && rest == QLatin1String("toggle")) {
+            peek.togglePlayPause();
+            say(QStringLiteral("peeked toggle"));
         } else if (verb == QLatin1String("action") && element && element->actionInterface()) {
             element->actionInterface()->doAction(rest);
             say(QStringLiteral("performed %1").arg(rest));
