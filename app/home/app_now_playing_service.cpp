@@ -290,13 +290,17 @@ void AppNowPlayingService::send(const NowPlayingCommand& command) {
     }
     NowPlayingProvider& provider = *providers_[current->provider];
     const double now = clock_.uptime();
+    // A command no player received shows no change: the optimistic updates below follow
+    // only a command that was handed on.
     switch (command.kind) {
     case NowPlayingCommand::Kind::seek: {
         NowPlayingInfo sent = *info_;
         if (position_) {
             sent.elapsed = position_->currentElapsed(now);
         }
-        provider.send(command, sent);
+        if (!provider.send(command, sent)) {
+            return;
+        }
         if (position_) {
             setPosition(PlaybackPosition(finiteOrZero(position_->skipTarget(command.seconds, now)), position_->duration,
                                          position_->isPlaying, now));
@@ -304,14 +308,18 @@ void AppNowPlayingService::send(const NowPlayingCommand& command) {
         break;
     }
     case NowPlayingCommand::Kind::setPosition:
-        provider.send(command, *info_);
+        if (!provider.send(command, *info_)) {
+            return;
+        }
         if (position_) {
             setPosition(PlaybackPosition(std::max(finiteOrZero(command.seconds), 0.0), position_->duration,
                                          position_->isPlaying, now));
         }
         break;
     case NowPlayingCommand::Kind::togglePlayPause: {
-        provider.send(command, *info_);
+        if (!provider.send(command, *info_)) {
+            return;
+        }
         NowPlayingInfo toggled = *info_;
         toggled.isPlaying = !toggled.isPlaying;
         setInfo(toggled);
@@ -323,7 +331,9 @@ void AppNowPlayingService::send(const NowPlayingCommand& command) {
     }
     case NowPlayingCommand::Kind::nextTrack:
     case NowPlayingCommand::Kind::previousTrack:
-        provider.send(command, *info_);
+        if (!provider.send(command, *info_)) {
+            return;
+        }
         break;
     }
     refreshAfterCommand_.insert(current->provider);

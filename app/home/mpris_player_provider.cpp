@@ -331,7 +331,8 @@ bool MprisPlayerProvider::send(const NowPlayingCommand& command, const NowPlayin
     }
     QString name;
     const Instance* instance = followed(*info.bundleID, &name);
-    if (!instance) {
+    // A name without an owner reaches no player: the command is not reported as sent.
+    if (!instance || !client_.hasOwner(name)) {
         return false;
     }
     const auto micros = [](double seconds) {

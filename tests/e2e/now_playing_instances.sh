@@ -98,7 +98,9 @@ wait_until "last_info | grep -q '^info Tone A playing=1$'" 30 \
 echo "players: when it quits, the card follows the other mpv"
 stop_all
 
-# Any app, through the helper: play/pause twice from the ear peek.
+# Any app, through the helper alone (mpv is no longer the default audio player, so the
+# players' provider leaves it be): play/pause twice from the ear peek.
+rm -f "$XDG_CONFIG_HOME/mimeapps.list"
 start_tool any-app
 start_both any-app
 wait_until "last_info | grep -q '^info Tone B playing=1$'" 30 || { cat "$out"; fail "any-app: the card did not follow the mpv that started last"; }

@@ -197,6 +197,12 @@ TEST_F(ProviderTest, CommandsBecomePlayerCalls) {
     NowPlayingInfo stranger = info;
     stranger.bundleID = QStringLiteral("org.example.Other");
     EXPECT_FALSE(provider.send(NowPlayingCommand::togglePlayPause(), stranger));
+
+    // Gone from the bus before its leaving was heard: nothing is called, nothing reported sent.
+    client.calls.clear();
+    client.players.erase(kPlayerBus);
+    EXPECT_FALSE(provider.send(NowPlayingCommand::togglePlayPause(), info));
+    EXPECT_TRUE(client.calls.empty());
 }
 
 TEST_F(ProviderTest, ArtworkComesFromBytesAnHttpsAddressOrTheMusicPlayersFile) {

@@ -61,7 +61,7 @@ public:
     }
     bool send(const NowPlayingCommand& command, const NowPlayingInfo& info) override {
         sent.emplace_back(command, info);
-        return true;
+        return accepts;
     }
     void loadArtwork(const NowPlayingInfo& info, std::function<void(std::optional<QByteArray>)> completion) override {
         if (info.artworkData) {
@@ -73,6 +73,9 @@ public:
     bool usesPrivateAPI() const override { return privateAPI_; }
     bool readsPlayersDirectly() const override { return direct_; }
     void setShouldQuery(std::function<bool(const QString&)> hook) override { shouldQuery = std::move(hook); }
+
+    // What send answers: whether the command was handed on to a player.
+    bool accepts = true;
 
     void report(const std::vector<NowPlayingInfo>& list) {
         if (onChange) {

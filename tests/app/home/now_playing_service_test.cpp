@@ -226,6 +226,25 @@ TEST_F(NowPlayingServiceTest, PlayPauseFlipsAtOnceAndReadsThePlayerAgainShortlyA
     EXPECT_DOUBLE_EQ(service->position()->elapsed, 0);
 }
 
+// A command the provider could not hand to any player shows no change: the session and
+// the position stay as the player last reported them.
+TEST_F(NowPlayingServiceTest, ACommandThatReachesNoPlayerChangesNothingShown) {
+    for (const NowPlayingCommand& command :
+         {NowPlayingCommand::togglePlayPause(), NowPlayingCommand::seek(10), NowPlayingCommand::setPosition(90)}) {
+        make(false);
+        service->start();
+        system->report({track(QStringLiteral("Track"), false, 42.3, 200)});
+        system->accepts = false;
+        const auto info = service->info();
+        const auto position = service->position();
+        service->send(command);
+        ASSERT_EQ(system->sent.size(), 1u);
+        EXPECT_EQ(service->info(), info);
+        EXPECT_EQ(service->position(), position);
+        EXPECT_FALSE(service->commandRefreshTimer().isActive());
+    }
+}
+
 TEST_F(NowPlayingServiceTest, CommandsWithoutAFollowedSessionAreDropped) {
     make(false);
     service->start();
