@@ -202,17 +202,19 @@ TEST(AccessibilityBus, AHungBusNeverHoldsTheMainThread) {
     PermissionCenter center(probes);
     // Back from creation with the read not done.
     EXPECT_TRUE(center.statuses().empty());
+    // An activation starts another read and returns as well.
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_TRUE(center.statuses().empty());
 
-    // The first window (as the notch's) shows while the bus has the call and no answer.
+    // The first window (as the notch's) shows before any read has landed: each waits a
+    // second for the bus.
     QQuickWindow first;
     first.resize(200, 32);
     first.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&first, 30000));
+    EXPECT_TRUE(center.statuses().empty());
+    // The bus did get the call, and never answered it.
     EXPECT_TRUE(hung.said("GetAddress"));
-    EXPECT_TRUE(center.statuses().empty());
-    // An activation meanwhile starts another read and returns.
-    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
-    EXPECT_TRUE(center.statuses().empty());
 
     // The probe gives up on the bus: nobody answers for it, so nothing was asked yet.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !center.statuses().empty(); }, 60000));
