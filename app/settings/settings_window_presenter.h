@@ -41,10 +41,10 @@ class LoginItem;
 class ScreenService;
 }  // namespace platform
 
-// The one settings window: built on the first show and kept for the app's run (closing
-// only hides it), so the selected tab and every pane's state survive. Its frame is kept
-// under "OrblySettings". Its panes write the settings store; the shell applies the
-// changes. The app installs one shared presenter; main thread only.
+// The one settings window: built hidden ahead of time (or on the first show) and kept for
+// the app's run (closing only hides it), so the selected tab and every pane's state
+// survive. Its frame is kept under "OrblySettings". Its panes write the settings store;
+// the shell applies the changes. The app installs one shared presenter; main thread only.
 class SettingsWindowPresenter : public QObject {
     Q_OBJECT
     // The selected pane's raw value.
