@@ -3,6 +3,7 @@
 #include "app/activities/activities_settings_model.h"
 #include "app/agents/agents_settings_model.h"
 #include "app/clipboard/clipboard_service.h"
+#include "app/home/now_playing_settings_model.h"
 #include "app/settings/app_icon_provider.h"
 #include "app/settings/appearance_settings_model.h"
 #include "app/settings/displays_settings_model.h"
@@ -106,6 +107,7 @@ void SettingsWindowPresenter::build() {
     activities.battery = env_.battery ? env_.battery() : nullptr;
     activities_ = std::make_unique<ActivitiesSettingsModel>(*env_.settings, std::move(activities));
     jars_ = std::make_unique<JarsSettingsModel>(*env_.settings);
+    nowPlaying_ = std::make_unique<NowPlayingSettingsModel>(*env_.settings);
     AgentsSettingsModel::Environment agents;
     agents.settings = env_.settings;
     agents.installer.settings = env_.settings;
@@ -143,6 +145,7 @@ void SettingsWindowPresenter::build() {
             {QStringLiteral("recorder"), QVariant::fromValue<QObject*>(recorder_.get())},
             {QStringLiteral("activities"), QVariant::fromValue<QObject*>(activities_.get())},
             {QStringLiteral("jars"), QVariant::fromValue<QObject*>(jars_.get())},
+            {QStringLiteral("nowPlaying"), QVariant::fromValue<QObject*>(nowPlaying_.get())},
             {QStringLiteral("agents"), QVariant::fromValue<QObject*>(agents_.get())},
             {QStringLiteral("displays"), QVariant::fromValue<QObject*>(displays_.get())},
             {QStringLiteral("clipboard"), QVariant::fromValue<QObject*>(clipboard_.data())},
@@ -166,10 +169,14 @@ void SettingsWindowPresenter::build() {
     autosave_->attach(view);
 }
 
-void SettingsWindowPresenter::show() {
+void SettingsWindowPresenter::prepare() {
     if (!window_) {
         build();
     }
+}
+
+void SettingsWindowPresenter::show() {
+    prepare();
     window_->show();
     window_->raise();
     window_->requestActivate();

@@ -30,6 +30,7 @@ class HiddenAppsSettingsModel;
 class HotKeyCenter;
 class HotKeyRecorderModel;
 class JarsSettingsModel;
+class NowPlayingSettingsModel;
 class ScreenCaptureSettingsModel;
 class SettingsStore;
 class WindowFrameAutosave;
@@ -40,10 +41,10 @@ class LoginItem;
 class ScreenService;
 }  // namespace platform
 
-// The one settings window: built on the first show and kept for the app's run (closing
-// only hides it), so the selected tab and every pane's state survive. Its frame is kept
-// under "OrblySettings". Its panes write the settings store; the shell applies the
-// changes. The app installs one shared presenter; main thread only.
+// The one settings window: built hidden ahead of time (or on the first show) and kept for
+// the app's run (closing only hides it), so the selected tab and every pane's state
+// survive. Its frame is kept under "OrblySettings". Its panes write the settings store;
+// the shell applies the changes. The app installs one shared presenter; main thread only.
 class SettingsWindowPresenter : public QObject {
     Q_OBJECT
     // The selected pane's raw value.
@@ -87,6 +88,9 @@ public:
     // Builds the window the first time (centred at its first size, or where the user left
     // it in an earlier run), then brings it forward and asks for the keyboard.
     void show();
+    // Builds the window hidden, once: the app calls it when idle after start, so that
+    // the first show only maps and draws it. Panes other than General are made on first use.
+    void prepare();
 
     // Null before the first show.
     QQuickWindow* window() const;
@@ -107,6 +111,7 @@ public:
     AppearanceSettingsModel* appearance() const { return appearance_.get(); }
     ScreenCaptureSettingsModel* capture() const { return capture_.get(); }
     JarsSettingsModel* jars() const { return jars_.get(); }
+    NowPlayingSettingsModel* nowPlaying() const { return nowPlaying_.get(); }
     // Null when the window has no screen service.
     DisplaysSettingsModel* displays() const { return displays_.get(); }
     WindowFrameAutosave* frameAutosave() const { return autosave_.get(); }
@@ -128,6 +133,7 @@ private:
     std::unique_ptr<HotKeyRecorderModel> recorder_;
     std::unique_ptr<ActivitiesSettingsModel> activities_;
     std::unique_ptr<JarsSettingsModel> jars_;
+    std::unique_ptr<NowPlayingSettingsModel> nowPlaying_;
     std::unique_ptr<AgentsSettingsModel> agents_;
     std::unique_ptr<DisplaysSettingsModel> displays_;
     std::unique_ptr<WindowFrameAutosave> autosave_;

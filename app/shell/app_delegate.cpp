@@ -44,12 +44,16 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QTimer>
 
 #include <system_error>
 
 namespace orbly {
 
 namespace {
+
+// After launch, when the notch's first show and the services' first reads are done.
+constexpr int kSettingsPrepareDelayMs = 1500;
 
 ShortcutsActions::Options shortcutsOptions() {
     ShortcutsActions::Options options;
@@ -263,6 +267,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     AppKeepAwakeService::installShared(dynamic_cast<AppKeepAwakeService*>(controller->services().keepAwake.get()));
     controller->start();
     notch_ = std::move(controller);
+    // The settings window is made hidden once the notch is up, so Ctrl+comma only maps it.
+    QTimer::singleShot(kSettingsPrepareDelayMs, this, [this] { settingsWindow_->prepare(); });
     // The welcome window (once, 0.6 s after launch) and the coach marks start here once
     // they land.
 }

@@ -5,8 +5,9 @@ import Corvana.UI
 import Orbly.App
 
 // The General tab: theme, launch at login, the panel's look, hovering, hidden apps,
-// screen capture, gestures and the panel's shortcut. Everything it shows and does comes
-// from its models; sections of areas that are not part of the app are left out.
+// screen capture, gestures and the panel's shortcut, then the features' sections.
+// Everything it shows and does comes from its models; sections of areas that are not part
+// of the app are left out.
 Item {
     id: root
     objectName: "generalSettings"
@@ -15,12 +16,17 @@ Item {
     required property QtObject capture
     required property QtObject hiddenApps
     required property QtObject recorder
+    // The now-playing section's model; none: the section is left out.
+    property QtObject nowPlaying: null
 
     implicitWidth: 520
     implicitHeight: form.implicitHeight
 
-    Component.onCompleted: if (visible) general.formShown()
-    onVisibleChanged: if (visible) general.formShown()
+    // Shown means on screen: the window may be made ahead, hidden, and is only hidden
+    // when closed, so a change made elsewhere shows up each time it appears.
+    readonly property bool onScreen: visible && Window.window !== null && Window.window.visible
+    Component.onCompleted: if (onScreen) general.formShown()
+    onOnScreenChanged: if (onScreen) general.formShown()
 
     Column {
         id: form
@@ -182,5 +188,19 @@ Item {
                 }
             }
         }
+
+        // The palette's section goes here once that area lands.
+
+        Loader {
+            objectName: "nowPlayingSectionLoader"
+            width: parent.width
+            active: root.nowPlaying !== null
+            visible: active
+            sourceComponent: NowPlayingSettingsSection {
+                model: root.nowPlaying
+            }
+        }
+
+        // The extras' section goes here once that area lands.
     }
 }

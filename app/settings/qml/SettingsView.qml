@@ -5,7 +5,8 @@ import Corvana.UI
 import Orbly.App
 
 // The settings window's content: a row of tabs and the selected pane below. Every pane
-// is made once and kept, so each keeps its state while another is shown. The selection
+// is made the first time it is selected and then kept, so each keeps its state while
+// another is shown. The selection
 // lives in the presenter, which outlives the window's hiding.
 Rectangle {
     id: root
@@ -24,6 +25,8 @@ Rectangle {
     property QtObject clipboard: null
     // Absent when the window has no screen service.
     property QtObject displays: null
+    // The now-playing section's model; absent: no such section.
+    property QtObject nowPlaying: null
 
     Corvana.themed: true
     color: Corvana.colors.background
@@ -94,10 +97,14 @@ Rectangle {
         id: page
         property string pane: ""
         property string selection: ""
+        // Set the first time the pane is selected, and kept: a pane is made on first use.
+        property bool used: false
         default property alias content: holder.data
         objectName: "page_" + pane
         anchors.fill: parent
         visible: selection === pane
+        onVisibleChanged: if (visible) used = true
+        Component.onCompleted: if (visible) used = true
         clip: true
         contentWidth: width
         contentHeight: holder.childrenRect.height + 36
@@ -128,15 +135,17 @@ Rectangle {
                 capture: root.capture
                 hiddenApps: root.hiddenApps
                 recorder: root.recorder
+                nowPlaying: root.nowPlaying
             }
         }
 
         Page {
+            id: jarsPage
             pane: "jars"
             selection: root.presenter.selection
             Loader {
                 width: parent.width
-                active: root.jars !== null
+                active: root.jars !== null && jarsPage.used
                 sourceComponent: JarsSettingsView {
                     model: root.jars
                     recorder: root.recorder
@@ -147,11 +156,12 @@ Rectangle {
         }
 
         Page {
+            id: activitiesPage
             pane: "activities"
             selection: root.presenter.selection
             Loader {
                 width: parent.width
-                active: root.activities !== null
+                active: root.activities !== null && activitiesPage.used
                 sourceComponent: ActivitiesSettingsView {
                     model: root.activities
                 }
@@ -159,11 +169,12 @@ Rectangle {
         }
 
         Page {
+            id: displaysPage
             pane: "displays"
             selection: root.presenter.selection
             Loader {
                 width: parent.width
-                active: root.displays !== null
+                active: root.displays !== null && displaysPage.used
                 sourceComponent: DisplaysSettingsView {
                     model: root.displays
                 }

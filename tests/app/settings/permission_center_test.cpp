@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 namespace orbly {
 namespace {
@@ -85,7 +86,7 @@ TEST(PermissionCenter, ReadsEachPermissionFromWhatTheDesktopOffers) {
     for (const Case& c : cases) {
         test::FakeProbes fakes;
         c.setUp(fakes);
-        PermissionCenter center(fakes.probes);
+        PermissionCenter center(fakes.probes, nullptr, fakes.work());
         ASSERT_EQ(center.statuses().size(), allSystemPermissions.size()) << c.name;
         const QVariantMap row = center.row(toString(c.permission));
         EXPECT_EQ(row.value("statusText").toString(), QString::fromUtf8(c.text)) << c.name;
@@ -99,7 +100,7 @@ TEST(PermissionCenter, ReadsEachPermissionFromWhatTheDesktopOffers) {
 
 TEST(PermissionCenter, RowOfAnUnknownNameIsEmpty) {
     test::FakeProbes fakes;
-    PermissionCenter center(fakes.probes);
+    PermissionCenter center(fakes.probes, nullptr, fakes.work());
     EXPECT_TRUE(center.row(QStringLiteral("camera")).isEmpty());
     center.requestFromRow(QStringLiteral("camera"));
     EXPECT_EQ(fakes.accessibility->enableCalls, 0);
@@ -107,7 +108,7 @@ TEST(PermissionCenter, RowOfAnUnknownNameIsEmpty) {
 
 TEST(PermissionCenter, RefreshPublishesOnlyAChangedMap) {
     test::FakeProbes fakes;
-    PermissionCenter center(fakes.probes);
+    PermissionCenter center(fakes.probes, nullptr, fakes.work());
     QSignalSpy published(&center, &PermissionCenter::statusesChanged);
     center.refresh();
     EXPECT_EQ(published.count(), 0);
@@ -123,11 +124,11 @@ TEST(PermissionCenter, RefreshPublishesOnlyAChangedMap) {
 
 TEST(PermissionCenter, SystemAudioIsGrantedOnceTheCaptureReportsSound) {
     test::FakeProbes fakes;
-    PermissionCenter center(fakes.probes);
+    PermissionCenter center(fakes.probes, nullptr, fakes.work());
     QSignalSpy published(&center, &PermissionCenter::statusesChanged);
     EXPECT_EQ(center.systemAudioResult(), S::unknown);
     // Asking changes nothing: there is nobody to ask and no page to open.
-    EXPECT_EQ(center.request(P::systemAudioRecording), S::unknown);
+    EXPECT_EQ(test::requestNow(center, P::systemAudioRecording), S::unknown);
     EXPECT_EQ(center.status(P::systemAudioRecording), S::unknown);
 
     center.setSystemAudioResult(S::granted);
@@ -142,12 +143,12 @@ TEST(PermissionCenter, SystemAudioIsGrantedOnceTheCaptureReportsSound) {
 TEST(PermissionCenter, RequestOnGrantedOrRestrictedReturnsAtOnce) {
     test::FakeProbes fakes;
     fakes.microphone->input = SoundInput::noServer;
-    PermissionCenter center(fakes.probes);
+    PermissionCenter center(fakes.probes, nullptr, fakes.work());
     const int microphoneReads = fakes.microphone->reads;
     const int busReads = fakes.accessibility->reads;
-    EXPECT_EQ(center.request(P::microphone), S::restricted);
-    EXPECT_EQ(center.request(P::accessibility), S::granted);
-    EXPECT_EQ(center.request(P::inputMonitoring), S::granted);
+    EXPECT_EQ(test::requestNow(center, P::microphone), S::restricted);
+    EXPECT_EQ(test::requestNow(center, P::accessibility), S::granted);
+    EXPECT_EQ(test::requestNow(center, P::inputMonitoring), S::granted);
     // Nothing was asked and nothing read again.
     EXPECT_EQ(fakes.microphone->reads, microphoneReads);
     EXPECT_EQ(fakes.accessibility->reads, busReads);
@@ -167,20 +168,20 @@ TEST(PermissionCenter, AllowingAccessibilitySwitchesTheBusOnAndRefreshes) {
         test::FakeProbes fakes;
         fakes.accessibility->state = c.bus;
         fakes.accessibility->busActivatable = c.activatable;
-        PermissionCenter center(fakes.probes);
+        PermissionCenter center(fakes.probes, nullptr, fakes.work());
         QSignalSpy published(&center, &PermissionCenter::statusesChanged);
         ASSERT_EQ(center.status(P::accessibility), S::notDetermined);
         center.requestFromRow(QStringLiteral("accessibility"));
         EXPECT_EQ(fakes.accessibility->enableCalls, 1);
         EXPECT_EQ(center.status(P::accessibility), c.after);
         EXPECT_EQ(published.count(), c.after == S::granted ? 1 : 0);
-        EXPECT_EQ(center.request(P::accessibility), c.after);
+        EXPECT_EQ(test::requestNow(center, P::accessibility), c.after);
     }
 }
 
 TEST(PermissionCenter, RefreshesWhenTheAppBecomesActive) {
     test::FakeProbes fakes;
-    PermissionCenter center(fakes.probes);
+    PermissionCenter center(fakes.probes, nullptr, fakes.work());
     QSignalSpy published(&center, &PermissionCenter::statusesChanged);
     fakes.inputMonitoring->record = false;
     const int reads = fakes.inputMonitoring->reads;
@@ -191,11 +192,78 @@ TEST(PermissionCenter, RefreshesWhenTheAppBecomesActive) {
     EXPECT_EQ(center.status(P::inputMonitoring), S::restricted);
 }
 
+// The probes may wait on the desktop's services: creating the centre, refreshing it and
+// asking it read nothing on the calling thread; results come back later.
+TEST(PermissionCenter, ReadsAwayFromTheCallerAndPublishesWhenTheReadLands) {
+    test::FakeProbes fakes;
+    fakes.hold = true;
+    fakes.accessibility->state = AccessibilityBus::disabled;
+    PermissionCenter center(fakes.probes, nullptr, fakes.work());
+    QSignalSpy published(&center, &PermissionCenter::statusesChanged);
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    std::optional<S> answer;
+    center.request(P::accessibility, [&answer](S status) { answer = status; });
+    EXPECT_EQ(fakes.microphone->reads + fakes.accessibility->reads + fakes.inputMonitoring->reads +
+                  fakes.speechRecognition->reads,
+              0);
+    EXPECT_EQ(fakes.accessibility->enableCalls, 0);
+    EXPECT_TRUE(center.statuses().empty());
+    // Until then nothing is claimed but what is known of system audio.
+    EXPECT_EQ(center.status(P::microphone), S::unknown);
+    EXPECT_EQ(center.row(QStringLiteral("accessibility")).value("buttonTitle").toString(), QString());
+    EXPECT_FALSE(answer);
+
+    fakes.runHeld();
+    // The creation's and the activation's reads were overtaken by the request's.
+    EXPECT_EQ(published.count(), 1);
+    EXPECT_EQ(center.statuses().size(), allSystemPermissions.size());
+    EXPECT_EQ(fakes.accessibility->enableCalls, 1);
+    EXPECT_EQ(answer, S::granted);
+}
+
+TEST(PermissionCenter, AReadOvertakenByANewerOneIsDropped) {
+    test::FakeProbes fakes;
+    PermissionCenter center(fakes.probes, nullptr, fakes.work());
+    ASSERT_EQ(center.status(P::microphone), S::granted);
+    QSignalSpy published(&center, &PermissionCenter::statusesChanged);
+    fakes.hold = true;
+    center.refresh();
+    center.refresh();
+    ASSERT_EQ(fakes.held.size(), 2u);
+    // The older read sees the sound server gone; the newer one, started after it, sees
+    // it back: the older result must not flash up.
+    fakes.microphone->input = SoundInput::noServer;
+    fakes.held[0]();
+    fakes.microphone->input = SoundInput::available;
+    fakes.held[1]();
+    EXPECT_EQ(published.count(), 0);
+    EXPECT_EQ(center.status(P::microphone), S::granted);
+}
+
+// On the centre's own queue the result comes back to the main thread.
+TEST(PermissionCenter, ItsOwnQueueHandsTheResultBackToTheMainThread) {
+    test::FakeProbes fakes;
+    fakes.inputMonitoring->record = false;
+    PermissionCenter center(fakes.probes);
+    QSignalSpy published(&center, &PermissionCenter::statusesChanged);
+    ASSERT_TRUE(published.wait(30000));
+    EXPECT_EQ(center.status(P::inputMonitoring), S::restricted);
+    EXPECT_EQ(center.statuses().size(), allSystemPermissions.size());
+
+    std::optional<S> answer;
+    fakes.accessibility->state = AccessibilityBus::disabled;
+    center.request(P::microphone, [&answer](S status) { answer = status; });
+    EXPECT_EQ(answer, S::granted);
+    center.refresh();
+    ASSERT_TRUE(published.wait(30000));
+    EXPECT_EQ(center.status(P::accessibility), S::notDetermined);
+}
+
 TEST(PermissionCenter, SharedIsTheInstalledCentreUntilItGoes) {
     test::FakeProbes fakes;
     EXPECT_EQ(PermissionCenter::shared(), nullptr);
     {
-        PermissionCenter center(fakes.probes);
+        PermissionCenter center(fakes.probes, nullptr, fakes.work());
         PermissionCenter::installShared(&center);
         EXPECT_EQ(PermissionCenter::shared(), &center);
     }

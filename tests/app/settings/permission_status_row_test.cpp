@@ -49,7 +49,7 @@ protected:
 
 TEST_F(PermissionStatusRowTest, AllowSwitchesAccessibilityOnAndTheRowFollows) {
     fakes.accessibility->state = AccessibilityBus::disabled;
-    PermissionCenter center(fakes.probes);
+    PermissionCenter center(fakes.probes, nullptr, fakes.work());
     test::QmlFixture fixture;
     ASSERT_TRUE(load(fixture, center, QStringLiteral("accessibility"),
                      QStringLiteral("Reads the focused field to insert dictated text.")))
@@ -77,7 +77,7 @@ TEST_F(PermissionStatusRowTest, AllowSwitchesAccessibilityOnAndTheRowFollows) {
 
 TEST_F(PermissionStatusRowTest, RowsWithoutAnythingToAskShowNoButton) {
     fakes.microphone->input = platform::SoundInput::noServer;
-    PermissionCenter center(fakes.probes);
+    PermissionCenter center(fakes.probes, nullptr, fakes.work());
     for (const char* permission : {"microphone", "systemAudioRecording", "inputMonitoring"}) {
         test::QmlFixture fixture;
         ASSERT_TRUE(load(fixture, center, QString::fromLatin1(permission))) << fixture.errors().toStdString();
@@ -99,7 +99,7 @@ TEST_F(PermissionStatusRowTest, RowsWithoutAnythingToAskShowNoButton) {
 // schemes, against the pictures in references/.
 TEST_F(PermissionStatusRowTest, MatchesTheReferencePictures) {
     fakes.accessibility->state = AccessibilityBus::disabled;
-    PermissionCenter center(fakes.probes);
+    PermissionCenter center(fakes.probes, nullptr, fakes.work());
     QQmlEngine engine;
     corvana::prepareEngine(engine);
     QQmlComponent component(&engine);

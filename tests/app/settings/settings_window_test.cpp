@@ -1,3 +1,4 @@
+#include "app/home/now_playing_settings_model.h"
 #include "app/settings/jars_settings_model.h"
 #include "app/settings/settings_window_presenter.h"
 #include "app/shell/window_frame_autosave.h"
@@ -9,9 +10,13 @@
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickView>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QScreen>
+#include <QSet>
 
 #include <functional>
+#include <map>
 
 namespace orbly::test {
 namespace {
@@ -196,6 +201,125 @@ TEST_F(SettingsWindowTest, TheJarsTabShowsTheClipboardRowsOnlyWithAClipboardServ
     EXPECT_TRUE(model->property("historyEnabled").toBool());
     presenter->jars()->setProperty("clipboardHistory", false);
     EXPECT_FALSE(model->property("historyEnabled").toBool());
+}
+
+// The QML type of an item, without the engine's suffix ("NowPlayingSettingsSection").
+QString typeName(const QObject* object) {
+    QString name = QString::fromLatin1(object->metaObject()->className());
+    if (const qsizetype cut = name.indexOf(QLatin1String("_QML")); cut > 0) {
+        name.truncate(cut);
+    }
+    return name;
+}
+
+bool isFeatureSectionType(const QString& type) {
+    return type != QLatin1String("SettingsSection") &&
+           (type.endsWith(QLatin1String("SettingsSection")) || type.endsWith(QLatin1String("SettingsRows")) ||
+            type.endsWith(QLatin1String("SettingsView")) || type.endsWith(QLatin1String("AppearanceSettings")));
+}
+
+// The sections a pane holds, top to bottom: each section or view type by its name (the
+// General and Jars tabs are looked into), the tabs' own sections by their objectName.
+QStringList sectionsOf(QQuickItem* item) {
+    QStringList found;
+    for (QQuickItem* child : item->childItems()) {
+        const QString type = typeName(child);
+        if (isFeatureSectionType(type) && type != QLatin1String("GeneralSettingsView") &&
+            type != QLatin1String("JarsSettingsView")) {
+            found << type;
+        } else if (type == QLatin1String("SettingsSection") && !child->objectName().isEmpty()) {
+            found << child->objectName();
+        } else {
+            found << sectionsOf(child);
+        }
+    }
+    return found;
+}
+
+// Every section type anywhere below the item.
+void collectSectionTypes(QQuickItem* item, QSet<QString>& types) {
+    for (QQuickItem* child : item->childItems()) {
+        if (const QString type = typeName(child); isFeatureSectionType(type)) {
+            types.insert(type);
+        }
+        collectSectionTypes(child, types);
+    }
+}
+
+TEST_F(SettingsWindowTest, EachPaneShowsItsSectionsInOrder) {
+    orbly::testing::TempDir home;
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("HOME", QByteArray::fromStdString(home.path().string()));
+    ClipboardFixture clipboard;
+    clipboard.start();
+    auto presenter = makePresenter(clipboard.service.get());
+    presenter->show();
+    ASSERT_TRUE(presenter->viewErrors().isEmpty()) << presenter->viewErrors().toStdString();
+
+    const std::map<QString, QStringList> expected{
+        {"general",
+         {"CorvanaAppearanceSettings", "loginSection", "AppearanceSettingsSection", "notchSection",
+          "HiddenAppsSettingsSection", "ScreenCaptureSettingsSection", "gesturesSection",
+          "NowPlayingSettingsSection"}},
+        {"jars",
+         {"openOnSection", "clipboardSection", "AgentsSettingsSection", "extrasSection", "FocusSettingsSection"}},
+        {"activities", {"ActivitiesSettingsView"}},
+        {"displays", {"DisplaysSettingsView"}},
+    };
+    QSet<QString> placed;
+    for (const SettingsPane pane : presenter->panes()) {
+        const QString name = toString(pane);
+        presenter->setSelection(pane);
+        QQuickItem* page = find(*presenter, qPrintable(QStringLiteral("page_") + name));
+        ASSERT_NE(page, nullptr) << name.toStdString();
+        EXPECT_TRUE(page->isVisible()) << name.toStdString();
+        const auto wanted = expected.find(name);
+        ASSERT_NE(wanted, expected.end()) << "a pane without expected sections: " << name.toStdString();
+        EXPECT_EQ(sectionsOf(page).join(u", "), wanted->second.join(u", ")) << name.toStdString();
+        collectSectionTypes(page, placed);
+    }
+    EXPECT_TRUE(presenter->viewErrors().isEmpty()) << presenter->viewErrors().toStdString();
+
+    // Every settings section the app's areas have compiled in is placed in some pane.
+    QDirIterator files(QStringLiteral(":/Orbly/App"), QDirIterator::Subdirectories);
+    QStringList unplaced;
+    while (files.hasNext()) {
+        const QString type = QFileInfo(files.next()).completeBaseName();
+        if (files.fileInfo().suffix() == QLatin1String("qml") && isFeatureSectionType(type) &&
+            type != QLatin1String("SettingsView") && !placed.contains(type)) {
+            unplaced << type;
+        }
+    }
+    EXPECT_EQ(unplaced.join(u", "), QString());
+
+    // The placed now-playing section edits the store through the window's model.
+    presenter->setSelection(SettingsPane::general);
+    QQuickItem* anyApp = find(*presenter, "anyAppToggle");
+    ASSERT_NE(anyApp, nullptr);
+    EXPECT_EQ(find(*presenter, "nowPlayingSection")->property("model").value<QObject*>(),
+              static_cast<QObject*>(presenter->nowPlaying()));
+    settings.setValue(QStringLiteral("nowPlayingAnyApp"), false);
+    EXPECT_FALSE(anyApp->property("checked").toBool());
+    qputenv("HOME", savedHome);
+}
+
+// The window is made once and only hidden: each time it appears, the login item is read
+// again, so a change made outside the app shows up.
+TEST_F(SettingsWindowTest, EachShowRereadsLaunchAtLogin) {
+    auto presenter = makePresenter();
+    presenter->prepare();
+    ASSERT_NE(presenter->window(), nullptr);
+    EXPECT_FALSE(presenter->window()->isVisible());
+    login.current = platform::LoginItem::Status::enabled;
+    presenter->show();
+    QQuickItem* toggle = find(*presenter, "launchAtLoginToggle");
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_TRUE(toggle->property("checked").toBool());
+
+    presenter->window()->close();
+    login.current = platform::LoginItem::Status::notRegistered;
+    presenter->show();
+    EXPECT_FALSE(toggle->property("checked").toBool());
 }
 
 TEST_F(SettingsWindowTest, ARelaunchRestoresTheFrameTheUserLeft) {

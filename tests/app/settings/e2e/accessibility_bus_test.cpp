@@ -17,6 +17,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QGuiApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -100,6 +101,7 @@ TEST(AccessibilityBus, AllowSwitchesTheRealBusOnAndTheRowTurnsGranted) {
                                                                                display->display());
     probes.fillWithFakes();
     PermissionCenter center(probes);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !center.statuses().empty(); }, 30000));
     EXPECT_EQ(center.status(SystemPermission::accessibility), PermissionStatus::notDetermined);
 
     MemorySettingsStore settings;
@@ -121,6 +123,8 @@ TEST(AccessibilityBus, AllowSwitchesTheRealBusOnAndTheRowTurnsGranted) {
 
         const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
         QTest::mouseClick(fixture.window(), Qt::LeftButton, {}, centre.toPoint());
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return center.status(SystemPermission::accessibility) == PermissionStatus::granted; }, 30000));
         fixture.settle(20);
         EXPECT_EQ(isEnabled(), true);
         EXPECT_EQ(status->property("text").toString(), QStringLiteral("Granted"));
@@ -135,7 +139,86 @@ TEST(AccessibilityBus, AllowSwitchesTheRealBusOnAndTheRowTurnsGranted) {
     withoutXTest.accessibility =
         std::make_unique<platform::AtspiAccessibilityProbe>(QDBusConnection::sessionBus(), bare->display());
     withoutXTest.fillWithFakes();
-    EXPECT_EQ(PermissionCenter(withoutXTest).status(SystemPermission::accessibility), PermissionStatus::restricted);
+    PermissionCenter bareCenter(withoutXTest);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bareCenter.statuses().empty(); }, 30000));
+    EXPECT_EQ(bareCenter.status(SystemPermission::accessibility), PermissionStatus::restricted);
+}
+
+// Takes "org.a11y.Bus" on the session bus and never answers anything sent to it; prints
+// "ready" once it holds the name and "GetAddress" for each such call it receives.
+class HungAccessibilityBus {
+public:
+    HungAccessibilityBus() {
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(R"(
+import sys
+import dbus, dbus.lowlevel, dbus.mainloop.glib
+from gi.repository import GLib
+dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
+bus = dbus.SessionBus()
+def swallow(connection, message):
+    if message.get_type() == dbus.lowlevel.MESSAGE_TYPE_METHOD_CALL and message.get_member() == "GetAddress":
+        print("GetAddress", flush=True)
+    return dbus.lowlevel.HANDLER_RESULT_HANDLED
+bus.add_message_filter(swallow)
+bus.request_name("org.a11y.Bus")
+print("ready", flush=True)
+GLib.MainLoop().run()
+)")});
+    }
+    ~HungAccessibilityBus() {
+        process_.kill();
+        process_.waitForFinished(10000);
+    }
+    // Waits (running the event loop) until it has printed the line.
+    bool said(const QByteArray& line) {
+        return QTest::qWaitFor(
+            [&] {
+                output_ += process_.readAllStandardOutput();
+                return output_.split('\n').contains(line);
+            },
+            30000);
+    }
+
+private:
+    QProcess process_;
+    QByteArray output_;
+};
+
+// A launcher that takes the bus's name and never answers holds each read of the bus until
+// the call times out. The centre's creation and refreshes must not wait for it: the first
+// window shows and the main thread runs while the read is still pending.
+TEST(AccessibilityBus, AHungBusNeverHoldsTheMainThread) {
+    const testing::PrivateXServer* display = testing::PrivateXServer::shared();
+    ASSERT_NE(display, nullptr);
+    HungAccessibilityBus hung;
+    ASSERT_TRUE(hung.said("ready"));
+    ASSERT_TRUE(QDBusConnection::sessionBus().interface()->isServiceRegistered(kBus));
+
+    platform::PermissionProbes probes;
+    probes.accessibility =
+        std::make_unique<platform::AtspiAccessibilityProbe>(QDBusConnection::sessionBus(), display->display());
+    probes.fillWithFakes();
+    PermissionCenter center(probes);
+    // Back from creation with the read not done.
+    EXPECT_TRUE(center.statuses().empty());
+    // An activation starts another read and returns as well.
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_TRUE(center.statuses().empty());
+
+    // The first window (as the notch's) shows before any read has landed: each waits a
+    // second for the bus.
+    QQuickWindow first;
+    first.resize(200, 32);
+    first.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&first, 30000));
+    EXPECT_TRUE(center.statuses().empty());
+    // The bus did get the call, and never answered it.
+    EXPECT_TRUE(hung.said("GetAddress"));
+
+    // The probe gives up on the bus: nobody answers for it, so nothing was asked yet.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !center.statuses().empty(); }, 60000));
+    EXPECT_EQ(center.status(SystemPermission::accessibility), PermissionStatus::notDetermined);
 }
 
 }  // namespace
