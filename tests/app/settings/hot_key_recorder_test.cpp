@@ -113,13 +113,13 @@ protected:
 TEST_F(HotKeyRecorderTest, EscapeKeepsDeleteClearsAndASecondClickStops) {
     test::QmlFixture fixture;
     ASSERT_TRUE(load(fixture, QStringLiteral("toggle"))) << fixture.errors().toStdString();
-    EXPECT_EQ(label(fixture), QStringLiteral("⌃⌥N"));
+    EXPECT_EQ(label(fixture), QStringLiteral("Ctrl+Alt+N"));
     const HotKeyMap before = stored();
 
     click(fixture);
     EXPECT_EQ(label(fixture), QStringLiteral("Press keys…"));
     press(fixture, Qt::Key_Escape, Qt::NoModifier, 9);
-    EXPECT_EQ(label(fixture), QStringLiteral("⌃⌥N"));
+    EXPECT_EQ(label(fixture), QStringLiteral("Ctrl+Alt+N"));
     EXPECT_EQ(stored(), before);
 
     click(fixture);
@@ -155,7 +155,7 @@ TEST_F(HotKeyRecorderTest, ALetterNeedsControlAltOrSuper) {
     press(fixture, Qt::Key_J, Qt::ControlModifier | Qt::AltModifier, 44);
     EXPECT_TRUE(model.recordingTarget().isEmpty());
     EXPECT_EQ(stored().spec(HotKeyTarget::togglePanel()), (HotKeySpec{38, controlOption}));
-    EXPECT_EQ(label(fixture), QStringLiteral("⌃⌥J"));
+    EXPECT_EQ(label(fixture), QStringLiteral("Ctrl+Alt+J"));
 }
 
 TEST_F(HotKeyRecorderTest, AShortcutMovesToTheTargetThatRecordsIt) {
@@ -167,7 +167,7 @@ TEST_F(HotKeyRecorderTest, AShortcutMovesToTheTargetThatRecordsIt) {
     press(jar, Qt::Key_N, Qt::ControlModifier | Qt::AltModifier, 57);
     EXPECT_EQ(stored().spec(HotKeyTarget::forJar(Jar::timers)), (HotKeySpec{45, controlOption}));
     EXPECT_FALSE(stored().spec(HotKeyTarget::togglePanel()));
-    EXPECT_EQ(label(jar), QStringLiteral("⌃⌥N"));
+    EXPECT_EQ(label(jar), QStringLiteral("Ctrl+Alt+N"));
     EXPECT_EQ(label(toggle), QStringLiteral("Record Shortcut"));
 }
 
@@ -181,7 +181,7 @@ TEST_F(HotKeyRecorderTest, AKeyIsRecordedByWhatItTypesOnTheLayout) {
     click(fixture);
     press(fixture, Qt::Key_A, Qt::ControlModifier | Qt::AltModifier, 24);
     EXPECT_EQ(stored().spec(HotKeyTarget::palette()), (HotKeySpec{0, controlOption}));
-    EXPECT_EQ(label(fixture), QStringLiteral("⌃⌥A"));
+    EXPECT_EQ(label(fixture), QStringLiteral("Ctrl+Alt+A"));
 }
 
 TEST_F(HotKeyRecorderTest, TheAppsShortcutsRestWhileRecording) {
