@@ -77,5 +77,7 @@ Column {
         style: "footnote"
         color: "red"
         text: root.problem
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
 }
