@@ -52,7 +52,8 @@ int main(int argc, char* argv[]) {
 
     using Role = orbly::platform::SingleInstance::Role;
     if (platform->instance().claim() == Role::secondary) {
-        // Another Orbly runs: it takes the URLs, this launch ends.
+        // Another Orbly runs: it takes the URLs (or, with none, shows its settings), this
+        // launch ends.
         return platform->instance().forward(urls) ? 0 : 1;
     }
 
@@ -72,6 +73,8 @@ int main(int argc, char* argv[]) {
     delegate.exportShortcutsActions(QDBusConnection::sessionBus());
     QObject::connect(&platform->instance(), &orbly::platform::SingleInstance::urlsReceived, &delegate,
                      &orbly::AppDelegate::openURLs);
+    QObject::connect(&platform->instance(), &orbly::platform::SingleInstance::activated, &delegate,
+                     &orbly::AppDelegate::reopen);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &orbly::AppDelegate::applicationWillTerminate);
 #if defined(__SANITIZE_ADDRESS__)
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, keepLibrariesForTheLeakCheck);

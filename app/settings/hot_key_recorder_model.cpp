@@ -7,6 +7,7 @@
 #include "platform/input/keyboard_layout.h"
 
 #include <QKeyEvent>
+#include <QWindow>
 
 #include <utility>
 
@@ -79,6 +80,12 @@ HotKeyRecorderModel::HotKeyRecorderModel(Environment environment, QObject* paren
             emit hotKeysChanged();
         }
     });
+    if (HotKeyCenter* center = env_.hotKeys) {
+        connect(center, &HotKeyCenter::refusalsChanged, this, [this] {
+            ++revision_;
+            emit hotKeysChanged();
+        });
+    }
 }
 
 HotKeyRecorderModel::~HotKeyRecorderModel() {
@@ -102,6 +109,42 @@ QString HotKeyRecorderModel::label(const QString& target, bool compact) const {
     return L10n::string(compact ? QStringLiteral("Shortcut") : QStringLiteral("Record Shortcut"));
 }
 
+QString HotKeyRecorderModel::problem(const QString& target) const {
+    const HotKeyCenter* center = env_.hotKeys;
+    const auto parsed = HotKeyTarget::fromRawValue(target);
+    if (!center || !parsed || recording_ == parsed) {
+        return {};
+    }
+    const auto refused = center->refusals().find(*parsed);
+    if (refused == center->refusals().end()) {
+        return {};
+    }
+    // The chord the desktop refused, which is the stored one unless "hotKeys" moved on
+    // since; then the next apply speaks for it.
+    const auto spec = HotKeyMap::fromStorageString(env_.settings.stringValue(hotKeysKey())).spec(*parsed);
+    if (!spec || !(center->map.spec(*parsed) == spec)) {
+        return {};
+    }
+    const QString chord = spec->displayString();
+    if (refused->second.kind == platform::InputError::Kind::chordTaken) {
+        return L10n::format(QStringLiteral("%@ is already in use"), {chord});
+    }
+    return L10n::format(QStringLiteral("%@ is unavailable"), {chord});
+}
+
+void HotKeyRecorderModel::attach(QWindow& window) {
+    window_ = &window;
+    window.installEventFilter(this);
+}
+
+void HotKeyRecorderModel::grabKeyboard(bool grab) {
+    if (window_) {
+        // Refused where the platform has no grabs (offscreen) or the window is not shown:
+        // then only the window's own key presses reach the recorder.
+        window_->setKeyboardGrabEnabled(grab);
+    }
+}
+
 void HotKeyRecorderModel::toggle(const QString& target) {
     const auto parsed = HotKeyTarget::fromRawValue(target);
     if (!parsed) {
@@ -122,6 +165,7 @@ void HotKeyRecorderModel::start(const HotKeyTarget& target) {
             center->suspended = true;
             center->unregisterAll();
         }
+        grabKeyboard(true);
     }
     emit recordingChanged();
 }
@@ -131,6 +175,7 @@ void HotKeyRecorderModel::stop() {
         return;
     }
     recording_.reset();
+    grabKeyboard(false);
     if (HotKeyCenter* center = env_.hotKeys) {
         center->suspended = false;
         center->apply();

@@ -11,6 +11,7 @@
 #include <optional>
 
 class QKeyEvent;
+class QWindow;
 
 namespace orbly {
 
@@ -24,13 +25,14 @@ class KeyboardLayout;
 // starts recording one target (silencing the app's global shortcuts); the next key press
 // with a suitable modifier becomes its shortcut in "hotKeys"; Backspace or Delete clears
 // it, Escape cancels, a second click stops. While recording, the window's key presses
-// come here (install the model as an event filter on the window) and nowhere else.
+// come here (attach the window) and nowhere else.
 class HotKeyRecorderModel : public QObject {
     Q_OBJECT
     // The raw value of the target being recorded ("toggle", "palette", a jar); empty
     // while idle.
     Q_PROPERTY(QString recordingTarget READ recordingTarget NOTIFY recordingChanged)
-    // Changes with every change of "hotKeys": labels bind to it.
+    // Changes with every change of "hotKeys" and of the chords the desktop refused:
+    // labels bind to it.
     Q_PROPERTY(int revision READ revision NOTIFY hotKeysChanged)
 public:
     struct Environment {
@@ -76,6 +78,10 @@ public:
     // The recorder's label: "Press keys…" while its target records, else the binding's
     // display text, else "Shortcut" (compact) or "Record Shortcut".
     Q_INVOKABLE QString label(const QString& target, bool compact) const;
+    // Under the recorder, in the error style: the target's chord could not be registered
+    // ("Ctrl+Alt+N is already in use" when another program holds it); empty otherwise,
+    // and while it records.
+    Q_INVOKABLE QString problem(const QString& target) const;
     // The button: stops when this target records, else starts recording it (another
     // target's recording gives way).
     Q_INVOKABLE void toggle(const QString& target);
@@ -83,6 +89,11 @@ public:
     Q_INVOKABLE void stop();
     // A recorder left the screen: stops when its target records.
     Q_INVOKABLE void recorderHidden(const QString& target);
+
+    // The window whose recorders this model serves: its key presses come here while
+    // recording, and it holds the keyboard then, so that a chord another program grabbed
+    // reaches the recorder instead of that program.
+    void attach(QWindow& window);
 
     // One key press while recording; false (and nothing done) while idle.
     bool handleKeyPress(const QKeyEvent& event);
@@ -96,9 +107,11 @@ signals:
 private:
     void start(const HotKeyTarget& target);
     void store(const HotKeyMap& map);
+    void grabKeyboard(bool grab);
 
     Environment env_;
     std::optional<HotKeyTarget> recording_;
+    QPointer<QWindow> window_;
     int revision_ = 0;
 };
 

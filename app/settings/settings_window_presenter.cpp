@@ -126,7 +126,7 @@ void SettingsWindowPresenter::build() {
     view.setMinimumSize(minimumContentSize);
     view.resize(firstContentSize);
     // While a shortcut records, every key press of the window goes to the recorder.
-    view.installEventFilter(recorder_.get());
+    recorder_->attach(view);
     // Closing only hides the window; a recording ends with it.
     connect(&view, &QWindow::visibleChanged, this, [this](bool visible) {
         if (!visible && recorder_) {

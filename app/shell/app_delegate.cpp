@@ -277,6 +277,10 @@ bool AppDelegate::exportShortcutsActions(QDBusConnection connection) {
     return shortcutsService_.registerOn(std::move(connection));
 }
 
+void AppDelegate::reopen() {
+    settingsWindow_->show();
+}
+
 void AppDelegate::openURLs(const QStringList& urls) {
     actions_.handleURLs(urls);
 }

@@ -80,6 +80,9 @@ public:
     void applicationDidFinishLaunching();
     // URLs from the launch's command line or from a second launch, in order.
     void openURLs(const QStringList& urls);
+    // The app launched again without URLs: shows the settings window, the menu's road
+    // for a desktop that shows no tray.
+    void reopen();
     // Runs the controller's teardown once, when there is a controller.
     void applicationWillTerminate();
 

@@ -20,10 +20,10 @@ void HotKeyCenter::unregisterAll() {
     targets_.clear();
 }
 
-void HotKeyCenter::apply() {
+HotKeyCenter::Refusals HotKeyCenter::apply() {
     unregisterAll();
     if (!keys_) {
-        return;
+        return {};
     }
     if (!handler_) {
         // Presses come back queued, never inside the desktop's event dispatch.
@@ -31,6 +31,7 @@ void HotKeyCenter::apply() {
     }
     // The map iterates in target-name order, which fixes the ids.
     std::uint32_t id = 0;
+    Refusals refused;
     for (const auto& [target, spec] : map.bindings) {
         ++id;
         const auto registered = keys_->registerHotKey(id, spec);
@@ -41,7 +42,13 @@ void HotKeyCenter::apply() {
         qCWarning(lcNotch).noquote() << QStringLiteral("Orbly: hotkey %1 unavailable (%2); another app may own it")
                                             .arg(spec.displayString())
                                             .arg(registered.error().code);
+        refused.emplace(target, registered.error());
     }
+    if (refused != refusals_) {
+        refusals_ = refused;
+        emit refusalsChanged();
+    }
+    return refused;
 }
 
 void HotKeyCenter::press(std::uint32_t id) {

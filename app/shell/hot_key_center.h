@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/notch/hot_key_map.h"
+#include "platform/input/input_error.h"
 
 #include <QMetaObject>
 #include <QObject>
@@ -33,19 +34,31 @@ public:
     HotKeyMap map;
     bool suspended = false;
 
+    // The bindings the last apply could not register, by target, with the desktop's reason.
+    using Refusals = std::map<HotKeyTarget, platform::InputError>;
+
     // Registers every binding of `map`, replacing what was registered. A chord the
-    // desktop refuses is logged and left out.
-    void apply();
+    // desktop refuses (most often because another program holds it) is logged and left
+    // out; the refusals are returned and kept for the settings to show.
+    Refusals apply();
     void unregisterAll();
+
+    // What the last apply refused; unregistering alone keeps it, as the map is unchanged.
+    const Refusals& refusals() const { return refusals_; }
 
     // The registered bindings by id.
     const std::map<std::uint32_t, HotKeyTarget>& targets() const { return targets_; }
     // A press of an id, as the desktop reports it.
     void press(std::uint32_t id);
 
+signals:
+    // The refusals of an apply differ from the previous one's.
+    void refusalsChanged();
+
 private:
     QPointer<platform::GlobalHotKeys> keys_;
     std::map<std::uint32_t, HotKeyTarget> targets_;
+    Refusals refusals_;
     QMetaObject::Connection handler_;
 };
 

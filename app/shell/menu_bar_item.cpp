@@ -17,6 +17,8 @@ namespace orbly {
 namespace {
 
 const QString menuBarSymbol = QStringLiteral("rectangle.topthird.inset.filled");
+// The app's icon as installed in the icon theme (hicolor), named like its desktop entry.
+const QString installedIconName = QStringLiteral("app.corvana.orbly");
 
 // The menu-bar symbol from the symbol font; a drawn strip with a notch where the font
 // is missing.
@@ -111,7 +113,9 @@ void MenuBarItem::makeTrayIcon() {
         return;
     }
     qCDebug(lcApp) << "tray item shown";
-    tray_ = new QSystemTrayIcon(menuBarIcon(), this);
+    // A theme icon makes the tray item publish its name, which tray hosts look up in their
+    // own theme; the drawn picture is the fallback where the icon is not installed.
+    tray_ = new QSystemTrayIcon(QIcon::fromTheme(installedIconName, menuBarIcon()), this);
     tray_->setToolTip(QStringLiteral("Orbly"));
     tray_->setContextMenu(menu_);
     tray_->show();

@@ -51,15 +51,16 @@ std::map<std::uint16_t, QString> buildKeyNames() {
     for (const auto& [name, code] : letters) {
         add(code, QString(QChar::fromLatin1(name)));
     }
+    // The names Linux desktops write in a chord ("Ctrl+Alt+Left").
     add(49, L10n::string(QStringLiteral("Space")));
-    add(36, QStringLiteral("\u21A9"));
-    add(48, QStringLiteral("\u21E5"));
-    add(53, QStringLiteral("\u238B"));
-    add(51, QStringLiteral("\u232B"));
-    add(123, QStringLiteral("\u2190"));
-    add(124, QStringLiteral("\u2192"));
-    add(125, QStringLiteral("\u2193"));
-    add(126, QStringLiteral("\u2191"));
+    add(36, QStringLiteral("Return"));
+    add(48, QStringLiteral("Tab"));
+    add(53, QStringLiteral("Esc"));
+    add(51, QStringLiteral("Backspace"));
+    add(123, QStringLiteral("Left"));
+    add(124, QStringLiteral("Right"));
+    add(125, QStringLiteral("Down"));
+    add(126, QStringLiteral("Up"));
     const std::uint16_t functionKeys[] = {122, 120, 99, 118, 96, 97, 98, 100, 101, 109, 103, 111};
     for (int i = 0; i < 12; ++i) {
         add(functionKeys[i], QStringLiteral("F") + QString::number(i + 1));
@@ -69,19 +70,19 @@ std::map<std::uint16_t, QString> buildKeyNames() {
 
 }  // namespace
 
-QString HotKeyModifiers::symbols() const {
+QString HotKeyModifiers::displayPrefix() const {
     QString text;
     if (contains(control)) {
-        text.append(QChar(0x2303));
+        text.append(QStringLiteral("Ctrl+"));
     }
     if (contains(option)) {
-        text.append(QChar(0x2325));
+        text.append(QStringLiteral("Alt+"));
     }
     if (contains(shift)) {
-        text.append(QChar(0x21E7));
+        text.append(QStringLiteral("Shift+"));
     }
     if (contains(command)) {
-        text.append(QChar(0x2318));
+        text.append(QStringLiteral("Super+"));
     }
     return text;
 }
@@ -117,7 +118,7 @@ bool HotKeySpec::isValid() const {
 QString HotKeySpec::displayString() const {
     const auto& names = keyNames();
     const auto name = names.find(keyCode);
-    return modifiers.symbols() + (name != names.end() ? name->second : QStringLiteral("?"));
+    return modifiers.displayPrefix() + (name != names.end() ? name->second : QStringLiteral("?"));
 }
 
 QString HotKeySpec::storageString() const {

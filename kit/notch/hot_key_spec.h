@@ -10,7 +10,7 @@ namespace orbly {
 
 // A set of modifier keys, one bit each in rawValue: control 1, option 2, shift 4, command
 // 8. Other bits are kept as they came: they take part in equality and in the stored form
-// but in neither the symbols nor the registration mask.
+// but in neither the display text nor the registration mask.
 struct HotKeyModifiers {
     std::uint8_t rawValue = 0;
 
@@ -39,8 +39,9 @@ struct HotKeyModifiers {
         return {static_cast<std::uint8_t>(a.rawValue ^ b.rawValue)};
     }
 
-    // "⌃⌥⇧⌘" for the members present, in that order.
-    QString symbols() const;
+    // "Ctrl+Alt+Shift+Super+" for the members present, in that order: the modifiers as
+    // Linux desktops write them before a key. The stored form keeps the bits.
+    QString displayPrefix() const;
     // The global hot-key registration mask: control 0x1000, option 0x0800, shift 0x0200,
     // command 0x0100, ORed. The X11 backend maps the members to its own masks.
     std::uint32_t carbonModifiers() const;
@@ -65,7 +66,8 @@ struct HotKeySpec {
 
     // Control, option or command among the modifiers, and a key with a name.
     bool isValid() const;
-    // The modifier symbols and the key's name ("?" for a key without one): "⌃⌥N".
+    // The chord as Linux desktops write it, the one text every view shows for a shortcut:
+    // the modifiers and the key's name ("?" for a key without one), "Ctrl+Alt+N".
     QString displayString() const;
     // The modifiers' raw value and the key code in decimal: "3:45".
     QString storageString() const;

@@ -16,8 +16,11 @@ public:
     explicit Adaptor(DBusSingleInstance* owner) : QObject(owner), owner_(owner) {}
 
 public Q_SLOTS:
-    // A launch without URLs: the app is already running, nothing more to do.
-    void Activate(const QVariantMap& platformData) { Q_UNUSED(platformData); }
+    // A launch without URLs.
+    void Activate(const QVariantMap& platformData) {
+        Q_UNUSED(platformData);
+        Q_EMIT owner_->activated();
+    }
     void Open(const QStringList& uris, const QVariantMap& platformData) {
         Q_UNUSED(platformData);
         if (!uris.isEmpty()) {
@@ -110,7 +113,9 @@ bool FakeSingleInstance::forward(const QStringList& urls) {
     if (!registry_->primary || registry_->primary == this) {
         return false;
     }
-    if (!urls.isEmpty()) {
+    if (urls.isEmpty()) {
+        Q_EMIT registry_->primary->activated();
+    } else {
         Q_EMIT registry_->primary->urlsReceived(urls);
     }
     return true;

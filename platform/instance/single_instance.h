@@ -11,7 +11,8 @@
 namespace orbly::platform {
 
 // One running app per user session. The first launch becomes the primary instance; a
-// later launch hands its URLs to the primary and ends.
+// later launch hands its URLs to the primary and ends. A later launch without URLs
+// activates the primary: with no tray to click, that is how a user reaches the app.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -26,12 +27,15 @@ public:
     using QObject::QObject;
 
     virtual Role claim() = 0;
-    // Sends the URLs to the primary instance; false when it could not be reached.
+    // Sends the URLs to the primary instance (none: activates it); false when it could not
+    // be reached.
     virtual bool forward(const QStringList& urls) = 0;
 
 Q_SIGNALS:
     // The primary instance received URLs from another launch, in their order.
     void urlsReceived(const QStringList& urls);
+    // The primary instance was launched again without URLs.
+    void activated();
 };
 
 // The session bus: the primary owns the name "app.corvana.orbly" and serves the standard

@@ -42,7 +42,7 @@ wait_until "grep -q grabbed '$E2E_DIR/grab.log'" 30 || { cat "$E2E_DIR/grab.log"
 start_orbly
 wait_until '[ -n "$(panel_window)" ]' 30 || { cat "$E2E_DIR/orbly.log"; fail "no panel window"; }
 panel=$(panel_window)
-wait_for_log "Orbly: hotkey ⌃⌥K unavailable (10); another app may own it" 30 \
+wait_for_log "Orbly: hotkey Ctrl+Alt+K unavailable (10); another app may own it" 30 \
     || { cat "$E2E_DIR/orbly.log"; fail "the taken chord was not logged"; }
 echo "taken chord logged"
 

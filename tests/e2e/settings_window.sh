@@ -50,7 +50,7 @@ click_control "Launch at login" || fail "Launch at login not found"
 wait_until "[ ! -e '$autostart' ]" 30 || fail "the autostart entry stayed"
 echo "launch at login writes and removes the autostart entry"
 
-# Record Control-Alt-J for the panel toggle (its recorder shows ⌃⌥N), at the foot of the
+# Record Control-Alt-J for the panel toggle (its recorder shows Ctrl+Alt+N), at the foot of the
 # pane: the wheel scrolls it into view.
 read -r wx wy ww wh _ _ <<<"$(window_facts "$settings")"
 in_view() {
@@ -60,12 +60,12 @@ in_view() {
     ((y >= wy && y + h <= wy + wh))
 }
 xdotool mousemove $((wx + ww / 2)) $((wy + wh / 2))
-wait_until 'in_view "⌃⌥N" || { xdotool click --repeat 5 5; false; }' 30 || fail "the recorder did not scroll into view"
-click_control "⌃⌥N" || fail "no recorder showing ⌃⌥N"
+wait_until 'in_view "Ctrl+Alt+N" || { xdotool click --repeat 5 5; false; }' 30 || fail "the recorder did not scroll into view"
+click_control "Ctrl+Alt+N" || fail "no recorder showing Ctrl+Alt+N"
 wait_until 'find_control "Press keys…" >/dev/null' 30 || fail "the recorder did not start"
 xdotool key ctrl+alt+j
 wait_until "grep -q 'toggle=3:38' '$settings_file'" 30 || { cat "$settings_file"; fail "hotKeys not written"; }
-wait_until 'find_control "⌃⌥J" >/dev/null' 30 || fail "the recorder does not show ⌃⌥J"
+wait_until 'find_control "Ctrl+Alt+J" >/dev/null' 30 || fail "the recorder does not show Ctrl+Alt+J"
 echo "Control-Alt-J recorded"
 
 # The new chord toggles the panel from anywhere.

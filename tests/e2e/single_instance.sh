@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # One Orbly per session: a launch with a URL while none runs performs it once the notch
 # is ready; a second launch hands its URL to the running app over the session bus and
-# ends.
+# ends; a second launch without one shows the settings window, the way in without a tray.
 set -u
 build=$1
 here=$(dirname "$0")
@@ -25,6 +25,16 @@ status=$?
 wait_for_log "presentation collapsed" 30 "$lines" || fail "the forwarded URL was not performed"
 kill -0 "$ORBLY_PID" || fail "the first instance is gone"
 echo "second launch forwarded and ended"
+
+# A plain second launch, as from the desktop's menu: the settings window maps.
+[ -z "$(xdotool search --onlyvisible --name '^Orbly Settings$' 2>/dev/null)" ] || fail "settings shown before asked"
+timeout 30 "$build/bin/Orbly"
+status=$?
+[ "$status" = 0 ] || fail "plain second launch ended with $status"
+wait_until '[ -n "$(xdotool search --onlyvisible --name "^Orbly Settings\$" 2>/dev/null)" ]' 30 \
+    || { cat "$E2E_DIR/orbly.log"; fail "a plain second launch showed no settings window"; }
+kill -0 "$ORBLY_PID" || fail "the first instance is gone"
+echo "plain second launch shows the settings"
 
 # The standard interface answers as the desktop would call it.
 lines=$(log_lines)

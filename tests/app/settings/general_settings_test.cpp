@@ -172,7 +172,7 @@ TEST_F(GeneralSettingsTest, GesturesAndTheSwipeModeAreStored) {
     EXPECT_FALSE(settings.boolValue(QStringLiteral("swipeToOpen")));
     click("fullScreenToggle");
     EXPECT_FALSE(settings.boolValue(QStringLiteral("hideInFullScreen")));
-    EXPECT_EQ(text("recorderLabel"), QStringLiteral("⌃⌥N"));
+    EXPECT_EQ(text("recorderLabel"), QStringLiteral("Ctrl+Alt+N"));
     // No haptics on this desktop: the switch is not there and the key is left alone.
     EXPECT_EQ(fixture.find(QStringLiteral("hapticsToggle")), nullptr);
     EXPECT_FALSE(settings.hasStoredValue(QStringLiteral("haptics")));

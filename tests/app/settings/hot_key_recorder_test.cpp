@@ -65,6 +65,13 @@ protected:
         center.map = HotKeyMap::fromStorageString(settings.stringValue(QString(OrblyDefaults::hotKeys)));
         center.apply();
         center.onPress = [this](const HotKeyTarget& target) { pressed << target.rawValue(); };
+        // As the notch controller does: a changed map is registered unless a recorder waits.
+        QObject::connect(&settings, &SettingsStore::changed, &center, [this] {
+            center.map = stored();
+            if (!center.suspended) {
+                center.apply();
+            }
+        });
     }
     void TearDown() override { corvana::CorvanaThemeStore::installShared(nullptr); }
 
@@ -76,14 +83,19 @@ protected:
                            {QStringLiteral("compact"), compact}})) {
             return false;
         }
-        fixture.window()->installEventFilter(&model);
+        model.attach(*fixture.window());
         return true;
     }
     static QString label(test::QmlFixture& fixture) {
         return fixture.find(QStringLiteral("recorderLabel"))->property("text").toString();
     }
+    // The red line under the button; empty while hidden.
+    static QString problem(test::QmlFixture& fixture) {
+        const QObject* line = fixture.find(QStringLiteral("recorderProblem"));
+        return line->property("visible").toBool() ? line->property("text").toString() : QString();
+    }
     static void click(test::QmlFixture& fixture) {
-        auto* button = qobject_cast<QQuickItem*>(fixture.root());
+        auto* button = qobject_cast<QQuickItem*>(fixture.find(QStringLiteral("recorderButton")));
         const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
         QTest::mouseClick(fixture.window(), Qt::LeftButton, {}, centre.toPoint());
         fixture.settle();
@@ -113,13 +125,13 @@ protected:
 TEST_F(HotKeyRecorderTest, EscapeKeepsDeleteClearsAndASecondClickStops) {
     test::QmlFixture fixture;
     ASSERT_TRUE(load(fixture, QStringLiteral("toggle"))) << fixture.errors().toStdString();
-    EXPECT_EQ(label(fixture), QStringLiteral("⌃⌥N"));
+    EXPECT_EQ(label(fixture), QStringLiteral("Ctrl+Alt+N"));
     const HotKeyMap before = stored();
 
     click(fixture);
     EXPECT_EQ(label(fixture), QStringLiteral("Press keys…"));
     press(fixture, Qt::Key_Escape, Qt::NoModifier, 9);
-    EXPECT_EQ(label(fixture), QStringLiteral("⌃⌥N"));
+    EXPECT_EQ(label(fixture), QStringLiteral("Ctrl+Alt+N"));
     EXPECT_EQ(stored(), before);
 
     click(fixture);
@@ -155,7 +167,7 @@ TEST_F(HotKeyRecorderTest, ALetterNeedsControlAltOrSuper) {
     press(fixture, Qt::Key_J, Qt::ControlModifier | Qt::AltModifier, 44);
     EXPECT_TRUE(model.recordingTarget().isEmpty());
     EXPECT_EQ(stored().spec(HotKeyTarget::togglePanel()), (HotKeySpec{38, controlOption}));
-    EXPECT_EQ(label(fixture), QStringLiteral("⌃⌥J"));
+    EXPECT_EQ(label(fixture), QStringLiteral("Ctrl+Alt+J"));
 }
 
 TEST_F(HotKeyRecorderTest, AShortcutMovesToTheTargetThatRecordsIt) {
@@ -167,7 +179,7 @@ TEST_F(HotKeyRecorderTest, AShortcutMovesToTheTargetThatRecordsIt) {
     press(jar, Qt::Key_N, Qt::ControlModifier | Qt::AltModifier, 57);
     EXPECT_EQ(stored().spec(HotKeyTarget::forJar(Jar::timers)), (HotKeySpec{45, controlOption}));
     EXPECT_FALSE(stored().spec(HotKeyTarget::togglePanel()));
-    EXPECT_EQ(label(jar), QStringLiteral("⌃⌥N"));
+    EXPECT_EQ(label(jar), QStringLiteral("Ctrl+Alt+N"));
     EXPECT_EQ(label(toggle), QStringLiteral("Record Shortcut"));
 }
 
@@ -181,7 +193,7 @@ TEST_F(HotKeyRecorderTest, AKeyIsRecordedByWhatItTypesOnTheLayout) {
     click(fixture);
     press(fixture, Qt::Key_A, Qt::ControlModifier | Qt::AltModifier, 24);
     EXPECT_EQ(stored().spec(HotKeyTarget::palette()), (HotKeySpec{0, controlOption}));
-    EXPECT_EQ(label(fixture), QStringLiteral("⌃⌥A"));
+    EXPECT_EQ(label(fixture), QStringLiteral("Ctrl+Alt+A"));
 }
 
 TEST_F(HotKeyRecorderTest, TheAppsShortcutsRestWhileRecording) {
@@ -202,6 +214,48 @@ TEST_F(HotKeyRecorderTest, TheAppsShortcutsRestWhileRecording) {
     ASSERT_TRUE(keys.press(toggleKey));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !pressed.isEmpty(); }, 5000));
     EXPECT_EQ(pressed, QStringList{"toggle"});
+}
+
+}  // namespace
+}  // namespace orbly
+
+namespace orbly {
+namespace {
+
+// Another program holds Control-Alt-J and the palette's Control-Alt-K: the rows say so
+// instead of showing a shortcut that does nothing.
+TEST_F(HotKeyRecorderTest, AChordAnotherProgramHoldsIsShownAsInUse) {
+    keys.holdElsewhere({38, controlOption});
+    keys.holdElsewhere({40, controlOption});
+    center.apply();
+    test::QmlFixture palette;
+    ASSERT_TRUE(load(palette, QStringLiteral("palette"))) << palette.errors().toStdString();
+    test::QmlFixture toggle;
+    ASSERT_TRUE(load(toggle, QStringLiteral("toggle"))) << toggle.errors().toStdString();
+    EXPECT_EQ(label(palette), QStringLiteral("Ctrl+Alt+K"));
+    EXPECT_EQ(problem(palette), QStringLiteral("Ctrl+Alt+K is already in use"));
+    EXPECT_EQ(problem(toggle), QString());
+
+    click(toggle);
+    press(toggle, Qt::Key_J, Qt::ControlModifier | Qt::AltModifier, 44);
+    EXPECT_EQ(stored().spec(HotKeyTarget::togglePanel()), (HotKeySpec{38, controlOption}));
+    EXPECT_EQ(label(toggle), QStringLiteral("Ctrl+Alt+J"));
+    EXPECT_EQ(problem(toggle), QStringLiteral("Ctrl+Alt+J is already in use"));
+    EXPECT_EQ(problem(palette), QStringLiteral("Ctrl+Alt+K is already in use"));
+
+    // While recording again the row waits for keys; a free chord clears the word.
+    click(toggle);
+    EXPECT_EQ(label(toggle), QStringLiteral("Press keys…"));
+    EXPECT_EQ(problem(toggle), QString());
+    press(toggle, Qt::Key_M, Qt::ControlModifier | Qt::AltModifier, 58);
+    EXPECT_EQ(label(toggle), QStringLiteral("Ctrl+Alt+M"));
+    EXPECT_EQ(problem(toggle), QString());
+    ASSERT_TRUE(keys.press({46, controlOption}));
+
+    // A key the keyboard lacks is not "in use".
+    keys.setKeyUnavailable(46);
+    center.apply();
+    EXPECT_EQ(problem(toggle), QStringLiteral("Ctrl+Alt+M is unavailable"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "app/shell/hot_key_center.h"
 #include "kit/notch/orbly_defaults.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -59,6 +60,38 @@ TEST(HotKeyCenter, IdsFollowTheSortedTargetsAndSurviveARefusal) {
     center.apply();
     EXPECT_TRUE(center.targets().empty());
     EXPECT_TRUE(keys.registered().empty());
+}
+
+// What the desktop refused is told to the settings, with the reason, until an apply
+// succeeds; unregistering for a recorder says nothing new.
+TEST(HotKeyCenter, ReportsTheChordsItCouldNotRegister) {
+    platform::FakeGlobalHotKeys keys;
+    HotKeyCenter center(keys);
+    keys.holdElsewhere(paletteKey);
+    keys.setKeyUnavailable(homeKey.keyCode);
+    QSignalSpy changed(&center, &HotKeyCenter::refusalsChanged);
+    center.map = threeBindings();
+    const HotKeyCenter::Refusals expected{
+        {HotKeyTarget::palette(), {platform::InputError::Kind::chordTaken, {}, 10}},
+        {HotKeyTarget::forJar(Jar::home), {platform::InputError::Kind::keyUnavailable, homeKey.displayString(), 0}},
+    };
+    EXPECT_EQ(center.apply(), expected);
+    EXPECT_EQ(center.refusals(), expected);
+    EXPECT_EQ(changed.count(), 1);
+
+    center.unregisterAll();
+    EXPECT_EQ(center.refusals(), expected);
+    EXPECT_EQ(center.apply(), expected);
+    EXPECT_EQ(changed.count(), 1);
+
+    // The palette moves to a free chord: only home is left refused.
+    center.map.assign(HotKeySpec{35, paletteKey.modifiers}, HotKeyTarget::palette());
+    EXPECT_EQ(center.apply(), (HotKeyCenter::Refusals{*expected.find(HotKeyTarget::forJar(Jar::home))}));
+    EXPECT_EQ(changed.count(), 2);
+    center.map = HotKeyMap();
+    EXPECT_TRUE(center.apply().empty());
+    EXPECT_TRUE(center.refusals().empty());
+    EXPECT_EQ(changed.count(), 3);
 }
 
 TEST(HotKeyCenter, TheControllerRegistersTheStoredKeysAndActsOnPresses) {

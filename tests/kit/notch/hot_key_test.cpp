@@ -33,12 +33,9 @@ TEST_F(HotKeyTest, ModifierSetsSymbolsAndMask) {
     set.remove(HotKeyModifiers::shift);
     EXPECT_EQ(set, HotKeyModifiers::command);
 
-    EXPECT_EQ(HotKeyModifiers{15}.symbols(), u"\u2303\u2325\u21E7\u2318");
-    EXPECT_EQ(HotKeyModifiers{}.symbols(), QString());
     EXPECT_EQ(HotKeyModifiers{15}.carbonModifiers(), 0x1B00u);
     EXPECT_EQ(HotKeyModifiers::shift.carbonModifiers(), 0x0200u);
-    // Unknown bits take part in neither the symbols nor the mask.
-    EXPECT_EQ(HotKeyModifiers{0xF8}.symbols(), u"\u2318");
+    // Unknown bits take no part in the mask.
     EXPECT_EQ(HotKeyModifiers{0xF8}.carbonModifiers(), 0x0100u);
 }
 
@@ -49,13 +46,41 @@ TEST_F(HotKeyTest, KeyNamesAndDisplayText) {
     EXPECT_EQ(names.at(29), u"0");
     EXPECT_EQ(names.at(42), u"\\");
     EXPECT_EQ(names.at(111), u"F12");
-    EXPECT_EQ(names.at(53), u"\u238B");
     EXPECT_FALSE(names.contains(117));  // forward delete
-
-    EXPECT_EQ(spec(15, 45).displayString(), u"\u2303\u2325\u21E7\u2318N");
-    EXPECT_EQ(spec(8, 49).displayString(), u"\u2318Space");
-    EXPECT_EQ(spec(8, 200).displayString(), u"\u2318?");
     EXPECT_EQ(spec(3, 45).storageString(), u"3:45");
+}
+
+// Chords read as Linux desktops write them, whatever order the bits were set in.
+TEST_F(HotKeyTest, DisplayTextIsTheLinuxForm) {
+    const struct {
+        std::uint8_t modifiers;
+        std::uint16_t keyCode;
+        const char16_t* expected;
+    } cases[] = {
+        {3, 45, u"Ctrl+Alt+N"},
+        {15, 45, u"Ctrl+Alt+Shift+Super+N"},
+        {8 | 2, 40, u"Alt+Super+K"},
+        {8, 0, u"Super+A"},
+        {4 | 1, 17, u"Ctrl+Shift+T"},
+        {0xF8, 45, u"Super+N"},  // unknown bits are not shown
+        {1, 122, u"Ctrl+F1"},
+        {2, 111, u"Alt+F12"},
+        {3, 123, u"Ctrl+Alt+Left"},
+        {3, 124, u"Ctrl+Alt+Right"},
+        {3, 125, u"Ctrl+Alt+Down"},
+        {3, 126, u"Ctrl+Alt+Up"},
+        {8, 49, u"Super+Space"},
+        {1, 43, u"Ctrl+,"},
+        {1, 36, u"Ctrl+Return"},
+        {1, 48, u"Ctrl+Tab"},
+        {1, 53, u"Ctrl+Esc"},
+        {1, 51, u"Ctrl+Backspace"},
+        {8, 200, u"Super+?"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(spec(c.modifiers, c.keyCode).displayString(), QString::fromUtf16(c.expected))
+            << QString::fromUtf16(c.expected).toStdString();
+    }
 }
 
 TEST_F(HotKeyTest, ParsesOneShortcut) {

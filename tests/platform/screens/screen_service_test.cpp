@@ -44,8 +44,16 @@ TEST(FakeSingleInstance, ASecondInstanceForwardsToTheFirst) {
     ASSERT_EQ(second.claim(), SingleInstance::Role::secondary);
     QStringList received;
     QObject::connect(&first, &SingleInstance::urlsReceived, [&](const QStringList& urls) { received = urls; });
+    int activations = 0;
+    QObject::connect(&first, &SingleInstance::activated, [&] { ++activations; });
     EXPECT_TRUE(second.forward({QStringLiteral("orbly://open")}));
     EXPECT_EQ(received, QStringList{QStringLiteral("orbly://open")});
+    EXPECT_EQ(activations, 0);
+    // A launch without URLs activates the first instance instead.
+    received.clear();
+    EXPECT_TRUE(second.forward({}));
+    EXPECT_EQ(activations, 1);
+    EXPECT_TRUE(received.isEmpty());
 }
 
 }  // namespace
