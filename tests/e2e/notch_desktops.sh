@@ -5,8 +5,9 @@
 # a click that comes with the pointer's arrival on the pill is the notch's, the keyboard
 # goes back to the window that had it after every way of opening and closing the panel,
 # a file dropped while there is no shelf is refused, and a full-screen window hides the
-# notch. The screenshots of the notch window's part of the screen are kept in
-# references/desktops/ for people to look at.
+# notch. Nowhere on the whole screen is there black that is not the notch's. The
+# screenshots of the notch window's part of the screen are kept in references/desktops/
+# for people to look at.
 #
 #   notch_desktops.sh BUILD DESKTOP
 set -u
@@ -66,6 +67,9 @@ wait_until '[ "$(screen_pixel $cx 18)" = "0,0,0" ]' 30 || fail "no pill drawn"
 wait_until '[ "$(screen_pixel $((px + 20)) $((py + 100)))" = "91,127,166" ]' 30 \
     || { timeout 20 xwininfo -shape -id "$panel" | tail -4; fail "the notch window shows $(screen_pixel $((px + 20)) $((py + 100))) around the pill"; }
 snapshot_and_compare "$E2E_DIR/collapsed.png" "$refs/$config-collapsed.png"
+# The whole screen, not only the notch window's part: nothing else of ours is black.
+pill="172x34+$((cx - 86))+$py"
+no_stray_black "$config-collapsed" "$pill"
 echo "collapsed: only the pill is drawn"
 
 # A window mapped later across the top edge: the pill stays above it.
@@ -163,6 +167,24 @@ wait "$FULL_PID" 2>/dev/null
 FULL_PID=
 wait_until mapped 10 || fail "the notch did not come back after the full-screen window"
 echo "full screen: hidden, then back"
+
+# Once the other windows are gone, nothing they covered was left black; opened and
+# closed again on the bare desktop, the panel is all that is black while open, the pill
+# all once closed.
+kill "$COVER_PID"
+wait "$COVER_PID" 2>/dev/null
+COVER_PID=
+no_stray_black "$config-after-the-windows" "$pill"
+n=$(log_lines)
+send_urls 'orbly://open' || fail "orbly://open failed"
+wait_for_log "presentation expanded" 30 "$n" || fail "orbly://open did not open the panel"
+no_stray_black "$config-open" "${pw}x$ph+$px+$py"
+wait_until '[ "$(focus)" = "$((panel))" ]' 30 || fail "the panel did not take the keyboard"
+n=$(log_lines)
+xdotool key Escape
+wait_for_log "presentation collapsed" 30 "$n" || fail "Escape did not close the panel"
+no_stray_black "$config-closed" "$pill"
+echo "whole screen: no black outside the notch, after the other windows, open and closed"
 
 stop_orbly || fail "Orbly did not exit cleanly"
 echo ok
