@@ -45,12 +45,12 @@ PanelKeyboard::~PanelKeyboard() {
 
 bool PanelKeyboard::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusOut) {
-        // The panel window lost the keyboard: to another window (the focus window has
-        // already changed), or to none when it let go itself, as closing does.
+        // The panel window lost the keyboard to another window, the app's or another
+        // program's (then no window of the app has it). Closing lets go too, and then
+        // finds the panel no longer open.
         NotchActions* actions = actions_;
         NotchHost* host = actions ? actions->host() : nullptr;
-        if (host && watched == host->panel() && QGuiApplication::focusWindow() &&
-            QGuiApplication::focusWindow() != watched) {
+        if (host && watched == host->panel() && QGuiApplication::focusWindow() != watched) {
             closePanel();
         }
         return false;

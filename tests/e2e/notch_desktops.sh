@@ -132,6 +132,21 @@ xdotool type --delay 50 abc
 wait_until "[ \$(grep -c '^key' '$E2E_DIR/cover.log') -ge $((keys + 3)) ]" 30 || fail "keys typed after closing were lost"
 echo "focus: back to the window after every way of opening and closing"
 
+# A click into another window takes the keyboard from a panel opened from the keyboard:
+# the panel closes (where the window manager gives the keyboard on a click: openbox).
+if [ "${config%%-*}" = openbox ]; then
+    n=$(log_lines)
+    xdotool key ctrl+alt+n
+    wait_for_log "presentation expanded" 30 "$n" || fail "the hot key did not open the panel"
+    wait_until '[ "$(focus)" = "$((panel))" ]' 30 || fail "the panel did not take the keyboard"
+    n=$(log_lines)
+    xdotool mousemove 100 250 click 1
+    wait_until '[ "$(focus)" = "$cover" ]' 30 || fail "a click did not give the window the keyboard"
+    wait_for_log "presentation collapsed" 30 "$n" || fail "the panel stayed open after the keyboard went to another window"
+    xdotool mousemove 10 700
+    echo "focus: a click into another window closes a panel opened from the keyboard"
+fi
+
 # A file dropped on the open notch while there is no shelf: the source hears a refusal,
 # for a copy and for a move (after which a file manager would delete the original).
 echo hello >"$E2E_DIR/drag.txt"
@@ -185,6 +200,16 @@ xdotool key Escape
 wait_for_log "presentation collapsed" 30 "$n" || fail "Escape did not close the panel"
 no_stray_black "$config-closed" "$pill"
 echo "whole screen: no black outside the notch, after the other windows, open and closed"
+
+# Ctrl+comma in the open panel shows the settings window, which the panel would cover.
+n=$(log_lines)
+xdotool key ctrl+alt+n
+wait_for_log "presentation expanded" 30 "$n" || fail "the hot key did not open the panel"
+wait_until '[ "$(focus)" = "$((panel))" ]' 30 || fail "the panel did not take the keyboard"
+n=$(log_lines)
+xdotool key ctrl+comma
+wait_for_log "presentation collapsed" 30 "$n" || fail "the panel stayed open over the settings window"
+echo "settings: the panel closes when the settings window is shown"
 
 stop_orbly || fail "Orbly did not exit cleanly"
 echo ok

@@ -175,7 +175,7 @@ TEST_F(PanelKeys, KeysPassWhenThePanelIsNotOpenExpandedAndKey) {
 }
 
 // The key panel loses the keyboard: to another window it closes as on Escape; while it
-// is not open, or when no window takes the keyboard, nothing changes.
+// is not open, or on a focus-out that leaves it the focus window, nothing changes.
 TEST_F(PanelKeys, LosingTheKeyboardToAnotherWindowCloses) {
     struct Case {
         const char* name;
@@ -183,7 +183,7 @@ TEST_F(PanelKeys, LosingTheKeyboardToAnotherWindowCloses) {
         bool toAnotherWindow;
         bool closes;
     };
-    for (const Case& k : {Case{"to another window", true, true, true}, Case{"to no window", true, false, false},
+    for (const Case& k : {Case{"to another window", true, true, true}, Case{"the panel stays the focus window", true, false, false},
                           Case{"not open", false, true, false}}) {
         SCOPED_TRACE(k.name);
         if (!k.openFirst) {
