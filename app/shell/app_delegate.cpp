@@ -1,5 +1,7 @@
 #include "app/shell/app_delegate.h"
 
+#include "app/shell/panel_keyboard.h"
+
 #include "app/activities/app_live_activity_center.h"
 #include "app/activities/audio_mic_mute_controller.h"
 #include "app/activities/audio_output_service.h"
@@ -117,7 +119,13 @@ AppDelegate::AppDelegate(platform::Platform& platform, Options options, QObject*
     };
     settingsWindow_ = std::make_unique<SettingsWindowPresenter>(std::move(settings));
     SettingsWindowPresenter::installShared(settingsWindow_.get());
-    const auto showSettings = [this] { settingsWindow_->show(); };
+    // The open panel would cover the settings window's title bar and tabs.
+    const auto showSettings = [this] {
+        if (PanelKeyboard* keys = actions_.keyboard()) {
+            keys->closePanel();
+        }
+        settingsWindow_->show();
+    };
     NotchActions::Collaborators collaborators = actions_.collaborators();
     collaborators.showSettings = showSettings;
     actions_.setCollaborators(std::move(collaborators));

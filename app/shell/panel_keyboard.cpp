@@ -7,6 +7,7 @@
 #include "kit/foundation/log_categories.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QQuickItem>
 
@@ -43,10 +44,33 @@ PanelKeyboard::~PanelKeyboard() {
 }
 
 bool PanelKeyboard::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut) {
+        // The panel window lost the keyboard to another window, the app's or another
+        // program's (then no window of the app has it). Closing lets go too, and then
+        // finds the panel no longer open.
+        NotchActions* actions = actions_;
+        NotchHost* host = actions ? actions->host() : nullptr;
+        if (host && watched == host->panel() && QGuiApplication::focusWindow() != watched) {
+            closePanel();
+        }
+        return false;
+    }
     if (event->type() != QEvent::KeyPress) {
         return false;
     }
     return handleKeyPress(watched, static_cast<const QKeyEvent&>(*event));
+}
+
+bool PanelKeyboard::closePanel() {
+    NotchActions* actions = actions_;
+    NotchViewModel* model = actions ? actions->model() : nullptr;
+    NotchHost* host = actions ? actions->host() : nullptr;
+    if (!model || !host || model->presentation() != NotchPresentation::expanded) {
+        return false;
+    }
+    qCDebug(lcNotch) << "the panel closes: the keyboard goes to another window";
+    host->dismiss();
+    return true;
 }
 
 bool PanelKeyboard::handleKeyPress(QObject* target, const QKeyEvent& event) {

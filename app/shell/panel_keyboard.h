@@ -14,7 +14,9 @@ class NotchActions;
 // Ctrl+Shift+Tab (or Ctrl+Shift+] and [) step through the tabs, Ctrl+1…9 jumps to a tab,
 // Ctrl+F searches the clipboard, Ctrl+N adds a note and Ctrl+comma opens the settings.
 // A key it handles goes no further; every other key passes untouched. (The desktop's
-// Control key stands for both of the panel's Control and Command keys.) Main thread only.
+// Control key stands for both of the panel's Control and Command keys.) When the open panel
+// loses the keyboard to another window it closes as on Escape: the keys typed next are
+// that window's, and the panel would stay over it for good. Main thread only.
 class PanelKeyboard : public QObject {
     Q_OBJECT
 public:
@@ -23,6 +25,10 @@ public:
 
     // Acts on a key press meant for the open, expanded, key panel; true when handled.
     bool handleKeyPress(QObject* target, const QKeyEvent& event);
+
+    // Closes the open, expanded panel as Escape does (before another window of the app is
+    // shown, which it would cover); false when it was not open.
+    bool closePanel();
 
     // After the delay, while the panel still has the keyboard: the text cursor goes to
     // the panel's first visible, editable text field.

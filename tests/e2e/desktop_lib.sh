@@ -33,10 +33,13 @@ start_desktop() {
         DESKTOP_PIDS+=($!)
         ;;
     xfwm4)
-        # No vertical blank on a virtual screen: without this its compositor draws black.
+        # Frames paced by the Present extension: with GLX (the default) its compositor
+        # draws black on a virtual screen, and with no pacing at all (off) a repaint of
+        # two areas apart leaves the space between them black (an override-redirect
+        # window moved while mapped, whatever the client).
         # Without the accessibility bridge: it would wait for an accessibility bus, one
         # that the desktops of tests running beside this one share.
-        NO_AT_BRIDGE=1 xfwm4 --compositor=on --vblank=off >"$E2E_DIR/wm.log" 2>&1 &
+        NO_AT_BRIDGE=1 xfwm4 --compositor=on --vblank=xpresent >"$E2E_DIR/wm.log" 2>&1 &
         DESKTOP_PIDS+=($!)
         ;;
     *) fail "unknown desktop $config" ;;

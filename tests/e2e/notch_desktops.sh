@@ -5,8 +5,9 @@
 # a click that comes with the pointer's arrival on the pill is the notch's, the keyboard
 # goes back to the window that had it after every way of opening and closing the panel,
 # a file dropped while there is no shelf is refused, and a full-screen window hides the
-# notch. The screenshots of the notch window's part of the screen are kept in
-# references/desktops/ for people to look at.
+# notch. Nowhere on the whole screen is there black that is not the notch's. The
+# screenshots of the notch window's part of the screen are kept in references/desktops/
+# for people to look at.
 #
 #   notch_desktops.sh BUILD DESKTOP
 set -u
@@ -66,6 +67,9 @@ wait_until '[ "$(screen_pixel $cx 18)" = "0,0,0" ]' 30 || fail "no pill drawn"
 wait_until '[ "$(screen_pixel $((px + 20)) $((py + 100)))" = "91,127,166" ]' 30 \
     || { timeout 20 xwininfo -shape -id "$panel" | tail -4; fail "the notch window shows $(screen_pixel $((px + 20)) $((py + 100))) around the pill"; }
 snapshot_and_compare "$E2E_DIR/collapsed.png" "$refs/$config-collapsed.png"
+# The whole screen, not only the notch window's part: nothing else of ours is black.
+pill="172x34+$((cx - 86))+$py"
+no_stray_black "$config-collapsed" "$pill"
 echo "collapsed: only the pill is drawn"
 
 # A window mapped later across the top edge: the pill stays above it.
@@ -128,6 +132,21 @@ xdotool type --delay 50 abc
 wait_until "[ \$(grep -c '^key' '$E2E_DIR/cover.log') -ge $((keys + 3)) ]" 30 || fail "keys typed after closing were lost"
 echo "focus: back to the window after every way of opening and closing"
 
+# A click into another window takes the keyboard from a panel opened from the keyboard:
+# the panel closes (where the window manager gives the keyboard on a click: openbox).
+if [ "${config%%-*}" = openbox ]; then
+    n=$(log_lines)
+    xdotool key ctrl+alt+n
+    wait_for_log "presentation expanded" 30 "$n" || fail "the hot key did not open the panel"
+    wait_until '[ "$(focus)" = "$((panel))" ]' 30 || fail "the panel did not take the keyboard"
+    n=$(log_lines)
+    xdotool mousemove 100 250 click 1
+    wait_until '[ "$(focus)" = "$cover" ]' 30 || fail "a click did not give the window the keyboard"
+    wait_for_log "presentation collapsed" 30 "$n" || fail "the panel stayed open after the keyboard went to another window"
+    xdotool mousemove 10 700
+    echo "focus: a click into another window closes a panel opened from the keyboard"
+fi
+
 # A file dropped on the open notch while there is no shelf: the source hears a refusal,
 # for a copy and for a move (after which a file manager would delete the original).
 echo hello >"$E2E_DIR/drag.txt"
@@ -163,6 +182,34 @@ wait "$FULL_PID" 2>/dev/null
 FULL_PID=
 wait_until mapped 10 || fail "the notch did not come back after the full-screen window"
 echo "full screen: hidden, then back"
+
+# Once the other windows are gone, nothing they covered was left black; opened and
+# closed again on the bare desktop, the panel is all that is black while open, the pill
+# all once closed.
+kill "$COVER_PID"
+wait "$COVER_PID" 2>/dev/null
+COVER_PID=
+no_stray_black "$config-after-the-windows" "$pill"
+n=$(log_lines)
+send_urls 'orbly://open' || fail "orbly://open failed"
+wait_for_log "presentation expanded" 30 "$n" || fail "orbly://open did not open the panel"
+no_stray_black "$config-open" "${pw}x$ph+$px+$py"
+wait_until '[ "$(focus)" = "$((panel))" ]' 30 || fail "the panel did not take the keyboard"
+n=$(log_lines)
+xdotool key Escape
+wait_for_log "presentation collapsed" 30 "$n" || fail "Escape did not close the panel"
+no_stray_black "$config-closed" "$pill"
+echo "whole screen: no black outside the notch, after the other windows, open and closed"
+
+# Ctrl+comma in the open panel shows the settings window, which the panel would cover.
+n=$(log_lines)
+xdotool key ctrl+alt+n
+wait_for_log "presentation expanded" 30 "$n" || fail "the hot key did not open the panel"
+wait_until '[ "$(focus)" = "$((panel))" ]' 30 || fail "the panel did not take the keyboard"
+n=$(log_lines)
+xdotool key ctrl+comma
+wait_for_log "presentation collapsed" 30 "$n" || fail "the panel stayed open over the settings window"
+echo "settings: the panel closes when the settings window is shown"
 
 stop_orbly || fail "Orbly did not exit cleanly"
 echo ok

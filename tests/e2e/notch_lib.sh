@@ -156,6 +156,28 @@ screen_pixel() {
     timeout 20 import -window root "$E2E_DIR/now.png" && pixel "$E2E_DIR/now.png" "$1" "$2"
 }
 
+# The black pixels of the screen picture $1 outside the rectangle $2 (WxH+X+Y, where the
+# notch may draw): "count WxH+X+Y", their number and the box around them. Black elsewhere
+# is a window's transparent pixels shown unblended, or a compositor that left a stale patch.
+stray_black() {
+    local w h x y
+    IFS='x+' read -r w h x y <<<"$2"
+    timeout 20 convert "$1" -fill '#5b7fa6' -draw "rectangle $x,$y $((x + w - 1)),$((y + h - 1))" \
+        -fuzz 12% -fill red -opaque black -fill black +opaque red -fill white -opaque red \
+        -format '%[fx:round(mean*w*h)] %@' info: 2>/dev/null
+}
+
+# Waits until the whole screen shows no black outside the rectangle $2 (see stray_black);
+# on a failure says where it is and keeps the picture in the build tree's e2e-pictures
+# folder under the name $1.
+no_stray_black() {
+    local name=$1 allowed=$2 picture="$E2E_DIR/whole-screen.png" found kept="$build/e2e-pictures"
+    wait_until "settled_screen '$picture' && found=\$(stray_black '$picture' '$allowed') && [ \"\${found%% *}\" -lt 20 ]" 30 \
+        && return 0
+    mkdir -p "$kept" && cp "$picture" "$kept/$name.png"
+    fail "$name: black outside the notch ($allowed) on the screen: ${found:-no picture} (kept in $kept/$name.png)"
+}
+
 # How many pixels of picture $1 differ from reference $2, tolerant of anti-aliasing.
 differing_pixels() { compare -metric AE -fuzz 10% "$2" "$1" null: 2>&1; }
 close_to_reference() {

@@ -174,5 +174,45 @@ TEST_F(PanelKeys, KeysPassWhenThePanelIsNotOpenExpandedAndKey) {
     EXPECT_EQ(f.beeps, 0);
 }
 
+// The key panel loses the keyboard: to another window it closes as on Escape; while it
+// is not open, or on a focus-out that leaves it the focus window, nothing changes.
+TEST_F(PanelKeys, LosingTheKeyboardToAnotherWindowCloses) {
+    struct Case {
+        const char* name;
+        bool openFirst;
+        bool toAnotherWindow;
+        bool closes;
+    };
+    for (const Case& k : {Case{"to another window", true, true, true}, Case{"the panel stays the focus window", true, false, false},
+                          Case{"not open", false, true, false}}) {
+        SCOPED_TRACE(k.name);
+        if (!k.openFirst) {
+            c().dismiss();
+        }
+        QWindow other;
+        other.setGeometry(0, 300, 100, 100);
+        if (k.toAnotherWindow) {
+            other.show();
+            other.requestActivate();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return other.isActive(); }, 5000));
+        } else {
+            QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+            QCoreApplication::sendEvent(panel(), &out);
+        }
+        EXPECT_EQ(c().isOpen(), k.openFirst && !k.closes);
+        // Open and key again for the next case.
+        other.hide();
+        c().open(std::nullopt, true);
+        panel()->requestActivate();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return panel()->isActive(); }, 5000));
+    }
+}
+
+TEST_F(PanelKeys, ClosingForAnotherWindowClosesOnlyAnOpenPanel) {
+    EXPECT_TRUE(f.actions.keyboard()->closePanel());
+    EXPECT_FALSE(c().isOpen());
+    EXPECT_FALSE(f.actions.keyboard()->closePanel());
+}
+
 }  // namespace
 }  // namespace orbly::test
