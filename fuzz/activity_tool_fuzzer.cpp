@@ -1,10 +1,10 @@
 // Fuzzes the `orbly` tool's encoding of a request: the real script runs under /bin/sh
-// with arguments from the input, against a stand-in for nc that keeps the line the tool
-// sends and answers "ok". Each input is split at zero bytes: the first field's first byte
-// picks the action and which options follow, the other fields are their values. Besides
-// the sanitizers' checks it asserts that the line fits what the app reads, and that for
-// arguments in UTF-8 it is one JSON object the app's parser takes, each text arriving as
-// it was given less its control characters, cut at a character boundary.
+// with arguments from the input, against a socket that keeps the line the tool sends and
+// answers "ok". Each input is split at zero bytes: the first field's first byte picks the
+// action and which options follow, the other fields are their values. Besides the
+// sanitizers' checks it asserts that the line fits what the app reads and is one JSON
+// object the app's parser takes, each text arriving as it was given less its control
+// characters, repaired to UTF-8 and cut at a character boundary.
 //
 // Every run starts a shell and a few tools, so this target makes hundreds of runs a
 // second at best; its time budget, not a run count, bounds a session.
@@ -29,7 +29,10 @@
 
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -41,35 +44,61 @@ namespace Protocol = orbly::CustomActivityProtocol;
 
 constexpr const char* kTarget = "activity tool fuzzer";
 
-// The tool, a stand-in nc and a socket file, made once per process.
+// The tool and a socket that answers "ok" to every line, made once per process (its
+// thread lives as long as the process).
 struct Stage {
     QTemporaryDir folder;
     QByteArray tool;
-    QByteArray sent;
     QByteArray socket;
-    QByteArray path;
+    std::mutex mutex;
+    QByteArray sent;  // the last line received, with its line feed
 
     Stage() {
         require(folder.isValid(), kTarget, "no temporary folder");
         const QDir dir(folder.path());
         tool = dir.filePath(QStringLiteral("orbly")).toUtf8();
-        sent = dir.filePath(QStringLiteral("sent")).toUtf8();
         socket = dir.filePath(QStringLiteral("activity.sock")).toUtf8();
         write(tool, orbly::CustomActivityChannel::script().toUtf8());
-        dir.mkpath(QStringLiteral("bin"));
-        write(dir.filePath(QStringLiteral("bin/nc")).toUtf8(),
-              "#!/bin/sh\ncat > \"$ORBLY_FUZZ_SENT\"\necho ok\n");
-        path = dir.filePath(QStringLiteral("bin")).toUtf8() + ":/usr/bin:/bin";
 
-        // The tool only checks that a socket is there; nothing listens.
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         require(static_cast<std::size_t>(socket.size()) < sizeof address.sun_path, kTarget, "socket path too long");
         std::memcpy(address.sun_path, socket.constData(), static_cast<std::size_t>(socket.size()));
-        require(fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0, kTarget,
-                "no socket file");
-        ::close(fd);
+        require(fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                    ::listen(fd, 4) == 0,
+                kTarget, "no socket");
+        std::thread([this, fd] { serve(fd); }).detach();
+    }
+
+    void serve(int fd) {
+        for (;;) {
+            const int client = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0) {
+                continue;
+            }
+            QByteArray line;
+            char buffer[4096];
+            while (!line.endsWith('\n')) {
+                const ssize_t n = ::read(client, buffer, sizeof buffer);
+                if (n <= 0) {
+                    break;
+                }
+                line.append(buffer, n);
+            }
+            {
+                std::lock_guard lock(mutex);
+                sent = line;
+            }
+            const char ok[] = "ok\n";
+            [[maybe_unused]] const ssize_t written = ::write(client, ok, sizeof ok - 1);
+            ::close(client);
+        }
+    }
+
+    QByteArray takeSent() {
+        std::lock_guard lock(mutex);
+        return std::exchange(sent, QByteArray());
     }
 
     static void write(const QByteArray& file, const QByteArray& content) {
@@ -86,7 +115,7 @@ struct Run {
 };
 
 Run runTool(Stage& stage, const QByteArrayList& arguments) {
-    QFile::remove(QString::fromUtf8(stage.sent));
+    stage.takeSent();
     std::vector<QByteArray> strings = {"/bin/sh", stage.tool};
     strings.insert(strings.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -94,8 +123,7 @@ Run runTool(Stage& stage, const QByteArrayList& arguments) {
         argv.push_back(s.data());
     }
     argv.push_back(nullptr);
-    QByteArray env[] = {"PATH=" + stage.path, "ORBLY_SOCKET=" + stage.socket, "ORBLY_FUZZ_SENT=" + stage.sent,
-                        "LC_ALL=C.UTF-8"};
+    QByteArray env[] = {"PATH=/usr/bin:/bin", "ORBLY_SOCKET=" + stage.socket, "LC_ALL=C.UTF-8"};
     std::vector<char*> envp;
     for (QByteArray& e : env) {
         envp.push_back(e.data());
@@ -115,25 +143,24 @@ Run runTool(Stage& stage, const QByteArrayList& arguments) {
     }
     Run run;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    QFile sent(QString::fromUtf8(stage.sent));
-    if (sent.open(QIODevice::ReadOnly)) {
-        run.line = sent.readAll();
-        if (run.line.endsWith('\n')) {
-            run.line.chop(1);
-        }
+    // The tool has its reply, so the line was kept before the tool ended.
+    run.line = stage.takeSent();
+    if (run.line.endsWith('\n')) {
+        run.line.chop(1);
     }
     return run;
 }
 
-// What the tool sends of a value: control bytes gone, at most `limit` bytes, no cut
-// character at the end.
+// What the tool sends of a value: control bytes gone, repaired to UTF-8, at most `limit`
+// bytes, no cut character at the end.
 QByteArray expectedText(const QByteArray& value, qsizetype limit) {
-    QByteArray kept;
+    std::string controlsGone;
     for (const char c : value) {
         if (static_cast<unsigned char>(c) >= 0x20) {
-            kept.append(c);
+            controlsGone.push_back(c);
         }
     }
+    QByteArray kept = QByteArray::fromStdString(orbly::text::repairedUtf8(controlsGone));
     kept.truncate(limit);
     while (!kept.isEmpty() &&
            !orbly::text::isValidUtf8(std::string_view(kept.constData(), static_cast<std::size_t>(kept.size())))) {
@@ -175,13 +202,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(run.exitCode == 0, kTarget, "the tool failed against a server that answers ok");
     require(run.line.size() <= Protocol::maxLineBytes, kTarget, "a request longer than the app reads");
 
-    bool utf8 = true;
-    for (const auto& [name, value] : given) {
-        utf8 = utf8 && orbly::text::isValidUtf8(std::string_view(value.constData(), static_cast<std::size_t>(value.size())));
-    }
-    if (!utf8) {
-        return 0;
-    }
     const auto sent = orbly::parseJson(std::string_view(run.line.constData(), static_cast<std::size_t>(run.line.size())));
     require(sent && sent->is_object(), kTarget, "the tool sent no JSON object");
     require(orbly::jsonString(*sent, "action") == std::string(action), kTarget, "the action changed on the way");

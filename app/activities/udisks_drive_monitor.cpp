@@ -10,6 +10,7 @@
 #include <QByteArrayList>
 #include <QDBusArgument>
 #include <QDBusObjectPath>
+#include <QDBusServiceWatcher>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -82,17 +83,29 @@ ManagedObjects managedObjects(const QDBusConnection& bus) {
     return objects;
 }
 
-QStringList mountPointsOf(const QVariantMap& filesystem) {
-    QStringList points;
+// The mount points as the kernel names them: bytes, not always UTF-8.
+QByteArrayList mountPointsOf(const QVariantMap& filesystem) {
+    QByteArrayList points;
     for (QByteArray point : filesystem.value(UDisksVolumeTraits::Property::mountPoints).value<QByteArrayList>()) {
         while (point.endsWith('\0')) {
             point.chop(1);
         }
         if (!point.isEmpty()) {
-            points.append(QString::fromUtf8(point));
+            points.append(point);
         }
     }
     return points;
+}
+
+// The objects with a mounted filesystem.
+QSet<QString> mountedObjects(const ManagedObjects& objects) {
+    QSet<QString> mounted;
+    for (auto it = objects.begin(); it != objects.end(); ++it) {
+        if (!mountPointsOf(it->value(filesystemInterface)).isEmpty()) {
+            mounted.insert(it.key());
+        }
+    }
+    return mounted;
 }
 
 QString drivePathOf(const QVariantMap& block) {
@@ -104,9 +117,9 @@ QString lastComponent(const QString& path) {
     return QFileInfo(QDir::cleanPath(path)).fileName();
 }
 
-std::optional<std::int64_t> freeBytes(const QString& path) {
+std::optional<std::int64_t> freeBytes(const QByteArray& path) {
     struct statvfs info {};
-    if (::statvfs(QFile::encodeName(path).constData(), &info) != 0) {
+    if (::statvfs(path.constData(), &info) != 0) {
         return std::nullopt;
     }
     const unsigned long long blocks = info.f_bavail;
@@ -118,9 +131,14 @@ std::optional<std::int64_t> freeBytes(const QString& path) {
     return static_cast<std::int64_t>(blocks * size);
 }
 
+struct Mounted {
+    DriveActivity activity;
+    QByteArray mountPoint;
+};
+
 // The mounted volume the object stands for, when the drive filter accepts it.
-std::optional<DriveActivity> activityOf(const ManagedObjects& objects, const QString& objectPath,
-                                        const QStringList& mountRoots) {
+std::optional<Mounted> activityOf(const ManagedObjects& objects, const QString& objectPath,
+                                  const QStringList& mountRoots) {
     const auto object = objects.find(objectPath);
     if (object == objects.end() || !object->contains(filesystemInterface)) {
         return std::nullopt;
@@ -134,12 +152,14 @@ std::optional<DriveActivity> activityOf(const ManagedObjects& objects, const QSt
         volume.drive = objects.value(drivePath).value(driveInterface);
     }
     const auto traits = UDisksVolumeTraits::traits(volume);
-    if (!traits || !DriveFilter::isUserDrive(*traits, mountRoots)) {
+    const auto mountPoint = UDisksVolumeTraits::mountPointBytes(volume.filesystem);
+    if (!traits || !mountPoint || !DriveFilter::isUserDrive(*traits, mountRoots)) {
         return std::nullopt;
     }
     const QString label = volume.block.value(QStringLiteral("IdLabel")).toString();
-    return DriveActivity{label.isEmpty() ? lastComponent(traits->path) : label, traits->path, freeBytes(traits->path),
-                         DriveActivity::Phase::mounted()};
+    return Mounted{DriveActivity{label.isEmpty() ? lastComponent(traits->path) : label, traits->path,
+                                 freeBytes(*mountPoint), DriveActivity::Phase::mounted()},
+                   *mountPoint};
 }
 
 bool succeeded(const QDBusConnection& bus, const QString& path, const QString& interface, const QString& method) {
@@ -150,7 +170,7 @@ bool succeeded(const QDBusConnection& bus, const QString& path, const QString& i
 
 // Unmounts every mounted filesystem of the drive holding the mount point, then powers the
 // drive off, or ejects its medium; true when every step succeeded.
-bool ejectDrive(const QDBusConnection& bus, const QString& mountPoint) {
+bool ejectDrive(const QDBusConnection& bus, const QByteArray& mountPoint) {
     const ManagedObjects objects = managedObjects(bus);
     QString target;
     for (auto it = objects.begin(); it != objects.end() && target.isEmpty(); ++it) {
@@ -234,12 +254,17 @@ void UDisksDriveMonitor::start() {
     }
     subscribe(true);
     // What is mounted now is not news.
-    const ManagedObjects objects = managedObjects(bus_);
-    for (auto it = objects.begin(); it != objects.end(); ++it) {
-        if (!mountPointsOf(it->value(filesystemInterface)).isEmpty()) {
-            mounted_.insert(it.key());
-        }
+    mounted_ = mountedObjects(managedObjects(bus_));
+}
+
+void UDisksDriveMonitor::ownerChanged(const QString&, const QString&, const QString& newOwner) {
+    if (!started_) {
+        return;
     }
+    // A daemon that went away says nothing of what it unmounted meanwhile, and one that
+    // starts announces the objects it finds as they are: what it has mounted now is the
+    // state to compare later mounts with.
+    mounted_ = newOwner.isEmpty() ? QSet<QString>() : mountedObjects(managedObjects(bus_));
 }
 
 void UDisksDriveMonitor::stop() {
@@ -259,13 +284,20 @@ void UDisksDriveMonitor::subscribe(bool on) {
     if (on) {
         bus_.connect(udisks, managerPath, objectManager, QStringLiteral("InterfacesAdded"), this,
                      SLOT(interfacesAdded(QDBusMessage)));
+        bus_.connect(udisks, managerPath, objectManager, QStringLiteral("InterfacesRemoved"), this,
+                     SLOT(interfacesRemoved(QDBusMessage)));
         bus_.connect(udisks, QString(), propertiesInterface, QStringLiteral("PropertiesChanged"), this,
                      SLOT(propertiesChanged(QDBusMessage)));
+        ownerWatch_ = std::make_unique<QDBusServiceWatcher>(udisks, bus_, QDBusServiceWatcher::WatchForOwnerChange);
+        connect(ownerWatch_.get(), &QDBusServiceWatcher::serviceOwnerChanged, this, &UDisksDriveMonitor::ownerChanged);
     } else {
         bus_.disconnect(udisks, managerPath, objectManager, QStringLiteral("InterfacesAdded"), this,
                         SLOT(interfacesAdded(QDBusMessage)));
+        bus_.disconnect(udisks, managerPath, objectManager, QStringLiteral("InterfacesRemoved"), this,
+                        SLOT(interfacesRemoved(QDBusMessage)));
         bus_.disconnect(udisks, QString(), propertiesInterface, QStringLiteral("PropertiesChanged"), this,
                         SLOT(propertiesChanged(QDBusMessage)));
+        ownerWatch_.reset();
     }
 }
 
@@ -279,6 +311,18 @@ void UDisksDriveMonitor::interfacesAdded(const QDBusMessage& message) {
     if (!mountPointsOf(interfaces.value(filesystemInterface)).isEmpty() && !mounted_.contains(path)) {
         mounted_.insert(path);
         examine(path);
+    }
+}
+
+// A filesystem that goes (a stick pulled out without an eject takes its whole object along)
+// is unmounted: the next mount at the same object path is news.
+void UDisksDriveMonitor::interfacesRemoved(const QDBusMessage& message) {
+    const QList<QVariant> arguments = message.arguments();
+    if (!started_ || arguments.size() < 2) {
+        return;
+    }
+    if (arguments.at(1).toStringList().contains(filesystemInterface)) {
+        mounted_.remove(arguments.at(0).value<QDBusObjectPath>().path());
     }
 }
 
@@ -306,14 +350,15 @@ void UDisksDriveMonitor::examine(const QString& objectPath) {
     const Generation::Token token = generation_.current();
     QPointer<QObject> self(this);
     queue_->async([this, self, token, objectPath, bus = bus_, roots = options_.mountRoots] {
-        auto activity = activityOf(managedObjects(bus), objectPath, roots);
-        if (!activity) {
+        auto mounted = activityOf(managedObjects(bus), objectPath, roots);
+        if (!mounted) {
             return;
         }
-        postToMainThread(self, [this, token, activity = std::move(*activity)] {
+        postToMainThread(self, [this, token, mounted = std::move(*mounted)] {
             if (started_ && generation_.isCurrent(token)) {
-                names_.insert(activity.path, activity.name);
-                onEvent(activity);
+                names_.insert(mounted.activity.path, mounted.activity.name);
+                mountPoints_.insert(mounted.activity.path, mounted.mountPoint);
+                onEvent(mounted.activity);
             }
         });
     });
@@ -327,16 +372,19 @@ void UDisksDriveMonitor::eject(const QString& path) {
     const QString name = names_.value(path, lastComponent(path));
     onEvent(DriveActivity{name, path, std::nullopt, DriveActivity::Phase::ejecting()});
 
+    // The folder's own bytes: the path shown may have lost some to U+FFFD.
+    const QByteArray mountPoint = mountPoints_.value(path, QFile::encodeName(path));
+
     QPointer<QObject> self(this);
     // The task keeps its queue alive, so a monitor going away never waits for a slow unmount.
-    ejectQueue_->async([this, self, name, path, bus = bus_, queue = ejectQueue_, reader = options_.procReader,
-                        now = options_.now] {
-        if (ejectDrive(bus, path)) {
+    ejectQueue_->async([this, self, name, path, mountPoint, bus = bus_, queue = ejectQueue_,
+                        reader = options_.procReader, now = options_.now] {
+        if (ejectDrive(bus, mountPoint)) {
             postToMainThread(self, [this, name, path] { finishEject(name, path, true, {}); });
             return;
         }
         const std::unique_ptr<platform::ProcReader> proc = reader();
-        QList<OpenFileOwners::Owner> owners = holdersOf(*proc, path, now);
+        QList<OpenFileOwners::Owner> owners = holdersOf(*proc, mountPoint, now);
         postToMainThread(self, [this, name, path, owners = std::move(owners)] { finishEject(name, path, false, owners); });
     });
 }
@@ -351,15 +399,16 @@ void UDisksDriveMonitor::finishEject(const QString& name, const QString& path, b
     ejecting_.remove(path);
     if (ok) {
         names_.remove(path);
+        mountPoints_.remove(path);
     }
     onEvent(DriveActivity{name, path, std::nullopt, phase});
 }
 
 QList<OpenFileOwners::Owner> UDisksDriveMonitor::holdersOf(
-    platform::ProcReader& reader, const QString& mountPoint,
+    platform::ProcReader& reader, const QByteArray& mountPoint,
     const std::function<std::chrono::steady_clock::time_point()>& now) {
     platform::HolderQuery query;
-    query.path = QFile::encodeName(mountPoint).toStdString();
+    query.path = mountPoint.toStdString();
     query.folder = true;
     query.timeLimit = holderScanLimit;
     QList<OpenFileOwners::Owner> owners;

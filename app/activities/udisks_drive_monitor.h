@@ -4,6 +4,7 @@
 #include "kit/activities/open_file_owners.h"
 #include "kit/foundation/main_thread.h"
 
+#include <QByteArray>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QHash>
@@ -18,6 +19,8 @@
 #include <memory>
 #include <optional>
 
+class QDBusServiceWatcher;
+
 namespace orbly {
 
 class SerialQueue;
@@ -28,7 +31,8 @@ class ProcReader;
 
 // Removable volumes over UDisks2 on the system bus. A mount is a filesystem whose
 // MountPoints turn non-empty after start (InterfacesAdded or PropertiesChanged); volumes
-// already mounted at start are not reported. The drive filter decides which count, with
+// already mounted at start, or when the daemon (re)starts, are not reported, and a
+// filesystem that goes (InterfacesRemoved) counts as unmounted. The drive filter decides which count, with
 // the user's mount roots. An eject unmounts every mounted filesystem of the volume's
 // drive, then powers the drive off (or ejects its medium), all without asking the user;
 // when that fails, the processes holding the volume (a /proc scan bounded to 3 s) name
@@ -60,14 +64,16 @@ public:
 
     bool isStarted() const { return started_; }
 
-    // The processes holding anything under the mount point, in pid order, found within
-    // the limit (those found by then when it runs out).
-    static QList<OpenFileOwners::Owner> holdersOf(platform::ProcReader& reader, const QString& mountPoint,
+    // The processes holding anything under the mount point (its bytes), in pid order, found
+    // within the limit (those found by then when it runs out).
+    static QList<OpenFileOwners::Owner> holdersOf(platform::ProcReader& reader, const QByteArray& mountPoint,
                                                   const std::function<std::chrono::steady_clock::time_point()>& now);
 
 private Q_SLOTS:
     void interfacesAdded(const QDBusMessage& message);
+    void interfacesRemoved(const QDBusMessage& message);
     void propertiesChanged(const QDBusMessage& message);
+    void ownerChanged(const QString& service, const QString& oldOwner, const QString& newOwner);
 
 private:
     void subscribe(bool on);
@@ -84,6 +90,10 @@ private:
     QSet<QString> mounted_;
     // The names of the volumes reported, by mount point, for their eject events.
     QHash<QString, QString> names_;
+    // The bytes of each reported mount point, by the path shown.
+    QHash<QString, QByteArray> mountPoints_;
+    // The daemon's comings and goings while started.
+    std::unique_ptr<QDBusServiceWatcher> ownerWatch_;
     QSet<QString> ejecting_;
     Generation generation_;
 };

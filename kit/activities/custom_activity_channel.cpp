@@ -52,16 +52,36 @@ socket_path() {
   esac
 }
 
-# A JSON text body: control bytes dropped, cut to at most $2 bytes without splitting a
-# UTF-8 character (the sed expression drops a lead byte left without its continuation
-# bytes), backslashes and quotes escaped. The limits keep every request within the
-# 4096 bytes the app reads: free texts 760 bytes, every other value 80 (more than any
-# valid one has, so a value too long stays too long).
+# A JSON text body: control bytes dropped, bytes that are not UTF-8 (a Latin-1 log line,
+# a character cut by `tail -c`) replaced by U+FFFD, one for each maximal ill-formed part as
+# the app's own decoder does, then cut to at most $2 bytes without splitting a UTF-8
+# character (the sed expression drops a lead byte left without its continuation bytes),
+# backslashes and quotes escaped. The app refuses a request that is not UTF-8. The limits
+# keep every request within the 4096 bytes the app reads: free texts 760 bytes, every
+# other value 80 (more than any valid one has, so a value too long stays too long).
+utf8_repair='BEGIN { binmode STDIN; binmode STDOUT }
+  s/([\x00-\x7F]|[\xC2-\xDF][\x80-\xBF]|\xE0[\xA0-\xBF][\x80-\xBF]|[\xE1-\xEC\xEE\xEF][\x80-\xBF]{2}
+     |\xED[\x80-\x9F][\x80-\xBF]|\xF0[\x90-\xBF][\x80-\xBF]{2}|[\xF1-\xF3][\x80-\xBF]{3}|\xF4[\x80-\x8F][\x80-\xBF]{2})
+   |\xE0[\xA0-\xBF]|[\xE1-\xEC\xEE\xEF][\x80-\xBF]|\xED[\x80-\x9F]|\xF0[\x90-\xBF][\x80-\xBF]?
+   |[\xF1-\xF3][\x80-\xBF]{1,2}|\xF4[\x80-\x8F][\x80-\xBF]?|[\x80-\xFF]
+   /defined $1 ? $1 : "\xEF\xBF\xBD"/gex'
 utf8_tail=$(printf 's/\\([\300-\377]\\|[\340-\377][\200-\277]\\|[\360-\377][\200-\277][\200-\277]\\)$//')
 json_text() {
-  printf '%s' "$1" | LC_ALL=C tr -d '\000-\037' | LC_ALL=C cut -b "1-$2" |
+  printf '%s' "$1" | LC_ALL=C tr -d '\000-\037' | perl -C0 -pe "$utf8_repair" | LC_ALL=C cut -b "1-$2" |
     LC_ALL=C sed -e "$utf8_tail" -e 's/\\/\\\\/g' -e 's/"/\\"/g'
 }
+
+# The request goes through perl: perl-base is part of every Debian system, where `nc -U`
+# needs netcat-openbsd (the standard netcat-traditional has no -U) and socat is rarely
+# installed. One line out, the reply line back, all within 3 seconds.
+exchange='binmode STDOUT;
+  $SIG{ALRM} = sub { exit 0 };
+  alarm 3;
+  my $socket = IO::Socket::UNIX->new(Peer => $ARGV[0]) or exit 0;
+  binmode $socket;
+  print {$socket} "$ARGV[1]\n" or exit 0;
+  my $reply = <$socket>;
+  print $reply if defined $reply;'
 
 [ "$#" -ge 1 ] && [ "$1" = activity ] || usage
 shift
@@ -104,6 +124,10 @@ if [ -z "$id" ]; then
   printf 'orbly: --id is required\n' >&2
   exit 2
 fi
+if ! command -v perl >/dev/null 2>&1; then
+  printf '%s\n' "orbly: perl is missing; the tool needs it to reach Orbly (Debian package perl-base)" >&2
+  exit 3
+fi
 [ "$pid" = 0 ] && pid=
 
 line="{\"action\":\"$action\",\"id\":\"$(json_text "$id" 80)\""
@@ -125,7 +149,7 @@ if [ -z "$sock" ] || [ ! -S "$sock" ]; then
   exit 3
 fi
 
-reply=$(printf '%s\n' "$line" | nc -U -w 3 "$sock" 2>/dev/null)
+reply=$(perl -C0 -MIO::Socket::UNIX -e "$exchange" "$sock" "$line" 2>/dev/null)
 case $reply in
   ok*) exit 0 ;;
   '')

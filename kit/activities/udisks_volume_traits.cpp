@@ -13,14 +13,17 @@ bool flag(const QVariantMap& properties, QLatin1String key) {
 }
 
 // D-Bus "ay" strings end in a NUL byte.
-QString pathOf(QByteArray bytes) {
+QByteArray withoutNul(QByteArray bytes) {
     while (bytes.endsWith('\0')) {
         bytes.chop(1);
     }
-    return QString::fromUtf8(bytes);
+    return bytes;
 }
 
-std::optional<QString> firstMountPoint(const QVariant& value) {
+}  // namespace
+
+std::optional<QByteArray> mountPointBytes(const QVariantMap& filesystem) {
+    const QVariant value = filesystem.value(Property::mountPoints);
     QByteArrayList points;
     if (value.metaType().id() == QMetaType::QByteArrayList) {
         points = value.value<QByteArrayList>();
@@ -32,27 +35,26 @@ std::optional<QString> firstMountPoint(const QVariant& value) {
         }
     }
     for (const QByteArray& point : points) {
-        const QString path = pathOf(point);
-        if (!path.isEmpty()) {
-            return path;
+        QByteArray bytes = withoutNul(point);
+        if (!bytes.isEmpty()) {
+            return bytes;
         }
     }
     return std::nullopt;
 }
 
-}  // namespace
-
 std::optional<VolumeTraits> traits(const Object& object) {
-    const auto path = firstMountPoint(object.filesystem.value(Property::mountPoints));
-    if (!path) {
+    const auto bytes = mountPointBytes(object.filesystem);
+    if (!bytes) {
         return std::nullopt;
     }
+    const QString path = QString::fromUtf8(*bytes);
     VolumeTraits result;
-    result.path = *path;
+    result.path = path;
     result.isLocal = true;
     result.isBrowsable = !flag(object.block, Property::hintIgnore);
     result.isInternal = flag(object.block, Property::hintSystem);
-    result.isRootFileSystem = *path == QLatin1String("/");
+    result.isRootFileSystem = path == QLatin1String("/");
     if (object.drive) {
         result.isEjectable = flag(*object.drive, Property::ejectable);
         result.isRemovable = flag(*object.drive, Property::removable) || flag(*object.drive, Property::mediaRemovable);

@@ -2,6 +2,7 @@
 
 #include "kit/activities/drive_filter.h"
 
+#include <QByteArray>
 #include <QLatin1String>
 #include <QVariantMap>
 
@@ -42,6 +43,11 @@ struct Object {
 };
 
 std::optional<VolumeTraits> traits(const Object& object);
+
+// The bytes of the first of Filesystem.MountPoints without the NUL, as the kernel names the
+// folder: a path that is not UTF-8 is shown with U+FFFD in `traits`, but only these bytes
+// reach the folder itself.
+std::optional<QByteArray> mountPointBytes(const QVariantMap& filesystem);
 
 }  // namespace UDisksVolumeTraits
 

@@ -76,9 +76,9 @@ struct Rule {
     Code regex;
     // "$1" stands for the first group; without a template the whole match becomes the mask.
     std::optional<std::string> replacement;
-    // A further alternative of the same rule, kept as its own expression; the rule's match
-    // is whichever of the two starts first, as one expression with both would find it.
-    Code also;
+    // Further alternatives of the same rule, each kept as its own expression; the rule's
+    // match is whichever starts first, as one expression with all of them would find it.
+    std::vector<Code> also;
     std::optional<Anchor> anchor;
 };
 
@@ -128,14 +128,16 @@ Expressions build(bool jit) {
         {"$1\"" + mask + "\""},
         {std::nullopt},
         {std::nullopt},
+        {maskAfterGroup},
     };
     Expressions result;
     result.complete = complete;
     result.ovectorPairs = ovectorPairs;
     for (std::size_t i = 0; i < rules::kRuleCount; ++i) {
-        Code also = i == rules::kTokenRule ? std::move(codes[rules::kJsonWebToken]) : nullptr;
-        result.rules.push_back(
-            Rule{std::move(codes[i]), behaviours[i].replacement, std::move(also), behaviours[i].anchor});
+        result.rules.push_back(Rule{std::move(codes[i]), behaviours[i].replacement, {}, behaviours[i].anchor});
+    }
+    for (const rules::Alternative& alternative : rules::kAlternatives) {
+        result.rules[alternative.rule].also.push_back(std::move(codes[alternative.expression]));
     }
     result.base64Run = std::move(codes[rules::kBase64Run]);
     return result;
@@ -267,39 +269,42 @@ private:
     Match match_;
 };
 
-// Finds the matches of a rule: of its expression, or of the earlier-starting of its two
-// expressions, as one expression with both alternatives would find them. Each expression
-// is searched once per stretch of text, not again from every match of the other.
+// Finds the matches of a rule: of its expression, or of the earliest-starting of its
+// expressions, as one expression with all the alternatives would find them. Each expression
+// is searched once per stretch of text, not again from every match of another.
 class RuleFinder {
 public:
-    RuleFinder(const pcre2_code* code, const pcre2_code* also, std::optional<Anchor> anchor, std::string_view text,
-               pcre2_match_data* data)
+    RuleFinder(const pcre2_code* code, const std::vector<Code>& also, std::optional<Anchor> anchor,
+               std::string_view text, pcre2_match_data* data)
         : first_(code, text, data, anchor) {
-        if (also) {
-            second_.emplace(also, text, data);
+        others_.reserve(also.size());
+        for (const Code& other : also) {
+            others_.emplace_back(other.get(), text, data);
         }
     }
 
     int next(std::size_t offset, Match& found) {
-        const int rc = first_.next(offset, found);
-        if (rc < 0 || !second_) {
+        int rc = first_.next(offset, found);
+        if (rc < 0) {
             return rc;
         }
-        Match other;
-        const int otherRc = second_->next(offset, other);
-        if (otherRc < 0) {
-            return -1;
-        }
-        if (otherRc == 1 && (rc == 0 || other.start < found.start)) {
-            found = other;
-            return 1;
+        for (NextMatch& finder : others_) {
+            Match other;
+            const int otherRc = finder.next(offset, other);
+            if (otherRc < 0) {
+                return -1;
+            }
+            if (otherRc == 1 && (rc == 0 || other.start < found.start)) {
+                found = other;
+                rc = 1;
+            }
         }
         return rc;
     }
 
 private:
     NextMatch first_;
-    std::optional<NextMatch> second_;
+    std::vector<NextMatch> others_;
 };
 
 // Reserves room for a pass's output. The pages of a large new buffer are made writable with
@@ -352,7 +357,7 @@ private:
 // first group and appends what replaces the match. The text is left as it is when nothing
 // matches. False when a match fails with an error (a limit reached).
 template <typename OnMatch>
-bool replaceAll(const pcre2_code* code, const pcre2_code* also, std::optional<Anchor> anchor, Passes& passes,
+bool replaceAll(const pcre2_code* code, const std::vector<Code>& also, std::optional<Anchor> anchor, Passes& passes,
                 pcre2_match_data* data, OnMatch&& onMatch) {
     const std::string_view text = passes.current();
     RuleFinder finder(code, also, anchor, text, data);
@@ -419,7 +424,7 @@ std::string SecretMasker::mask(std::string_view text) {
     }
     Passes passes(text);
     for (const Rule& rule : compiled.rules) {
-        const bool finished = replaceAll(rule.regex.get(), rule.also.get(), rule.anchor, passes, data.get(),
+        const bool finished = replaceAll(rule.regex.get(), rule.also, rule.anchor, passes, data.get(),
                                          [&rule](std::string& out, std::string_view, std::string_view group) {
                                              if (rule.replacement) {
                                                  appendTemplate(out, *rule.replacement, group);
@@ -434,7 +439,7 @@ std::string SecretMasker::mask(std::string_view text) {
     // Long encoded runs: masked only when they mix upper case, lower case and digits. The
     // matches do not overlap, so replacing them front to back gives the same text as
     // replacing them back to front.
-    const bool finished = replaceAll(compiled.base64Run.get(), nullptr, std::nullopt, passes, data.get(),
+    const bool finished = replaceAll(compiled.base64Run.get(), {}, std::nullopt, passes, data.get(),
                                      [](std::string& out, std::string_view match, std::string_view) {
                                          if (hasMixedCharacters(match)) {
                                              out.append(maskText);

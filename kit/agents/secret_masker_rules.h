@@ -26,9 +26,9 @@ struct Expression {
 
 // The expressions are written for ICU's dialect. PCRE2 runs them the same way with UTF and
 // Unicode properties on (\s, \b and caseless matching by Unicode rules) and with "any"
-// line breaks, which is ICU's set of line terminators for "$". Rules 1–8 in order, then
-// rule 7's web-token alternative and the base64 run.
-inline constexpr std::array<Expression, 10> kExpressions = {{
+// line breaks, which is ICU's set of line terminators for "$". Rules 1–9 in order, then
+// rule 7's web-token alternative, rule 9's other tools and the base64 run.
+inline constexpr std::array<Expression, 15> kExpressions = {{
     // 1. The password of a URL with user information.
     {R"re((://[^/\s:@]+:)[^@\s/]+@)re"},
     // 2. Authorization and Proxy-Authorization headers, after an optional scheme. The
@@ -38,11 +38,11 @@ inline constexpr std::array<Expression, 10> kExpressions = {{
     {R"re(((?:proxy-)?authorization\s*:\s*+(?:bearer|basic|token|digest)?\s*+)[^\s"']+)re", true},
     // 3. API-key headers.
     {R"re(((?:x-)?api-?key\s*:\s*)[^\s"']+)re", true},
-    // 4. Assignments whose name holds a secret word. The name is the whole run of name
-    //    characters (only "=" or a space may follow it), so a look-ahead for the word and
-    //    one possessive pass over the name match exactly what "name*WORD name*" does,
-    //    without trying every place of the word in a long name.
-    {R"re(\b((?=[A-Za-z0-9_]*?(?:TOKEN|SECRET|PASSWORD|PASSWD|PASS|API_?KEY|ACCESS_?KEY|PRIVATE_?KEY|AUTH|CREDENTIALS?|SESSION))[A-Za-z0-9_]++\s*=\s*)("[^"]*"|'[^']*'|[^\s;&|]+))re",
+    // 4. Assignments whose name holds a secret word (MYSQL_PWD is the mysql client's). The
+    //    name is the whole run of name characters (only "=" or a space may follow it), so a
+    //    look-ahead for the word and one possessive pass over the name match exactly what
+    //    "name*WORD name*" does, without trying every place of the word in a long name.
+    {R"re(\b((?=[A-Za-z0-9_]*?(?:TOKEN|SECRET|PASSWORD|PASSWD|PASS|MYSQL_PWD|API_?KEY|ACCESS_?KEY|PRIVATE_?KEY|AUTH|CREDENTIALS?|SESSION))[A-Za-z0-9_]++\s*=\s*)("[^"]*"|'[^']*'|[^\s;&|]+))re",
      true, true},
     // 5. Secret command-line options.
     {R"re(((?:^|\s)--?(?:password|passwd|pass|token|secret|api-?key|access-?key|auth|client-secret)(?:=|\s+))("[^"]*"|'[^']*'|\S+))re",
@@ -62,11 +62,30 @@ inline constexpr std::array<Expression, 10> kExpressions = {{
      R"re(|npm_[A-Za-z0-9]{30,}))re"},
     // 8. Private-key blocks in PEM armour, to their end line or the end of the text.
     {R"re(-----BEGIN [A-Z ]*PRIVATE KEY-----[\s\S]*?(?:-----END [A-Z ]*PRIVATE KEY-----|$))re"},
+    // 9. Passwords that widely used tools take as a plain argument: the mysql and mariadb
+    //    clients' attached -pPASSWORD (a lone -p prompts); sshpass -p, redis-cli -a,
+    //    ipmitool -P and curl's -u USER:PASSWORD are the expressions after the web token's.
+    //    Each tool is an expression of its own, so that its search can skip safely: the
+    //    options before the password are taken whole (*+), and once they are, (*SKIP) moves
+    //    a failed search past them, as a later start of the same tool inside them would stop
+    //    at the same option and fail the same way.
+    {R"re((\b(?:mysql|mariadb)(?:-?(?:dump|admin|import|check|show|slap|binlog)|pump)?)re"
+     R"re((?:[ \t]++(?!-p)[^\s;&|]++)*+(*SKIP)[ \t]++-p)("[^"]*"|'[^']*'|[^\s;&|'"]+))re"},
     // Rule 7's JSON Web Token alternative, searched on its own (the masker takes whichever
     // of the two matches starts first). Every start inside one run of segment characters
     // shares that run's end, so once a start has failed past its first segment, (*SKIP)
     // moves on to the run's end: otherwise each "-eyJ" in a long run rescans the whole run.
     {R"re(\beyJ[A-Za-z0-9_\-]{8,}+(*SKIP)\.[A-Za-z0-9_\-]{8,}+\.[A-Za-z0-9_\-]{8,}+)re"},
+    // Rule 9's other tools: the options of sshpass before its own -p (so an ssh -p after it
+    //    is a port), redis-cli -a, ipmitool -P, curl -u and --user.
+    {R"re((\bsshpass(?:[ \t]++-[^p\s]\S*+(?:[ \t]++[^-\s]\S*+)?)*+(*SKIP)[ \t]++-p[ \t]*+))re"
+     R"re(("[^"]*"|'[^']*'|[^\s;&|'"]+))re"},
+    {R"re((\bredis-cli(?:[ \t]++(?!-a[ \t])[^\s;&|]++)*+(*SKIP)[ \t]++-a[ \t]++))re"
+     R"re(("[^"]*"|'[^']*'|[^\s;&|'"]+))re"},
+    {R"re((\bipmitool(?:[ \t]++(?!-P[ \t])[^\s;&|]++)*+(*SKIP)[ \t]++-P[ \t]++))re"
+     R"re(("[^"]*"|'[^']*'|[^\s;&|'"]+))re"},
+    {R"re((\bcurl(?:[ \t]++(?!-u|--user[ \t])[^\s;&|]++)*+(*SKIP)[ \t]++(?:-u[ \t]*+|--user[ \t]++))re"
+     R"re(['"]?+[^\s:;&|'"]*+:)("[^"]*"|'[^']*'|[^\s;&|'"]+))re"},
     // Base64 runs. A run is only tried from its first character: from inside it the rest of
     // a run too short to match is shorter still, and a match takes its run whole, so no
     // later search starts inside one. Without the look-behind every short word was tried
@@ -74,10 +93,16 @@ inline constexpr std::array<Expression, 10> kExpressions = {{
     {R"re((?<![A-Za-z0-9+/_\-])[A-Za-z0-9+/_\-]{32,}={0,2})re"},
 }};
 
-inline constexpr std::size_t kRuleCount = 8;
-inline constexpr std::size_t kTokenRule = 6;
-inline constexpr std::size_t kJsonWebToken = 8;
-inline constexpr std::size_t kBase64Run = 9;
+inline constexpr std::size_t kRuleCount = 9;
+inline constexpr std::size_t kBase64Run = 14;
+
+// The further expressions of a rule, as (rule, expression): its match is whichever of its
+// expressions' matches starts first (on equal starts, the earlier one listed).
+struct Alternative {
+    std::size_t rule;
+    std::size_t expression;
+};
+inline constexpr std::array<Alternative, 5> kAlternatives = {{{6, 9}, {8, 10}, {8, 11}, {8, 12}, {8, 13}}};
 
 // Compiles one expression as the masker runs it; nothing when it does not compile.
 inline pcre2_code* compile(const Expression& expression) {

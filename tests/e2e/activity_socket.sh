@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Scripts and builds against the real app: with "Show scripts and builds" on, the app
 # serves the activity socket (mode 0600) and installs the `orbly` tool; the tool run by
-# dash starts, moves and ends activities and turns error replies into exit 1; a running
+# dash starts, moves and ends activities and turns error replies into exit 1, with Debian's
+# standard nc (netcat-traditional) or none at all, and texts that are not UTF-8; a running
 # activity reaches the ears and its end peeks; an owner
 # that exits takes its activity along; raw clients meet the line framing and the 3-second
 # deadline; a process of another user gets nothing; switching the source off, and quitting,
@@ -58,6 +59,38 @@ expect "0 " activity progress --id build 40%
 expect "0 " activity end --id build --status ok
 expect "1 orbly: error: no activity with id 'build'" activity end --id build
 echo "start, progress, end; an error reply exits 1"
+
+# A stock desktop: netcat-traditional's nc (no -U) first on PATH, then no nc at all, only
+# the commands the tool runs besides the shell's own.
+[ -x /bin/nc.traditional ] || fail "netcat-traditional is missing (scripts/install-deps installs it)"
+mkdir -p "$E2E_DIR/traditional" "$E2E_DIR/bare"
+ln -s /bin/nc.traditional "$E2E_DIR/traditional/nc"
+for command in sed tr cut id getent perl; do
+    ln -s "$(command -v "$command")" "$E2E_DIR/bare/$command"
+done
+on_path() {
+    local err
+    err=$(PATH=$1 /bin/dash "$tool" "${@:2}" 2>&1 >/dev/null)
+    echo "$? $err"
+}
+for path in "$E2E_DIR/traditional:$PATH" "$E2E_DIR/bare"; do
+    got=$(on_path "$path" activity start --id stock)
+    [ "$got" = "0 " ] || fail "PATH $path: start answered '$got'"
+    got=$(on_path "$path" activity end --id stock)
+    [ "$got" = "0 " ] || fail "PATH $path: end answered '$got'"
+done
+echo "the tool reaches the app with netcat-traditional as nc and with no nc"
+
+# A Latin-1 title and a failure message cut inside a character: the app takes both,
+# repaired, and the ended activity peeks with the message.
+n=$(log_lines)
+expect "0 " activity start --id latin --title "$(printf 'Build f\374r M\374nchen')"
+wait_for_log "ears: custom latin" 10 "$n" || { cat "$E2E_DIR/orbly.log"; fail "the Latin-1 title did not reach the ears"; }
+n=$(log_lines)
+expect "0 " activity end --id latin --status 1 --message "$(printf 'Fehler: gel\366scht \303\251t\303')"
+wait_for_log "$(printf 'Fehler: gel\357\277\275scht \303\251t\357\277\275')" 10 "$n" \
+    || { cat "$E2E_DIR/orbly.log"; fail "the repaired message did not peek"; }
+echo "texts that are not UTF-8 arrive repaired"
 
 # The live-activity centre puts a running activity into the ears and peeks its end.
 n=$(log_lines)

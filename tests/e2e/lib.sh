@@ -3,8 +3,13 @@
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# The configuration of every bus a script starts: services start on demand only from the
+# tests' own folder, never from the machine's (tests/support/dbus).
+E2E_BUS_CONFIG="$(cd "$(dirname "${BASH_SOURCE[0]}")/../support/dbus" && pwd)/session.conf"
+
 # Runs the calling script again on a private session bus unless it already is on one:
-# call as `e2e_own_session_bus "$0" "$@"` before anything else happens.
+# call as `e2e_own_session_bus "$0" "$@"` before anything else happens. The bus daemon
+# (tools/session_bus_daemon) runs with $E2E_BUS_CONFIG.
 e2e_own_session_bus() {
     if [ -z "${ORBLY_E2E_OWN_BUS:-}" ]; then
         # With E2E_LIMIT set (seconds, below the test's CTest limit) a script that hangs is

@@ -205,7 +205,7 @@ compare_with_reference() {
 # A private system bus: DBUS_SYSTEM_BUS_ADDRESS points at it once this returns;
 # SYSBUS_PID is what the caller stops.
 start_private_system_bus() {
-    dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$E2E_DIR/sysbus.address" 4>"$E2E_DIR/sysbus.pid" \
+    dbus-daemon --config-file="$E2E_BUS_CONFIG" --fork --print-address=3 --print-pid=4 3>"$E2E_DIR/sysbus.address" 4>"$E2E_DIR/sysbus.pid" \
         2> >(grep -v 'Failed to set fd limit' >&2)
     wait_until "[ -s '$E2E_DIR/sysbus.address' ] && [ -s '$E2E_DIR/sysbus.pid' ]" 30 || fail "no private system bus"
     SYSBUS_PID=$(head -1 "$E2E_DIR/sysbus.pid")

@@ -13,15 +13,23 @@
 
 #include <vector>
 
+// The tests' bus configuration (tests/support/dbus/session.conf), from the build.
+#ifndef ORBLY_TEST_BUS_CONFIG
+#error "the test program needs orbly_test_bus_config(<target>) (tests/CMakeLists.txt)"
+#endif
+
 // A message bus of the test's own, and python3-dbusmock services on it standing in for
-// the system services (UPower, BlueZ, custom mocks). Nothing needs a real device.
+// the system services (UPower, BlueZ, custom mocks). Nothing needs a real device. The bus
+// starts on demand only the services the tests allow, never one installed on the machine
+// (a notification daemon would take the name of a test's own server).
 namespace orbly::testing {
 
 class PrivateBus {
 public:
     PrivateBus() {
-        daemon_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                       QStringLiteral("--print-address=1")});
+        daemon_.start(QStringLiteral("dbus-daemon"),
+                      {QStringLiteral("--config-file=" ORBLY_TEST_BUS_CONFIG), QStringLiteral("--nofork"),
+                       QStringLiteral("--print-address=1")});
         if (daemon_.waitForStarted(10000) && waitUntil([this] { return daemon_.canReadLine(); })) {
             address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
         }

@@ -94,3 +94,17 @@ def SetUnmountError(_manager, block, error):
     '''The D-Bus error Unmount of the block answers with; empty: it succeeds.'''
     mockobject.objects[block].unmount_error = error
 
+
+
+@dbus.service.method(MOCK_IFACE, in_signature='oay', out_signature='', byte_arrays=True)
+def SetMountPointBytes(_manager, block, point):
+    '''Mounts the block's filesystem at a folder named by any bytes (not only UTF-8).'''
+    mockobject.objects[block].UpdateProperties(FILESYSTEM_IFACE, {
+        'MountPoints': dbus.Array([dbus.ByteArray(bytes(point) + b'\0')], signature='ay')})
+
+
+@dbus.service.method(MOCK_IFACE, in_signature='o', out_signature='')
+def RemoveBlock(_manager, block):
+    '''The block device goes away as it is, mounted or not, as when a stick is pulled out.'''
+    mockobject.objects[MAIN_OBJ].object_manager_emit_removed(block)
+    mockobject.objects[MAIN_OBJ].RemoveObject(block)

@@ -2,9 +2,11 @@
 #include "platform/proc/open_file_holders.h"
 #include "tests/support/private_bus.h"
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusObjectPath>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -14,6 +16,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -267,6 +270,86 @@ TEST_F(UDisksMonitorTest, QuickEjectsGiveOneOutcomeThatAStopDoesNotSilence) {
     monitor->eject(path);
     ASSERT_TRUE(waitForEvents(5));
     EXPECT_EQ(events.back(), event(QStringLiteral("STICK"), path, Phase::failed()));
+}
+
+// A stick pulled out without an eject leaves UDisks2 without a word of unmounting: its
+// object goes. The next stick on the same device is a new mount and reports, and so does a
+// mount after the daemon restarted without the monitor seeing the unmount.
+TEST_F(UDisksMonitorTest, AVolumeThatWentAwayReportsWhenMountedAgain) {
+    const QString usb = addDrive(QStringLiteral("usb"), {{QStringLiteral("Removable"), true}});
+    const QString stick = addBlock(QStringLiteral("sdb1"), usb, QStringLiteral("FIRST"), false);
+    monitor->start();
+    mount(stick, folder(QStringLiteral("FIRST")));
+    ASSERT_TRUE(waitForEvents(1));
+
+    managerCall(QStringLiteral("RemoveBlock"), {QVariant::fromValue(QDBusObjectPath(stick))});
+    // The same device's object path again, arriving mounted, then mounted after it came.
+    addBlock(QStringLiteral("sdb1"), usb, QStringLiteral("SECOND"), false, folder(QStringLiteral("SECOND")));
+    ASSERT_TRUE(waitForEvents(2));
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1].name, QStringLiteral("SECOND"));
+    managerCall(QStringLiteral("RemoveBlock"), {QVariant::fromValue(QDBusObjectPath(stick))});
+    addBlock(QStringLiteral("sdb1"), usb, QStringLiteral("THIRD"), false);
+    mount(stick, folder(QStringLiteral("THIRD")));
+    ASSERT_TRUE(waitForEvents(3));
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[2].name, QStringLiteral("THIRD"));
+
+    // The daemon restarts without a word about the stick it had mounted; the new one finds
+    // it unmounted, then mounts it.
+    udisks.reset();
+    udisks = std::make_unique<DBusMock>(
+        bus, QStringList{QStringLiteral("--template"), QStringLiteral(ORBLY_UDISKS_MOCK)},
+        QStringLiteral("org.freedesktop.UDisks2"), manager);
+    ASSERT_TRUE(udisks->ok());
+    // The monitor takes in what the bus told its connection about the new owner before the
+    // new daemon's objects change: a call on that connection returns after it.
+    const QDBusMessage ping = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
+    ASSERT_EQ(bus.connect(QStringLiteral("app")).call(ping, QDBus::Block, 10000).type(), QDBusMessage::ReplyMessage);
+    QCoreApplication::processEvents();
+    const QString again = addDrive(QStringLiteral("usb"), {{QStringLiteral("Removable"), true}});
+    addBlock(QStringLiteral("sdb1"), again, QStringLiteral("FOURTH"), false);
+    mount(stick, folder(QStringLiteral("FOURTH")));
+    ASSERT_TRUE(waitForEvents(4));
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[3].name, QStringLiteral("FOURTH"));
+}
+
+// A mount point whose name is not UTF-8 (a stick formatted elsewhere, mounted with a
+// Latin-1 label): its free space and its holders are found under its own bytes.
+TEST_F(UDisksMonitorTest, AMountPointThatIsNotUtf8KeepsItsFreeSpaceAndHolders) {
+    const QByteArray bytes = QFile::encodeName(root) + "M\xFCnchen";
+    ASSERT_EQ(::mkdir(bytes.constData(), 0700), 0);
+    const QString shown = root + QStringLiteral("M\uFFFDnchen");
+    const QString usb = addDrive(QStringLiteral("usb"), {{QStringLiteral("Removable"), true}});
+    const QString stick = addBlock(QStringLiteral("sdb1"), usb, QString(), false);
+    monitor->start();
+    managerCall(QStringLiteral("SetMountPointBytes"), {QVariant::fromValue(QDBusObjectPath(stick)), bytes});
+    ASSERT_TRUE(waitForEvents(1));
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].name, QStringLiteral("M\uFFFDnchen"));
+    EXPECT_EQ(events[0].path, shown);
+    ASSERT_TRUE(events[0].freeBytes);
+    EXPECT_GT(*events[0].freeBytes, 0);
+
+    failUnmount(stick, busyError);
+    QProcess sleeper;
+    sleeper.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("cd \"$1\"$(printf 'M\\374nchen') && exec sleep 600"),
+                                         QStringLiteral("sh"), root});
+    ASSERT_TRUE(sleeper.waitForStarted(10000));
+    const auto pid = std::int32_t(sleeper.processId());
+    ASSERT_TRUE(waitUntil([&] { return QFile::symLinkTarget(QStringLiteral("/proc/%1/cwd").arg(pid)) != QDir::currentPath(); }));
+    {
+        std::lock_guard lock(mutex);
+        scanned.push_back(pid);
+    }
+    monitor->eject(shown);
+    ASSERT_TRUE(waitForEvents(3));
+    EXPECT_EQ(events.back(), event(QStringLiteral("M\uFFFDnchen"), shown, Phase::busy(QStringLiteral("sleep"))));
+    sleeper.kill();
+    sleeper.waitForFinished(10000);
 }
 
 // /proc entries of the test's making, each holding the volume; every reading of the

@@ -1,6 +1,7 @@
 #include "kit/activities/custom_activity_channel.h"
 #include "kit/activities/custom_activity_line_buffer.h"
 #include "kit/activities/custom_activity_protocol.h"
+#include "kit/foundation/text.h"
 
 #include "tests/kit/activities/activities_test_support.h"
 #include "tests/kit/activities/fake_activity_server.h"
@@ -262,6 +263,106 @@ TEST(CustomActivityChannel, ToolExitStatuses) {
     }
 }
 
+// Texts that are not UTF-8 (a Latin-1 build log, a character cut by `tail -c`) are repaired
+// as the app's decoder repairs bytes, so the app takes the request instead of refusing it.
+TEST(CustomActivityChannel, ToolRepairsTextsThatAreNotUtf8) {
+    TempDir dir;
+    const auto tool = installTool(dir);
+    // The tool gets the bytes of a file as its title and message, as a shell passes them.
+    const auto wrapper = dir / "with-text";
+    testing::writeBytes(wrapper, "text=$(cat \"$0.txt\")\nexec dash '" + tool.string() +
+                                     "' activity start --id b --title \"$text\" --message \"$text\"\n");
+    FakeActivityServer server(dir / "run" / "activity.sock", "ok\n");
+    ASSERT_TRUE(server.ok());
+    const QProcessEnvironment env = withSocket(dir / "run" / "activity.sock");
+
+    const std::string fffd = "\xEF\xBF\xBD";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string sent;
+    };
+    const Case cases[] = {
+        {"Latin-1", "Fehler: Datei gel\xF6scht, \xE9t\xE9", "Fehler: Datei gel" + fffd + "scht, " + fffd + "t" + fffd},
+        {"a two-byte character cut", "caf\xC3", "caf" + fffd},
+        {"a three-byte character cut", "12 \xE2\x82", "12 " + fffd},
+        {"a four-byte character cut before a letter", "\xF0\x9F\x98x", fffd + "x"},
+        {"a lone continuation byte", "a\x80" "b", "a" + fffd + "b"},
+        {"an overlong slash", "\xC0\xAF", fffd + fffd},
+        {"a surrogate", "\xED\xA0\x80", fffd + fffd + fffd},
+        {"valid text stays", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
+    };
+    std::size_t sent = 0;
+    for (const Case& c : cases) {
+        // The kit's decoder gives the same text.
+        ASSERT_EQ(text::repairedUtf8(c.bytes), c.sent) << c.what;
+        testing::writeBytes(wrapper.string() + ".txt", c.bytes);
+        const ToolRun run = runTool(wrapper, {}, env);
+        EXPECT_EQ(run.status, 0) << c.what << ": " << run.err;
+        const auto lines = server.waitForLines(++sent, 10s);
+        ASSERT_EQ(lines.size(), sent) << c.what;
+        EXPECT_EQ(lines.back(),
+                  R"({"action":"start","id":"b","title":")" + c.sent + R"(","message":")" + c.sent + "\"}\n")
+            << c.what;
+        CustomActivityLineBuffer framer(CustomActivityProtocol::maxLineBytes);
+        EXPECT_EQ(framer.append(QByteArray::fromStdString(lines.back())).kind,
+                  CustomActivityLineBuffer::Result::Kind::line)
+            << c.what;
+    }
+}
+
+// The tool speaks to the socket without netcat: Debian's standard nc (netcat-traditional)
+// has no -U, and a desktop may have no nc at all. Without perl it says that it lacks perl.
+TEST(CustomActivityChannel, ToolNeedsNoNetcat) {
+    TempDir dir;
+    const auto tool = installTool(dir);
+    FakeActivityServer server(dir / "run" / "activity.sock", "ok\n");
+    ASSERT_TRUE(server.ok());
+    const auto link = [&](const std::string& folder, const std::string& name, const std::string& target) {
+        std::filesystem::create_directories(dir / folder);
+        std::filesystem::create_symlink(target, dir / folder / name);
+    };
+    // netcat-traditional's nc ahead of everything else.
+    ASSERT_TRUE(std::filesystem::exists("/bin/nc.traditional")) << "scripts/install-deps installs netcat-traditional";
+    link("traditional", "nc", "/bin/nc.traditional");
+    // Only the commands the tool runs besides the shell's own: no nc anywhere.
+    for (const char* name : {"sed", "tr", "cut", "id", "getent", "perl"}) {
+        const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name), {"/usr/bin", "/bin"});
+        ASSERT_FALSE(found.isEmpty()) << name;
+        link("bare", name, found.toStdString());
+        if (std::string(name) != "perl") {
+            link("bare-without-perl", name, found.toStdString());
+        }
+    }
+
+    struct Case {
+        const char* path;
+        int status;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"traditional", 0, ""},
+        {"bare", 0, ""},
+        {"bare-without-perl", 3, "orbly: perl is missing; the tool needs it to reach Orbly (Debian package perl-base)\n"},
+    };
+    std::size_t sent = 0;
+    for (const Case& c : cases) {
+        QProcessEnvironment env = withSocket(dir / "run" / "activity.sock");
+        const std::string folder = (dir / c.path).string();
+        env.insert(QStringLiteral("PATH"),
+                   QString::fromStdString(std::string(c.path) == "traditional" ? folder + ":/usr/bin:/bin" : folder));
+        const ToolRun run = runTool(tool, {"activity", "start", "--id", "b", "--title", c.path}, env);
+        EXPECT_EQ(run.status, c.status) << c.path;
+        EXPECT_EQ(run.err, c.err) << c.path;
+        if (c.status == 0) {
+            const auto lines = server.waitForLines(++sent, 10s);
+            ASSERT_EQ(lines.size(), sent) << c.path;
+            EXPECT_EQ(lines.back(), R"({"action":"start","id":"b","title":")" + std::string(c.path) + "\"}\n");
+        }
+    }
+    EXPECT_EQ(server.lines().size(), sent);
+}
+
 // Without ORBLY_SOCKET the tool finds the socket exactly where the app opens it.
 TEST(CustomActivityChannel, ToolComputesTheAppsSocketPath) {
     TempDir dir;
@@ -376,7 +477,8 @@ TEST_F(ZshHookTest, ReportsLongCommands) {
     shell.start(zsh, {QStringLiteral("-i")});
     ASSERT_TRUE(shell.waitForStarted(10000));
     const qint64 pid = shell.processId();
-    shell.write("gate 3 go1 0\nsleep 0.2\ngate 3 go2 1\n");
+    // The second command holds a Latin-1 byte: its title reaches the app repaired to UTF-8.
+    shell.write("gate 3 go1 0\nsleep 0.2\ngate 3 go2 1 caf\xE9\n");
     ASSERT_TRUE(shell.waitForBytesWritten(10000));
 
     // The shell's status reaches the end: 0 for the first long command, 1 for the second.
@@ -388,7 +490,8 @@ TEST_F(ZshHookTest, ReportsLongCommands) {
     const auto end = [&](const char* status) {
         return R"({"action":"end","id":")" + id + R"(","status":")" + status + "\"}\n";
     };
-    const std::vector<std::string> expected = {start("gate 3 go1 0"), end("0"), start("gate 3 go2 1"), end("1")};
+    const std::vector<std::string> expected = {start("gate 3 go1 0"), end("0"), start("gate 3 go2 1 caf\uFFFD"),
+                                               end("1")};
     for (std::size_t count = 1; count <= expected.size(); ++count) {
         const auto lines = server.waitForLines(count, 60s);
         ASSERT_EQ(lines.size(), count) << "no request " << count;

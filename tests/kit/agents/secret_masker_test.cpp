@@ -95,6 +95,43 @@ INSTANTIATE_TEST_SUITE_P(
         MaskCase{"empty", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Passwords that common tools take on their command line, as a long command's title shows
+// them, and look-alikes of other tools and options that must stay.
+INSTANTIATE_TEST_SUITE_P(
+    ToolPasswords, SecretMaskerCases,
+    ::testing::Values(
+        MaskCase{"mysql_attached", "mysql -phunter2 -u root", "mysql -p" + M + " -u root"},
+        MaskCase{"mysql_after_other_options", "mysql -h db.example.com -P 3306 -u root -phunter2 shop",
+                 "mysql -h db.example.com -P 3306 -u root -p" + M + " shop"},
+        MaskCase{"mysqldump_by_path_quoted", "/usr/bin/mysqldump -uroot -p'a b' shop > x.sql",
+                 "/usr/bin/mysqldump -uroot -p" + M + " shop > x.sql"},
+        MaskCase{"mariadb_attached", "sudo mariadb -phunter2", "sudo mariadb -p" + M},
+        MaskCase{"mysql_prompt_kept", "mysql -p -u root shop", "mysql -p -u root shop"},
+        MaskCase{"mysql_without_password_kept", "mysql -u root -P 3306 shop", "mysql -u root -P 3306 shop"},
+        MaskCase{"mysql_password_of_a_later_command_only", "mysql -p shop; mysql -psecret",
+                 "mysql -p shop; mysql -p" + M},
+        MaskCase{"mysql_pwd_variable", "MYSQL_PWD=hunter2 mysql -u root", "MYSQL_PWD=" + M + " mysql -u root"},
+        MaskCase{"pgpassword_variable", "PGPASSWORD=hunter2 psql -h db", "PGPASSWORD=" + M + " psql -h db"},
+        MaskCase{"pass_option_with_equals", "tool --pass=hunter2 x", "tool --pass=" + M + " x"},
+        MaskCase{"sshpass_separate", "sshpass -p hunter2 ssh host", "sshpass -p " + M + " ssh host"},
+        MaskCase{"sshpass_attached_after_option", "sshpass -v -phunter2 ssh host", "sshpass -v -p" + M + " ssh host"},
+        MaskCase{"sshpass_file_keeps_the_ssh_port", "sshpass -f pwfile ssh -p 2222 host",
+                 "sshpass -f pwfile ssh -p 2222 host"},
+        MaskCase{"redis_cli", "redis-cli -h cache -a hunter2 ping", "redis-cli -h cache -a " + M + " ping"},
+        MaskCase{"ipmitool", "ipmitool -I lanplus -H bmc -U admin -P hunter2 power status",
+                 "ipmitool -I lanplus -H bmc -U admin -P " + M + " power status"},
+        MaskCase{"curl_user_and_password", "curl -u admin:hunter2 https://example.com",
+                 "curl -u admin:" + M + " https://example.com"},
+        MaskCase{"curl_user_quoted", "curl --user 'admin:hunter2' https://example.com",
+                 "curl --user 'admin:" + M + "' https://example.com"},
+        MaskCase{"curl_user_without_password_kept", "curl -u admin https://example.com/a:b",
+                 "curl -u admin https://example.com/a:b"},
+        MaskCase{"ls_p_kept", "ls -p /srv && ls -phunter", "ls -p /srv && ls -phunter"},
+        MaskCase{"grep_perl_kept", "grep -P 'a+b' mysql.log", "grep -P 'a+b' mysql.log"},
+        MaskCase{"word_containing_a_tool_name_kept", "mysqlish -pfoo xcurl -u a:b",
+                 "mysqlish -pfoo xcurl -u a:b"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(SecretMasker, RulesApplyInOrderToEachOthersOutput) {
     // The URL rule masks the password first; the assignment rule then masks the rest of
     // the value, so no part of either secret survives.
@@ -196,6 +233,13 @@ TEST(SecretMasker, HostileInputsAreMaskedInLinearTime) {
     }
     const std::string names = repeated(name + "-");
     EXPECT_TRUE(SecretMasker::mask(names) == names);
+    // One endless command line of tool names and options, none with a password after it:
+    // each start at a tool name must not walk the rest of the line again.
+    for (const std::string unit : {"mysql -u root ", "sshpass -v ", "redis-cli -n 1 ", "curl -u me "}) {
+        const std::string line = repeated(unit);
+        EXPECT_TRUE(SecretMasker::mask(line) == line) << unit;
+        EXPECT_TRUE(SecretMasker::mask(line + "mysql -phunter2") == line + "mysql -p" + M) << unit;
+    }
 }
 
 TEST(SecretMasker, LargeOrdinaryTextIsMaskedNormally) {
