@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace orbly {
 
@@ -73,7 +74,10 @@ bool DictationLevelThrottle::shouldEmit(double now) {
 }
 
 bool DictationSpeechGate::process(float amplitude, double dt) {
-    const float level = DictationAudioMath::decibels(amplitude);
+    // An infinite buffer reads as silence, as NaN does: taken as loud, it would lift the
+    // floor to infinity and the next buffer would reset it to its own level.
+    const float level =
+        DictationAudioMath::decibels(std::isfinite(amplitude) ? amplitude : std::numeric_limits<float>::quiet_NaN());
     elapsed += dt;
     if (!initialised) {
         noiseFloorDB = std::min(level, firstBufferCapDB);
@@ -92,7 +96,7 @@ bool DictationSpeechGate::process(float amplitude, double dt) {
     } else {
         next = floor + (level - floor) * seconds * quietRisePerSecond;
     }
-    // An infinite level can make the sum NaN; the floor keeps its last value then.
+    // A non-finite duration can make the sum NaN; the floor keeps its last value then.
     if (!std::isnan(next)) {
         noiseFloorDB = std::max(next, lowestNoiseFloorDB);
     }

@@ -5,7 +5,9 @@
 
 #include <QDir>
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace orbly {
 
@@ -71,14 +73,85 @@ std::optional<QStringList> stringArray(const nlohmann::json& object, std::string
     return out;
 }
 
-std::optional<Configuration::Transport> decodeTransport(const nlohmann::json& object) {
+// Counts the keys written in the top-level "transport" object (the last one when the key
+// is repeated, as the reader keeps the last value). The reader keeps only the last of a
+// repeated key, so a doubled "process" would otherwise pass as one.
+class TransportKeyCounter : public nlohmann::json_sax<nlohmann::json> {
+public:
+    std::optional<std::size_t> transportKeys;
+
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override {
+        const bool isTransport = frames_.size() == 1 && frames_.front().isObject && frames_.front().key == "transport";
+        frames_.push_back({true, {}});
+        if (isTransport) {
+            counted_ = frames_.size();
+            keys_ = 0;
+        }
+        return true;
+    }
+    bool key(string_t& key) override {
+        frames_.back().key = key;
+        if (counted_ == frames_.size()) {
+            ++keys_;
+        }
+        return true;
+    }
+    bool end_object() override {
+        if (counted_ == frames_.size()) {
+            transportKeys = keys_;
+            counted_ = 0;
+        }
+        frames_.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t) override {
+        frames_.push_back({false, {}});
+        return true;
+    }
+    bool end_array() override {
+        frames_.pop_back();
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    struct Frame {
+        bool isObject = false;
+        std::string key;
+    };
+    std::vector<Frame> frames_;
+    std::size_t counted_ = 0;  // depth of the transport object being counted, 0 for none
+    std::size_t keys_ = 0;
+};
+
+std::optional<std::size_t> transportKeyCount(std::string_view text) {
+    TransportKeyCounter counter;
+    try {
+        if (!nlohmann::json::sax_parse(text.begin(), text.end(), &counter, nlohmann::json::input_format_t::json,
+                                       /*strict=*/true, /*ignore_comments=*/false)) {
+            return std::nullopt;
+        }
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    return counter.transportKeys;
+}
+
+std::optional<Configuration::Transport> decodeTransport(const nlohmann::json& object, std::size_t writtenKeys) {
     if (!object.is_object()) {
         return std::nullopt;
     }
-    // Keys other than the two cases are ignored; exactly one case must be there.
+    // Exactly one key, written once, and it is one of the two cases.
     const bool hasProcess = object.contains("process");
     const bool hasSocket = object.contains("unixSocket");
-    if (hasProcess == hasSocket) {
+    if (writtenKeys != 1 || object.size() != 1 || hasProcess == hasSocket) {
         return std::nullopt;  // "Invalid number of keys found, expected one."
     }
     if (hasProcess) {
@@ -103,7 +176,8 @@ std::optional<Configuration> Configuration::decode(const std::optional<QByteArra
     if (!data || data->isEmpty() || data->size() > maxDataBytes) {
         return std::nullopt;
     }
-    const auto json = parseJson(std::string_view(data->constData(), static_cast<std::size_t>(data->size())));
+    const std::string_view text(data->constData(), static_cast<std::size_t>(data->size()));
+    const auto json = parseJson(text);
     if (!json || !json->is_object()) {
         return std::nullopt;
     }
@@ -113,7 +187,11 @@ std::optional<Configuration> Configuration::decode(const std::optional<QByteArra
     if (!enabled || !name || !transportObject) {
         return std::nullopt;
     }
-    const auto transport = decodeTransport(*transportObject);
+    const auto writtenKeys = transportKeyCount(text);
+    if (!writtenKeys) {
+        return std::nullopt;
+    }
+    const auto transport = decodeTransport(*transportObject, *writtenKeys);
     if (!transport) {
         return std::nullopt;
     }

@@ -25,27 +25,54 @@ bool firstIsUpper(const QString& word) { return QChar::isUpper(detail::firstCode
 
 }  // namespace
 
-DictationTokens applyReplacements(const DictationTokens& tokens, const QList<DictationReplacement>& replacements,
-                                  const DictationLanguagePack& pack) {
-    QList<PreparedReplacement> prepared;
+PreparedReplacements prepareReplacements(const QList<DictationReplacement>& replacements,
+                                         const DictationLanguagePack& pack) {
+    PreparedReplacements prepared;
+    prepared.languageCode = pack.code;
+    prepared.list.reserve(replacements.size());
+    // A dictionary writes one form for many heard phrases: tokenise each output once.
+    QHash<QString, DictationTokens> outputs;
     for (const DictationReplacement& r : replacements) {
         PreparedReplacement p;
-        for (const DictationToken& t : DictationToken::tokenize(r.phrase, pack)) {
-            if (t.isWord()) {
-                p.words.append(r.caseSensitive ? t.text : text::lowercased(t.text));
+        if (DictationToken::plainWords(r.phrase, pack)) {
+            // Simple case mapping goes code point by code point and keeps spaces: the phrase
+            // is lower-cased whole and then split.
+            p.words = (r.caseSensitive ? r.phrase : text::lowercased(r.phrase)).split(u' ', Qt::SkipEmptyParts);
+        } else {
+            for (const DictationToken& t : DictationToken::tokenize(r.phrase, pack)) {
+                if (t.isWord()) {
+                    p.words.append(r.caseSensitive ? t.text : text::lowercased(t.text));
+                }
             }
         }
         if (p.words.isEmpty()) {
             continue;
         }
-        p.output = DictationToken::tokenize(r.replacement, pack);
+        auto output = outputs.constFind(r.replacement);
+        if (output == outputs.cend()) {
+            output = outputs.insert(r.replacement, DictationToken::tokenize(r.replacement, pack));
+        }
+        p.output = *output;
         p.caseSensitive = r.caseSensitive;
         p.adoptsCase = !r.caseSensitive && r.replacement == text::lowercased(r.replacement);
-        prepared.append(std::move(p));
+        prepared.list.append(std::move(p));
     }
-    std::stable_sort(prepared.begin(), prepared.end(),
+    std::stable_sort(prepared.list.begin(), prepared.list.end(),
                      [](const PreparedReplacement& a, const PreparedReplacement& b) { return a.words.size() > b.words.size(); });
-    if (prepared.isEmpty()) {
+    for (qsizetype i = 0; i < prepared.list.size(); ++i) {
+        const PreparedReplacement& p = prepared.list[i];
+        (p.caseSensitive ? prepared.byFirstWord : prepared.byLowerFirstWord)[p.words.front()].append(i);
+    }
+    return prepared;
+}
+
+DictationTokens applyReplacements(const DictationTokens& tokens, const QList<DictationReplacement>& replacements,
+                                  const DictationLanguagePack& pack) {
+    return applyReplacements(tokens, prepareReplacements(replacements, pack));
+}
+
+DictationTokens applyReplacements(const DictationTokens& tokens, const PreparedReplacements& prepared) {
+    if (prepared.list.isEmpty()) {
         return tokens;
     }
     QStringList lower(tokens.size());
@@ -54,34 +81,55 @@ DictationTokens applyReplacements(const DictationTokens& tokens, const QList<Dic
             lower[k] = text::lowercased(tokens[k].text);
         }
     }
-    DictationTokens out;
-    qsizetype g = 0;
-    while (g < tokens.size()) {
-        const PreparedReplacement* match = nullptr;
-        if (tokens[g].isWord()) {
-            for (const PreparedReplacement& p : prepared) {
-                const qsizetype h = p.words.size();
-                if (g + h > tokens.size()) {
-                    continue;
-                }
-                bool equal = true;
-                for (qsizetype k = 0; k < h && equal; ++k) {
-                    equal = tokens[g + k].isWord() && (p.caseSensitive ? tokens[g + k].text : lower[g + k]) == p.words[k];
-                }
-                if (equal) {
-                    match = &p;
-                    break;
-                }
+    const auto follows = [&](const PreparedReplacement& p, qsizetype g) {
+        const qsizetype h = p.words.size();
+        if (g + h > tokens.size()) {
+            return false;
+        }
+        for (qsizetype k = 0; k < h; ++k) {
+            if (!tokens[g + k].isWord() || (p.caseSensitive ? tokens[g + k].text : lower[g + k]) != p.words[k]) {
+                return false;
             }
         }
-        if (!match) {
+        return true;
+    };
+    // The position in the list of the first candidate before `limit` that follows at g, else
+    // `limit`; an index holds its positions in ascending order.
+    const auto firstMatch = [&](const QHash<QString, QList<qsizetype>>& index, const QString& word, qsizetype g,
+                                qsizetype limit) {
+        const auto found = index.constFind(word);
+        if (found == index.cend()) {
+            return limit;
+        }
+        for (const qsizetype i : *found) {
+            if (i >= limit) {
+                break;
+            }
+            if (follows(prepared.list[i], g)) {
+                return i;
+            }
+        }
+        return limit;
+    };
+    const qsizetype none = prepared.list.size();
+    DictationTokens out;
+    out.reserve(tokens.size());
+    qsizetype g = 0;
+    while (g < tokens.size()) {
+        qsizetype at = none;
+        if (tokens[g].isWord()) {
+            at = firstMatch(prepared.byLowerFirstWord, lower[g], g, at);
+            at = firstMatch(prepared.byFirstWord, tokens[g].text, g, at);
+        }
+        if (at == none) {
             out.append(tokens[g]);
             ++g;
             continue;
         }
+        const PreparedReplacement& match = prepared.list[at];
         const qsizetype first = out.size();
-        out.append(match->output);
-        if (match->adoptsCase && firstIsUpper(tokens[g].text)) {
+        out.append(match.output);
+        if (match.adoptsCase && firstIsUpper(tokens[g].text)) {
             for (qsizetype k = first; k < out.size(); ++k) {
                 if (out[k].isWord()) {
                     out[k].text = withFirstUpper(out[k].text);
@@ -89,7 +137,7 @@ DictationTokens applyReplacements(const DictationTokens& tokens, const QList<Dic
                 }
             }
         }
-        g += match->words.size();
+        g += match.words.size();
     }
     return out;
 }

@@ -2,7 +2,10 @@
 
 #include "kit/dictation/dictation_strings.h"
 
+#include <QHash>
+
 #include <algorithm>
+#include <vector>
 
 namespace orbly::DictationRunSetup {
 
@@ -30,24 +33,57 @@ bool isVoiceNote(const DictationSettings& settings, bool fromVoiceNoteHotKey,
     return heldModifiers->contains(VoiceNoteModifiers::modifierFlag(settings.voiceNoteModifier));
 }
 
+namespace {
+
+// Runs of characters between spaces, as splitting at " " without empty parts counts them.
+qsizetype wordCount(QStringView phrase) {
+    qsizetype words = 0;
+    bool inWord = false;
+    for (const QChar c : phrase) {
+        if (c == u' ') {
+            inWord = false;
+        } else if (!inWord) {
+            inWord = true;
+            ++words;
+        }
+    }
+    return words;
+}
+
+}  // namespace
+
 QList<DictationReplacement> replacements(const CompiledDictionary& dictionary) {
-    QList<DictationReplacement> result;
+    struct Ranked {
+        qsizetype words;
+        DictationReplacement replacement;
+    };
+    std::vector<Ranked> ranked;
+    ranked.reserve(static_cast<std::size_t>(dictionary.rules.size()));
+    // Many heard phrases share one written form: its key is computed once.
+    QHash<QString, QString> writtenKeys;
     for (auto it = dictionary.rules.cbegin(); it != dictionary.rules.cend(); ++it) {
+        auto key = writtenKeys.constFind(it.value());
+        if (key == writtenKeys.cend()) {
+            key = writtenKeys.insert(it.value(), CompiledDictionary::phraseKey(it.value()));
+        }
         // The written form's own key, or a heard phrase that differs from it in case only.
-        if (CompiledDictionary::phraseKey(it.value()) == it.key()) {
+        if (*key == it.key()) {
             continue;
         }
-        result.append(DictationReplacement{it.key(), it.value(), false});
+        ranked.push_back({wordCount(it.key()), DictationReplacement{it.key(), it.value(), false}});
     }
-    const auto wordCount = [](const QString& phrase) { return phrase.split(u' ', Qt::SkipEmptyParts).size(); };
-    std::sort(result.begin(), result.end(), [&](const DictationReplacement& a, const DictationReplacement& b) {
-        const qsizetype wordsA = wordCount(a.phrase);
-        const qsizetype wordsB = wordCount(b.phrase);
-        if (wordsA != wordsB) {
-            return wordsA > wordsB;
+    // Word counts are worked out once, not at every comparison.
+    std::sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
+        if (a.words != b.words) {
+            return a.words > b.words;
         }
-        return codePointLess(a.phrase, b.phrase);
+        return codePointLess(a.replacement.phrase, b.replacement.phrase);
     });
+    QList<DictationReplacement> result;
+    result.reserve(static_cast<qsizetype>(ranked.size()));
+    for (Ranked& r : ranked) {
+        result.append(std::move(r.replacement));
+    }
     return result;
 }
 

@@ -4,6 +4,8 @@
 #include "kit/dictation/dictation_token.h"
 #include "kit/dictation/dictation_tone_rules.h"
 
+#include <QHash>
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -50,11 +52,23 @@ CorrectionStep correctOnce(DictationTokens& tokens, qsizetype start, const Dicta
 
 // --- replacements and dictionary terms
 struct PreparedReplacement {
-    QStringList words;
+    QStringList words;  // lower-cased unless case-sensitive
     DictationTokens output;
     bool caseSensitive = false;
     bool adoptsCase = false;
 };
+// Replacements tokenised once for a language, most words first (stable), with an index of
+// the positions in `list` by first word, so a run looks only at the candidates of a word.
+struct PreparedReplacements {
+    QString languageCode;
+    QList<PreparedReplacement> list;
+    QHash<QString, QList<qsizetype>> byLowerFirstWord;  // case-insensitive ones
+    QHash<QString, QList<qsizetype>> byFirstWord;       // case-sensitive ones
+};
+PreparedReplacements prepareReplacements(const QList<DictationReplacement>& replacements,
+                                         const DictationLanguagePack& pack);
+// At each word the first prepared replacement (in list order) whose words follow there.
+DictationTokens applyReplacements(const DictationTokens& tokens, const PreparedReplacements& prepared);
 DictationTokens applyReplacements(const DictationTokens& tokens, const QList<DictationReplacement>& replacements,
                                   const DictationLanguagePack& pack);
 DictationTokens applyTerms(const DictationTokens& tokens, const QStringList& terms);

@@ -17,15 +17,21 @@ inline QStringView trimmedOfSpacesAndTabs(QStringView text) {
 // Code-point order, never locale-aware. UTF-16 order differs from it only where a
 // surrogate meets a unit from U+E000 up, so surrogates are moved above those units.
 inline bool codePointLess(QStringView a, QStringView b) {
-    const auto rank = [](QChar c) {
-        const char16_t unit = c.unicode();
+    const auto rank = [](char16_t unit) {
         if (unit >= 0xD800 && unit <= 0xDFFF) {
             return static_cast<std::uint32_t>(unit) + 0x2000;
         }
         return unit >= 0xE000 ? static_cast<std::uint32_t>(unit) - 0x800 : static_cast<std::uint32_t>(unit);
     };
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [&](QChar x, QChar y) { return rank(x) < rank(y); });
+    // Only the first differing unit decides; equal units need no ranking.
+    const qsizetype common = std::min(a.size(), b.size());
+    const char16_t* x = a.utf16();
+    const char16_t* y = b.utf16();
+    const auto [at, other] = std::mismatch(x, x + common, y);
+    if (at == x + common) {
+        return a.size() < b.size();
+    }
+    return rank(*at) < rank(*other);
 }
 
 }  // namespace orbly

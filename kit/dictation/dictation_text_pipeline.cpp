@@ -7,6 +7,8 @@
 
 #include <QHash>
 
+#include <mutex>
+
 namespace orbly {
 
 using nlohmann::json;
@@ -203,6 +205,26 @@ DictationTokens cleanup(const DictationTokens& tokens) {
 
 }  // namespace DictationStages
 
+struct DictationTextPipeline::ReplacementCache {
+    std::mutex mutex;
+    QList<DictationReplacement> source;  // shares its data with the options it was made from
+    std::shared_ptr<const DictationStages::PreparedReplacements> prepared;
+
+    std::shared_ptr<const DictationStages::PreparedReplacements> get(const QList<DictationReplacement>& replacements,
+                                                                     const DictationLanguagePack& pack) {
+        const std::lock_guard lock(mutex);
+        if (!prepared || !source.isSharedWith(replacements) || prepared->languageCode != pack.code) {
+            prepared = std::make_shared<const DictationStages::PreparedReplacements>(
+                DictationStages::prepareReplacements(replacements, pack));
+            source = replacements;
+        }
+        return prepared;
+    }
+};
+
+DictationTextPipeline::DictationTextPipeline(DictationPipelineOptions options)
+    : options(std::move(options)), replacementCache_(std::make_shared<ReplacementCache>()) {}
+
 QString DictationTextPipeline::run(const QString& text, const DictationLocale& locale, DictationMode mode,
                                    bool speechDetected) const {
     if (!speechDetected) {
@@ -231,7 +253,7 @@ QString DictationTextPipeline::run(const QString& text, const DictationLocale& l
         }
     }
     if (!options.replacements.isEmpty()) {
-        tokens = S::applyReplacements(tokens, options.replacements, pack);
+        tokens = S::applyReplacements(tokens, *replacementCache_->get(options.replacements, pack));
     }
     if (!options.terms.isEmpty()) {
         tokens = S::applyTerms(tokens, options.terms);

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <expected>
+#include <memory>
 
 namespace orbly {
 
@@ -56,11 +57,19 @@ struct DictationPipelineOptions {
 struct DictationTextPipeline {
     DictationPipelineOptions options;
 
-    explicit DictationTextPipeline(DictationPipelineOptions options = {}) : options(std::move(options)) {}
+    explicit DictationTextPipeline(DictationPipelineOptions options = {});
 
     // Pure: the same inputs always give the same text. No speech gives "".
     QString run(const QString& text, const DictationLocale& locale, DictationMode mode, bool speechDetected) const;
     QString run(const DictationTranscript& transcript, const DictationRequest& request, bool speechDetected) const;
+
+    // The replacements are tokenised for a language the first time a run needs them and
+    // kept for the later runs of this pipeline and its copies (a run's final segments);
+    // a changed list or language prepares them again.
+    struct ReplacementCache;
+
+private:
+    std::shared_ptr<ReplacementCache> replacementCache_;
 };
 
 }  // namespace orbly

@@ -192,6 +192,38 @@ QList<DictationToken> DictationToken::tokenize(QStringView input, const Dictatio
     return out;
 }
 
+std::optional<QStringList> DictationToken::plainWords(QStringView input, const DictationLanguagePack& pack) {
+    // Every character that any token rule looks at; list markers all hold one of them too.
+    static const QString special = [] {
+        QString chars = QStringLiteral("\t\n\r\"\u2022*");
+        for (const QSet<QString>* set : {&punctuationSet(), &openingSet(), &closingSet(), &dashSet()}) {
+            for (const QString& member : *set) {
+                chars += member;
+            }
+        }
+        return chars;
+    }();
+    // Characters that are in composed form whatever stands around them: Latin below the
+    // combining marks, basic Greek and Cyrillic letters, CJK ideographs, emoji, ZWJ, VS16.
+    const auto composedAlways = [](char32_t c) {
+        return c < 0x300 || (c >= 0x391 && c <= 0x3C9) || (c >= 0x410 && c <= 0x44F) ||
+               (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x1F300 && c <= 0x1FAFF) || c == 0x200D || c == 0xFE0F;
+    };
+    bool composedForSure = true;
+    for (qsizetype i = 0; i < input.size();) {
+        const QChar unit = input[i];
+        if (special.contains(unit) || pack.openQuote.contains(unit) || pack.closeQuote.contains(unit)) {
+            return std::nullopt;
+        }
+        const char32_t c = text::nextCodePoint(input, i);
+        composedForSure = composedForSure && composedAlways(c);
+    }
+    if (!composedForSure && text::nfc(input) != input) {
+        return std::nullopt;
+    }
+    return input.toString().split(u' ', Qt::SkipEmptyParts);
+}
+
 QString DictationToken::render(const QList<DictationToken>& tokens) {
     QString out;
     const DictationToken* previous = nullptr;

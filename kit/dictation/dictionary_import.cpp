@@ -24,12 +24,55 @@ bool isFormulaLeader(QChar c) {
     return std::find(formulaLeaders.begin(), formulaLeaders.end(), c.unicode()) != formulaLeaders.end();
 }
 
-// Removes the apostrophe that exportCSV puts before a formula.
+// Removes the apostrophe that a spreadsheet puts before a formula.
 QStringView unguarded(QStringView text) {
     if (text.size() >= 2 && text[0] == u'\'' && isFormulaLeader(text[1])) {
         return text.sliced(1);
     }
     return text;
+}
+
+// The export also guards a field that would read as a comment ("#") or lose an apostrophe
+// of its own ("'=x", "'#x"): an apostrophe before any of these is its guard.
+bool isExportGuarded(QChar c) {
+    return isFormulaLeader(c) || c == u'#' || c == u'\'';
+}
+
+QStringView unguardedExport(QStringView text) {
+    if (text.size() >= 2 && text[0] == u'\'' && isExportGuarded(text[1])) {
+        return text.sliced(1);
+    }
+    return text;
+}
+
+// The spoken forms of a CSV field: split at "|"; "\|" is a "|" inside a form and "\\" a
+// backslash, any other backslash stays as it is.
+QStringList splitSpokenForms(QStringView field) {
+    QStringList forms;
+    QString form;
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        const QChar c = field[i];
+        if (c == u'\\' && i + 1 < field.size() && (field[i + 1] == u'|' || field[i + 1] == u'\\')) {
+            form += field[++i];
+        } else if (c == u'|') {
+            if (!form.isEmpty()) {
+                forms.append(std::exchange(form, QString()));
+            }
+        } else {
+            form += c;
+        }
+    }
+    if (!form.isEmpty()) {
+        forms.append(form);
+    }
+    return forms;
+}
+
+QString escapedSpokenForm(const QString& form) {
+    QString escaped = form;
+    escaped.replace(u'\\', QStringLiteral("\\\\"));
+    escaped.replace(u'|', QStringLiteral("\\|"));
+    return escaped;
 }
 
 bool isLongerThanAllowed(QStringView text) {
@@ -48,8 +91,17 @@ bool hasSurrogateHalf(QStringView text) {
     return false;
 }
 
-void appendEntry(Result& result, QStringView written, const QStringList& spokenForms, double addedAt) {
-    if (std::optional<DictionaryEntry> entry = makeEntry(written, spokenForms, addedAt)) {
+// The entry of a written text already trimmed and freed of its guard.
+std::optional<DictionaryEntry> entryOf(QStringView trimmed, const QStringList& spokenForms, double addedAt) {
+    if (trimmed.isEmpty() || isLongerThanAllowed(trimmed) ||
+        std::any_of(spokenForms.begin(), spokenForms.end(), [](const QString& f) { return isLongerThanAllowed(f); })) {
+        return std::nullopt;
+    }
+    return DictionaryEntry(Uuid::random(), trimmed, spokenForms, true, addedAt);
+}
+
+void appendEntry(Result& result, std::optional<DictionaryEntry> entry) {
+    if (entry) {
         result.entries.append(std::move(*entry));
     } else {
         ++result.skipped;
@@ -72,9 +124,14 @@ Result parsePlainText(QStringView text, double addedAt) {
                 break;
             }
         }
-        appendEntry(result, written, spoken, addedAt);
+        appendEntry(result, makeEntry(written, spoken, addedAt));
     }
     return result;
+}
+
+// makeEntry for a CSV row, whose written field may carry the export's guard.
+std::optional<DictionaryEntry> makeCSVEntry(QStringView written, const QStringList& spokenForms, double addedAt) {
+    return entryOf(unguardedExport(trimmedOfBlanks(written)), spokenForms, addedAt);
 }
 
 QChar detectSeparator(QStringView text) {
@@ -115,15 +172,15 @@ Result parseCSV(QStringView text, double addedAt) {
         }
         const bool onlyFirst = std::all_of(row.begin() + 1, row.end(), [](const QString& f) { return f.isEmpty(); });
         if (row.size() == 1 || (plainPairs && onlyFirst)) {
-            appendEntry(result, row.first(), {}, addedAt);
+            appendEntry(result, makeCSVEntry(row.first(), {}, addedAt));
             continue;
         }
         const QString written = columns.written < row.size() ? row[columns.written] : QString();
         const QString spokenField = columns.spoken < row.size() ? row[columns.spoken] : QString();
         // The export guards the whole field, so a first spoken form that looks like a
         // formula comes back as exported.
-        QStringList spoken = unguarded(spokenField).toString().split(u'|', Qt::SkipEmptyParts);
-        appendEntry(result, written, spoken, addedAt);
+        const QStringList spoken = splitSpokenForms(unguardedExport(spokenField));
+        appendEntry(result, makeCSVEntry(written, spoken, addedAt));
     }
     return result;
 }
@@ -172,12 +229,7 @@ Result parse(QStringView text, Format format, double addedAt) {
 }
 
 std::optional<DictionaryEntry> makeEntry(QStringView written, const QStringList& spokenForms, double addedAt) {
-    const QStringView trimmed = unguarded(trimmedOfBlanks(written));
-    if (trimmed.isEmpty() || isLongerThanAllowed(trimmed) ||
-        std::any_of(spokenForms.begin(), spokenForms.end(), [](const QString& f) { return isLongerThanAllowed(f); })) {
-        return std::nullopt;
-    }
-    return DictionaryEntry(Uuid::random(), trimmed, spokenForms, true, addedAt);
+    return entryOf(unguarded(trimmedOfBlanks(written)), spokenForms, addedAt);
 }
 
 std::optional<Columns> headerColumns(const QStringList& row) {
@@ -250,7 +302,7 @@ QList<QStringList> csvRows(QStringView text, QChar separator) {
 }
 
 QString csvField(QStringView text) {
-    QString field = !text.isEmpty() && isFormulaLeader(text[0]) ? u'\'' + text.toString() : text.toString();
+    QString field = !text.isEmpty() && isExportGuarded(text[0]) ? u'\'' + text.toString() : text.toString();
     if (std::any_of(field.begin(), field.end(),
                     [](QChar c) { return c == u',' || c == u'"' || c == u';' || isCSVLineBreak(c); })) {
         field.replace(u'"', QStringLiteral("\"\""));
@@ -262,7 +314,12 @@ QString csvField(QStringView text) {
 QString exportCSV(const QList<DictionaryEntry>& entries) {
     QString csv = exportHeader + u'\n';
     for (const DictionaryEntry& entry : entries) {
-        csv += csvField(entry.written) + u',' + csvField(entry.spokenForms.join(u'|')) + u'\n';
+        QStringList forms;
+        forms.reserve(entry.spokenForms.size());
+        for (const QString& form : entry.spokenForms) {
+            forms.append(escapedSpokenForm(form));
+        }
+        csv += csvField(entry.written) + u',' + csvField(forms.join(u'|')) + u'\n';
     }
     return csv;
 }

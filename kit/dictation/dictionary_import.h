@@ -64,10 +64,13 @@ std::optional<Columns> headerColumns(const QStringList& row);
 // Rows of fields; quotes may hold separators, doubled quotes and line breaks.
 QList<QStringList> csvRows(QStringView text, QChar separator);
 
-// "written,spoken as", then one line per entry (disabled ones too), LF line ends.
+// "written,spoken as", then one line per entry (disabled ones too), LF line ends. Each
+// spoken form has "\\" for a backslash and "\|" for a "|" before they are joined with "|".
+// The CSV parser reads it back to the same written and spoken forms.
 QString exportCSV(const QList<DictionaryEntry>& entries);
-// A formula guarded by an apostrophe; quoted when it holds a comma, a quote, a
-// semicolon or a line break.
+// An apostrophe before a text that starts with a formula leader, "#" (which would read
+// as a comment) or an apostrophe; quoted when it holds a comma, a quote, a semicolon or
+// a line break.
 QString csvField(QStringView text);
 
 }  // namespace orbly::DictionaryImport

@@ -11,8 +11,10 @@ namespace orbly::ShelfPruning {
 namespace {
 
 // File systems whose files live elsewhere: shares, cluster and remote FUSE systems, and
-// folders a virtual machine's host shares in.
-constexpr std::array<std::string_view, 24> kRemoteFileSystems{
+// folders a virtual machine's host shares in; also autofs, an automount point, where asking
+// about a path below it mounts the share or blocks while the server is away.
+constexpr std::array<std::string_view, 25> kRemoteFileSystems{
+    "autofs",
     "nfs",        "nfs4",       "cifs",          "smb3",           "smbfs",           "ncpfs",
     "9p",         "virtiofs",   "afs",           "coda",           "ceph",            "glusterfs",
     "lustre",     "gpfs",       "davfs",         "fuse.sshfs",     "fuse.rclone",     "fuse.s3fs",

@@ -50,20 +50,22 @@ std::int64_t DurationRuler::scroll(double points) {
     if (!std::isfinite(points)) {
         return 0;
     }
-    residual += points / pointsPerMinute;
-    const double whole = std::trunc(residual);
+    // The carry is kept in points: summing fractions of a minute (8/6 three times) falls
+    // just short of a whole minute and truncation would lose it.
+    residualPoints += points;
+    const double whole = std::trunc(residualPoints / pointsPerMinute);
     if (whole == 0) {
         return 0;
     }
-    residual -= whole;
-    if (!std::isfinite(residual)) {
-        residual = 0;
+    residualPoints -= whole * pointsPerMinute;
+    if (!std::isfinite(residualPoints)) {
+        residualPoints = 0;
     }
     // Any step beyond the ruler's length lands on an end: reduce it before adding.
     const auto step = static_cast<std::int64_t>(std::clamp(whole, -2.0 * maxMinutes, 2.0 * maxMinutes));
     const std::int64_t marks = setMinutes(minutes + step);
     if (minutes == minMinutes || minutes == maxMinutes) {
-        residual = 0;
+        residualPoints = 0;
     }
     return marks;
 }

@@ -14,11 +14,12 @@ struct DurationRuler {
 
     std::int64_t minutes = 25;
     double pointsPerMinute = 1;
-    double residual = 0;  // minutes scrolled but not applied yet; |residual| < 1
+    double residualPoints = 0;  // points scrolled but not applied yet; under a minute's worth
 
     // Minutes clamped into 1…180; points per minute at least 1 (NaN gives 1).
     DurationRuler(std::int64_t minutes, double pointsPerMinute);
 
+    double residualMinutes() const { return residualPoints / pointsPerMinute; }
     double seconds() const { return static_cast<double>(minutes) * 60; }
     static bool isMajor(std::int64_t minute);
 

@@ -334,6 +334,10 @@ TEST(DurationRulerInputRule, DeltasCarryFractionsClampAndCountMarks) {
         {"5 points: nothing yet", 25, {5}, 25, 5, 0},
         {"then one more", 25, {5, 1}, 26, 0, 0},
         {"one wheel line", 25, {8}, 26, 2, 0},
+        {"three wheel lines: 24 points", 25, {8, 8, 8}, 29, 0, 0},
+        {"six wheel lines: 48 points", 25, {8, 8, 8, 8, 8, 8}, 33, 0, 1},
+        {"three lines back", 29, {-8, -8, -8}, 25, 0, 1},
+        {"nine lines", 10, {8, 8, 8, 8, 8, 8, 8, 8, 8}, 22, 0, 2},
         {"30 points of drag left", 25, {30}, 30, 0, 1},
         {"dragging right", 25, {-12}, 23, 0, 0},
         {"residual dropped at 180", 178, {20}, 180, 0, 1},
@@ -352,7 +356,7 @@ TEST(DurationRulerInputRule, DeltasCarryFractionsClampAndCountMarks) {
             f.ruler.apply(d);
         }
         EXPECT_EQ(f.bound, c.minutes);
-        EXPECT_NEAR(f.ruler.ruler().residual * 6, c.residualPoints, 1e-9);
+        EXPECT_NEAR(f.ruler.ruler().residualPoints, c.residualPoints, 1e-9);
         EXPECT_EQ(f.haptics, c.haptics);
     }
 }
@@ -379,7 +383,7 @@ TEST(DurationRulerInputRule, ShownValueStepsAndAnOutsideChangeStartCleanly) {
     f.bound = 40;
     f.ruler.apply(3);
     EXPECT_EQ(f.bound, 40);
-    EXPECT_NEAR(f.ruler.ruler().residual, 0.5, 1e-9);
+    EXPECT_NEAR(f.ruler.ruler().residualPoints, 3, 1e-9);
     EXPECT_EQ(f.ruler.accessibleName(), QStringLiteral("Duration"));
     EXPECT_EQ(f.ruler.help(), QStringLiteral("Scroll or drag to set the duration"));
 }

@@ -104,7 +104,7 @@ TEST(NotchRootView, DrawsThePillAndThePanelWhereTheModelPlacesThem) {
     // frames late).
     model.setPresentation(NotchPresentation::expanded);
     const QRectF open(0, 4, 640, 190);
-    QTest::qWaitFor([&] { return frame() == open; }, 10000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame() == open; }, 10000));
     EXPECT_EQ(frame(), open);
 
     model.setGeometry(std::nullopt);

@@ -118,17 +118,37 @@ TEST(DictationSpeechGate, SilenceSettlesAtTheLowestFloorAndSpeechIsCounted) {
     EXPECT_NEAR(gate.silenceDuration(), 0.5, 1e-9);
 }
 
-TEST(DictationSpeechGate, BadBuffersNeverMakeTheFloorNaN) {
-    DictationSpeechGate gate(-45.0f, 10.0f, 0.18);
-    gate.process(nan, 0.02);  // reads as -160 dB
-    EXPECT_EQ(gate.noiseFloorDB, -100.0f);
-    for (float amplitude : {inf, inf}) {
-        gate.process(amplitude, 0.02);
-        EXPECT_FALSE(std::isnan(gate.noiseFloorDB)) << amplitude;
+TEST(DictationSpeechGate, NonFiniteBuffersReadAsSilence) {
+    // Whatever the bad buffer, the gate goes on exactly as after a NaN one: no speech, a
+    // finite floor, and speech well above the room is heard at once.
+    DictationSpeechGate afterNaN(-45.0f, 10.0f, 0.18);
+    afterNaN.process(amplitudeAt(-60.0f), 0.02);
+    EXPECT_FALSE(afterNaN.process(nan, 0.02));
+    const float floorAfterNaN = afterNaN.noiseFloorDB;
+    EXPECT_EQ(floorAfterNaN, -100.0f);
+
+    const struct {
+        const char* what;
+        std::vector<float> bad;
+    } cases[] = {
+        {"+inf", {inf}},
+        {"-inf", {-inf}},
+        {"+inf twice", {inf, inf}},
+        {"+inf then NaN", {inf, nan}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DictationSpeechGate gate(-45.0f, 10.0f, 0.18);
+        gate.process(amplitudeAt(-60.0f), 0.02);  // a quiet room
+        for (const float amplitude : c.bad) {
+            EXPECT_FALSE(gate.process(amplitude, 0.02));
+            EXPECT_EQ(gate.noiseFloorDB, floorAfterNaN);
+        }
+        EXPECT_EQ(gate.speechDuration, 0);
+        EXPECT_TRUE(gate.process(amplitudeAt(-30.0f), 0.02));
+        EXPECT_TRUE(gate.process(amplitudeAt(-30.0f), 0.02));
+        EXPECT_NEAR(gate.speechDuration, 0.04, 1e-9);
     }
-    // One ordinary quiet buffer brings the floor back to the room.
-    EXPECT_FALSE(gate.process(amplitudeAt(-70.0f), 0.02));
-    EXPECT_NEAR(gate.noiseFloorDB, -70.0f, 1e-3);
 }
 
 TEST(DictationDucking, LowersByTheAttenuationWhateverItsSign) {

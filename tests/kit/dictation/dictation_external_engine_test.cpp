@@ -54,6 +54,16 @@ TEST(DictationExternalEngineConfiguration, RefusesBadOrOversizedData) {
         {"both transports",
          QByteArray(R"({"enabled":true,"name":"e","transport":{"process":{"path":"/e","arguments":[]},"unixSocket":{"path":"/s"}}})")},
         {"no transport key", QByteArray(R"({"enabled":true,"name":"e","transport":{}})")},
+        {"process and an extra key",
+         QByteArray(R"({"enabled":true,"name":"e","transport":{"process":{"path":"/e","arguments":[]},"x":1}})")},
+        {"unixSocket and an extra key",
+         QByteArray(R"({"enabled":true,"name":"e","transport":{"x":null,"unixSocket":{"path":"/s"}}})")},
+        {"process twice",
+         QByteArray(R"({"enabled":true,"name":"e","transport":{"process":{"path":"/a","arguments":[]},"process":{"path":"/e","arguments":[]}}})")},
+        {"unixSocket twice",
+         QByteArray(R"({"enabled":true,"name":"e","transport":{"unixSocket":{"path":"/s"},"unixSocket":{"path":"/s"}}})")},
+        {"the last of two transports has two keys",
+         QByteArray(R"({"enabled":true,"name":"e","transport":{"unixSocket":{"path":"/s"}},"transport":{"unixSocket":{"path":"/s"},"x":1}})")},
         {"no arguments", QByteArray(R"({"enabled":true,"name":"e","transport":{"process":{"path":"/e"}}})")},
         {"argument not a string", processJson("e", "/e", "[1]")},
         {"enabled as a number", QByteArray(R"({"enabled":1,"name":"e","transport":{"unixSocket":{"path":"/s"}}})")},
@@ -78,7 +88,12 @@ TEST(DictationExternalEngineConfiguration, RefusesBadOrOversizedData) {
     for (const auto& c : cases) {
         EXPECT_EQ(Configuration::decode(c.data), std::nullopt) << c.why;
     }
-    // What the limits allow still decodes.
+    // What the limits allow still decodes; keys inside a case and a repeated "transport"
+    // whose last value has one key do not count against the transport.
+    EXPECT_TRUE(Configuration::decode(QByteArray(
+        R"({"enabled":true,"name":"e","transport":{"process":{"path":"/e","arguments":[],"x":{"process":1}}}})")));
+    EXPECT_TRUE(Configuration::decode(QByteArray(
+        R"({"enabled":true,"name":"e","transport":{"x":1,"y":2},"transport":{"unixSocket":{"path":"/s"}}})")));
     const std::string name120 = std::string(119, 'n') + "👩‍👩‍👧";
     EXPECT_TRUE(Configuration::decode(processJson(name120, "/e", "[]")));
     EXPECT_TRUE(Configuration::decode(processJson("e", "/e", "[\"a\\tb\"]")));

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace orbly {
 namespace {
 
@@ -141,6 +143,71 @@ TEST(DictionaryImport, ExportReadsBack) {
         EXPECT_TRUE(back.entries[i].isEnabled);
     }
     EXPECT_EQ(DictionaryImport::formatForFileExtension(u"txt"_s), Format::text);
+}
+
+void expectReadsBack(const QList<DictionaryEntry>& entries) {
+    const QString csv = DictionaryImport::exportCSV(entries);
+    const auto back = DictionaryImport::parse(csv, Format::csv, 1);
+    EXPECT_EQ(back.skipped, 0) << csv.toStdString();
+    ASSERT_EQ(back.entries.size(), entries.size()) << csv.toStdString();
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ((Word{back.entries[i].written, back.entries[i].spokenForms}),
+                  (Word{entries[i].written, entries[i].spokenForms}))
+            << csv.toStdString();
+    }
+}
+
+TEST(DictionaryImport, ExportGuardsCommentsApostrophesAndPipes) {
+    const struct {
+        QString written;
+        QStringList spoken;
+        QString line;  // as exported
+    } cases[] = {
+        {u"#general"_s, {u"general channel"_s}, u"'#general,general channel"_s},
+        {u"#include"_s, {}, u"'#include,"_s},
+        {u"'=keep"_s, {u"keep"_s}, u"''=keep,keep"_s},
+        {u"'tis"_s, {u"'#x"_s}, u"''tis,''#x"_s},
+        {u"either"_s, {u"a|b"_s, u"c"_s}, u"either,a\\|b|c"_s},
+        {u"path"_s, {u"c:\\|"_s, u"d\\"_s}, u"path,c:\\\\\\||d\\\\"_s},
+    };
+    for (const auto& c : cases) {
+        const DictionaryEntry entry(Uuid::random(), c.written, c.spoken, true, 0);
+        const QString csv = DictionaryImport::exportCSV({entry});
+        EXPECT_EQ(csv, u"written,spoken as\n"_s + c.line + u'\n');
+        expectReadsBack({entry});
+    }
+    // A comment row that the export did not write is still skipped without counting.
+    const auto comment = DictionaryImport::parse(u"written,spoken as\n#general,x\n"_s, Format::csv, 0);
+    EXPECT_EQ(comment, DictionaryImport::Result{});
+}
+
+// Every entry the dictionary can hold comes back from its export with the same forms.
+TEST(DictionaryImport, ExportOfGeneratedEntriesReadsBack) {
+    const QStringList pieces{u"a"_s,  u"Zoë"_s, u"straße"_s, u"日本語"_s, u"Привет"_s, u"مرحبا"_s, u"👩‍👩‍👧"_s,
+                             u"🇩🇪"_s, u"e\u0301"_s, u","_s, u";"_s, u"\""_s, u"#"_s, u"'"_s, u"="_s,
+                             u"+"_s, u"-"_s, u"@"_s, u"|"_s, u"\\"_s, u" "_s, u"  "_s, u"\t"_s, u"\n"_s,
+                             u"\r\n"_s, u"\u2028"_s, u"\u00a0"_s, u"//"_s, u"=>"_s};
+    std::mt19937 random(20240611);
+    const auto pick = [&](int most) { return std::uniform_int_distribution<int>(0, most)(random); };
+    const auto text = [&] {
+        QString t;
+        for (int n = pick(6) + 1; n > 0; --n) {
+            t += pieces[pick(static_cast<int>(pieces.size()) - 1)];
+        }
+        return t;
+    };
+    QList<DictionaryEntry> entries;
+    while (entries.size() < 3000) {
+        QStringList spoken;
+        for (int n = pick(4); n > 0; --n) {
+            spoken.append(text());
+        }
+        DictionaryEntry entry(Uuid::random(), text(), spoken, pick(1) == 1, 0);
+        if (!entry.written.isEmpty()) {
+            entries.append(std::move(entry));
+        }
+    }
+    expectReadsBack(entries);
 }
 
 }  // namespace

@@ -336,6 +336,7 @@ TEST(ShelfPruning, TranslatesTheMountTable) {
         "82 22 0:51 / /home/u/remote rw,nosuid,nodev shared:42 - fuse.sshfs u@host: rw\n"
         "83 22 0:52 /sub /mnt/back\\134slash rw - btrfs /dev/sdc1 rw\n"
         "84 22 0:53 / /mnt/nfs rw - tmpfs tmpfs rw\n"  // mounted over
+        "85 22 0:54 / /net/server rw,relatime shared:43 - autofs /etc/auto.net rw,fd=7,direct\n"
         "garbage line\n";
     const QList<ShelfMount> expected = {
         {QStringLiteral("/"), true},
@@ -344,9 +345,17 @@ TEST(ShelfPruning, TranslatesTheMountTable) {
         {QStringLiteral("/mnt/nfs"), true},
         {QStringLiteral("/home/u/remote"), false},
         {QStringLiteral("/mnt/back\\slash"), true},
+        {QStringLiteral("/net/server"), false},
     };
     EXPECT_EQ(ShelfPruning::mountsFromMountInfo(table), expected);
-    for (const char* remote : {"nfs", "nfs4", "cifs", "smb3", "9p", "ceph", "fuse.sshfs"}) {
+    // Asking whether a file under an automount point exists mounts the share or blocks
+    // while its server is away: such an item is kept without asking.
+    const auto missing = ShelfPruning::missingItems(
+        {QStringLiteral("/net/server/report.pdf")}, ShelfPruning::mountsFromMountInfo(table),
+        [](const QString& path) -> bool { ADD_FAILURE() << "asked about " << path.toStdString(); return false; },
+        kLinuxRoots);
+    EXPECT_TRUE(missing.isEmpty());
+    for (const char* remote : {"nfs", "nfs4", "cifs", "smb3", "9p", "ceph", "fuse.sshfs", "autofs"}) {
         EXPECT_FALSE(ShelfPruning::isLocalFileSystem(remote)) << remote;
     }
     for (const char* local : {"ext4", "btrfs", "xfs", "vfat", "tmpfs", "overlay", "fuse"}) {

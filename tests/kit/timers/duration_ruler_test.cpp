@@ -11,10 +11,11 @@ TEST(DurationRulerTest, ScrollCarriesFractions) {
     DurationRuler ruler(20, 10);
     EXPECT_EQ(ruler.scroll(4), 0);
     EXPECT_EQ(ruler.scroll(4), 0);
-    EXPECT_DOUBLE_EQ(ruler.residual, 0.8);
+    EXPECT_DOUBLE_EQ(ruler.residualPoints, 8);
+    EXPECT_DOUBLE_EQ(ruler.residualMinutes(), 0.8);
     EXPECT_EQ(ruler.scroll(3), 0);
     EXPECT_EQ(ruler.minutes, 21);
-    EXPECT_NEAR(ruler.residual, 0.1, 1e-12);
+    EXPECT_DOUBLE_EQ(ruler.residualPoints, 1);
     EXPECT_EQ(ruler.scroll(40), 1);
     EXPECT_EQ(ruler.minutes, 25);
     EXPECT_EQ(ruler.seconds(), 1500);
@@ -24,12 +25,12 @@ TEST(DurationRulerTest, EndsClampAndClearTheResidual) {
     DurationRuler low(3, 10);
     EXPECT_EQ(low.scroll(-100), 0);
     EXPECT_EQ(low.minutes, 1);
-    EXPECT_EQ(low.residual, 0);
+    EXPECT_EQ(low.residualPoints, 0);
 
     DurationRuler high(178, 10);
     EXPECT_EQ(high.scroll(1000), 1);
     EXPECT_EQ(high.minutes, 180);
-    EXPECT_EQ(high.residual, 0);
+    EXPECT_EQ(high.residualPoints, 0);
     EXPECT_EQ(high.scroll(-10), 0);  // responds at once on the way back
     EXPECT_EQ(high.minutes, 179);
 }
@@ -42,7 +43,7 @@ TEST(DurationRulerTest, AbsurdDeltasLandOnAnEnd) {
     EXPECT_EQ(ruler.scroll(kMax), 0);
     EXPECT_EQ(ruler.scroll(-kMax), 35);
     EXPECT_EQ(ruler.minutes, 1);
-    EXPECT_EQ(ruler.residual, 0);
+    EXPECT_EQ(ruler.residualPoints, 0);
     const DurationRuler before = ruler;
     EXPECT_EQ(ruler.scroll(std::numeric_limits<double>::quiet_NaN()), 0);
     EXPECT_EQ(ruler.scroll(std::numeric_limits<double>::infinity()), 0);
