@@ -82,7 +82,8 @@ Item {
             objectName: "peekDetail"
             anchors.verticalCenter: parent.verticalCenter
             anchors.horizontalCenter: parent.horizontalCenter
-            width: item && item.fills ? parent.width : (item ? Math.min(item.implicitWidth, parent.width) : 0)
+            // Each detail sets its own width from the room: a width set here from the
+            // item's would be handed back to the item and loop.
             sourceComponent: root.detailKind === "text" ? textDetail
                            : root.detailKind === "bluetooth" ? bluetoothDetail
                            : root.detailKind === "volume" ? volumeDetail
@@ -114,7 +115,7 @@ Item {
         id: textDetail
         DetailText {
             objectName: "detailText"
-            property bool fills: false
+            width: Math.min(implicitWidth, detailRow.width)
             text: root.detail.text || ""
             color: root.detail.color || ActivityPalette.white
         }
@@ -122,7 +123,7 @@ Item {
     Component {
         id: bluetoothDetail
         RowLayout {
-            property bool fills: false
+            width: Math.min(implicitWidth, detailRow.width)
             spacing: 6
             DetailText {
                 objectName: "detailName"
@@ -143,7 +144,6 @@ Item {
         Row {
             id: segments
             objectName: "volumeSegments"
-            property bool fills: true
             readonly property int lit: root.detail.lit
             spacing: 3
             Accessible.role: Accessible.ProgressBar
@@ -169,7 +169,7 @@ Item {
     Component {
         id: reminderDetail
         RowLayout {
-            property bool fills: false
+            width: Math.min(implicitWidth, detailRow.width)
             spacing: 6
             DetailText {
                 objectName: "detailTitle"
@@ -189,7 +189,7 @@ Item {
     Component {
         id: downloadDetail
         RowLayout {
-            property bool fills: true
+            width: detailRow.width
             spacing: 6
             Accessible.role: Accessible.Grouping
             Accessible.name: root.detail.label || ""
@@ -246,7 +246,7 @@ Item {
     Component {
         id: driveDetail
         RowLayout {
-            property bool fills: true
+            width: detailRow.width
             spacing: 6
             DetailText {
                 objectName: "detailName"
@@ -281,7 +281,7 @@ Item {
     Component {
         id: customDetail
         RowLayout {
-            property bool fills: false
+            width: Math.min(implicitWidth, detailRow.width)
             spacing: 6
             Accessible.role: Accessible.StaticText
             Accessible.name: (root.detail.title || "") + ", " + (root.detail.detail || "")

@@ -580,6 +580,41 @@ TEST_F(PeekViewQml, FailedScriptIsRed) {
     EXPECT_EQ(colorOf("detailStatus").name(), NotchLook::red().name());
 }
 
+// The text peeks size their detail from the text alone: a loop between the detail's
+// width and its text's would log a warning at each of them.
+TEST_F(PeekViewQml, TextPeeksLayOutWithoutABindingLoop) {
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+        if (m.contains(QStringLiteral("Binding loop"))) warnings.append(m);
+    });
+    const std::vector<LiveActivity> peeks{LiveActivity::CapsLock{true}, LiveActivity::CapsLock{false},
+                                          LiveActivity::Charging{80, true}, LiveActivity::Charging{80, false}};
+    for (const LiveActivity& peek : peeks) {
+        ASSERT_TRUE(loadPeek(peek)) << fixture.errors().toStdString();
+        EXPECT_TRUE(shows("detailText"));
+        EXPECT_GT(item("detailText")->width(), 0);
+        // The notch grows the peek from nothing as it opens.
+        auto* view = qobject_cast<QQuickItem*>(fixture.root());
+        for (double width : {0.0, 10.0, 40.0, 120.0, 420.0}) {
+            view->setSize({width, 80});
+            fixture.settle();
+        }
+    }
+    // And into a view already on screen, from no peek or another kind of peek.
+    for (const LiveActivity& peek : peeks) {
+        for (const std::optional<LiveActivity>& before :
+             {std::optional<LiveActivity>(), std::optional<LiveActivity>(LiveActivity::Volume{0.5, false})}) {
+            ASSERT_TRUE(loadPeek(before));
+            model.setPeek(peek);
+            fixture.settle();
+            EXPECT_TRUE(shows("detailText"));
+        }
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+}
+
 // The message peek.
 class MessagePeekQml : public ActivityViewsQml {
 protected:
