@@ -448,6 +448,38 @@ TEST_F(ActivityViewsQml, ScriptGlyphAndValue) {
     EXPECT_TRUE(title->property("truncated").toBool());
 }
 
+// A long title in an ear narrower than its 64 points keeps its beginning: it is cut at
+// its end within the room the ear offers, beside the microphone button too.
+TEST_F(ActivityViewsQml, ALongTitleInANarrowEarIsCutAtItsEndWithinTheEar) {
+    const QString title = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    const struct {
+        double earWidth;
+        bool micButton;
+    } cases[] = {{46, false}, {46, true}, {60, true}, {200, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.earWidth << (c.micButton ? " with the mic button" : ""));
+        ActivityActions::shared().setMicMuteEnabled(c.micButton);
+        EarLayout layout = layoutOf({CustomActivity(QStringLiteral("b"), title, QStringLiteral("hammer"), std::nullopt,
+                                                    CustomActivity::State::running, std::nullopt)});
+        layout.privacy.microphone = c.micButton;
+        model.setEars(layout);
+        ASSERT_TRUE(loadEars(c.earWidth)) << fixture.errors().toStdString();
+        QQuickItem* label = item("valueText");
+        QQuickItem* ear = item("rightEar");
+        ASSERT_TRUE(label && ear);
+        const double offered = item("earValue0")->property("offeredWidth").toDouble();
+        EXPECT_LE(offered, c.earWidth - 12);
+        EXPECT_LE(label->property("paintedWidth").toDouble(), std::min(offered, 64.0) + 0.5);
+        EXPECT_EQ(label->property("text").toString(), title);
+        EXPECT_EQ(label->property("elide").toInt(), int(Qt::ElideRight));
+        EXPECT_TRUE(label->property("truncated").toBool());
+        // Nothing of it lies left of the ear, where the ear's clip would take the beginning.
+        const QRectF drawn = label->mapRectToItem(ear, QRectF(0, 0, label->width(), label->height()));
+        EXPECT_GE(drawn.left(), -0.5);
+        EXPECT_LE(drawn.right(), ear->width() + 0.5);
+    }
+}
+
 TEST_F(ActivityViewsQml, ANarrowEarShowsTheBareCountdownOfARunningMeeting) {
     const LiveActivity running = LiveActivity::Meeting{QStringLiteral("Standup"), G::dateAt(kViewsNow - 600),
                                                        G::dateAt(kViewsNow + 1200), false};
