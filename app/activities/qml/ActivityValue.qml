@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as Controls
 import Corvana.UI
 import Orbly.Activities
 
@@ -65,6 +64,5 @@ Item {
     }
 
     HoverHandler { id: hover; enabled: root.value.tooltip !== undefined && root.value.tooltip !== "" }
-    Controls.ToolTip.visible: hover.enabled && hover.hovered
-    Controls.ToolTip.text: root.value.tooltip !== undefined ? root.value.tooltip : ""
+    CorvanaToolTip { text: root.value.tooltip !== undefined ? root.value.tooltip : ""; shown: hover.enabled && hover.hovered; delay: 0 }
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as Controls
 import QtQuick.Layouts
 import Corvana.UI
 import Orbly.Shell
@@ -176,7 +175,8 @@ Item {
                 text: root.detail.title || ""
                 elide: Text.ElideRight
                 Layout.maximumWidth: detailRow.width - reminderLabel.implicitWidth - 6
-                Controls.ToolTip.text: text
+                HoverHandler { id: reminderHover }
+                CorvanaToolTip { text: parent.text; shown: reminderHover.hovered; delay: 0 }
             }
             StatusText {
                 id: reminderLabel
@@ -208,8 +208,7 @@ Item {
                 Layout.minimumWidth: 0
                 Layout.maximumWidth: implicitWidth
                 HoverHandler { id: nameHover }
-                Controls.ToolTip.visible: nameHover.hovered
-                Controls.ToolTip.text: text
+                CorvanaToolTip { text: parent.text; shown: nameHover.hovered; delay: 0 }
             }
             Item { Layout.fillWidth: true; Layout.minimumWidth: 4 }
             Row {
@@ -256,8 +255,7 @@ Item {
                 Layout.maximumWidth: implicitWidth
                 Layout.fillWidth: true
                 HoverHandler { id: driveHover }
-                Controls.ToolTip.visible: driveHover.hovered
-                Controls.ToolTip.text: text
+                CorvanaToolTip { text: parent.text; shown: driveHover.hovered; delay: 0 }
             }
             StatusText {
                 objectName: "detailStatus"
@@ -291,8 +289,7 @@ Item {
                 elide: Text.ElideRight
                 Layout.maximumWidth: detailRow.width - customStatus.implicitWidth - 6
                 HoverHandler { id: titleHover }
-                Controls.ToolTip.visible: titleHover.hovered
-                Controls.ToolTip.text: text
+                CorvanaToolTip { text: parent.text; shown: titleHover.hovered; delay: 0 }
             }
             StatusText {
                 id: customStatus

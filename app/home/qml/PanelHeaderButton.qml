@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as Controls
 import Corvana.UI
 
 // An icon button of the panel's header: the symbol at 11 pt in a 22 × 20 frame, white
@@ -48,7 +47,5 @@ Item {
                 button.clicked()
         }
     }
-    Controls.ToolTip.visible: mouse.containsMouse
-    Controls.ToolTip.delay: 800
-    Controls.ToolTip.text: helpText
+    CorvanaToolTip { text: parent.helpText; shown: mouse.containsMouse; delay: 800 }
 }
