@@ -13,6 +13,7 @@
 #include "kit/foundation/clock.h"
 #include "tests/app/activities/center_fixture.h"
 #include "tests/kit/activities/activities_test_support.h"
+#include "tests/support/plain_text_check.h"
 #include "tests/support/qml_test_helper.h"
 
 #include <QQuickItem>
@@ -604,6 +605,41 @@ TEST_F(PeekViewQml, EjectOnlyWhileMounted) {
     EXPECT_EQ(ActivityHitZones::shared().zones().count(QStringLiteral("peek.drive")), 0u);
 }
 
+// The notch window is shaped to the notch: the drive's tooltips open whole in tooltip
+// windows of their own, not as a sliver inside the notch's shape.
+TEST_F(PeekViewQml, TheDrivesTooltipsOpenWholeInWindowsOfTheirOwn) {
+    ASSERT_TRUE(loadPeek(DriveActivity{QStringLiteral("USB Stick"), QStringLiteral("/media/usb"), std::nullopt,
+                                       DriveActivity::Phase::mounted()}))
+        << fixture.errors().toStdString();
+    fixture.window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fixture.window()));
+    for (const char* owner : {"ejectButton", "detailName"}) {
+        SCOPED_TRACE(owner);
+        QObject* tip = nullptr;
+        for (QObject* child : item(owner)->findChildren<QObject*>()) {
+            if (QString::fromLatin1(child->metaObject()->className()).startsWith(QLatin1String("CorvanaToolTip"))) {
+                tip = child;
+            }
+        }
+        ASSERT_NE(tip, nullptr);
+        QQuickItem* target = item(owner);
+        QTest::mouseMove(fixture.window(), target->mapToScene({target->width() / 2, target->height() / 2}).toPoint());
+        tip->setProperty("delay", 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tip->property("popup").value<QQuickWindow*>() != nullptr; }));
+        auto* popup = tip->property("popup").value<QQuickWindow*>();
+        auto* label = tip->property("label").value<QQuickItem*>();
+        ASSERT_TRUE(popup && label);
+        EXPECT_NE(popup, fixture.window());
+        EXPECT_TRUE(popup->flags().testFlag(Qt::ToolTip));
+        EXPECT_TRUE(label->property("text").toString().contains(QStringLiteral("USB Stick")));
+        EXPECT_GE(popup->height(), label->property("paintedHeight").toDouble());
+        EXPECT_GT(label->property("paintedHeight").toDouble(), 4);
+        EXPECT_GE(popup->width(), label->property("paintedWidth").toDouble());
+        QTest::mouseMove(fixture.window(), QPoint(2, 2));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return tip->property("popup").value<QQuickWindow*>() == nullptr; }));
+    }
+}
+
 TEST_F(PeekViewQml, FailedScriptIsRed) {
     ASSERT_TRUE(loadPeek(script(std::nullopt, CustomActivity::State::failed))) << fixture.errors().toStdString();
     EXPECT_EQ(item("peekIcon")->property("name").toString(), QStringLiteral("xmark.circle.fill"));
@@ -645,6 +681,47 @@ TEST_F(PeekViewQml, TextPeeksLayOutWithoutABindingLoop) {
     }
     qInstallMessageHandler(previous);
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+}
+
+// Titles and names come from scripts, files, drives and devices: markup in them shows as
+// typed, in the peek's texts and in its tooltips, the Eject button's included.
+TEST_F(PeekViewQml, MarkupInTitlesAndNamesShowsAsTyped) {
+    const QString markup = QStringLiteral("<font color=red size=7>");
+    const struct {
+        const char* what;
+        LiveActivity peek;
+        int texts;
+        int toolTips;
+    } cases[] = {
+        {"script", CustomActivity(QStringLiteral("b"), markup + QStringLiteral("Build"), QStringLiteral("hammer"),
+                                  std::nullopt, CustomActivity::State::failed, std::nullopt),
+         1, 1},
+        {"download", LiveActivity::DownloadFinished{markup + QStringLiteral("a.pdf"), QStringLiteral("/tmp/a.pdf"), 1}, 1,
+         1},
+        {"drive", DriveActivity{markup + QStringLiteral("USB"), QStringLiteral("/media/usb"), std::nullopt,
+                                DriveActivity::Phase::mounted()},
+         1, 2},
+        {"reminder", LiveActivity::Reminder{markup + QStringLiteral("Call"), G::dateAt(kViewsNow + 60)}, 1, 1},
+        {"device", LiveActivity::Bluetooth{markup + QStringLiteral("Keys"), BluetoothKind::keyboard, std::nullopt, true},
+         1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(loadPeek(c.peek)) << fixture.errors().toStdString();
+        const test::PlainTextReport report = test::checkPlainText(fixture.root(), markup);
+        EXPECT_TRUE(report.faults.isEmpty()) << report.faults.join(QLatin1Char('\n')).toStdString();
+        EXPECT_GE(report.texts, c.texts);
+        EXPECT_GE(report.toolTips, c.toolTips);
+    }
+    // A script's title in the ear, and its tooltip.
+    model.setEars(layoutOf({CustomActivity(QStringLiteral("b"), markup + QStringLiteral("Build"),
+                                           QStringLiteral("hammer"), std::nullopt, CustomActivity::State::running,
+                                           std::nullopt)}));
+    ASSERT_TRUE(loadEars(120)) << fixture.errors().toStdString();
+    const test::PlainTextReport ears = test::checkPlainText(fixture.root(), markup);
+    EXPECT_TRUE(ears.faults.isEmpty()) << ears.faults.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GE(ears.texts, 1);
+    EXPECT_GE(ears.toolTips, 1);
 }
 
 // The message peek.
