@@ -623,6 +623,8 @@ TEST_F(PeekViewQml, TheDrivesTooltipsOpenWholeInWindowsOfTheirOwn) {
         }
         ASSERT_NE(tip, nullptr);
         QQuickItem* target = item(owner);
+        // From outside, so the pointer enters the owner whatever an earlier test left.
+        QTest::mouseMove(fixture.window(), QPoint(2, 2));
         QTest::mouseMove(fixture.window(), target->mapToScene({target->width() / 2, target->height() / 2}).toPoint());
         tip->setProperty("delay", 0);
         ASSERT_TRUE(QTest::qWaitFor([&] { return tip->property("popup").value<QQuickWindow*>() != nullptr; }));

@@ -60,6 +60,7 @@ protected:
 TEST_F(ToolTipTest, OpensWithThePointerAsPlainTextInAWindowOfItsOwn) {
     EXPECT_EQ(popup(), nullptr);
     EXPECT_EQ(owner->width(), 10 + 10 + 60);
+    QTest::mouseMove(fixture.window(), QPoint(5, 35));
     QTest::mouseMove(fixture.window(), owner->mapToScene({30, 10}).toPoint());
     ASSERT_TRUE(QTest::qWaitFor([&] { return popup() != nullptr && popup()->isVisible(); }));
     QQuickWindow* window = popup();
