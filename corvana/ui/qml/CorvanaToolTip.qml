@@ -50,12 +50,12 @@ Item {
 
             // Below the owner, kept on its screen; above it when there is no room below.
             function place() {
-                const screen = tip.owner.Window.window ? tip.owner.Window.window.screen : null
+                const screen = tip.owner.Screen
                 const below = tip.owner.mapToGlobal(0, tip.owner.height + gap)
                 const above = tip.owner.mapToGlobal(0, -gap - height)
                 let left = below.x
                 let top = below.y
-                if (screen) {
+                if (screen.width > 0 && screen.height > 0) {
                     left = Math.max(screen.virtualX, Math.min(left, screen.virtualX + screen.width - width))
                     if (top + height > screen.virtualY + screen.height && above.y >= screen.virtualY)
                         top = above.y

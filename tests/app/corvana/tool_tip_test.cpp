@@ -81,6 +81,18 @@ TEST_F(ToolTipTest, OpensWithThePointerAsPlainTextInAWindowOfItsOwn) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return popup() == nullptr; }));
 }
 
+// Near the screen's right and bottom edges it stays on the screen, above its owner.
+TEST_F(ToolTipTest, StaysOnItsOwnersScreen) {
+    const QRect screen = fixture.window()->screen()->geometry();
+    fixture.window()->setPosition(screen.right() - 150, screen.bottom() - 30);
+    tip->setProperty("shown", true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup() != nullptr && popup()->isVisible(); }));
+    const QRect placed = popup()->geometry();
+    EXPECT_LE(placed.right(), screen.right());
+    EXPECT_GE(placed.left(), screen.left());
+    EXPECT_LE(placed.bottom(), owner->mapToGlobal(QPointF(0, 0)).y()) << "above the owner";
+}
+
 TEST_F(ToolTipTest, EmptyTextNeverOpensItAndItClosesWithItsOwner) {
     tip->setProperty("shown", true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return popup() != nullptr; }));
