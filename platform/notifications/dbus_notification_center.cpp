@@ -24,15 +24,49 @@ DBusNotificationCenter::DBusNotificationCenter(QDBusConnection bus, QObject* par
                  SLOT(notificationClosed(uint, uint)));
 }
 
+// A server that lists body-markup reads the body as markup: escaped, outside text shows
+// as typed instead of being dropped as tags or failing to parse.
+QString DBusNotificationCenter::escapeMarkup(const QString& body) {
+    QString escaped;
+    escaped.reserve(body.size());
+    for (const QChar c : body) {
+        if (c == QLatin1Char('&')) {
+            escaped += QLatin1String("&amp;");
+        } else if (c == QLatin1Char('<')) {
+            escaped += QLatin1String("&lt;");
+        } else if (c == QLatin1Char('>')) {
+            escaped += QLatin1String("&gt;");
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
 void DBusNotificationCenter::post(const NotificationRequest& request) {
+    closeOnReply_.remove(request.identifier);
+    ++pending_[request.identifier];
+    // The capabilities are asked at every post: the server on the bus may have changed
+    // since the last one.
+    auto* capabilities = new QDBusPendingCallWatcher(
+        bus_.asyncCall(QDBusMessage::createMethodCall(kService, kNotificationsPath, kInterface,
+                                                      QStringLiteral("GetCapabilities"))),
+        this);
+    connect(capabilities, &QDBusPendingCallWatcher::finished, this, [this, request](QDBusPendingCallWatcher* done) {
+        done->deleteLater();
+        const QDBusPendingReply<QStringList> reply = *done;
+        const bool markup = !reply.isError() && reply.value().contains(QStringLiteral("body-markup"));
+        notify(request, markup ? escapeMarkup(request.body) : request.body);
+    });
+}
+
+void DBusNotificationCenter::notify(const NotificationRequest& request, const QString& body) {
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kNotificationsPath, kInterface, QStringLiteral("Notify"));
     const QVariantMap hints{{QStringLiteral("desktop-entry"), QStringLiteral("app.corvana.orbly")},
                             {QStringLiteral("suppress-sound"), true}};
     const uint replaces = shown_.value(request.identifier, 0);
-    call << QStringLiteral("Orbly") << replaces << QStringLiteral("app.corvana.orbly") << request.title
-         << request.body << QStringList() << hints << -1;
-    closeOnReply_.remove(request.identifier);
-    ++pending_[request.identifier];
+    call << QStringLiteral("Orbly") << replaces << QStringLiteral("app.corvana.orbly") << request.title << body
+         << QStringList() << hints << -1;
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
     const QString identifier = request.identifier;
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, identifier](QDBusPendingCallWatcher* done) {

@@ -12,6 +12,7 @@ namespace orbly::platform {
 // org.freedesktop.Notifications on the session bus. The server names each notification
 // by a number; the identifier → number map lets a repost replace and a withdraw close the
 // right one. Calls never block: with no server on the bus they fail and nothing shows.
+// The body is escaped for a server that lists body-markup among its capabilities.
 class DBusNotificationCenter final : public QObject, public NotificationCenter {
     Q_OBJECT
 public:
@@ -20,10 +21,15 @@ public:
     void post(const NotificationRequest& request) override;
     void withdraw(const QString& identifier) override;
 
+    // `&`, `<` and `>` as entities: the body for a server that reads markup.
+    static QString escapeMarkup(const QString& body);
+
 private Q_SLOTS:
     void notificationClosed(uint id, uint reason);
 
 private:
+    void notify(const NotificationRequest& request, const QString& body);
+
     QDBusConnection bus_;
     QHash<QString, uint> shown_;
     // Withdrawn while the server had not yet answered the post.

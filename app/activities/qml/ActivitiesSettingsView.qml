@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as Controls
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Corvana.UI
@@ -152,9 +151,7 @@ Item {
                     size: "small"
                     prominence: "secondary"
                     text: CorvanaKit.localized("Forget Parcelle")
-                    Controls.ToolTip.visible: hovered
-                    Controls.ToolTip.text: CorvanaKit.localized("Parcelle will ask again before showing codes here.")
-                    Controls.ToolTip.delay: 800
+                    CorvanaToolTip { text: CorvanaKit.localized("Parcelle will ask again before showing codes here."); shown: parent.hovered; delay: 800 }
                     onClicked: root.model.forgetParcelle()
                 }
             }
@@ -248,9 +245,7 @@ Item {
                             prominence: "secondary"
                             text: root.model.copied ? CorvanaKit.localized("Copied")
                                                     : CorvanaKit.localized("Copy Shell Setup")
-                            Controls.ToolTip.visible: hovered
-                            Controls.ToolTip.text: CorvanaKit.localized("Copies lines to paste into ~/.zshrc")
-                            Controls.ToolTip.delay: 800
+                            CorvanaToolTip { text: CorvanaKit.localized("Copies lines to paste into ~/.zshrc"); shown: parent.hovered; delay: 800 }
                             onClicked: root.model.copyShellSetup()
                         }
                         SoftCapsuleButton {

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as Controls
 import Corvana.UI
 import Orbly.Activities
 
@@ -70,6 +69,5 @@ Item {
     }
 
     HoverHandler { id: hover; enabled: root.glyph.tooltip !== undefined && root.glyph.tooltip !== "" }
-    Controls.ToolTip.visible: hover.enabled && hover.hovered
-    Controls.ToolTip.text: root.glyph.tooltip !== undefined ? root.glyph.tooltip : ""
+    CorvanaToolTip { text: root.glyph.tooltip !== undefined ? root.glyph.tooltip : ""; shown: hover.enabled && hover.hovered; delay: 0 }
 }

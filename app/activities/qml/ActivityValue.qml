@@ -1,10 +1,10 @@
 import QtQuick
-import QtQuick.Controls as Controls
 import Corvana.UI
 import Orbly.Activities
 
-// One value of the right ear as its model chose it: a text (cut at `maxWidth`), the
-// longer or shorter of two texts by the room offered, or the bars of a playing track.
+// One value of the right ear as its model chose it: a text (cut at `maxWidth` and at the
+// room offered), the longer or shorter of two texts by the room offered, or the bars of a
+// playing track.
 Item {
     id: root
     property var value: ({})
@@ -35,7 +35,10 @@ Item {
         color: root.value.color !== undefined ? root.value.color : ActivityPalette.white
         maximumLineCount: 1
         elide: Text.ElideRight
-        width: root.value.maxWidth !== undefined ? Math.min(implicitWidth, root.value.maxWidth) : implicitWidth
+        // Never wider than the ear offers: the ear clips from its left, so a wider label
+        // would lose its beginning instead of being cut at its end.
+        width: Math.max(0, Math.min(implicitWidth, root.offeredWidth,
+                                    root.value.maxWidth !== undefined ? root.value.maxWidth : implicitWidth))
         // One line; may shrink to three quarters before anything is cut.
         fontSizeMode: Text.HorizontalFit
         minimumPointSize: root.valueFont.pointSize * 0.75
@@ -61,6 +64,5 @@ Item {
     }
 
     HoverHandler { id: hover; enabled: root.value.tooltip !== undefined && root.value.tooltip !== "" }
-    Controls.ToolTip.visible: hover.enabled && hover.hovered
-    Controls.ToolTip.text: root.value.tooltip !== undefined ? root.value.tooltip : ""
+    CorvanaToolTip { text: root.value.tooltip !== undefined ? root.value.tooltip : ""; shown: hover.enabled && hover.hovered; delay: 0 }
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as Controls
 import Corvana.UI
 import Orbly.Shell
 import Orbly.Activities
@@ -226,12 +225,10 @@ Item {
                             onClicked: ears.toggleMicMute()
                         }
                         // Below the dot, after the usual pause, so it never covers the dot.
-                        Controls.ToolTip {
+                        CorvanaToolTip {
                             objectName: "micTooltip"
-                            parent: micDot
-                            y: micDot.height + 4
                             delay: 500
-                            visible: micDot.isButton && micMouse.containsMouse
+                            shown: micDot.isButton && micMouse.containsMouse
                             text: ears.privacy.micTooltip || ""
                         }
                     }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as Controls
 import Corvana.UI
 import Orbly.Activities
 
@@ -52,6 +51,5 @@ Item {
         hoverEnabled: true
         onClicked: root.clicked()
     }
-    Controls.ToolTip.visible: root.hovering && root.label !== ""
-    Controls.ToolTip.text: root.label
+    CorvanaToolTip { text: root.label; shown: root.hovering && root.label !== ""; delay: 0 }
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as Controls
 import QtQuick.Layouts
 import Corvana.UI
 import Orbly.Shell
@@ -82,7 +81,8 @@ Item {
             objectName: "peekDetail"
             anchors.verticalCenter: parent.verticalCenter
             anchors.horizontalCenter: parent.horizontalCenter
-            width: item && item.fills ? parent.width : (item ? Math.min(item.implicitWidth, parent.width) : 0)
+            // Each detail sets its own width from the room: a width set here from the
+            // item's would be handed back to the item and loop.
             sourceComponent: root.detailKind === "text" ? textDetail
                            : root.detailKind === "bluetooth" ? bluetoothDetail
                            : root.detailKind === "volume" ? volumeDetail
@@ -114,7 +114,7 @@ Item {
         id: textDetail
         DetailText {
             objectName: "detailText"
-            property bool fills: false
+            width: Math.min(implicitWidth, detailRow.width)
             text: root.detail.text || ""
             color: root.detail.color || ActivityPalette.white
         }
@@ -122,7 +122,7 @@ Item {
     Component {
         id: bluetoothDetail
         RowLayout {
-            property bool fills: false
+            width: Math.min(implicitWidth, detailRow.width)
             spacing: 6
             DetailText {
                 objectName: "detailName"
@@ -143,7 +143,6 @@ Item {
         Row {
             id: segments
             objectName: "volumeSegments"
-            property bool fills: true
             readonly property int lit: root.detail.lit
             spacing: 3
             Accessible.role: Accessible.ProgressBar
@@ -169,14 +168,15 @@ Item {
     Component {
         id: reminderDetail
         RowLayout {
-            property bool fills: false
+            width: Math.min(implicitWidth, detailRow.width)
             spacing: 6
             DetailText {
                 objectName: "detailTitle"
                 text: root.detail.title || ""
                 elide: Text.ElideRight
                 Layout.maximumWidth: detailRow.width - reminderLabel.implicitWidth - 6
-                Controls.ToolTip.text: text
+                HoverHandler { id: reminderHover }
+                CorvanaToolTip { text: parent.text; shown: reminderHover.hovered; delay: 0 }
             }
             StatusText {
                 id: reminderLabel
@@ -189,7 +189,7 @@ Item {
     Component {
         id: downloadDetail
         RowLayout {
-            property bool fills: true
+            width: detailRow.width
             spacing: 6
             Accessible.role: Accessible.Grouping
             Accessible.name: root.detail.label || ""
@@ -208,8 +208,7 @@ Item {
                 Layout.minimumWidth: 0
                 Layout.maximumWidth: implicitWidth
                 HoverHandler { id: nameHover }
-                Controls.ToolTip.visible: nameHover.hovered
-                Controls.ToolTip.text: text
+                CorvanaToolTip { text: parent.text; shown: nameHover.hovered; delay: 0 }
             }
             Item { Layout.fillWidth: true; Layout.minimumWidth: 4 }
             Row {
@@ -246,7 +245,7 @@ Item {
     Component {
         id: driveDetail
         RowLayout {
-            property bool fills: true
+            width: detailRow.width
             spacing: 6
             DetailText {
                 objectName: "detailName"
@@ -256,8 +255,7 @@ Item {
                 Layout.maximumWidth: implicitWidth
                 Layout.fillWidth: true
                 HoverHandler { id: driveHover }
-                Controls.ToolTip.visible: driveHover.hovered
-                Controls.ToolTip.text: text
+                CorvanaToolTip { text: parent.text; shown: driveHover.hovered; delay: 0 }
             }
             StatusText {
                 objectName: "detailStatus"
@@ -281,7 +279,7 @@ Item {
     Component {
         id: customDetail
         RowLayout {
-            property bool fills: false
+            width: Math.min(implicitWidth, detailRow.width)
             spacing: 6
             Accessible.role: Accessible.StaticText
             Accessible.name: (root.detail.title || "") + ", " + (root.detail.detail || "")
@@ -291,8 +289,7 @@ Item {
                 elide: Text.ElideRight
                 Layout.maximumWidth: detailRow.width - customStatus.implicitWidth - 6
                 HoverHandler { id: titleHover }
-                Controls.ToolTip.visible: titleHover.hovered
-                Controls.ToolTip.text: text
+                CorvanaToolTip { text: parent.text; shown: titleHover.hovered; delay: 0 }
             }
             StatusText {
                 id: customStatus

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as Controls
 import QtQuick.Templates as T
 import Corvana.UI
 
@@ -27,9 +26,7 @@ T.Switch {
     rightPadding: trackWidth + spacing
     opacity: enabled ? 1 : 0.45
     Accessible.name: text
-    Controls.ToolTip.visible: toolTip !== "" && hovered
-    Controls.ToolTip.text: toolTip
-    Controls.ToolTip.delay: 800
+    CorvanaToolTip { text: parent.toolTip; shown: parent.toolTip !== "" && parent.hovered; delay: 800 }
 
     contentItem: CorvanaText {
         id: label

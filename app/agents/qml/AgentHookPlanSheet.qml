@@ -54,9 +54,7 @@ Controls.Popup {
                 elide: Text.ElideMiddle
                 text: popup.sheet.displayPath
                 HoverHandler { id: pathHover }
-                Controls.ToolTip.visible: pathHover.hovered
-                Controls.ToolTip.text: popup.sheet.fullPath
-                Controls.ToolTip.delay: 800
+                CorvanaToolTip { text: popup.sheet.fullPath; shown: pathHover.hovered; delay: 800 }
             }
         }
         DiffView {

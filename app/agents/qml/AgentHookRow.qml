@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as Controls
 import QtQuick.Layouts
 import Corvana.UI
 
@@ -33,9 +32,7 @@ RowLayout {
             elide: Text.ElideMiddle
             text: agentRow.row.statusText
             HoverHandler { id: statusHover }
-            Controls.ToolTip.visible: statusHover.hovered
-            Controls.ToolTip.text: agentRow.row.helpText
-            Controls.ToolTip.delay: 800
+            CorvanaToolTip { text: agentRow.row.helpText; shown: statusHover.hovered; delay: 800 }
             readonly property string helpText: agentRow.row.helpText
         }
     }

@@ -47,7 +47,8 @@ Item {
                 color: Qt.rgba(1, 1, 1, root.model.titleOpacity(root.environmentContrast, root.model.systemContrast))
                 elide: Text.ElideMiddle
                 maximumLineCount: 1
-                ToolTipArea { text: title.text }
+                HoverHandler { id: titleTipHover }
+                CorvanaToolTip { text: title.text; shown: titleTipHover.hovered; delay: 600 }
             }
             Rectangle {
                 id: badge
@@ -71,7 +72,8 @@ Item {
                     color: Qt.rgba(1, 1, 1, root.model.secondaryOpacity)
                     Accessible.ignored: true
                 }
-                ToolTipArea { text: root.model.badgeLabel }
+                HoverHandler { id: badgeTipHover }
+                CorvanaToolTip { text: root.model.badgeLabel; shown: badgeTipHover.hovered; delay: 600 }
             }
             Item {
                 id: terminal
@@ -90,7 +92,8 @@ Item {
                     color: Qt.rgba(1, 1, 1, root.model.terminalOpacity)
                 }
                 TapHandler { onTapped: root.model.answer("ask") }
-                ToolTipArea { text: root.model.terminalText }
+                HoverHandler { id: terminalTipHover }
+                CorvanaToolTip { text: root.model.terminalText; shown: terminalTipHover.hovered; delay: 600 }
             }
         }
 
@@ -106,7 +109,8 @@ Item {
             color: "white"
             elide: Text.ElideRight
             maximumLineCount: 1
-            ToolTipArea { text: tool.text }
+            HoverHandler { id: toolTipHover }
+            CorvanaToolTip { text: tool.text; shown: toolTipHover.hovered; delay: 600 }
         }
 
         GlassWell {
@@ -132,7 +136,8 @@ Item {
                 maximumLineCount: 3
                 elide: Text.ElideRight
                 Accessible.ignored: true
-                ToolTipArea { text: root.model.preview }
+                HoverHandler { id: previewTipHover }
+                CorvanaToolTip { text: root.model.preview; shown: previewTipHover.hovered; delay: 600 }
             }
         }
 

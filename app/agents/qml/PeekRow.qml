@@ -42,7 +42,8 @@ Item {
             color: "white"
             elide: Text.ElideMiddle
             maximumLineCount: 1
-            ToolTipArea { text: title.text }
+            HoverHandler { id: titleTipHover }
+            CorvanaToolTip { text: title.text; shown: titleTipHover.hovered; delay: 600 }
         }
         Text {
             id: message
@@ -56,7 +57,8 @@ Item {
             wrapMode: Text.Wrap
             maximumLineCount: 2
             elide: Text.ElideRight
-            ToolTipArea { text: message.text }
+            HoverHandler { id: messageTipHover }
+            CorvanaToolTip { text: message.text; shown: messageTipHover.hovered; delay: 600 }
         }
     }
     TapHandler { onTapped: root.model.dismiss() }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as Controls
 import QtQuick.Layouts
 import Corvana.UI
 import Orbly.Clipboard
@@ -55,9 +54,7 @@ ClipboardAccessible {
                 card.pick(mouse.modifiers)
         }
     }
-    Controls.ToolTip.visible: mouse.containsMouse && card.help !== ""
-    Controls.ToolTip.text: card.help
-    Controls.ToolTip.delay: 800
+    CorvanaToolTip { text: card.help; shown: mouse.containsMouse && card.help !== ""; delay: 800 }
 
     ColumnLayout {
         anchors.fill: parent
@@ -138,8 +135,7 @@ ClipboardAccessible {
             hoverEnabled: true
             onClicked: card.togglePin()
         }
-        Controls.ToolTip.visible: pinMouse.containsMouse
-        Controls.ToolTip.text: card.pinLabel
+        CorvanaToolTip { text: card.pinLabel; shown: pinMouse.containsMouse; delay: 0 }
     }
 
     ClipboardSmartChip {

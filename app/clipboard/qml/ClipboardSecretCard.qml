@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as Controls
 import QtQuick.Layouts
 import Corvana.UI
 import Orbly.Clipboard
@@ -51,9 +50,7 @@ ClipboardAccessible {
                 card.click(mouse.modifiers)
         }
     }
-    Controls.ToolTip.visible: root.hovering && card.help !== ""
-    Controls.ToolTip.text: card.help
-    Controls.ToolTip.delay: 800
+    CorvanaToolTip { text: card.help; shown: root.hovering && card.help !== ""; delay: 800 }
 
     ColumnLayout {
         anchors.fill: parent

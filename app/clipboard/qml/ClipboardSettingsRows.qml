@@ -77,9 +77,7 @@ ColumnLayout {
             }
             // A disabled button takes no hover: the tooltip hangs on its frame.
             HoverHandler { id: allowHover }
-            Controls.ToolTip.visible: allowHover.hovered
-            Controls.ToolTip.text: rows.accessHelp
-            Controls.ToolTip.delay: 800
+            CorvanaToolTip { text: rows.accessHelp; shown: allowHover.hovered; delay: 800 }
         }
     }
 }

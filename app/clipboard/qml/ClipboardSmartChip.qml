@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as Controls
 import Corvana.UI
 
 // One smart action as a small capsule: the short title on its face, the full title as
@@ -43,6 +42,5 @@ Item {
         hoverEnabled: true
         onClicked: root.perform()
     }
-    Controls.ToolTip.visible: root.hovering && root.title !== ""
-    Controls.ToolTip.text: root.title
+    CorvanaToolTip { text: root.title; shown: root.hovering && root.title !== ""; delay: 0 }
 }

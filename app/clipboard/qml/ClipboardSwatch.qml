@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as Controls
 import Corvana.UI
 
 // The colour bar and the colour's text, in the notation it was copied in.
@@ -32,7 +31,6 @@ Column {
         elide: Text.ElideRight
         Component.onCompleted: font.weight = Font.DemiBold
         HoverHandler { id: labelHover }
-        Controls.ToolTip.visible: labelHover.hovered
-        Controls.ToolTip.text: root.text
+        CorvanaToolTip { text: root.text; shown: labelHover.hovered; delay: 0 }
     }
 }

@@ -97,9 +97,7 @@ Item {
                             verticalAlignment: Text.AlignVCenter
                         }
                         HoverHandler { id: searchHover }
-                        Controls.ToolTip.visible: searchHover.hovered
-                        Controls.ToolTip.text: root.model.searchHelp
-                        Controls.ToolTip.delay: 800
+                        CorvanaToolTip { text: root.model.searchHelp; shown: searchHover.hovered; delay: 800 }
                     }
                     Item {
                         objectName: "clearSearchButton"
@@ -152,9 +150,7 @@ Item {
                             hoverEnabled: true
                             onClicked: root.model.scope = modelData.scope
                         }
-                        Controls.ToolTip.visible: chipMouse.containsMouse
-                        Controls.ToolTip.text: modelData.title
-                        Controls.ToolTip.delay: 800
+                        CorvanaToolTip { text: modelData.title; shown: chipMouse.containsMouse; delay: 800 }
                     }
                 }
             }
@@ -198,9 +194,7 @@ Item {
                     hoverEnabled: true
                     onClicked: root.model.clear()
                 }
-                Controls.ToolTip.visible: clearMouse.containsMouse
-                Controls.ToolTip.text: CorvanaKit.localized("Clear unpinned items")
-                Controls.ToolTip.delay: 800
+                CorvanaToolTip { text: CorvanaKit.localized("Clear unpinned items"); shown: clearMouse.containsMouse; delay: 800 }
             }
         }
 

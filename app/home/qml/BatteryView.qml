@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as Controls
 import Corvana.UI
 import Orbly.Shell
 import Orbly.Home
@@ -46,7 +45,5 @@ Row {
     }
 
     HoverHandler { id: hover }
-    Controls.ToolTip.visible: hover.hovered && batteryModel.status !== ""
-    Controls.ToolTip.delay: 800
-    Controls.ToolTip.text: batteryModel.status
+    CorvanaToolTip { text: batteryModel.status; shown: hover.hovered && batteryModel.status !== ""; delay: 800 }
 }

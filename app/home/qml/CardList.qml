@@ -58,8 +58,7 @@ Rectangle {
                     onClicked: list.model.openList === "sources" ? list.model.pickSource(modelData.id) : list.model.pickOutput(modelData.id)
                     Accessible.name: modelData.accessibleLabel
                     Accessible.selected: modelData.selected
-                    Controls.ToolTip.visible: hovered
-                    Controls.ToolTip.text: modelData.tooltip
+                    CorvanaToolTip { text: modelData.tooltip; shown: parent.hovered; delay: 0 }
                     background: Rectangle {
                         radius: 7
                         color: list.model && list.model.hoveredRow === modelData.id ? Qt.rgba(1, 1, 1, 0.08) : "transparent"

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as Controls
 import Corvana.UI
 import Orbly.Shell
 
@@ -36,8 +35,7 @@ Item {
             maximumLineCount: 1
             text: lyrics.lines ? lyrics.lines.current : "\u266A"
             HoverHandler { id: hover }
-            Controls.ToolTip.visible: hover.hovered && lyrics.lines && lyrics.lines.tooltip !== ""
-            Controls.ToolTip.text: lyrics.lines ? lyrics.lines.tooltip : ""
+            CorvanaToolTip { text: lyrics.lines ? lyrics.lines.tooltip : ""; shown: hover.hovered && lyrics.lines && lyrics.lines.tooltip !== ""; delay: 0 }
         }
         CorvanaText {
             objectName: "lyricsNext"

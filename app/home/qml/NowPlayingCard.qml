@@ -168,8 +168,7 @@ Item {
                                 maximumLineCount: 1
                                 text: card.model ? card.model.title : ""
                                 HoverHandler { id: titleHover }
-                                Controls.ToolTip.visible: titleHover.hovered && text !== ""
-                                Controls.ToolTip.text: text
+                                CorvanaToolTip { text: parent.text; shown: titleHover.hovered && parent.text !== ""; delay: 0 }
                             }
                             CorvanaText {
                                 objectName: "subtitle"
@@ -180,8 +179,7 @@ Item {
                                 maximumLineCount: 1
                                 text: card.model ? card.model.subtitle : ""
                                 HoverHandler { id: subtitleHover }
-                                Controls.ToolTip.visible: subtitleHover.hovered && text !== ""
-                                Controls.ToolTip.text: text
+                                CorvanaToolTip { text: parent.text; shown: subtitleHover.hovered && parent.text !== ""; delay: 0 }
                             }
                         }
                         LiveWaveBars {
@@ -226,8 +224,7 @@ Item {
                                 padding: 0
                                 width: 24; height: 22
                                 Accessible.name: modelData.text
-                                Controls.ToolTip.visible: hovered && modelData.text !== ""
-                                Controls.ToolTip.text: modelData.text
+                                CorvanaToolTip { text: modelData.text; shown: parent.hovered && modelData.text !== ""; delay: 0 }
                                 hoverEnabled: true
                                 contentItem: CorvanaSymbol {
                                     name: modelData.symbol
@@ -256,8 +253,7 @@ Item {
                             Accessible.name: qsTr("Lyrics")
                             Accessible.checkable: true
                             Accessible.checked: card.model !== null && card.model.lyricsShown
-                            Controls.ToolTip.visible: hovered
-                            Controls.ToolTip.text: card.model ? card.model.lyricsToggle.tooltip : ""
+                            CorvanaToolTip { text: card.model ? card.model.lyricsToggle.tooltip : ""; shown: parent.hovered; delay: 0 }
                             contentItem: CorvanaSymbol {
                                 name: card.model ? card.model.lyricsToggle.symbol : ""
                                 pointSize: 12

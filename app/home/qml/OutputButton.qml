@@ -11,8 +11,7 @@ Controls.AbstractButton {
     hoverEnabled: true
     Accessible.name: qsTr("Audio Output")
     Accessible.description: button.button.accessibleValue !== undefined ? button.button.accessibleValue : ""
-    Controls.ToolTip.visible: hovered
-    Controls.ToolTip.text: button.button.tooltip !== undefined ? button.button.tooltip : ""
+    CorvanaToolTip { text: button.button.tooltip !== undefined ? button.button.tooltip : ""; shown: parent.hovered; delay: 0 }
     contentItem: CorvanaSymbol {
         name: button.button.symbol !== undefined ? button.button.symbol : "speaker.wave.2.fill"
         pointSize: 12

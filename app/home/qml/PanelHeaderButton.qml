@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as Controls
 import Corvana.UI
 
 // An icon button of the panel's header: the symbol at 11 pt in a 22 × 20 frame, white
@@ -48,10 +47,5 @@ Item {
                 button.clicked()
         }
     }
-    // The shared tip takes the attached text only while it shows, not while it waits out
-    // its delay: a click then (which changes the help text) would leave the old text up.
-    onHelpTextChanged: if (mouse.containsMouse && Controls.ToolTip.toolTip) Controls.ToolTip.toolTip.text = helpText
-    Controls.ToolTip.visible: mouse.containsMouse
-    Controls.ToolTip.delay: 800
-    Controls.ToolTip.text: helpText
+    CorvanaToolTip { text: parent.helpText; shown: mouse.containsMouse; delay: 800 }
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as Controls
 import Corvana.UI
 import Orbly.Shell
 
@@ -82,7 +81,5 @@ Item {
         onPressed: if (button.bar) button.bar.forceActiveFocus(Qt.MouseFocusReason)
         onClicked: button.panel.select(button.tabData.tab)
     }
-    Controls.ToolTip.visible: mouse.containsMouse
-    Controls.ToolTip.delay: 800
-    Controls.ToolTip.text: tabData.help || ""
+    CorvanaToolTip { text: tabData.help || ""; shown: mouse.containsMouse; delay: 800 }
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as Controls
 import Corvana.UI
 import Orbly.Shell
 
@@ -42,7 +41,5 @@ Item {
         hoverEnabled: true
         onClicked: button.clicked()
     }
-    Controls.ToolTip.visible: mouse.containsMouse
-    Controls.ToolTip.delay: 800
-    Controls.ToolTip.text: text
+    CorvanaToolTip { text: parent.text; shown: mouse.containsMouse; delay: 800 }
 }

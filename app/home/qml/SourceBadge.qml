@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as Controls
 import Corvana.UI
 import Orbly.Shell
 import Orbly.Activities
@@ -64,6 +63,5 @@ Item {
 
     HoverHandler { id: hover }
     TapHandler { enabled: badge.clickable; onTapped: badge.clicked() }
-    Controls.ToolTip.visible: hover.hovered
-    Controls.ToolTip.text: badge.badge.tooltip !== undefined ? badge.badge.tooltip : ""
+    CorvanaToolTip { text: badge.badge.tooltip !== undefined ? badge.badge.tooltip : ""; shown: hover.hovered; delay: 0 }
 }

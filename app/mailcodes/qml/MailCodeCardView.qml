@@ -178,9 +178,7 @@ MailCodeGlass {
                     hoverEnabled: true
                     onClicked: (mouse) => root.press((mouse.modifiers & Qt.AltModifier) !== 0)
                 }
-                ToolTip.visible: root.model.isCode && buttonArea.containsMouse
-                ToolTip.text: root.model.copyHelp
-                ToolTip.delay: 600
+                CorvanaToolTip { text: root.model.copyHelp; shown: root.model.isCode && buttonArea.containsMouse; delay: 600 }
             }
         }
 

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as Controls
 import Corvana.UI
 import Orbly.Shell
 import Orbly.App
@@ -59,9 +58,7 @@ Rectangle {
             elide: Text.ElideRight
             Accessible.ignored: true
             HoverHandler { id: labelHover }
-            Controls.ToolTip.visible: labelHover.hovered && text !== ""
-            Controls.ToolTip.delay: 800
-            Controls.ToolTip.text: text
+            CorvanaToolTip { text: parent.text; shown: labelHover.hovered && parent.text !== ""; delay: 800 }
         }
     }
 
@@ -91,9 +88,7 @@ Rectangle {
             hoverEnabled: true
             onClicked: button.pressed()
         }
-        Controls.ToolTip.visible: buttonMouse.containsMouse
-        Controls.ToolTip.delay: 800
-        Controls.ToolTip.text: tooltip
+        CorvanaToolTip { text: parent.tooltip; shown: buttonMouse.containsMouse; delay: 800 }
     }
 
     Row {

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as Controls
 import Corvana.UI
 import Orbly.Shell
 import Orbly.App
@@ -70,8 +69,6 @@ Item {
         Accessible.role: Accessible.Slider
         Accessible.name: view.ruler ? view.ruler.accessibleName : ""
         HoverHandler { id: hover }
-        Controls.ToolTip.visible: hover.hovered
-        Controls.ToolTip.delay: 800
-        Controls.ToolTip.text: view.ruler ? view.ruler.help : ""
+        CorvanaToolTip { text: view.ruler ? view.ruler.help : ""; shown: hover.hovered; delay: 800 }
     }
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as Controls
 import Corvana.UI
 import Orbly.Shell
 
@@ -38,8 +37,7 @@ Item {
             elide: Text.ElideRight
             maximumLineCount: 1
             HoverHandler { id: headerHover }
-            Controls.ToolTip.visible: headerHover.hovered && text !== ""
-            Controls.ToolTip.text: text
+            CorvanaToolTip { text: parent.text; shown: headerHover.hovered && parent.text !== ""; delay: 0 }
         }
 
         Text {
@@ -66,8 +64,7 @@ Item {
             Accessible.role: Accessible.StaticText
             Accessible.name: root.model ? root.model.marksLabel : ""
             HoverHandler { id: dotsHover }
-            Controls.ToolTip.visible: dotsHover.hovered && root.model !== null
-            Controls.ToolTip.text: root.model ? root.model.marksLabel : ""
+            CorvanaToolTip { text: root.model ? root.model.marksLabel : ""; shown: dotsHover.hovered && root.model !== null; delay: 0 }
 
             Repeater {
                 model: root.model ? root.model.marks : []
@@ -119,8 +116,7 @@ Item {
                         hoverEnabled: true
                         onClicked: root.model.press(button.modelData.id)
                     }
-                    Controls.ToolTip.visible: area.containsMouse
-                    Controls.ToolTip.text: modelData.help
+                    CorvanaToolTip { text: modelData.help; shown: area.containsMouse; delay: 0 }
                 }
             }
         }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as Controls
 import QtQuick.Layouts
 import Corvana.UI
 import Orbly.Shell
@@ -53,8 +52,7 @@ Item {
             hoverEnabled: true
             onClicked: root.alert.press(button.modelData.id)
         }
-        Controls.ToolTip.visible: area.containsMouse && modelData.toolTip !== ""
-        Controls.ToolTip.text: modelData.toolTip
+        CorvanaToolTip { text: modelData.toolTip; shown: area.containsMouse && modelData.toolTip !== ""; delay: 0 }
     }
 
     RowLayout {

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as Controls
 import Corvana.UI
 import Orbly.Shell
 import Orbly.App
@@ -134,9 +133,7 @@ Item {
                                 hoverEnabled: true
                                 onClicked: root.tab.startPreset(index)
                             }
-                            Controls.ToolTip.visible: presetMouse.containsMouse
-                            Controls.ToolTip.delay: 800
-                            Controls.ToolTip.text: modelData.tooltip
+                            CorvanaToolTip { text: modelData.tooltip; shown: presetMouse.containsMouse; delay: 800 }
                         }
                     }
                 }
@@ -219,9 +216,7 @@ Item {
                             hoverEnabled: true
                             onClicked: root.tab.startCustom()
                         }
-                        Controls.ToolTip.visible: startMouse.containsMouse
-                        Controls.ToolTip.delay: 800
-                        Controls.ToolTip.text: root.tab ? root.tab.startTooltip : ""
+                        CorvanaToolTip { text: root.tab ? root.tab.startTooltip : ""; shown: startMouse.containsMouse; delay: 800 }
                     }
                 }
             }

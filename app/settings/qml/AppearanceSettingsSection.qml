@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as Controls
 import QtQuick.Layouts
 import Corvana.UI
 
@@ -39,9 +38,7 @@ SettingsSection {
                         section.model.finish = o.raw
             }
             HoverHandler { id: finishHover }
-            Controls.ToolTip.visible: finishHover.hovered
-            Controls.ToolTip.text: help
-            Controls.ToolTip.delay: 800
+            CorvanaToolTip { text: parent.help; shown: finishHover.hovered; delay: 800 }
         }
     }
     SettingsPicker {

@@ -52,9 +52,7 @@ Item {
                             elide: Text.ElideRight
                             text: displayRow.modelData.name
                             HoverHandler { id: nameHover }
-                            Controls.ToolTip.visible: nameHover.hovered
-                            Controls.ToolTip.text: text
-                            Controls.ToolTip.delay: 800
+                            CorvanaToolTip { text: parent.text; shown: nameHover.hovered; delay: 800 }
                         }
                         CorvanaText {
                             objectName: "displayKind"

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as Controls
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Corvana.UI
@@ -58,9 +57,7 @@ SettingsSection {
                 elide: Text.ElideMiddle
                 maximumLineCount: 1
                 HoverHandler { id: nameHover }
-                Controls.ToolTip.visible: nameHover.hovered
-                Controls.ToolTip.text: row.modelData.bundleID
-                Controls.ToolTip.delay: 800
+                CorvanaToolTip { text: row.modelData.bundleID; shown: nameHover.hovered; delay: 800 }
             }
             T.AbstractButton {
                 id: removeButton
@@ -71,9 +68,7 @@ SettingsSection {
                 hoverEnabled: true
                 Accessible.role: Accessible.Button
                 Accessible.name: row.modelData.removeLabel
-                Controls.ToolTip.visible: hovered
-                Controls.ToolTip.text: CorvanaKit.localized("Remove")
-                Controls.ToolTip.delay: 800
+                CorvanaToolTip { text: CorvanaKit.localized("Remove"); shown: parent.hovered; delay: 800 }
                 onClicked: section.model.remove(row.modelData.bundleID)
                 contentItem: CorvanaSymbol {
                     name: "minus.circle"

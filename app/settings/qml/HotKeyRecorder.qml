@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as Controls
 import QtQuick.Templates as T
 import Corvana.UI
 
@@ -44,9 +43,7 @@ Column {
         implicitHeight: label.implicitHeight + (root.compact ? 6 : 10)
         Accessible.role: Accessible.Button
         Accessible.name: text
-        Controls.ToolTip.visible: hovered
-        Controls.ToolTip.text: CorvanaKit.localized("Click and press a shortcut. Esc cancels, Delete clears.")
-        Controls.ToolTip.delay: 800
+        CorvanaToolTip { text: CorvanaKit.localized("Click and press a shortcut. Esc cancels, Delete clears."); shown: control.hovered; delay: 800 }
 
         onClicked: root.recorder.toggle(root.target)
 

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as Controls
 import QtQuick.Layouts
 import Corvana.UI
 import Orbly.App
@@ -121,9 +120,7 @@ Item {
                 elide: Text.ElideRight
                 text: row.modelData.summary
                 HoverHandler { id: summaryHover }
-                Controls.ToolTip.visible: summaryHover.hovered
-                Controls.ToolTip.text: text
-                Controls.ToolTip.delay: 800
+                CorvanaToolTip { text: parent.text; shown: summaryHover.hovered; delay: 800 }
             }
             RowLayout {
                 objectName: "jarChecks"

@@ -42,9 +42,7 @@ RowLayout {
         font: CorvanaType.font("body")
         implicitContentWidthPolicy: Controls.ComboBox.WidestText
         hoverEnabled: true
-        Controls.ToolTip.visible: row.toolTip !== "" && hovered
-        Controls.ToolTip.text: row.toolTip
-        Controls.ToolTip.delay: 800
+        CorvanaToolTip { text: row.toolTip; shown: row.toolTip !== "" && parent.hovered; delay: 800 }
         onActivated: index => row.chosen(row.options[index].raw)
     }
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as Controls
 import QtQuick.Templates as T
 import Corvana.UI
 
@@ -30,9 +29,7 @@ T.AbstractButton {
     scale: pressed ? SoftGlass.pressScale(reduceMotion) : 1
     opacity: enabled ? 1 : 0.4
     Accessible.name: text
-    Controls.ToolTip.visible: toolTip !== "" && hovering
-    Controls.ToolTip.text: toolTip
-    Controls.ToolTip.delay: 800
+    CorvanaToolTip { text: parent.toolTip; shown: parent.toolTip !== "" && parent.hovering; delay: 800 }
 
     Behavior on scale {
         NumberAnimation {

@@ -13,6 +13,7 @@
 #include "kit/foundation/clock.h"
 #include "tests/app/activities/center_fixture.h"
 #include "tests/kit/activities/activities_test_support.h"
+#include "tests/support/plain_text_check.h"
 #include "tests/support/qml_test_helper.h"
 
 #include <QQuickItem>
@@ -448,6 +449,38 @@ TEST_F(ActivityViewsQml, ScriptGlyphAndValue) {
     EXPECT_TRUE(title->property("truncated").toBool());
 }
 
+// A long title in an ear narrower than its 64 points keeps its beginning: it is cut at
+// its end within the room the ear offers, beside the microphone button too.
+TEST_F(ActivityViewsQml, ALongTitleInANarrowEarIsCutAtItsEndWithinTheEar) {
+    const QString title = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    const struct {
+        double earWidth;
+        bool micButton;
+    } cases[] = {{46, false}, {46, true}, {60, true}, {200, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.earWidth << (c.micButton ? " with the mic button" : ""));
+        ActivityActions::shared().setMicMuteEnabled(c.micButton);
+        EarLayout layout = layoutOf({CustomActivity(QStringLiteral("b"), title, QStringLiteral("hammer"), std::nullopt,
+                                                    CustomActivity::State::running, std::nullopt)});
+        layout.privacy.microphone = c.micButton;
+        model.setEars(layout);
+        ASSERT_TRUE(loadEars(c.earWidth)) << fixture.errors().toStdString();
+        QQuickItem* label = item("valueText");
+        QQuickItem* ear = item("rightEar");
+        ASSERT_TRUE(label && ear);
+        const double offered = item("earValue0")->property("offeredWidth").toDouble();
+        EXPECT_LE(offered, c.earWidth - 12);
+        EXPECT_LE(label->property("paintedWidth").toDouble(), std::min(offered, 64.0) + 0.5);
+        EXPECT_EQ(label->property("text").toString(), title);
+        EXPECT_EQ(label->property("elide").toInt(), int(Qt::ElideRight));
+        EXPECT_TRUE(label->property("truncated").toBool());
+        // Nothing of it lies left of the ear, where the ear's clip would take the beginning.
+        const QRectF drawn = label->mapRectToItem(ear, QRectF(0, 0, label->width(), label->height()));
+        EXPECT_GE(drawn.left(), -0.5);
+        EXPECT_LE(drawn.right(), ear->width() + 0.5);
+    }
+}
+
 TEST_F(ActivityViewsQml, ANarrowEarShowsTheBareCountdownOfARunningMeeting) {
     const LiveActivity running = LiveActivity::Meeting{QStringLiteral("Standup"), G::dateAt(kViewsNow - 600),
                                                        G::dateAt(kViewsNow + 1200), false};
@@ -572,12 +605,125 @@ TEST_F(PeekViewQml, EjectOnlyWhileMounted) {
     EXPECT_EQ(ActivityHitZones::shared().zones().count(QStringLiteral("peek.drive")), 0u);
 }
 
+// The notch window is shaped to the notch: the drive's tooltips open whole in tooltip
+// windows of their own, not as a sliver inside the notch's shape.
+TEST_F(PeekViewQml, TheDrivesTooltipsOpenWholeInWindowsOfTheirOwn) {
+    ASSERT_TRUE(loadPeek(DriveActivity{QStringLiteral("USB Stick"), QStringLiteral("/media/usb"), std::nullopt,
+                                       DriveActivity::Phase::mounted()}))
+        << fixture.errors().toStdString();
+    fixture.window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fixture.window()));
+    for (const char* owner : {"ejectButton", "detailName"}) {
+        SCOPED_TRACE(owner);
+        QObject* tip = nullptr;
+        for (QObject* child : item(owner)->findChildren<QObject*>()) {
+            if (QString::fromLatin1(child->metaObject()->className()).startsWith(QLatin1String("CorvanaToolTip"))) {
+                tip = child;
+            }
+        }
+        ASSERT_NE(tip, nullptr);
+        QQuickItem* target = item(owner);
+        // From outside, so the pointer enters the owner whatever an earlier test left.
+        QTest::mouseMove(fixture.window(), QPoint(2, 2));
+        QTest::mouseMove(fixture.window(), target->mapToScene({target->width() / 2, target->height() / 2}).toPoint());
+        tip->setProperty("delay", 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tip->property("popup").value<QQuickWindow*>() != nullptr; }));
+        auto* popup = tip->property("popup").value<QQuickWindow*>();
+        auto* label = tip->property("label").value<QQuickItem*>();
+        ASSERT_TRUE(popup && label);
+        EXPECT_NE(popup, fixture.window());
+        EXPECT_TRUE(popup->flags().testFlag(Qt::ToolTip));
+        EXPECT_TRUE(label->property("text").toString().contains(QStringLiteral("USB Stick")));
+        EXPECT_GE(popup->height(), label->property("paintedHeight").toDouble());
+        EXPECT_GT(label->property("paintedHeight").toDouble(), 4);
+        EXPECT_GE(popup->width(), label->property("paintedWidth").toDouble());
+        QTest::mouseMove(fixture.window(), QPoint(2, 2));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return tip->property("popup").value<QQuickWindow*>() == nullptr; }));
+    }
+}
+
 TEST_F(PeekViewQml, FailedScriptIsRed) {
     ASSERT_TRUE(loadPeek(script(std::nullopt, CustomActivity::State::failed))) << fixture.errors().toStdString();
     EXPECT_EQ(item("peekIcon")->property("name").toString(), QStringLiteral("xmark.circle.fill"));
     EXPECT_EQ(colorOf("peekIcon").name(), NotchLook::red().name());
     EXPECT_EQ(text("detailTitle"), QStringLiteral("Building"));
     EXPECT_EQ(colorOf("detailStatus").name(), NotchLook::red().name());
+}
+
+// The text peeks size their detail from the text alone: a loop between the detail's
+// width and its text's would log a warning at each of them.
+TEST_F(PeekViewQml, TextPeeksLayOutWithoutABindingLoop) {
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+        if (m.contains(QStringLiteral("Binding loop"))) warnings.append(m);
+    });
+    const std::vector<LiveActivity> peeks{LiveActivity::CapsLock{true}, LiveActivity::CapsLock{false},
+                                          LiveActivity::Charging{80, true}, LiveActivity::Charging{80, false}};
+    for (const LiveActivity& peek : peeks) {
+        ASSERT_TRUE(loadPeek(peek)) << fixture.errors().toStdString();
+        EXPECT_TRUE(shows("detailText"));
+        EXPECT_GT(item("detailText")->width(), 0);
+        // The notch grows the peek from nothing as it opens.
+        auto* view = qobject_cast<QQuickItem*>(fixture.root());
+        for (double width : {0.0, 10.0, 40.0, 120.0, 420.0}) {
+            view->setSize({width, 80});
+            fixture.settle();
+        }
+    }
+    // And into a view already on screen, from no peek or another kind of peek.
+    for (const LiveActivity& peek : peeks) {
+        for (const std::optional<LiveActivity>& before :
+             {std::optional<LiveActivity>(), std::optional<LiveActivity>(LiveActivity::Volume{0.5, false})}) {
+            ASSERT_TRUE(loadPeek(before));
+            model.setPeek(peek);
+            fixture.settle();
+            EXPECT_TRUE(shows("detailText"));
+        }
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+}
+
+// Titles and names come from scripts, files, drives and devices: markup in them shows as
+// typed, in the peek's texts and in its tooltips, the Eject button's included.
+TEST_F(PeekViewQml, MarkupInTitlesAndNamesShowsAsTyped) {
+    const QString markup = QStringLiteral("<font color=red size=7>");
+    const struct {
+        const char* what;
+        LiveActivity peek;
+        int texts;
+        int toolTips;
+    } cases[] = {
+        {"script", CustomActivity(QStringLiteral("b"), markup + QStringLiteral("Build"), QStringLiteral("hammer"),
+                                  std::nullopt, CustomActivity::State::failed, std::nullopt),
+         1, 1},
+        {"download", LiveActivity::DownloadFinished{markup + QStringLiteral("a.pdf"), QStringLiteral("/tmp/a.pdf"), 1}, 1,
+         1},
+        {"drive", DriveActivity{markup + QStringLiteral("USB"), QStringLiteral("/media/usb"), std::nullopt,
+                                DriveActivity::Phase::mounted()},
+         1, 2},
+        {"reminder", LiveActivity::Reminder{markup + QStringLiteral("Call"), G::dateAt(kViewsNow + 60)}, 1, 1},
+        {"device", LiveActivity::Bluetooth{markup + QStringLiteral("Keys"), BluetoothKind::keyboard, std::nullopt, true},
+         1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(loadPeek(c.peek)) << fixture.errors().toStdString();
+        const test::PlainTextReport report = test::checkPlainText(fixture.root(), markup);
+        EXPECT_TRUE(report.faults.isEmpty()) << report.faults.join(QLatin1Char('\n')).toStdString();
+        EXPECT_GE(report.texts, c.texts);
+        EXPECT_GE(report.toolTips, c.toolTips);
+    }
+    // A script's title in the ear, and its tooltip.
+    model.setEars(layoutOf({CustomActivity(QStringLiteral("b"), markup + QStringLiteral("Build"),
+                                           QStringLiteral("hammer"), std::nullopt, CustomActivity::State::running,
+                                           std::nullopt)}));
+    ASSERT_TRUE(loadEars(120)) << fixture.errors().toStdString();
+    const test::PlainTextReport ears = test::checkPlainText(fixture.root(), markup);
+    EXPECT_TRUE(ears.faults.isEmpty()) << ears.faults.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GE(ears.texts, 1);
+    EXPECT_GE(ears.toolTips, 1);
 }
 
 // The message peek.

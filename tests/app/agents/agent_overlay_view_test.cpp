@@ -5,6 +5,7 @@
 #include "corvana/ui/corvana_qml_api.h"
 #include "corvana/ui/corvana_theme_store.h"
 #include "kit/foundation/settings_store.h"
+#include "tests/support/plain_text_check.h"
 #include "tests/support/qml_test_helper.h"
 #include "tests/support/reference_image.h"
 
@@ -156,6 +157,27 @@ TEST_F(AgentOverlayViewTest, AnEmptyProjectLeavesTheAgentsNameAlone) {
     EXPECT_EQ(text("agentPeekTitle"), QStringLiteral("Codex"));
     EXPECT_EQ(text("agentPeekMessage"), QStringLiteral("Needs input"));
     EXPECT_EQ(model.peekSymbol(), QStringLiteral("bell.fill"));
+}
+
+// A request's tool, project and command, and a notice's project and message, come from
+// the agent: markup in them shows as typed, in the card, the row and their tooltips (where
+// the user reads the whole command the well cuts).
+TEST_F(AgentOverlayViewTest, MarkupFromTheAgentShowsAsTyped) {
+    const QString markup = QStringLiteral("<font color=red size=7>");
+    show(AgentDisplay::Approval{request(7, markup + QStringLiteral("shop"), markup + QStringLiteral("rm -rf ~"),
+                                        markup + QStringLiteral("RedTool")),
+                                0});
+    test::PlainTextReport report = test::checkPlainText(fixture.root(), markup);
+    EXPECT_TRUE(report.faults.isEmpty()) << report.faults.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GE(report.texts, 3) << "title, tool and preview";
+    EXPECT_GE(report.toolTips, 3) << "title, tool and preview";
+
+    show(AgentDisplay::Peek{AgentPeek::Notice{CodingAgent::codex, markup + QStringLiteral("shop"),
+                                              markup + QStringLiteral("Needs input")}});
+    report = test::checkPlainText(fixture.root(), markup);
+    EXPECT_TRUE(report.faults.isEmpty()) << report.faults.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GE(report.texts, 2) << "title and message";
+    EXPECT_GE(report.toolTips, 2) << "title and message";
 }
 
 TEST_F(AgentOverlayViewTest, TheChipCutsALongProjectInTheMiddleAndCountsSessions) {

@@ -7,6 +7,7 @@
 #include "corvana/ui/corvana_qml_api.h"
 #include "corvana/ui/corvana_snapshot.h"
 #include "tests/app/clipboard/clipboard_fixture.h"
+#include "tests/support/plain_text_check.h"
 #include "tests/support/qml_test_helper.h"
 #include "tests/support/reference_image.h"
 
@@ -187,6 +188,18 @@ TEST_F(ClipboardViews, TabShowsItsEmptyStatesCardsAndSearch) {
 // The open panel hosts the tab: its clipboard tab loads the view over the model the app
 // made from its services (handed in after the view is made, with the paste right to read
 // again), and the cards follow the app's clipboard.
+// Copied text with markup in it shows as typed, on the card and in any tooltip.
+TEST_F(ClipboardViews, CopiedMarkupShowsAsTyped) {
+    const QString markup = QStringLiteral("<font color=red size=7>");
+    ASSERT_TRUE(load(kTabView, {}, {640, 150})) << fixture.errors().toStdString();
+    f.copyText(markup + QStringLiteral("alpha"));
+    f.copyText(QStringLiteral("https://example.org/") + markup);
+    fixture.settle(20);
+    const test::PlainTextReport report = test::checkPlainText(fixture.root(), markup);
+    EXPECT_TRUE(report.faults.isEmpty()) << report.faults.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GE(report.texts, 2);
+}
+
 TEST_F(ClipboardViews, TheOpenPanelShowsTheTabOverTheAppsModel) {
     f.keys.trusted = true;
     PrintedMessages loops(QStringLiteral("Binding loop"));

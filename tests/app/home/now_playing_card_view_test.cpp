@@ -3,6 +3,7 @@
 #include "corvana/ui/corvana_snapshot.h"
 #include "kit/media/now_playing_settings.h"
 #include "tests/app/home/card_fixture.h"
+#include "tests/support/plain_text_check.h"
 #include "tests/support/qml_test_helper.h"
 #include "tests/support/reference_image.h"
 #include "tests/support/temp_dir.h"
@@ -243,6 +244,30 @@ Rectangle {
             EXPECT_EQ(card->listRows().size(), 2);
         }
     }
+}
+
+// A track's title and artist come from the player: markup in them shows as typed, on the
+// card and in the tooltips that carry them whole.
+TEST_F(NowPlayingCardView, MarkupInATrackShowsAsTyped) {
+    NotchLook::shared().setSnapshotDate({});
+    test::QmlFixture qml;
+    corvana::prepareEngine(qml.engine());
+    ASSERT_TRUE(qml.loadData(QByteArrayLiteral(R"(
+import QtQuick
+import Orbly.App
+NowPlayingCard { width: 360; height: 104 }
+)"),
+                             {{QStringLiteral("model"), QVariant::fromValue<QObject*>(card.get())}}))
+        << qml.errors().toStdString();
+    const QString markup = QStringLiteral("<font color=red size=7>");
+    NowPlayingInfo info = testing::track(markup + QStringLiteral("Hoppípolla"), true, 60, 240);
+    info.artist = markup + QStringLiteral("Sigur Rós");
+    provider->report({info});
+    qml.settle();
+    const test::PlainTextReport report = test::checkPlainText(qml.root(), markup);
+    EXPECT_TRUE(report.faults.isEmpty()) << report.faults.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GE(report.texts, 2) << "title and artist";
+    EXPECT_GE(report.toolTips, 2) << "title and artist";
 }
 
 // Assistive technologies see the card with its four named actions, and the scrub bar's

@@ -4,6 +4,7 @@
 #include "corvana/ui/corvana_qml_api.h"
 #include "corvana/ui/corvana_theme_store.h"
 #include "kit/foundation/settings_store.h"
+#include "tests/support/plain_text_check.h"
 #include "tests/support/qml_test_helper.h"
 #include "tests/support/reference_image.h"
 
@@ -133,6 +134,19 @@ TEST_F(MailCodeViewsTest, ACodeCardShowsItsParts) {
     QTest::mouseClick(fixture.window(), Qt::LeftButton, Qt::AltModifier, centre);
     QTest::mouseClick(fixture.window(), Qt::LeftButton, {}, centre);
     EXPECT_EQ(copies, (std::vector<std::pair<QString, bool>>{{QStringLiteral("aa01"), true}, {QStringLiteral("aa01"), false}}));
+}
+
+// The sender and the account come from the mail: markup in them shows as typed.
+TEST_F(MailCodeViewsTest, MarkupFromTheMailShowsAsTyped) {
+    const QString markup = QStringLiteral("<font color=red size=7>");
+    add(viewCode(QStringLiteral("aa01"), QStringLiteral("123 456"), markup + QStringLiteral("me@example.com"),
+                 QStringLiteral("#336699"), 60, markup + QStringLiteral("Acme")));
+    model.setPresentation(MailCodePresentation::card);
+    model.setTrusted(true);
+    show({340, 104});
+    const test::PlainTextReport report = test::checkPlainText(fixture.root(), markup);
+    EXPECT_TRUE(report.faults.isEmpty()) << report.faults.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GE(report.texts, 2) << "sender and account";
 }
 
 TEST_F(MailCodeViewsTest, NoAccountOrABadColourGivesAHalfWhiteDot) {

@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace orbly {
 namespace {
 
@@ -292,7 +294,10 @@ TEST_F(FocusAlertViews, TheFocusPanelShowsTheCycleAndStartsIt) {
     fixture.settle(20);
     EXPECT_EQ(text("focusHeader"), QStringLiteral("25 min focus \u00b7 5 min break"));
     EXPECT_EQ(text("focusTime"), QStringLiteral("25:00"));
-    EXPECT_EQ(fixture.findItem(QStringLiteral("focusDots"))->childItems().size(), 5);  // four dots and the repeater
+    const QList<QQuickItem*> dotsRow = fixture.findItem(QStringLiteral("focusDots"))->childItems();
+    EXPECT_EQ(std::count_if(dotsRow.begin(), dotsRow.end(),
+                            [](QQuickItem* i) { return i->objectName() == QLatin1String("focusDot"); }),
+              4);
 
     click(item(QStringLiteral("focusButton_start")));
     ASSERT_TRUE(service->focus().isRunning());

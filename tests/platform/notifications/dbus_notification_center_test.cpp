@@ -1,5 +1,5 @@
 #include "platform/notifications/dbus_notification_center.h"
-#include "tests/support/private_bus.h"
+#include "tests/platform/notifications/notification_bus.h"
 
 #include <QDBusArgument>
 #include <QDBusMetaType>
@@ -12,17 +12,15 @@ namespace {
 using platform::DBusNotificationCenter;
 using platform::NotificationRequest;
 
-const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
-
 struct NotificationDaemon {
-    PrivateBus bus;
-    DBusMock mock{bus, {QStringLiteral("-t"), QStringLiteral("notification_daemon")},
-                  QStringLiteral("org.freedesktop.Notifications"), kPath};
+    explicit NotificationDaemon(const QString& capabilities = {}) : mock(bus, capabilities) {}
+    NotificationBus bus;
+    NotificationMock mock;
     QDBusConnection client = bus.connect(QStringLiteral("notifications-client"));
 
     ~NotificationDaemon() { QDBusConnection::disconnectFromBus(client.name()); }
 
-    std::vector<QVariantList> calls(const QString& method) { return mock.methodCalls(kPath, method); }
+    std::vector<QVariantList> calls(const QString& method) { return mock.calls(method); }
 };
 
 QVariant plain(const QVariant& value) {
@@ -68,6 +66,31 @@ TEST(DBusNotificationCenter, PostsReplacesAndWithdrawsByIdentifier) {
     EXPECT_EQ(plain(daemon.calls(QStringLiteral("CloseNotification")).front()[0]).toUInt(), 2u);
 }
 
+// A body is outside text (a timer's label): a server that reads markup in bodies gets
+// it escaped, so it shows the characters as typed; one that does not gets it as it is.
+TEST(DBusNotificationCenter, TheBodyIsEscapedOnlyForAServerThatReadsMarkup) {
+    const QString label = QStringLiteral("<b>BOLD</b> & <u>under is up.");
+    const struct {
+        QString capabilities;
+        QString body;
+    } cases[] = {
+        {QStringLiteral("body body-markup"), QStringLiteral("&lt;b&gt;BOLD&lt;/b&gt; &amp; &lt;u&gt;under is up.")},
+        {QStringLiteral("body"), label},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.capabilities.toStdString());
+        NotificationDaemon daemon(c.capabilities);
+        ASSERT_TRUE(daemon.mock.ok());
+        DBusNotificationCenter center(daemon.client);
+        center.post({QStringLiteral("A"), QStringLiteral("<i>Timer</i> finished"), label});
+        ASSERT_TRUE(waitUntil([&] { return daemon.calls(QStringLiteral("Notify")).size() == 1; }));
+        const QVariantList call = daemon.calls(QStringLiteral("Notify")).front();
+        EXPECT_EQ(plain(call[4]).toString().toStdString(), c.body.toStdString());
+        // The summary is never markup.
+        EXPECT_EQ(plain(call[3]).toString().toStdString(), "<i>Timer</i> finished");
+    }
+}
+
 TEST(DBusNotificationCenter, WithdrawBeforeTheServerAnsweredStillCloses) {
     NotificationDaemon daemon;
     ASSERT_TRUE(daemon.mock.ok());
@@ -78,7 +101,7 @@ TEST(DBusNotificationCenter, WithdrawBeforeTheServerAnsweredStillCloses) {
 }
 
 TEST(DBusNotificationCenter, WithoutAServerNothingIsShownAndNothingFails) {
-    PrivateBus bus;
+    NotificationBus bus;
     ASSERT_TRUE(bus.ok());
     QDBusConnection client = bus.connect(QStringLiteral("notifications-lonely"));
     {
