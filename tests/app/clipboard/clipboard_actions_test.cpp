@@ -174,7 +174,7 @@ TEST(ClipboardExpiry, AnExpirySoonFiresNoEarlierThanASecondFromNow) {
     f.make();
     ASSERT_TRUE(f.service->expiryFireDate());
     EXPECT_DOUBLE_EQ(*f.service->expiryFireDate(), now + 1.0);
-    EXPECT_EQ(f.service->expiryTimer().remainingTime() > 900, true);
+    EXPECT_GE(f.service->expiryTimer().interval(), 1000);
     EXPECT_EQ(f.service->expiryTimer().timerType(), Qt::CoarseTimer);
     f.clock->advance(1.0);
     f.service->expire();

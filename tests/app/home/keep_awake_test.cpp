@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QQuickItem>
+#include <QGuiApplication>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
@@ -389,8 +390,9 @@ Rectangle {
 // The tooltip a person sees names what a click on the button would do next, whether the
 // click came before the tooltip appeared or while it showed.
 TEST_F(KeepAwakeViews, TheHeaderButtonTooltipFollowsTheState) {
-    // The visible texts over the window other than the button's own, as a person reads them.
-    const auto shownTexts = [](QQuickWindow* window) {
+    // The visible texts other than the button's own, as a person reads them: in the window
+    // and in any tooltip window over it.
+    const auto shownTexts = [](QQuickWindow*) {
         QStringList texts;
         std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
             if (!item->isVisible()) {
@@ -407,7 +409,11 @@ TEST_F(KeepAwakeViews, TheHeaderButtonTooltipFollowsTheState) {
                 walk(child);
             }
         };
-        walk(window->contentItem());
+        for (QWindow* window : QGuiApplication::topLevelWindows()) {
+            if (auto* quick = qobject_cast<QQuickWindow*>(window); quick && quick->isVisible()) {
+                walk(quick->contentItem());
+            }
+        }
         return texts;
     };
     struct Case {
