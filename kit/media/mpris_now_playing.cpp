@@ -76,8 +76,12 @@ std::optional<double> playhead(const QVariantMap& properties,
     if (!micros) {
         return std::nullopt;
     }
-    const double position = MediaRemoteNowPlaying::extrapolated(
+    double position = MediaRemoteNowPlaying::extrapolated(
         *micros / 1'000'000.0, positionSampledAt, runningRate(properties), duration, now);
+    // A paused or unsampled player's own position may lie past the end too.
+    if (duration) {
+        position = std::min(position, *duration);
+    }
     return std::max(position, 0.0);
 }
 
