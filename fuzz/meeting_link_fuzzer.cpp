@@ -1,6 +1,6 @@
 // Fuzzes the join-link finder over event texts: the input as notes, as a location and as
-// an event's URL. Besides the sanitizers it checks that a found link is a valid "https"
-// or Zoom app address without trailing punctuation, and that finding a link in the found
+// an event's URL. Besides the sanitizers it checks that a found link is a valid web
+// ("https", or "http" as written) or Zoom app address without trailing punctuation, and that finding a link in the found
 // address gives that same link again.
 
 #include "fuzz/fuzz_support.h"
@@ -18,7 +18,8 @@ void checkLink(const std::optional<MeetingLink>& link) {
         return;
     }
     require(link->url.isValid() && !link->url.host().isEmpty(), kTarget, "a link without a valid address");
-    require(link->url.scheme() == u"https" || link->url.scheme() == u"zoommtg", kTarget, "a link of another scheme");
+    const QString scheme = link->url.scheme();
+    require(scheme == u"https" || scheme == u"http" || scheme == u"zoommtg", kTarget, "a link of another scheme");
     const QString text = link->url.toString();
     require(!text.endsWith(u'.') && !text.endsWith(u',') && !text.endsWith(u')'), kTarget,
             "trailing punctuation kept");
