@@ -5,6 +5,7 @@
 #include <QVariantHash>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace orbly {
@@ -228,6 +229,26 @@ TEST(MprisPlayerState, KeepsThePlayheadHonest) {
 
     // A non-finite seek is ignored.
     EXPECT_FALSE(state.seeked(kMprisNaN, 60));
+}
+
+// Players send NaN now and then (a Rate, a vendor key); NaN is unequal to itself, yet the
+// same signal again is still no change. Each signal is built afresh, as D-Bus delivers it.
+TEST(MprisPlayerState, RepeatedSignalWithNaNChangesNothing) {
+    const std::function<QVariantMap()> signals_[] = {
+        [] { return QVariantMap{{Property::rate, kMprisNaN}}; },
+        [] { return QVariantMap{{u"org.example.Volume"_qs, kMprisNaN}}; },
+        [] { return QVariantMap{{Property::metadata, track({{u"xesam:userRating"_qs, kMprisNaN}})}}; },
+        [] { return QVariantMap{{Property::metadata, track({{u"xesam:list"_qs, QVariantList{1, kMprisNaN}}})}}; },
+        [] { return QVariantMap{{Property::metadata, track({{u"xesam:rating"_qs, QVariant::fromValue(std::nanf(""))}})}}; },
+    };
+    for (const auto& signal : signals_) {
+        SCOPED_TRACE(signal().firstKey().toStdString());
+        MprisPlayerState state;
+        state.apply(props(u"Playing"_qs, track(), {{Property::position, qint64(10'000'000)}}), {}, 0);
+        EXPECT_TRUE(state.apply(signal(), {}, 1));
+        EXPECT_FALSE(state.apply(signal(), {}, 2));
+        EXPECT_FALSE(state.seeked(kMprisNaN, 3));
+    }
 }
 
 TEST(MprisPlayerState, TrackChangeThatCarriesItsPositionKeepsIt) {
