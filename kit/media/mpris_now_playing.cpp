@@ -130,10 +130,12 @@ bool sameState(const MprisPlayerState& a, const MprisPlayerState& b) {
 
 std::optional<double> MprisNowPlaying::lengthSeconds(const QVariant& length) {
     const auto value = finiteDouble(length);
-    if (!value || !(*value > 0)) {
+    // Checked in seconds: the tiniest positive doubles give 0 there.
+    const double seconds = value.value_or(0.0) / 1'000'000.0;
+    if (!(seconds > 0)) {
         return std::nullopt;
     }
-    return *value / 1'000'000.0;
+    return seconds;
 }
 
 std::optional<QString> MprisNowPlaying::artworkFilePath(const QVariantMap& properties) {

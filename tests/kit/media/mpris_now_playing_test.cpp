@@ -171,6 +171,8 @@ TEST(MprisNowPlaying, LengthUnits) {
         {250'000.0, 0.25},            {0, std::nullopt},          {-5'000'000, std::nullopt},
         {kMprisInf, std::nullopt},         {kMprisNaN, std::nullopt},       {u"180"_qs, std::nullopt},
         {true, std::nullopt},         {QVariant(), std::nullopt},
+        // Positive, yet 0 once in seconds.
+        {std::numeric_limits<double>::denorm_min(), std::nullopt},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(MprisNowPlaying::lengthSeconds(c.length), c.seconds) << c.length.toString().toStdString();
