@@ -1,7 +1,8 @@
 // Fuzzes the join-link finder over event texts: the input as notes, as a location and as
 // an event's URL. Besides the sanitizers it checks that a found link is a valid web
-// ("https", or "http" as written) or Zoom app address without trailing punctuation, and that finding a link in the found
-// address gives that same link again.
+// address with a host ("https", or "http" as written) or a Zoom app address, without
+// trailing punctuation, and that finding a link in the found address gives that same
+// link again.
 
 #include "fuzz/fuzz_support.h"
 #include "kit/calls/meeting_link.h"
@@ -17,10 +18,12 @@ void checkLink(const std::optional<MeetingLink>& link) {
     if (!link) {
         return;
     }
-    require(link->url.isValid() && !link->url.host().isEmpty(), kTarget, "a link without a valid address");
     const QString scheme = link->url.scheme();
     require(scheme == u"https" || scheme == u"http" || scheme == u"zoommtg", kTarget, "a link of another scheme");
-    const QString text = link->url.toString();
+    // The app's own links are whatever follows "zoommtg://"; web links name their host.
+    require(link->url.isValid() && (scheme == u"zoommtg" || !link->url.host().isEmpty()), kTarget,
+            "a link without a valid address");
+    const QString text = link->url.toString(QUrl::FullyEncoded);
     require(!text.endsWith(u'.') && !text.endsWith(u',') && !text.endsWith(u')'), kTarget,
             "trailing punctuation kept");
     const auto again = orbly::MeetingLinkDetector::detect(text);
