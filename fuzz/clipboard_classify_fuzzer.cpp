@@ -2,7 +2,7 @@
 // existing file path, shell command) and the actions it offers. Besides the sanitizers it
 // checks that the file system is asked at most once, that a path is absolute and
 // standardised and was asked about, that an address or number is the trimmed text, and
-// that every offered action gives its text or its address.
+// that every offered text action but formatting gives its text.
 
 #include "fuzz/fuzz_support.h"
 #include "kit/clipboard/clipboard_detector.h"
@@ -53,7 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     }
     for (const orbly::ClipboardSmartAction action : smart->actions(text)) {
-        if (orbly::producesText(action)) {
+        // Formatting reads the values, which a valid text may not give (a number beyond a
+        // double, over-deep nesting); every other text action has its text.
+        if (orbly::producesText(action) && action != orbly::ClipboardSmartAction::formatJSON) {
             require(smart->output(action, text).has_value(), kTarget, "a text action without a text");
         } else {
             smart->actionURL(action);

@@ -27,7 +27,10 @@ void checkLink(const std::optional<MeetingLink>& link) {
     require(!text.endsWith(u'.') && !text.endsWith(u',') && !text.endsWith(u')'), kTarget,
             "trailing punctuation kept");
     const auto again = orbly::MeetingLinkDetector::detect(text);
-    require(again.has_value() && *again == *link, kTarget, "a found link does not find itself");
+    // Compared as text: QUrl keeps a "#" inside a fragment apart from its "%23" form.
+    require(again.has_value() && again->provider == link->provider &&
+                again->url.toString(QUrl::FullyEncoded) == text,
+            kTarget, "a found link does not find itself");
 }
 
 }  // namespace
