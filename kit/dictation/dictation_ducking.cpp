@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace orbly {
 
@@ -72,6 +73,13 @@ std::optional<DictationDuckingMarker> DictationDuckingMarker::decode(const QByte
     const auto duckedVolume = jsonDouble(*json, "duckedVolume");
     const auto createdAt = jsonDouble(*json, "createdAt");
     if (!deviceUID || !originalVolume || !duckedVolume || !createdAt) {
+        return std::nullopt;
+    }
+    // A double beyond float's range has no float value (converting it is undefined).
+    const auto isFloat = [](double value) {
+        return std::isfinite(value) && std::fabs(value) <= std::numeric_limits<float>::max();
+    };
+    if (!isFloat(*originalVolume) || !isFloat(*duckedVolume)) {
         return std::nullopt;
     }
     return DictationDuckingMarker{QString::fromStdString(*deviceUID), static_cast<float>(*originalVolume),

@@ -38,7 +38,7 @@ struct DictationDuckingMarker {
     // {"createdAt": <seconds since 2001>, "deviceUID", "duckedVolume", "originalVolume"};
     // the volumes written as their shortest float text.
     QByteArray encode() const;
-    // Nothing for data that is not such an object.
+    // Nothing for data that is not such an object, or whose volumes no float holds.
     static std::optional<DictationDuckingMarker> decode(const QByteArray& data);
 
     bool operator==(const DictationDuckingMarker&) const = default;

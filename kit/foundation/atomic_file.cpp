@@ -387,12 +387,16 @@ std::expected<fs::path, FileError> moveAsideStamped(const fs::path& path, double
             return failure("rename", path);
         }
     }
-    copies.emplace_back(stamp, copy, aside);
 
+    // The copy just made always stays, even when a clock once ahead stamped others later;
+    // the rest are pruned newest first to leave `keep` in all.
     std::sort(copies.begin(), copies.end(), [](const auto& a, const auto& b) {
         return std::tie(std::get<0>(a), std::get<1>(a)) > std::tie(std::get<0>(b), std::get<1>(b));
     });
-    for (std::size_t i = std::max<std::size_t>(keep, 1); i < copies.size(); ++i) {
+    for (std::size_t i = std::max<std::size_t>(keep, 1) - 1; i < copies.size(); ++i) {
+        if (std::get<2>(copies[i]) == aside) {
+            continue;  // listed before the rename by a copy that has since gone
+        }
         ops.unlink(std::get<2>(copies[i]).c_str());
     }
     if (auto synced = syncFolder(folder, ops); !synced) {

@@ -42,8 +42,9 @@ std::expected<std::filesystem::path, FileError> moveAside(const std::filesystem:
 // Moves `path` aside under a name of its own, "<file name>.<UTC time>.corrupt" with the
 // time in ISO 8601 basic form ("settings.json.20260301T102030Z.corrupt"; "-2", "-3", …
 // after the time for copies made within one second), so no aside copy ever replaces
-// another; then removes the oldest such copies of the file beyond the newest `keep`
-// (at least 1). `now` is wall time in seconds since 1970.
+// another; then removes the oldest other such copies of the file so that `keep` (at
+// least 1) are left, the new one always among them, whatever the stamps of the others
+// (a clock that was once ahead). `now` is wall time in seconds since 1970.
 std::expected<std::filesystem::path, FileError> moveAsideStamped(const std::filesystem::path& path, double now,
                                                                  std::size_t keep,
                                                                  const FileOps& ops = FileOps::system());

@@ -76,19 +76,66 @@ std::optional<double> playhead(const QVariantMap& properties,
     if (!micros) {
         return std::nullopt;
     }
-    const double position = MediaRemoteNowPlaying::extrapolated(
+    double position = MediaRemoteNowPlaying::extrapolated(
         *micros / 1'000'000.0, positionSampledAt, runningRate(properties), duration, now);
+    // A paused or unsampled player's own position may lie past the end too.
+    if (duration) {
+        position = std::min(position, *duration);
+    }
     return std::max(position, 0.0);
+}
+
+// Values as a player sends them, where NaN counts as equal to NaN: a signal repeated
+// with a NaN in it (a Rate, a vendor key) is still no change.
+bool sameValue(const QVariant& a, const QVariant& b);
+
+bool sameMap(const QVariantMap& a, const QVariantMap& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (auto i = a.constBegin(), j = b.constBegin(); i != a.constEnd(); ++i, ++j) {
+        if (i.key() != j.key() || !sameValue(i.value(), j.value())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool sameValue(const QVariant& a, const QVariant& b) {
+    if (a.typeId() != b.typeId()) {
+        return a == b;
+    }
+    switch (a.typeId()) {
+    case QMetaType::Double:
+        return (std::isnan(a.toDouble()) && std::isnan(b.toDouble())) || a == b;
+    case QMetaType::Float:
+        return (std::isnan(a.value<float>()) && std::isnan(b.value<float>())) || a == b;
+    case QMetaType::QVariantMap:
+        return sameMap(a.toMap(), b.toMap());
+    case QMetaType::QVariantList: {
+        const QVariantList x = a.toList();
+        const QVariantList y = b.toList();
+        return x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin(), sameValue);
+    }
+    default:
+        return a == b;
+    }
+}
+
+bool sameState(const MprisPlayerState& a, const MprisPlayerState& b) {
+    return a.positionSampledAt == b.positionSampledAt && sameMap(a.properties, b.properties);
 }
 
 }  // namespace
 
 std::optional<double> MprisNowPlaying::lengthSeconds(const QVariant& length) {
     const auto value = finiteDouble(length);
-    if (!value || !(*value > 0)) {
+    // Checked in seconds: the tiniest positive doubles give 0 there.
+    const double seconds = value.value_or(0.0) / 1'000'000.0;
+    if (!(seconds > 0)) {
         return std::nullopt;
     }
-    return *value / 1'000'000.0;
+    return seconds;
 }
 
 std::optional<QString> MprisNowPlaying::artworkFilePath(const QVariantMap& properties) {
@@ -165,7 +212,7 @@ bool MprisPlayerState::apply(const QVariantMap& changed, const QStringList& inva
         properties.insert(position, *playheadBefore * 1'000'000.0);
         positionSampledAt = now;
     }
-    return *this != before;
+    return !sameState(*this, before);
 }
 
 bool MprisPlayerState::seeked(double positionMicros, double now) {
@@ -174,7 +221,7 @@ bool MprisPlayerState::seeked(double positionMicros, double now) {
         properties.insert(MprisNowPlaying::Property::position, positionMicros);
         positionSampledAt = now;
     }
-    return *this != before;
+    return !sameState(*this, before);
 }
 
 }  // namespace orbly

@@ -191,7 +191,10 @@ TEST(DictationDuckingMarker, DatesInSecondsSince2001) {
               QByteArray(R"({"createdAt":100,"deviceUID":"dev/ü","duckedVolume":0.142,"originalVolume":0.8})"));
     EXPECT_EQ(DictationDuckingMarker::decode(marker.encode()), marker);
     for (const char* bad : {"", "[]", R"({"deviceUID":"d","originalVolume":1,"duckedVolume":0.5})",
-                            R"({"deviceUID":1,"originalVolume":1,"duckedVolume":0.5,"createdAt":0})"}) {
+                            R"({"deviceUID":1,"originalVolume":1,"duckedVolume":0.5,"createdAt":0})",
+                            // Volumes no float holds.
+                            R"({"deviceUID":"d","originalVolume":1e300,"duckedVolume":0.5,"createdAt":0})",
+                            R"({"deviceUID":"d","originalVolume":0.8,"duckedVolume":-1e39,"createdAt":0})"}) {
         EXPECT_EQ(DictationDuckingMarker::decode(bad), std::nullopt) << bad;
     }
 }

@@ -318,6 +318,40 @@ TEST(MoveAsideStamped, EachCopyHasItsOwnNameAndTheNewestStay) {
     EXPECT_TRUE(missing.error().isMissing());
 }
 
+// Copies stamped by a clock that was once ahead: the new copy is the one the user needs,
+// whatever its stamp, and the policy's count still holds by dropping the oldest other one.
+TEST(MoveAsideStamped, TheNewCopyStaysWhenOthersCarryLaterStamps) {
+    TempDir dir;
+    const char* later[] = {
+        "settings.json.20300101T000000Z.corrupt", "settings.json.20300102T000000Z.corrupt",
+        "settings.json.20300103T000000Z.corrupt", "settings.json.20300104T000000Z.corrupt",
+        "settings.json.20300105T000000Z.corrupt",
+    };
+    for (const char* name : later) {
+        writeBytes(dir / name, "future");
+    }
+    writeBytes(dir / "settings.json", "latest broken");
+    const double now = 1800000000;  // 2027-01-15 08:00:00 UTC
+    const auto moved = moveAsideStamped(dir / "settings.json", now, 5);
+    ASSERT_TRUE(moved.has_value());
+    EXPECT_EQ(moved->filename(), "settings.json.20270115T080000Z.corrupt");
+    EXPECT_EQ(readBytes(*moved), "latest broken");
+    EXPECT_EQ(dir.entries(), (std::set<std::string>{
+                                 "settings.json.20270115T080000Z.corrupt",
+                                 later[1],
+                                 later[2],
+                                 later[3],
+                                 later[4],
+                             }));
+
+    // With room for one copy only, that one is the new copy.
+    writeBytes(dir / "settings.json", "newer broken");
+    const auto alone = moveAsideStamped(dir / "settings.json", now + 60, 1);
+    ASSERT_TRUE(alone.has_value());
+    EXPECT_EQ(dir.entries(), (std::set<std::string>{"settings.json.20270115T080100Z.corrupt"}));
+    EXPECT_EQ(readBytes(*alone), "newer broken");
+}
+
 TEST(StaleTemporaries, OnlyOurOwnLeftoversOfTheTargetGo) {
     TempDir dir;
     const struct {

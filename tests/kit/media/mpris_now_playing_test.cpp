@@ -5,6 +5,7 @@
 #include <QVariantHash>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace orbly {
@@ -98,6 +99,12 @@ TEST(MprisNowPlaying, RealWorldPropertySets) {
          kMprisNow - 10, {.duration = 200.0, .elapsed = 30.0}},
         {"no sample time: no extrapolation", props(u"Playing"_qs, track(), {{Property::position, qint64(30'000'000)}}),
          std::nullopt, {.duration = 200.0, .elapsed = 30.0}},
+        {"paused past the end: held at the length",
+         props(u"Paused"_qs, track(), {{Property::position, qint64(900'000'000)}}), kMprisNow - 10,
+         {.playing = false, .duration = 200.0, .elapsed = 200.0}},
+        {"no sample time past the end: held at the length",
+         props(u"Playing"_qs, track(), {{Property::position, qint64(250'000'000)}}), std::nullopt,
+         {.duration = 200.0, .elapsed = 200.0}},
         {"future sample lowers the position, then held at 0",
          props(u"Playing"_qs, track(), {{Property::position, qint64(3'000'000)}}), kMprisNow + 10,
          {.duration = 200.0, .elapsed = 0.0}},
@@ -164,6 +171,8 @@ TEST(MprisNowPlaying, LengthUnits) {
         {250'000.0, 0.25},            {0, std::nullopt},          {-5'000'000, std::nullopt},
         {kMprisInf, std::nullopt},         {kMprisNaN, std::nullopt},       {u"180"_qs, std::nullopt},
         {true, std::nullopt},         {QVariant(), std::nullopt},
+        // Positive, yet 0 once in seconds.
+        {std::numeric_limits<double>::denorm_min(), std::nullopt},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(MprisNowPlaying::lengthSeconds(c.length), c.seconds) << c.length.toString().toStdString();
@@ -222,6 +231,26 @@ TEST(MprisPlayerState, KeepsThePlayheadHonest) {
 
     // A non-finite seek is ignored.
     EXPECT_FALSE(state.seeked(kMprisNaN, 60));
+}
+
+// Players send NaN now and then (a Rate, a vendor key); NaN is unequal to itself, yet the
+// same signal again is still no change. Each signal is built afresh, as D-Bus delivers it.
+TEST(MprisPlayerState, RepeatedSignalWithNaNChangesNothing) {
+    const std::function<QVariantMap()> signals_[] = {
+        [] { return QVariantMap{{Property::rate, kMprisNaN}}; },
+        [] { return QVariantMap{{u"org.example.Volume"_qs, kMprisNaN}}; },
+        [] { return QVariantMap{{Property::metadata, track({{u"xesam:userRating"_qs, kMprisNaN}})}}; },
+        [] { return QVariantMap{{Property::metadata, track({{u"xesam:list"_qs, QVariantList{1, kMprisNaN}}})}}; },
+        [] { return QVariantMap{{Property::metadata, track({{u"xesam:rating"_qs, QVariant::fromValue(std::nanf(""))}})}}; },
+    };
+    for (const auto& signal : signals_) {
+        SCOPED_TRACE(signal().firstKey().toStdString());
+        MprisPlayerState state;
+        state.apply(props(u"Playing"_qs, track(), {{Property::position, qint64(10'000'000)}}), {}, 0);
+        EXPECT_TRUE(state.apply(signal(), {}, 1));
+        EXPECT_FALSE(state.apply(signal(), {}, 2));
+        EXPECT_FALSE(state.seeked(kMprisNaN, 3));
+    }
 }
 
 TEST(MprisPlayerState, TrackChangeThatCarriesItsPositionKeepsIt) {
