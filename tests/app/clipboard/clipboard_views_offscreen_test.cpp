@@ -18,6 +18,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -256,6 +257,49 @@ Rectangle {
     services.clipboard.release();
     f.service.reset(app);
     EXPECT_EQ(makeClipboardPanelModel(services, notch), nullptr);
+}
+
+// The row scrolls sideways under an ordinary wheel as under a horizontal one.
+TEST_F(ClipboardViews, TheWheelScrollsTheCardRowEitherWay) {
+    for (int i = 0; i < 12; ++i) {
+        f.copyText(QStringLiteral("item %1").arg(i));
+    }
+    struct Case {
+        const char* name;
+        QPoint angleDelta;
+    };
+    for (const Case& c : {Case{"vertical wheel, one step down", {0, -120}},
+                          Case{"horizontal wheel, one step right", {-120, 0}}}) {
+        SCOPED_TRACE(c.name);
+        test::QmlFixture views;
+        corvana::prepareEngine(views.engine());
+        QVariantMap properties{{QStringLiteral("service"), QVariant::fromValue<QObject*>(f.service.get())},
+                               {QStringLiteral("width"), 640},
+                               {QStringLiteral("height"), 150}};
+        ASSERT_TRUE(views.load(kTabView, properties)) << views.errors().toStdString();
+        views.window()->resize(640, 150);
+        views.settle(20);
+        QQuickItem* row = views.findItem(QStringLiteral("cardRow"));
+        ASSERT_NE(row, nullptr);
+        ASSERT_GT(row->property("contentWidth").toDouble(), row->width());
+        const double start = row->property("contentX").toDouble();
+        const QPointF over = row->mapToScene(QPointF(row->width() / 2, row->height() / 2));
+        QWheelEvent wheel(over, views.window()->mapToGlobal(over), QPoint(), c.angleDelta, Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        wheel.setTimestamp(1000);
+        QCoreApplication::sendEvent(views.window(), &wheel);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return row->property("contentX").toDouble() > start + 1; }, 5000))
+            << row->property("contentX").toDouble();
+        // Back the other way.
+        const double moved = row->property("contentX").toDouble();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !row->property("moving").toBool(); }, 5000));
+        QWheelEvent back(over, views.window()->mapToGlobal(over), QPoint(), -c.angleDelta, Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+        back.setTimestamp(3000);
+        QCoreApplication::sendEvent(views.window(), &back);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return row->property("contentX").toDouble() < moved - 1; }, 5000))
+            << row->property("contentX").toDouble();
+    }
 }
 
 TEST_F(ClipboardViews, HistoryOffIsTheWholeTab) {
