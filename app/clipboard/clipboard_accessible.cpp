@@ -186,10 +186,20 @@ void ClipboardImageItem::paint(QPainter* painter) {
         painter->drawImage(target, image_);
         return;
     }
-    const QIcon icon = QIcon::fromTheme(iconName_, QIcon::fromTheme(QStringLiteral("text-x-generic")));
+    const QIcon icon = themeIcon();
     if (!icon.isNull()) {
         icon.paint(painter, bounds.toRect(), Qt::AlignCenter);
     }
+}
+
+QIcon ClipboardImageItem::themeIcon() const {
+    // QIcon::fromTheme answers with a non-null icon that draws nothing when the theme lacks it.
+    for (const QString& name : {iconName_, QStringLiteral("text-x-generic")}) {
+        if (!name.isEmpty() && QIcon::hasThemeIcon(name)) {
+            return QIcon::fromTheme(name);
+        }
+    }
+    return {};
 }
 
 }  // namespace orbly

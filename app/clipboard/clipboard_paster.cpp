@@ -17,10 +17,19 @@ ClipboardPaster::ClipboardPaster(platform::Workspace& workspace, platform::KeyPo
     connect(&workspace_, &platform::Workspace::didActivateApplication, this, &ClipboardPaster::noteFrontmost);
 }
 
+bool ClipboardPaster::isOther(const platform::RunningApplication& app) const {
+    if (app.pid) {
+        return *app.pid != ownPid_;
+    }
+    // A window that names no process (Tk, some Java and older X programs) is another
+    // app's: this app's windows all name it.
+    return app.window.has_value();
+}
+
 void ClipboardPaster::noteFrontmost() {
     std::optional<platform::RunningApplication> front = workspace_.frontmostApplication();
     // Activating this app itself (clicking into the panel) never replaces the memory.
-    if (front && front->pid && *front->pid != ownPid_) {
+    if (front && isOther(*front)) {
         lastOtherApp_ = std::move(front);
     }
 }
@@ -30,19 +39,35 @@ void ClipboardPaster::paste() {
         return;
     }
     const std::optional<platform::RunningApplication> front = workspace_.frontmostApplication();
-    const bool otherInFront = front && front->pid && *front->pid != ownPid_;
-    const std::optional<platform::RunningApplication> target = otherInFront ? front : lastOtherApp_;
-    if (!target || !target->pid || !keys_.isRunning(*target->pid)) {
+    const std::optional<platform::RunningApplication> target = front && isOther(*front) ? front : lastOtherApp_;
+    if (!target) {
+        return;
+    }
+    platform::KeyPoster* keys = &keys_;
+    const auto post = [keys] { postCommandV(*keys); };
+    // The keys go to whatever holds the keyboard: the window the user typed in is what
+    // counts, whether or not it names its process.
+    if (const std::optional<std::uint32_t> window = target->window) {
+        if (!keys_.windowExists(*window)) {
+            return;
+        }
+        if (front && front->window == window) {
+            schedule_(kInFrontDelay, post);
+            return;
+        }
+        // X11 reports no completion of an activation: the key follows the request.
+        schedule_(keys_.activateWindow(*window) ? kActivatedDelay : kInFrontDelay, post);
+        return;
+    }
+    // A desktop that names only processes.
+    if (!target->pid || !keys_.isRunning(*target->pid)) {
         return;
     }
     const std::int32_t pid = *target->pid;
-    platform::KeyPoster* keys = &keys_;
-    const auto post = [keys] { postCommandV(*keys); };
     if (front && front->pid == pid) {
         schedule_(kInFrontDelay, post);
         return;
     }
-    // X11 reports no completion of an activation: the key follows the request.
     schedule_(keys_.activate(pid) ? kActivatedDelay : kInFrontDelay, post);
 }
 

@@ -31,13 +31,15 @@ public:
     // One Control+V at once.
     static void postCommandV(platform::KeyPoster& keys);
 
-    // The application most recently active that is not this process.
+    // The application most recently active that is not this process, with the window
+    // that was active.
     const std::optional<platform::RunningApplication>& lastOtherApp() const { return lastOtherApp_; }
 
     static constexpr int kInFrontDelay = 80;
     static constexpr int kActivatedDelay = 150;
 
 private:
+    bool isOther(const platform::RunningApplication& app) const;
     void noteFrontmost();
 
     platform::Workspace& workspace_;

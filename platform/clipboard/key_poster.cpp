@@ -29,6 +29,21 @@ void fakeKey(xcb_connection_t* c, std::uint8_t type, xcb_keycode_t keycode) {
     xcb_test_fake_input(c, type, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
 }
 
+// Asks the window manager, as a tool acting for the user, to bring the window to the front.
+void requestActivation(X11Connection& x, xcb_window_t window) {
+    xcb_connection_t* c = x.get();
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = x.atom("_NET_ACTIVE_WINDOW");
+    message.data.data32[0] = 2;  // a tool acting for the user
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, x.root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(c);
+}
+
 }  // namespace
 
 X11KeyPoster::X11KeyPoster(QByteArray displayName) : displayName_(std::move(displayName)) {}
@@ -121,20 +136,25 @@ bool X11KeyPoster::activate(std::int32_t pid) {
         if (*static_cast<const std::uint32_t*>(xcb_get_property_value(owner.get())) != static_cast<std::uint32_t>(pid)) {
             continue;
         }
-        xcb_client_message_event_t message{};
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = windows[i];
-        message.type = x->atom("_NET_ACTIVE_WINDOW");
-        message.data.data32[0] = 2;  // a tool acting for the user
-        message.data.data32[1] = XCB_CURRENT_TIME;
-        xcb_send_event(c, 0, x->root(),
-                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&message));
-        xcb_flush(c);
+        requestActivation(*x, windows[i]);
         return true;
     }
     return false;
+}
+
+bool X11KeyPoster::activateWindow(std::uint32_t window) {
+    X11Connection* x = connection();
+    if (!x || window == XCB_WINDOW_NONE) {
+        return false;
+    }
+    xcb_connection_t* c = x->get();
+    XcbPointer<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
+    if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) {
+        return false;
+    }
+    requestActivation(*x, window);
+    return true;
 }
 
 bool X11KeyPoster::isRunning(std::int32_t pid) {
@@ -142,6 +162,17 @@ bool X11KeyPoster::isRunning(std::int32_t pid) {
         return false;
     }
     return ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
+bool X11KeyPoster::windowExists(std::uint32_t window) {
+    X11Connection* x = connection();
+    if (!x || window == XCB_WINDOW_NONE) {
+        return false;
+    }
+    xcb_connection_t* c = x->get();
+    XcbPointer<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
+    return attributes != nullptr;
 }
 
 }  // namespace orbly::platform

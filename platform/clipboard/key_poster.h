@@ -23,8 +23,12 @@ public:
     // Asks the window manager to activate a window of the process; false when it has
     // none on screen.
     virtual bool activate(std::int32_t pid) = 0;
+    // Asks the window manager to activate that window; false when it is not on screen.
+    virtual bool activateWindow(std::uint32_t window) = 0;
     // Whether the process still runs.
     virtual bool isRunning(std::int32_t pid) = 0;
+    // Whether the window still exists.
+    virtual bool windowExists(std::uint32_t window) = 0;
 };
 
 // For tests: records what was asked.
@@ -36,16 +40,27 @@ public:
         activations.push_back(pid);
         return std::find(windowless.begin(), windowless.end(), pid) == windowless.end();
     }
+    bool activateWindow(std::uint32_t window) override {
+        windowActivations.push_back(window);
+        return std::find(hiddenWindows.begin(), hiddenWindows.end(), window) == hiddenWindows.end();
+    }
     bool isRunning(std::int32_t pid) override {
         return std::find(terminated.begin(), terminated.end(), pid) == terminated.end();
+    }
+    bool windowExists(std::uint32_t window) override {
+        return std::find(closedWindows.begin(), closedWindows.end(), window) == closedWindows.end();
     }
 
     bool trusted = true;
     int pastes = 0;
     std::vector<std::int32_t> activations;
+    std::vector<std::uint32_t> windowActivations;
     std::vector<std::int32_t> terminated;
     // Processes without a window to activate.
     std::vector<std::int32_t> windowless;
+    std::vector<std::uint32_t> closedWindows;
+    // Windows that exist but are not on screen.
+    std::vector<std::uint32_t> hiddenWindows;
 };
 
 // XTEST on a connection of its own, opened on first use.
@@ -58,7 +73,9 @@ public:
     bool canPost() override;
     void postControlV() override;
     bool activate(std::int32_t pid) override;
+    bool activateWindow(std::uint32_t window) override;
     bool isRunning(std::int32_t pid) override;
+    bool windowExists(std::uint32_t window) override;
 
 private:
     X11Connection* connection();

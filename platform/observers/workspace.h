@@ -15,8 +15,12 @@ namespace orbly::platform {
 
 // The application in front: the owner of the active window.
 struct RunningApplication {
+    // Absent for windows that do not name their process (Tk, some Java and older X
+    // programs).
     std::optional<std::int32_t> pid;
     AppIdentity identity;
+    // The active window itself (an X11 window id); absent where the desktop does not say.
+    std::optional<std::uint32_t> window = std::nullopt;
 
     bool operator==(const RunningApplication&) const = default;
 };

@@ -139,6 +139,7 @@ std::optional<RunningApplication> X11Workspace::frontmostApplication() {
         return std::nullopt;
     }
     RunningApplication app;
+    app.window = active;
     AppIdentityHints hints;
     if (const auto pid = cardinals(active, "_NET_WM_PID"); pid && !pid->empty()) {
         app.pid = std::int32_t((*pid)[0]);

@@ -4,6 +4,8 @@
 # cards, the colour's with its swatch; typing in the search field filters them, Return
 # puts the first match back on CLIPBOARD without adding an item, and an Alt-click on a
 # card closes the panel and gives the window the user types in exactly one Control+V.
+# Then the user types in a Tk entry, whose window names no process: an Alt-click pastes
+# into that entry, and the window typed in before gets nothing.
 set -u
 build=$1
 here=$(dirname "$0")
@@ -15,10 +17,10 @@ e2e_sandbox
 . "$here/a11y_lib.sh"
 . "$here/paste_lib.sh"
 . "$here/clipboard_lib.sh"
-PASTE_PID= A11Y_PID=
+PASTE_PID= A11Y_PID= TK_PID=
 cleanup() {
     stop_orbly
-    for p in $PASTE_PID "${XCLIP_PIDS[@]}"; do kill "$p" 2>/dev/null; done
+    for p in $PASTE_PID $TK_PID "${XCLIP_PIDS[@]}"; do kill "$p" 2>/dev/null; done
     stop_accessibility_bus
     stop_desktop
     rm -rf "$E2E_DIR"
@@ -119,3 +121,22 @@ xdotool keyup alt
 [ "$(clip)" = alpha ] || fail "the Alt-click left '$(clip)' on the clipboard"
 paste_target_focused || fail "the keyboard is not with the window the user types in"
 echo "an Alt-click on a card closes the panel and pastes it into the focused window once"
+
+# The user goes on in a Tk entry. Its window names no process (no _NET_WM_PID): the paste
+# must find it by its window and not fall back to the window typed in before.
+start_tk_entry
+timeout 5 xprop -id "$TK_WINDOW" _NET_WM_PID | grep -q 'not found' || fail "the Tk window names a process: $(xprop -id "$TK_WINDOW" _NET_WM_PID)"
+open_tab alpha
+point_at "$link" || fail "no card for the link"
+n=$(log_lines)
+paste_mark
+xdotool keydown alt click 1
+wait_for_log "presentation collapsed" 10 "$n" || { tail -30 "$E2E_DIR/orbly.log"; fail "the Alt-click did not close the panel"; }
+wait_until "[ \"\$(tk_entry_text)\" = '$link' ]" 10 || {
+    tail -n +$((PASTE_MARK + 1)) "$PASTE_LOG"
+    fail "the Tk entry holds '$(tk_entry_text)', not the link"
+}
+xdotool keyup alt
+tail -n +$((PASTE_MARK + 1)) "$PASTE_LOG" | grep -q '^key' && fail "the window typed in before got keys: $(tail -n +$((PASTE_MARK + 1)) "$PASTE_LOG")"
+[ "$(active_window_name)" = "Tk entry" ] || fail "the Tk window is no longer active: $(active_window_name)"
+echo "an Alt-click pastes into a Tk entry, whose window names no process, and nowhere else"

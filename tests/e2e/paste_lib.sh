@@ -43,3 +43,53 @@ expect_one_control_v() {
     echo "$keys" | grep -v "^key $v " | grep -q -v ' state 0$' && fail "another key came with a modifier: $keys"
     return 0
 }
+
+# Starts a Tk window with one text entry that holds the keyboard, over the lower half of the
+# screen. Tk names no process on its windows (no _NET_WM_PID). The entry's text is kept in
+# TK_TEXT after every change; TK_PID is what the caller stops, TK_WINDOW the window the
+# window manager made active.
+start_tk_entry() {
+    local attempt active
+    TK_TEXT="$E2E_DIR/tk-entry.txt" TK_LOG="$E2E_DIR/tk-entry.log"
+    cat >"$E2E_DIR/tk-entry.tcl" <<'TCL'
+wm title . "Tk entry"
+wm geometry . 600x80+300+560
+set out [lindex $argv 0]
+set typed ""
+entry .e -textvariable typed -width 60
+pack .e -fill x
+proc record {args} {
+    global typed out
+    set f [open $out.new w]
+    puts -nonewline $f $typed
+    close $f
+    file rename -force $out.new $out
+}
+trace add variable typed write record
+bind .e <FocusIn> {puts "focus in"; flush stdout}
+focus -force .e
+TCL
+    for attempt in 1 2 3; do
+        wish "$E2E_DIR/tk-entry.tcl" "$TK_TEXT" >"$TK_LOG" 2>&1 &
+        TK_PID=$!
+        if wait_until "grep -q 'focus in' '$TK_LOG' && [ \"\$(active_window_name)\" = 'Tk entry' ]" 8; then
+            active=$(xprop -root _NET_ACTIVE_WINDOW | awk '{print $NF}')
+            TK_WINDOW=$((active))
+            return 0
+        fi
+        kill "$TK_PID" 2>/dev/null
+        wait "$TK_PID" 2>/dev/null
+    done
+    cat "$TK_LOG"
+    fail "the Tk entry never got the keyboard"
+}
+
+# The title of the window the window manager holds active.
+active_window_name() {
+    local active
+    active=$(timeout 5 xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | awk '{print $NF}')
+    timeout 5 xprop -id "$active" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME([A-Z0-9_]*) = "\(.*\)"$/\1/p'
+}
+
+# The text in the Tk entry now.
+tk_entry_text() { cat "$TK_TEXT" 2>/dev/null; }

@@ -244,11 +244,25 @@ ClipboardAccessible {
         Row {
             objectName: "cardFiles"
             spacing: 6
-            ClipboardImage {
-                objectName: "fileIcon"
+            Item {
                 width: 34
                 height: 34
-                iconName: card.fileIcon
+                ClipboardImage {
+                    id: fileIcon
+                    objectName: "fileIcon"
+                    anchors.fill: parent
+                    visible: drawsPicture
+                    iconName: card.fileIcon
+                }
+                // Without an icon theme: the kind's own symbol.
+                CorvanaSymbol {
+                    objectName: "fileSymbol"
+                    anchors.centerIn: parent
+                    visible: !fileIcon.drawsPicture
+                    name: card.footerSymbol
+                    pointSize: 22
+                    color: Qt.rgba(1, 1, 1, 0.5)
+                }
             }
             Column {
                 width: parent.width - 40

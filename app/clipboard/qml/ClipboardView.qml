@@ -223,6 +223,26 @@ Item {
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 model: root.model.cards
+                // Half a card per wheel step.
+                readonly property real wheelStep: (136 + spacing) / 2
+
+                // A plain mouse wheel turns only vertically: over this row, which scrolls
+                // only sideways, it scrolls sideways. Purely horizontal turns are the row's own.
+                WheelHandler {
+                    objectName: "cardRowWheel"
+                    target: null
+                    orientation: Qt.Vertical
+                    onWheel: event => {
+                        const vertical = Math.abs(event.angleDelta.y) >= Math.abs(event.angleDelta.x)
+                        const pixels = vertical ? event.pixelDelta.y : event.pixelDelta.x
+                        const angle = vertical ? event.angleDelta.y : event.angleDelta.x
+                        const delta = pixels !== 0 ? pixels : angle / 120 * cards.wheelStep
+                        const first = cards.originX - cards.leftMargin
+                        const last = Math.max(first, cards.originX + cards.contentWidth + cards.rightMargin - cards.width)
+                        cards.cancelFlick()
+                        cards.contentX = Math.min(last, Math.max(first, cards.contentX - delta))
+                    }
+                }
                 delegate: Item {
                     required property string itemId
                     required property bool secret

@@ -13,6 +13,15 @@ RunningApplication app(std::int32_t pid, const char* id) {
     return RunningApplication{pid, platform::AppIdentity{QString::fromLatin1(id), {}, {}, {}}};
 }
 
+// An app as the X11 desktop reports it: its active window, and its process id only when
+// the window names it.
+RunningApplication windowOf(std::uint32_t window, std::optional<std::int32_t> pid, const char* id) {
+    return RunningApplication{pid, platform::AppIdentity{QString::fromLatin1(id), {}, {}, {}}, window};
+}
+constexpr std::uint32_t kEditorWindow = 0x400001;
+constexpr std::uint32_t kTkWindow = 0x600001;
+constexpr std::uint32_t kPanelWindow = 0x800001;
+
 struct PasterFixture {
     platform::FakeWorkspace workspace;
     platform::FakeKeyPoster keys;
@@ -44,6 +53,7 @@ TEST(ClipboardPaster, FindsTheTargetAndTimesTheKeystroke) {
         std::function<void(PasterFixture&)> arrange;
         std::vector<int> delays;
         std::vector<std::int32_t> activations;
+        std::vector<std::uint32_t> windowActivations = {};
     };
     const Case cases[] = {
         {"another app in front gets it without activation",
@@ -75,6 +85,42 @@ TEST(ClipboardPaster, FindsTheTargetAndTimesTheKeystroke) {
          },
          {}, {}},
         {"nothing in front and nothing remembered", [](PasterFixture& f) { f.activate(std::nullopt); }, {}, {}},
+        // Tk, some Java and older X programs never name their process: the window that had
+        // the keyboard is the target, never an app that was in front before it.
+        {"a window without a process id in front gets it without activation",
+         [](PasterFixture& f) {
+             f.activate(windowOf(kEditorWindow, 7, "org.gnome.gedit"));
+             f.activate(windowOf(kTkWindow, std::nullopt, "Wish"));
+         },
+         {80}, {}, {}},
+        {"the panel in front: the window without a process id before it is activated",
+         [](PasterFixture& f) {
+             f.activate(windowOf(kEditorWindow, 7, "org.gnome.gedit"));
+             f.activate(windowOf(kTkWindow, std::nullopt, "Wish"));
+             f.activate(windowOf(kPanelWindow, kOwnPid, "app.corvana.orbly"));
+         },
+         {150}, {}, {kTkWindow}},
+        {"the panel in front: a window of an app with a process id is activated by the window",
+         [](PasterFixture& f) {
+             f.activate(windowOf(kEditorWindow, 7, "org.gnome.gedit"));
+             f.activate(windowOf(kPanelWindow, kOwnPid, "app.corvana.orbly"));
+         },
+         {150}, {}, {kEditorWindow}},
+        {"the remembered window is not on screen",
+         [](PasterFixture& f) {
+             f.activate(windowOf(kTkWindow, std::nullopt, "Wish"));
+             f.activate(windowOf(kPanelWindow, kOwnPid, "app.corvana.orbly"));
+             f.keys.hiddenWindows = {kTkWindow};
+         },
+         {80}, {}, {kTkWindow}},
+        {"the remembered window was closed: nothing, and no older app instead",
+         [](PasterFixture& f) {
+             f.activate(windowOf(kEditorWindow, 7, "org.gnome.gedit"));
+             f.activate(windowOf(kTkWindow, std::nullopt, "Wish"));
+             f.activate(windowOf(kPanelWindow, kOwnPid, "app.corvana.orbly"));
+             f.keys.closedWindows = {kTkWindow};
+         },
+         {}, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -84,6 +130,7 @@ TEST(ClipboardPaster, FindsTheTargetAndTimesTheKeystroke) {
         f.paster->paste();
         EXPECT_EQ(f.delays, c.delays);
         EXPECT_EQ(f.keys.activations, c.activations);
+        EXPECT_EQ(f.keys.windowActivations, c.windowActivations);
         EXPECT_EQ(f.keys.pastes, 0);
         f.runScheduled();
         EXPECT_EQ(f.keys.pastes, static_cast<int>(c.delays.size()));

@@ -19,6 +19,11 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QFile>
+#include <QDir>
+#include <QIcon>
+#include <QTemporaryDir>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +34,7 @@ using test::ClipboardFixture;
 using test::kToken;
 
 const QUrl kTabView(QStringLiteral("qrc:/Orbly/App/clipboard/qml/ClipboardView.qml"));
+const QUrl kCard(QStringLiteral("qrc:/Orbly/App/clipboard/qml/ClipboardCard.qml"));
 const QUrl kSecretCard(QStringLiteral("qrc:/Orbly/App/clipboard/qml/ClipboardSecretCard.qml"));
 const QUrl kSettingsRows(QStringLiteral("qrc:/Orbly/App/clipboard/qml/ClipboardSettingsRows.qml"));
 
@@ -269,6 +275,124 @@ Rectangle {
     services.clipboard.release();
     f.service.reset(app);
     EXPECT_EQ(makeClipboardPanelModel(services, notch), nullptr);
+}
+
+// The row scrolls sideways under an ordinary wheel as under a horizontal one.
+TEST_F(ClipboardViews, TheWheelScrollsTheCardRowEitherWay) {
+    for (int i = 0; i < 12; ++i) {
+        f.copyText(QStringLiteral("item %1").arg(i));
+    }
+    struct Case {
+        const char* name;
+        QPoint angleDelta;
+    };
+    for (const Case& c : {Case{"vertical wheel, one step down", {0, -120}},
+                          Case{"horizontal wheel, one step right", {-120, 0}}}) {
+        SCOPED_TRACE(c.name);
+        test::QmlFixture views;
+        corvana::prepareEngine(views.engine());
+        QVariantMap properties{{QStringLiteral("service"), QVariant::fromValue<QObject*>(f.service.get())},
+                               {QStringLiteral("width"), 640},
+                               {QStringLiteral("height"), 150}};
+        ASSERT_TRUE(views.load(kTabView, properties)) << views.errors().toStdString();
+        views.window()->resize(640, 150);
+        views.settle(20);
+        QQuickItem* row = views.findItem(QStringLiteral("cardRow"));
+        ASSERT_NE(row, nullptr);
+        ASSERT_GT(row->property("contentWidth").toDouble(), row->width());
+        const double start = row->property("contentX").toDouble();
+        const QPointF over = row->mapToScene(QPointF(row->width() / 2, row->height() / 2));
+        QWheelEvent wheel(over, views.window()->mapToGlobal(over), QPoint(), c.angleDelta, Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        wheel.setTimestamp(1000);
+        QCoreApplication::sendEvent(views.window(), &wheel);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return row->property("contentX").toDouble() > start + 1; }, 5000))
+            << row->property("contentX").toDouble();
+        // Back the other way.
+        const double moved = row->property("contentX").toDouble();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !row->property("moving").toBool(); }, 5000));
+        QWheelEvent back(over, views.window()->mapToGlobal(over), QPoint(), -c.angleDelta, Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+        back.setTimestamp(3000);
+        QCoreApplication::sendEvent(views.window(), &back);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return row->property("contentX").toDouble() < moved - 1; }, 5000))
+            << row->property("contentX").toDouble();
+    }
+}
+
+// The icon theme of the process for one test, put back afterwards.
+class IconThemeFor {
+public:
+    IconThemeFor(const QString& name, const QStringList& searchPaths)
+        : name_(QIcon::themeName()), fallback_(QIcon::fallbackThemeName()), paths_(QIcon::themeSearchPaths()),
+          fallbackPaths_(QIcon::fallbackSearchPaths()) {
+        QIcon::setThemeSearchPaths(searchPaths);
+        QIcon::setFallbackSearchPaths({});
+        QIcon::setThemeName(name);
+        QIcon::setFallbackThemeName(name);
+    }
+    ~IconThemeFor() {
+        QIcon::setThemeSearchPaths(paths_);
+        QIcon::setFallbackSearchPaths(fallbackPaths_);
+        QIcon::setThemeName(name_);
+        QIcon::setFallbackThemeName(fallback_);
+    }
+
+private:
+    QString name_, fallback_;
+    QStringList paths_, fallbackPaths_;
+};
+
+// The file card draws the theme's icon for the file's type; in a session without an icon
+// theme, the files kind's own symbol instead of an empty square.
+TEST_F(ClipboardViews, FileCardDrawsTheThemeIconOrElseItsKindsSymbol) {
+    f.copy({{ClipboardPolicy::UTI::fileURL.toString()}, {}, {}, {}, QList<QUrl>{QUrl::fromLocalFile("/tmp/report.pdf")}});
+    const ClipboardItem files = f.service->history().items().front();
+    ASSERT_EQ(files.kind(), ClipboardContent::Kind::files);
+
+    // A theme of one icon: the one the card asks for.
+    QTemporaryDir themes;
+    ASSERT_TRUE(themes.isValid());
+    QDir(themes.path()).mkpath(QStringLiteral("orbly-test/32x32/mimetypes"));
+    QFile index(themes.filePath(QStringLiteral("orbly-test/index.theme")));
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.write("[Icon Theme]\nName=orbly-test\nDirectories=32x32/mimetypes\n\n"
+                "[32x32/mimetypes]\nSize=32\nContext=MimeTypes\nType=Fixed\n");
+    index.close();
+    QImage square(32, 32, QImage::Format_ARGB32);
+    square.fill(Qt::red);
+    const QString iconName = ClipboardViewRules::fileIconName(QStringLiteral("/tmp/report.pdf"));
+    ASSERT_TRUE(square.save(themes.filePath(QStringLiteral("orbly-test/32x32/mimetypes/%1.png").arg(iconName))));
+
+    struct Case {
+        const char* name;
+        QString theme;
+        bool themeIcon;
+    };
+    for (const Case& c : {Case{"a theme with the icon", QStringLiteral("orbly-test"), true},
+                          Case{"no icon theme", QStringLiteral("orbly-no-such-theme"), false}}) {
+        SCOPED_TRACE(c.name);
+        IconThemeFor theme(c.theme, {themes.path()});
+        test::QmlFixture card;
+        corvana::prepareEngine(card.engine());
+        ASSERT_TRUE(card.load(kCard, {{QStringLiteral("service"), QVariant::fromValue<QObject*>(f.service.get())},
+                                      {QStringLiteral("itemId"), offscreenIdOf(files)}}))
+            << card.errors().toStdString();
+        card.window()->resize(136, 104);
+        card.settle(20);
+        QQuickItem* icon = card.findItem(QStringLiteral("fileIcon"));
+        QQuickItem* symbol = card.findItem(QStringLiteral("fileSymbol"));
+        ASSERT_NE(icon, nullptr);
+        ASSERT_NE(symbol, nullptr);
+        EXPECT_EQ(icon->isVisible(), c.themeIcon);
+        EXPECT_EQ(symbol->isVisible(), !c.themeIcon);
+        if (!c.themeIcon) {
+            const QString glyph = corvana::CorvanaSymbols().glyph(QStringLiteral("doc"));
+            ASSERT_FALSE(glyph.isEmpty());
+            EXPECT_EQ(symbol->property("text").toString(), glyph);
+            EXPECT_GT(symbol->width(), 0);
+        }
+    }
 }
 
 TEST_F(ClipboardViews, HistoryOffIsTheWholeTab) {

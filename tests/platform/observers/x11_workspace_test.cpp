@@ -35,11 +35,14 @@ public:
         free(r);
         return a;
     }
-    xcb_window_t window(int x, int y, int w, int h, std::vector<const char*> states, std::uint32_t pid) {
+    // No process id: the window does not name its process, as Tk's do.
+    xcb_window_t window(int x, int y, int w, int h, std::vector<const char*> states, std::optional<std::uint32_t> pid) {
         const xcb_window_t win = xcb_generate_id(c_);
         xcb_create_window(c_, XCB_COPY_FROM_PARENT, win, screen_->root, x, y, w, h, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                           screen_->root_visual, 0, nullptr);
-        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, win, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
+        if (pid) {
+            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, win, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &*pid);
+        }
         const char wmClass[] = "spotify\0Spotify";
         xcb_change_property(c_, XCB_PROP_MODE_REPLACE, win, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof(wmClass),
                             wmClass);
@@ -83,6 +86,7 @@ TEST(X11Workspace, TheFrontAppAndItsFullScreenWindow) {
     const auto front = workspace.frontmostApplication();
     ASSERT_TRUE(front);
     EXPECT_EQ(front->pid, 2222);
+    EXPECT_EQ(front->window, full);
     EXPECT_EQ(front->identity.windowClass, QStringLiteral("Spotify"));
     EXPECT_EQ(front->identity.bundleID, QStringLiteral("com.spotify.client"));
 
@@ -103,6 +107,17 @@ TEST(X11Workspace, TheFrontAppAndItsFullScreenWindow) {
     EXPECT_EQ(plainInfo->snapshot.bounds.height, 200);
     EXPECT_EQ(plainInfo->snapshot.layer, 0);
     EXPECT_EQ(plainInfo->snapshot.alpha, 1.0);
+
+    // A window that names no process is still the front, by its window.
+    const xcb_window_t anonymous = desktop.window(40, 40, 200, 100, {}, std::nullopt);
+    const int seen = activated.count();
+    desktop.setActive(anonymous);
+    desktop.sync();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return activated.count() > seen; }, 5000));
+    const auto untagged = workspace.frontmostApplication();
+    ASSERT_TRUE(untagged);
+    EXPECT_FALSE(untagged->pid);
+    EXPECT_EQ(untagged->window, anonymous);
 
     workspace.stop();
     EXPECT_FALSE(workspace.frontmostApplication());
