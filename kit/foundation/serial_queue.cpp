@@ -18,17 +18,6 @@ namespace orbly {
 
 namespace {
 
-// A sync caller's wait; it lives on that caller's stack until finished is set.
-struct SyncWait {
-    bool finished = false;
-    bool ran = false;
-};
-
-struct Entry {
-    SerialQueue::Task task;
-    SyncWait* sync = nullptr;
-};
-
 // Deadline first, then submission order.
 using Key = std::pair<double, std::uint64_t>;
 
@@ -54,6 +43,18 @@ constexpr std::string_view kLogCategory = "foundation";
 }  // namespace
 
 struct SerialQueue::State {
+    // Nested rather than in an anonymous namespace: State has external linkage.
+    // A sync caller's wait; it lives on that caller's stack until finished is set.
+    struct SyncWait {
+        bool finished = false;
+        bool ran = false;
+    };
+
+    struct Entry {
+        SerialQueue::Task task;
+        SyncWait* sync = nullptr;
+    };
+
     State(std::string label, std::shared_ptr<const Clock> clock)
         : label(std::move(label)), clock(std::move(clock)) {}
 
@@ -147,7 +148,7 @@ bool SerialQueue::sync(Task task) {
         log(LogLevel::warning, kLogCategory, "sync on " + state_->label + " from its own thread refused");
         return false;
     }
-    SyncWait wait;
+    State::SyncWait wait;
     if (!state_->enqueue(0.0, std::move(task), &wait)) {
         return false;
     }
@@ -208,7 +209,7 @@ void SerialQueue::run(std::shared_ptr<State> state) {
             state->clock->waitUntil(state->wake, lock, deadline);
             continue;
         }
-        Entry entry = std::move(first->second);
+        State::Entry entry = std::move(first->second);
         state->tasks.erase(first);
         state->running = true;
         lock.unlock();

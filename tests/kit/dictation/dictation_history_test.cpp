@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <random>
 
 namespace orbly {
@@ -118,12 +119,15 @@ TEST(DictationHistory, AddToAFullHistory) {
 }
 
 TEST(DictationHistory, ConstructionSortsStablyAndKeepsTheNewest) {
+    // Shuffled through their indices: swapping entries trips a false uninitialised warning.
+    std::vector<int> indices(600);
+    std::iota(indices.begin(), indices.end(), 0);
+    std::mt19937 random(7);
+    std::shuffle(indices.begin(), indices.end(), random);
     QList<DictationHistoryEntry> entries;
-    for (int i = 0; i < 600; ++i) {
+    for (const int i : indices) {
         entries.append(entryAt(i, i));
     }
-    std::mt19937 random(7);
-    std::shuffle(entries.begin(), entries.end(), random);
     const DictationHistory history(entries);
     ASSERT_EQ(history.entries.size(), 500);
     EXPECT_EQ(history.entries.first().date, 599);
