@@ -1,14 +1,12 @@
+#include "app/compose/orbly_root.h"
 #include "app/shell/app_delegate.h"
 #include "app/shell/unix_signal_watcher.h"
-#include "app/settings/permission_center.h"
-#include "corvana/ui/corvana_qml_api.h"
 #include "kit/foundation/app_paths.h"
 #include "kit/foundation/log_categories.h"
 #include "platform/platform.h"
 
 #include <QApplication>
 #include <QDBusConnection>
-#include <QQmlEngine>
 #include <QTimer>
 
 #include <csignal>
@@ -58,16 +56,12 @@ int main(int argc, char* argv[]) {
     }
 
     orbly::OrblyApp::prepare(platform->settings(), orbly::FeatureHub::defaultSettings(), orbly::appFolder());
-    // The features find the permission centre through PermissionCenter::shared().
-    orbly::PermissionCenter permissions(platform->permissions());
-    orbly::PermissionCenter::installShared(&permissions);
-
-    QQmlEngine engine;
-    corvana::prepareEngine(engine);
-    orbly::AppDelegate::Options options;
-    options.engine = &engine;
+    // The permission centre, the views' engine, the shell and every feature area.
+    orbly::OrblyRoot::Options options;
+    options.views = true;
     options.beep = [] { QApplication::beep(); };
-    orbly::AppDelegate delegate(*platform, std::move(options));
+    orbly::OrblyRoot root(*platform, std::move(options));
+    orbly::AppDelegate& delegate = root.delegate();
 
     // The scripted actions sit beside the single-instance object, under the app's name.
     delegate.exportShortcutsActions(QDBusConnection::sessionBus());

@@ -1,7 +1,7 @@
 #include "app/activities/activities_settings_model.h"
 
 #include "app/activities/custom_activity_hub.h"
-#include "app/activities/reveal_in_file_manager.h"
+#include "app/shell/reveal_in_file_manager.h"
 #include "app/shell/notch_services.h"
 #include "kit/activities/battery_alert_settings.h"
 #include "kit/bridge/mail_code_preferences.h"

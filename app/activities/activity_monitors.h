@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/shell/activity_companion.h"
 #include "kit/activities/download_activity.h"
 #include "kit/activities/drive_activity.h"
 #include "kit/activities/live_activity.h"
@@ -122,17 +123,6 @@ public:
     virtual std::optional<LiveActivity> currentActivity() const = 0;
     // Re-evaluates at once (after a wake), announcing reminders that fell due when asked.
     virtual void refresh(bool announce) = 0;
-};
-
-// A service that runs beside the centre and is started and stopped with it (the agent
-// overlay, the mail-code centre).
-class ActivityCompanion {
-public:
-    virtual ~ActivityCompanion() = default;
-    virtual void start() = 0;
-    virtual void stop() = 0;
-    // Re-reads its own preferences (the centre's settings pass).
-    virtual void applySettings() {}
 };
 
 // Makes the centre's sources, once each, when the centre is made (the companions on their

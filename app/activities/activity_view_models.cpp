@@ -1,9 +1,9 @@
 #include "app/activities/activity_view_models.h"
 
 #include "app/activities/activity_actions.h"
-#include "app/activities/activity_hit_zones.h"
-#include "app/activities/activity_ring_item.h"
 #include "app/home/ear_peek_model.h"
+#include "app/shell/activity_hit_zones.h"
+#include "app/activities/activity_ring_item.h"
 #include "app/shell/notch_look.h"
 #include "app/shell/notch_services.h"
 #include "app/shell/notch_view_model.h"

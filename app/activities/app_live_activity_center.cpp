@@ -1,7 +1,7 @@
 #include "app/activities/app_live_activity_center.h"
 
 #include "app/activities/custom_activity_hub.h"
-#include "app/activities/reveal_in_file_manager.h"
+#include "app/shell/reveal_in_file_manager.h"
 #include "app/shell/notch_view_model.h"
 #include "kit/activities/meeting_soon.h"
 #include "kit/foundation/clock.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/activities/activity_monitors.h"
+#include "app/shell/activity_companion.h"
 #include "app/agents/agent_activity_service.h"
 #include "app/agents/agent_overlay_view_model.h"
 #include "kit/foundation/app_paths.h"

@@ -6,7 +6,7 @@ list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/clipboard_paster.cpp)
 # Text recognition in copied images: libtesseract with the English model.
 pkg_check_modules(ORBLY_TESSERACT REQUIRED IMPORTED_TARGET GLOBAL tesseract)
 # Its OpenMP runtime (libgomp) is held to one thread per recognition.
-cmake_language(DEFER CALL target_link_libraries orbly_app_core PUBLIC PkgConfig::ORBLY_TESSERACT gomp)
+cmake_language(DEFER CALL target_link_libraries orbly_clipboard PUBLIC PkgConfig::ORBLY_TESSERACT gomp)
 # The clipboard tab, its cards and the settings rows: view models and their views.
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/clipboard_view_rules.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/clipboard_view_models.cpp)
@@ -20,3 +20,4 @@ list(APPEND ORBLY_APP_QML_FILES clipboard/qml/ClipboardSmartChip.qml)
 list(APPEND ORBLY_APP_QML_FILES clipboard/qml/ClipboardSwatch.qml)
 list(APPEND ORBLY_APP_QML_FILES clipboard/qml/ClipboardSettingsRows.qml)
 list(APPEND ORBLY_APP_QML_FILES clipboard/qml/ClipboardCopiedBadge.qml)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/clipboard_install.cpp)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/shell/notch_view_model.h"
 #include "kit/notch/jar_layout.h"
 #include "kit/notch/notch_tab.h"
 #include "kit/notch/tab_preferences.h"

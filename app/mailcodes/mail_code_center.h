@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/activities/activity_monitors.h"
+#include "app/shell/activity_companion.h"
 #include "app/mailcodes/mail_code_bridge.h"
 #include "app/mailcodes/mail_code_timers.h"
 #include "app/mailcodes/mail_code_ui_model.h"

@@ -14,11 +14,6 @@
 namespace orbly {
 namespace {
 
-PermissionCenter*& sharedCenter() {
-    static PermissionCenter* center = nullptr;
-    return center;
-}
-
 // What the desktop offers, read through the probes; on the reading thread.
 PermissionStatus liveRead(platform::PermissionProbes& probes, SystemPermission permission,
                           PermissionStatus systemAudio) {
@@ -64,19 +59,7 @@ PermissionCenter::PermissionCenter(platform::PermissionProbes& probes, QObject* 
     }
 }
 
-PermissionCenter::~PermissionCenter() {
-    if (sharedCenter() == this) {
-        sharedCenter() = nullptr;
-    }
-}
-
-PermissionCenter* PermissionCenter::shared() {
-    return sharedCenter();
-}
-
-void PermissionCenter::installShared(PermissionCenter* center) {
-    sharedCenter() = center;
-}
+PermissionCenter::~PermissionCenter() = default;
 
 PermissionStatus PermissionCenter::status(SystemPermission permission) const {
     if (const auto found = statuses_.find(permission); found != statuses_.end()) {

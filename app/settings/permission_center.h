@@ -46,10 +46,6 @@ public:
                               Background background = {});
     ~PermissionCenter() override;
 
-    // The app's one centre, or null before the app installed it.
-    static PermissionCenter* shared();
-    static void installShared(PermissionCenter* center);
-
     // The last statuses read: empty until the first read lands, then one per permission.
     const Statuses& statuses() const { return statuses_; }
 

@@ -2,7 +2,6 @@
 
 #include "app/activities/activities_settings_model.h"
 #include "app/agents/agents_settings_model.h"
-#include "app/clipboard/clipboard_service.h"
 #include "app/home/now_playing_settings_model.h"
 #include "app/settings/app_icon_provider.h"
 #include "app/settings/appearance_settings_model.h"

@@ -20,7 +20,6 @@ namespace orbly {
 
 class ActivitiesSettingsModel;
 class AgentsSettingsModel;
-class AppClipboardService;
 class AppearanceSettingsModel;
 class BatteryMonitor;
 class CaptureShield;
@@ -68,7 +67,7 @@ public:
         std::function<const BatteryMonitor*()> battery;
         // The app's clipboard service when the window is built, for the Jars tab's
         // clipboard rows; none: no such rows.
-        std::function<AppClipboardService*()> clipboard;
+        std::function<QObject*()> clipboard;
         // The desktop's bell.
         std::function<void()> beep;
     };

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/settings/settings_window_presenter.h"
 #include "app/shell/capture_shield.h"
 #include "app/shell/hot_key_center.h"
 #include "app/shell/modifier_key_tap.h"
@@ -22,6 +21,7 @@
 #include <memory>
 #include <optional>
 
+class QMenu;
 class QQmlEngine;
 
 namespace corvana {
@@ -31,7 +31,6 @@ class DesktopAppearance;
 
 namespace orbly {
 
-class AppClipboardService;
 class Clock;
 class SettingsStore;
 namespace platform {
@@ -60,22 +59,27 @@ public:
         QQmlEngine* engine = nullptr;
         const Clock* clock = nullptr;
         std::function<void()> beep;
-        // Makes the services for a new controller; by default the services that exist.
+        // Makes the services for a new controller; by default none.
         std::function<NotchServices()> makeServices;
         std::function<void()> quit;
+        // What the composition root adds for its features; each may be unset.
+        // The settings window (the tray's entry, Ctrl+comma, a second launch) and its build
+        // ahead of time once the notch is up.
+        std::function<void()> showSettings;
+        std::function<void()> prepareSettings;
+        std::function<void(QMenu&)> fillKeepAwakeMenu;
+        // Right before the controller is made, then what the panel's models and card need.
+        std::function<void()> launching;
+        std::function<void(NotchEnvironment&)> configure;
+        // Once the controller is made, before it starts.
+        std::function<void(NotchController&)> controllerMade;
+        // When the delegate goes: before the controller goes and after.
+        std::function<void()> beforeNotchGoes;
+        std::function<void()> afterNotchGoes;
     };
 
     AppDelegate(platform::Platform& platform, Options options, QObject* parent = nullptr);
     ~AppDelegate() override;
-
-    // The services the app has today, on the platform's services and the clock, each
-    // created here. Without a shield no overlay panels hang under the
-    // notch (the agents' overlay).
-    static NotchServices makeServices(platform::Platform& platform, const Clock& clock,
-                                      CaptureShield* shield = nullptr, QQmlEngine* engine = nullptr);
-    // The clipboard service on the platform's clipboard, following the activity gate.
-    static std::unique_ptr<AppClipboardService> makeClipboardService(platform::Platform& platform, const Clock& clock,
-                                                                     ActivityGate* gate);
 
     void applicationDidFinishLaunching();
     // URLs from the launch's command line or from a second launch, in order.
@@ -98,10 +102,6 @@ public:
     // Offers the scripted actions on the connection that owns the app's name.
     bool exportShortcutsActions(QDBusConnection connection);
 
-    // The settings window, for the tray's Settings entry and Ctrl+comma; installed as the
-    // shared presenter.
-    SettingsWindowPresenter& settingsWindow() { return *settingsWindow_; }
-
 private:
     platform::Platform& platform_;
     Options options_;
@@ -113,7 +113,6 @@ private:
     ShortcutsDBusService shortcutsService_;
     std::unique_ptr<corvana::DesktopAppearance> desktop_;
     std::unique_ptr<corvana::CorvanaThemeStore> theme_;
-    std::unique_ptr<SettingsWindowPresenter> settingsWindow_;
     std::unique_ptr<MenuBarItem> menuBarItem_;
     std::unique_ptr<NotchController> notch_;
     bool terminated_ = false;

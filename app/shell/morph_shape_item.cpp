@@ -1,8 +1,5 @@
 #include "app/shell/morph_shape_item.h"
 
-#include "app/activities/activity_view_models.h"
-#include "app/home/now_playing_card_item.h"
-#include "app/home/panel_home_qml.h"
 #include "app/shell/notch_look.h"
 
 #include <QPainter>
@@ -87,12 +84,6 @@ void registerShellQmlTypes() {
     }
     done = true;
     qmlRegisterType<MorphShapeItem>("Orbly.Shell", 1, 0, "MorphShape");
-    // The live-activity views the root view places.
-    registerActivityQmlTypes();
-    // The home tab's card.
-    registerHomeQmlTypes();
-    // The expanded panel, the home tab and the ear peek.
-    registerPanelHomeQmlTypes();
     // The one shared look, in every engine (tests make several).
     qmlRegisterSingletonType<NotchLook>("Orbly.Shell", 1, 0, "NotchLook", [](QQmlEngine*, QJSEngine*) -> QObject* {
         QQmlEngine::setObjectOwnership(&NotchLook::shared(), QQmlEngine::CppOwnership);

@@ -1,7 +1,8 @@
 // The notch controller as the host of the notch actions: opening with the keyboard,
-// messages in the notch, and the attach step at start.
+// hot keys, messages in the notch, and the attach step at start.
 #include "app/shell/notch_controller.h"
 
+#include "app/shell/notch_panel.h"
 #include "kit/foundation/log_categories.h"
 #include "kit/foundation/settings_store.h"
 #include "kit/notch/hot_key_map.h"
@@ -53,6 +54,44 @@ void NotchController::migratePaletteHotKey() {
     }
     if (const std::optional<QString> migrated = HotKeyMap::migratePaletteDefault(stored)) {
         settings.setValue(key, *migrated);
+    }
+}
+
+void NotchController::handleHotKey(const HotKeyTarget& target) {
+    if (target.kind == HotKeyTarget::Kind::palette) {
+        PaletteController* palette = env_.actions.collaborators().palette;
+        if (env_.actions.isReady() && palette) {
+            if (palette->isVisible()) {
+                palette->hide();
+            } else {
+                palette->show();
+            }
+        }
+        return;
+    }
+    if (!isUsable()) {
+        return;
+    }
+    if (target.kind == HotKeyTarget::Kind::togglePanel) {
+        step(machine_.isOpen() ? HoverEvent::dismiss() : HoverEvent::summon());
+    } else {
+        const std::optional<NotchTab> tab = notchTabForJar(target.jar);
+        if (!tab || !contains(model_->tabs().visible, *tab)) {
+            env_.beep();
+            return;
+        }
+        if (machine_.isOpen() && model_->tab() == *tab) {
+            step(HoverEvent::dismiss());
+        } else if (machine_.isOpen()) {
+            model_->setTab(*tab);
+        } else {
+            pendingTab_ = tab;
+            step(HoverEvent::summon());
+        }
+    }
+    if (machine_.isOpen() && panel_) {
+        panel_->makeKey();
+        env_.actions.overlay().requestFocus();
     }
 }
 

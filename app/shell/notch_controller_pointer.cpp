@@ -1,7 +1,7 @@
 // Pointer input and hover stepping, swipes, clicks and drags on the notch.
 #include "app/shell/notch_controller.h"
 
-#include "app/activities/activity_hit_zones.h"
+#include "app/shell/activity_hit_zones.h"
 #include "app/shell/notch_look.h"
 #include "app/shell/notch_panel.h"
 #include "kit/foundation/clock.h"

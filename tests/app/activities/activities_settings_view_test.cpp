@@ -1,6 +1,6 @@
 #include "app/activities/activities_settings_model.h"
 #include "app/activities/custom_activity_hub.h"
-#include "app/activities/reveal_in_file_manager.h"
+#include "app/shell/reveal_in_file_manager.h"
 
 #include "corvana/ui/corvana_qml_api.h"
 #include "corvana/ui/corvana_theme_store.h"

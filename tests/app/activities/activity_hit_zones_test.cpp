@@ -1,4 +1,4 @@
-#include "app/activities/activity_hit_zones.h"
+#include "app/shell/activity_hit_zones.h"
 #include "app/activities/activity_view_models.h"
 
 #include "tests/support/qml_test_helper.h"

@@ -1,4 +1,5 @@
 #include "app/activities/activity_actions.h"
+#include "app/compose/app_qml_types.h"
 #include "app/activities/activity_glyphs.h"
 #include "app/shell/morph_shape_item.h"
 #include "app/shell/notch_look.h"
@@ -27,7 +28,7 @@ const double kSnapshotNow = secondsSinceReferenceDate(1'800'000'000);
 class ActivitySnapshots : public ::testing::Test {
 protected:
     void SetUp() override {
-        registerShellQmlTypes();
+        registerAppQmlTypes();
         corvana::prepareEngine(engine);
         NotchLook::shared().setSnapshotDate(G::dateAt(kSnapshotNow));
         ActivityActions::shared().setCanAddToShelf(true);

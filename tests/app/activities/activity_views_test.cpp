@@ -1,6 +1,7 @@
 #include "app/activities/activity_actions.h"
+#include "app/compose/app_qml_types.h"
 #include "app/activities/activity_glyphs.h"
-#include "app/activities/activity_hit_zones.h"
+#include "app/shell/activity_hit_zones.h"
 #include "app/activities/activity_ring_item.h"
 #include "app/activities/activity_view_models.h"
 #include "app/shell/morph_shape_item.h"
@@ -120,7 +121,7 @@ TEST(EarsModelTimer, ASnapshotDateDrawsThatMomentAndArmsNothing) {
 class ActivityViewsQml : public ::testing::Test {
 protected:
     void SetUp() override {
-        registerShellQmlTypes();
+        registerAppQmlTypes();
         corvana::prepareEngine(fixture.engine());
         ActivityActions::shared().setMicMuteEnabled(false);
         ActivityActions::shared().setCanAddToShelf(true);

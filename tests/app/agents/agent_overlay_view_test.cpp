@@ -1,4 +1,5 @@
 #include "app/agents/agent_overlay_view_model.h"
+#include "app/compose/app_qml_types.h"
 #include "app/shell/morph_shape_item.h"
 #include "app/shell/notch_look.h"
 
@@ -54,7 +55,7 @@ protected:
         model.setDisplay(display);
         if (!fixture.root()) {
             // The shell's look, which the well reads.
-            registerShellQmlTypes();
+            registerAppQmlTypes();
             corvana::prepareEngine(fixture.engine());
             ASSERT_TRUE(fixture.load(kView, {{QStringLiteral("model"), QVariant::fromValue<QObject*>(&model)}}))
                 << fixture.errors().toStdString();

@@ -1,4 +1,5 @@
 #include "app/clipboard/clipboard_panel_setup.h"
+#include "app/compose/app_qml_types.h"
 #include "app/clipboard/clipboard_view_models.h"
 #include "app/shell/morph_shape_item.h"
 #include "app/shell/notch_actions.h"
@@ -220,7 +221,7 @@ TEST_F(ClipboardViews, TheOpenPanelShowsTheTabOverTheAppsModel) {
     ASSERT_NE(made, nullptr);
     QQmlPropertyMap models;
     models.insert(QStringLiteral("clipboard"), QVariant::fromValue<QObject*>(made.get()));
-    registerShellQmlTypes();
+    registerAppQmlTypes();
     // Gone before what it shows.
     test::QmlFixture host;
     corvana::prepareEngine(host.engine());

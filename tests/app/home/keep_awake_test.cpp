@@ -1,4 +1,5 @@
 #include "app/home/keep_awake_controls.h"
+#include "app/compose/app_qml_types.h"
 #include "app/home/keep_awake_service.h"
 #include "app/shell/morph_shape_item.h"
 #include "app/shell/notch_actions.h"
@@ -300,7 +301,7 @@ TEST(KeepAwakeControls, ButtonGlyphAndHelpFollowTheState) {
 class KeepAwakeViews : public ::testing::Test {
 protected:
     void SetUp() override {
-        registerShellQmlTypes();
+        registerAppQmlTypes();
         corvana::prepareEngine(fixture.engine());
         AppKeepAwakeService::installShared(&f.service);
         KeepAwakeControls::setMenuPresenter([this](QMenu& menu, QPointF) {

@@ -1,4 +1,5 @@
 #include "app/home/mirror_setup.h"
+#include "app/compose/app_qml_types.h"
 #include "app/home/mirror_view_model.h"
 #include "app/shell/morph_shape_item.h"
 #include "app/shell/notch_actions.h"
@@ -63,7 +64,7 @@ Rectangle {
 class MirrorView : public ::testing::Test {
 protected:
     void SetUp() override {
-        registerShellQmlTypes();
+        registerAppQmlTypes();
         corvana::prepareEngine(fixture.engine());
         NotchLook::shared().setIncreaseContrast(false);
         model.setGeometry(panelhome::geometry(NotchStyle::notch));

@@ -1,4 +1,5 @@
 #include "app/shell/morph_shape_item.h"
+#include "app/compose/app_qml_types.h"
 #include "corvana/ui/corvana_qml_api.h"
 #include "corvana/ui/corvana_snapshot.h"
 #include "kit/media/now_playing_settings.h"
@@ -48,7 +49,7 @@ QByteArray artworkPng() {
 class NowPlayingCardView : public testing::CardFixture {
 protected:
     void SetUp() override {
-        registerShellQmlTypes();
+        registerAppQmlTypes();
         corvana::prepareEngine(engine);
         NotchLook::shared().setSnapshotDate(QDateTime::fromSecsSinceEpoch(qint64(clock.now()), Qt::UTC));
         folder = QString::fromStdString(dir.path().string());

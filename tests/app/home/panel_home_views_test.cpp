@@ -1,4 +1,5 @@
 #include "app/home/ear_peek_model.h"
+#include "app/compose/app_qml_types.h"
 #include "app/home/expanded_panel_model.h"
 #include "app/home/now_playing_settings_model.h"
 #include "app/home/now_playing_setup.h"
@@ -75,7 +76,7 @@ protected:
         hadLcAll = qEnvironmentVariableIsSet("LC_ALL");
         qputenv("LC_ALL", "en_US.UTF-8");
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        registerShellQmlTypes();
+        registerAppQmlTypes();
         corvana::prepareEngine(fixture.engine());
         model.setGeometry(geometry(NotchStyle::notch));
         model.setTabs(TabPreferences::ordered({NotchTab::home, NotchTab::shelf, NotchTab::clipboard,

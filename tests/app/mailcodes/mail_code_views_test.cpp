@@ -1,4 +1,5 @@
 #include "app/mailcodes/mail_code_ui_model.h"
+#include "app/compose/app_qml_types.h"
 #include "app/shell/morph_shape_item.h"
 #include "app/shell/notch_look.h"
 #include "corvana/ui/corvana_qml_api.h"
@@ -60,7 +61,7 @@ protected:
     }
     void show(QSize size) {
         if (!fixture.root()) {
-            registerShellQmlTypes();
+            registerAppQmlTypes();
             corvana::prepareEngine(fixture.engine());
             ASSERT_TRUE(fixture.load(kView, {{QStringLiteral("model"), QVariant::fromValue<QObject*>(&model)}}))
                 << fixture.errors().toStdString();

@@ -1,4 +1,5 @@
 #include "app/productivity/focus_panel_model.h"
+#include "app/compose/app_qml_types.h"
 #include "app/productivity/focus_settings_model.h"
 #include "app/productivity/timer_alert_model.h"
 #include "app/productivity/timers_items.h"
@@ -110,7 +111,7 @@ protected:
 class FocusAlertViews : public ::testing::Test {
 protected:
     void SetUp() override {
-        registerShellQmlTypes();
+        registerAppQmlTypes();
         corvana::prepareEngine(fixture.engine());
         service = f.make();
         notch.onDismissAlert = [this] { ++dismissals; };

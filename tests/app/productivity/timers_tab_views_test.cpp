@@ -1,4 +1,5 @@
 #include "app/productivity/countdown_row_model.h"
+#include "app/compose/app_qml_types.h"
 #include "app/productivity/focus_panel_model.h"
 #include "app/productivity/timers_items.h"
 #include "app/productivity/timers_setup.h"
@@ -76,7 +77,7 @@ class TimersTabViews : public ::testing::Test {
 protected:
     void SetUp() override {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        registerShellQmlTypes();
+        registerAppQmlTypes();
         registerTimersQmlTypes();
         corvana::prepareEngine(fixture.engine());
         models.insert(QStringLiteral("timers"), QVariant::fromValue<QObject*>(f.tab.get()));

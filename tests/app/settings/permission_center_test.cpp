@@ -259,16 +259,5 @@ TEST(PermissionCenter, ItsOwnQueueHandsTheResultBackToTheMainThread) {
     EXPECT_EQ(center.status(P::accessibility), S::notDetermined);
 }
 
-TEST(PermissionCenter, SharedIsTheInstalledCentreUntilItGoes) {
-    test::FakeProbes fakes;
-    EXPECT_EQ(PermissionCenter::shared(), nullptr);
-    {
-        PermissionCenter center(fakes.probes, nullptr, fakes.work());
-        PermissionCenter::installShared(&center);
-        EXPECT_EQ(PermissionCenter::shared(), &center);
-    }
-    EXPECT_EQ(PermissionCenter::shared(), nullptr);
-}
-
 }  // namespace
 }  // namespace orbly

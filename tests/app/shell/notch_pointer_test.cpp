@@ -1,7 +1,7 @@
 #include "tests/app/shell/fake_notch_services.h"
 #include "tests/app/shell/shell_fixture.h"
 
-#include "app/activities/activity_hit_zones.h"
+#include "app/shell/activity_hit_zones.h"
 #include "app/shell/notch_look.h"
 #include "app/shell/notch_panel.h"
 #include "kit/notch/orbly_defaults.h"

@@ -1,4 +1,5 @@
 #include "tests/app/shell/shell_fixture.h"
+#include "app/compose/app_qml_types.h"
 #include "tests/support/qml_test_helper.h"
 
 #include "app/shell/morph_shape_item.h"
@@ -53,7 +54,7 @@ NotchGeometry pillGeometry() {
 class NotchRootViewQml : public ::testing::Test {
 protected:
     void SetUp() override {
-        registerShellQmlTypes();
+        registerAppQmlTypes();
         corvana::prepareEngine(fixture.engine());
         model.setGeometry(pillGeometry());
         model.onDropTargetChanged = [this](bool v) { reports.push_back(v); };
@@ -223,7 +224,7 @@ TEST_F(NotchRootViewQml, GlassFinishOnlyForTheOpenPanel) {
 // A staggered row drawn for a snapshot is whole and in place from the first frame; in the
 // running app it waits for its turn.
 TEST(StaggerInQml, ASnapshotDateShowsTheRowAtOnce) {
-    registerShellQmlTypes();
+    registerAppQmlTypes();
     for (const bool snapshot : {true, false}) {
         SCOPED_TRACE(snapshot);
         NotchLook::shared().setSnapshotDate(snapshot ? QDateTime::fromSecsSinceEpoch(1'800'000'000) : QDateTime());

@@ -1,4 +1,5 @@
 #include "app/shell/morph_shape_item.h"
+#include "app/compose/app_qml_types.h"
 #include "tests/app/shell/shell_fixture.h"
 
 #include "app/shell/notch_panel.h"
@@ -87,7 +88,7 @@ TEST(NotchRootView, DrawsThePillAndThePanelWhereTheModelPlacesThem) {
     NotchViewModel model({});
     model.setGeometry(pillOn1920());
     QmlFixture fixture;
-    registerShellQmlTypes();
+    registerAppQmlTypes();
     corvana::prepareEngine(fixture.engine());
     ASSERT_TRUE(fixture.load(QUrl(QStringLiteral("qrc:/Orbly/App/shell/qml/NotchRootView.qml")),
                              {{QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(&model)},

@@ -1,4 +1,5 @@
 #include "tests/app/shell/shell_fixture.h"
+#include "app/compose/app_qml_types.h"
 
 #include "app/shell/morph_shape_item.h"
 #include "app/shell/notch_panel.h"
@@ -18,7 +19,7 @@ namespace {
 class SurfaceShaperTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        registerShellQmlTypes();
+        registerAppQmlTypes();
         corvana::prepareEngine(engine);
         ScreenMetrics metrics;
         metrics.frame = {0, 0, 1920, 1080};

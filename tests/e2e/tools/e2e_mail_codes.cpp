@@ -8,6 +8,7 @@
 //   locked <0|1>    (once the centre has seen the lock or the unlock)
 // Settings live in memory; codes start enabled and unpaired.
 #include "app/mailcodes/mail_code_center.h"
+#include "app/compose/app_qml_types.h"
 #include "app/shell/capture_shield.h"
 #include "app/shell/morph_shape_item.h"
 #include "app/shell/notch_panel.h"
@@ -63,7 +64,7 @@ int main(int argc, char** argv) {
     platform::X11PanelWindowSystem panels;
     CaptureShield shield(settings, panels);
     QQmlEngine engine;
-    registerShellQmlTypes();
+    registerAppQmlTypes();
     corvana::prepareEngine(engine);
 
     // A notch at the top centre of the first screen (model coordinates, y up).

@@ -8,6 +8,7 @@
 // "action NAME" (performs that accessible action), "peek toggle" (play/pause from the ear
 // peek's controls).
 #include "app/activities/audio_output_service.h"
+#include "app/compose/app_qml_types.h"
 #include "app/home/app_now_playing_service.h"
 #include "app/home/ear_peek_model.h"
 #include "app/home/now_playing_card_model.h"
@@ -75,7 +76,7 @@ int main(int argc, char* argv[]) {
     peek.haptic = nullptr;
     peek.setService(service.get());
 
-    registerShellQmlTypes();
+    registerAppQmlTypes();
     QQmlEngine engine;
     corvana::prepareEngine(engine);
     QQmlComponent component(&engine);

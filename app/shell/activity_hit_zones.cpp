@@ -1,4 +1,4 @@
-#include "app/activities/activity_hit_zones.h"
+#include "app/shell/activity_hit_zones.h"
 
 #include "kit/foundation/log_categories.h"
 

@@ -1,4 +1,4 @@
-#include "app/activities/reveal_in_file_manager.h"
+#include "app/shell/reveal_in_file_manager.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>

@@ -1,0 +1,122 @@
+#include "app/compose/orbly_root.h"
+
+#include "app/activities/activities_install.h"
+#include "app/agents/agents_install.h"
+#include "app/clipboard/clipboard_install.h"
+#include "app/home/home_install.h"
+#include "app/mailcodes/mailcodes_install.h"
+#include "app/productivity/productivity_install.h"
+#include "app/settings/permission_center.h"
+#include "app/settings/settings_install.h"
+#include "app/shell/app_delegate.h"
+#include "app/shell/morph_shape_item.h"
+#include "app/shell/notch_controller.h"
+#include "corvana/ui/corvana_qml_api.h"
+#include "kit/foundation/clock.h"
+#include "platform/platform.h"
+
+#include <QQmlEngine>
+
+#include <ranges>
+
+namespace orbly {
+
+std::vector<OrblyRoot::Install> OrblyRoot::features() {
+    return {
+        activities::install, home::install,   clipboard::install, productivity::install,
+        agents::install,     mailcodes::install, settings::install,
+    };
+}
+
+NotchServices OrblyRoot::makeServices(FeatureContext& context) {
+    NotchServices services;
+    for (const auto& [slot, make] : context.services) {
+        if (make) {
+            make(services);
+        }
+    }
+    return services;
+}
+
+OrblyRoot::OrblyRoot(platform::Platform& platform, Options options, std::vector<Install> features) {
+    permissions_ = std::make_unique<PermissionCenter>(platform.permissions());
+    if (options.views) {
+        engine_ = std::make_unique<QQmlEngine>();
+        corvana::prepareEngine(*engine_);
+    }
+    const Clock& clock = options.clock ? *options.clock : *SystemClock::shared();
+    context_ = std::make_unique<FeatureContext>(platform, clock);
+    FeatureContext& context = *context_;
+    context.engine = engine_.get();
+    context.beep = options.beep ? options.beep : [] {};
+    context.permissions = permissions_.get();
+
+    AppDelegate::Options app;
+    app.engine = engine_.get();
+    app.clock = options.clock;
+    app.beep = options.beep;
+    app.quit = options.quit;
+    app.makeServices = [&context] { return makeServices(context); };
+    app.showSettings = [&context] {
+        if (context.showSettings) {
+            context.showSettings();
+        }
+    };
+    app.prepareSettings = [&context] {
+        if (context.prepareSettings) {
+            context.prepareSettings();
+        }
+    };
+    app.fillKeepAwakeMenu = [&context](QMenu& menu) {
+        if (context.fillKeepAwakeMenu) {
+            context.fillKeepAwakeMenu(menu);
+        }
+    };
+    app.launching = [&context] {
+        for (const auto& step : context.launching) {
+            step();
+        }
+    };
+    app.configure = [&context](NotchEnvironment& environment) {
+        environment.makeNowPlayingCard = context.nowPlayingCard;
+        for (const auto& [name, make] : context.panelModels) {
+            environment.makePanelModels[name] = make;
+        }
+    };
+    app.controllerMade = [&context](NotchController& notch) {
+        for (const auto& step : context.controllerMade) {
+            step(notch);
+        }
+    };
+    app.beforeNotchGoes = [&context] {
+        for (const auto& step : std::views::reverse(context.beforeNotchGoes)) {
+            step();
+        }
+    };
+    app.afterNotchGoes = [&context] {
+        for (const auto& step : std::views::reverse(context.afterNotchGoes)) {
+            step();
+        }
+    };
+    delegate_ = std::make_unique<AppDelegate>(platform, std::move(app));
+    AppDelegate* delegate = delegate_.get();
+    context.notch = [delegate] { return delegate->notch(); };
+    context.hotKeys = &delegate->hotKeys();
+    if (options.overlays) {
+        context.shield = &delegate->captureShield();
+    }
+    for (const Install install : features) {
+        install(context);
+    }
+    registerShellQmlTypes();
+    for (const auto& registerTypes : context.qmlTypes) {
+        registerTypes();
+    }
+}
+
+OrblyRoot::~OrblyRoot() {
+    // The delegate's teardown runs the areas' hooks, which read the context.
+    delegate_.reset();
+}
+
+}  // namespace orbly

@@ -1,0 +1,41 @@
+#include "app/productivity/productivity_install.h"
+
+#include "app/productivity/focus_alert_setup.h"
+#include "app/productivity/timer_service.h"
+#include "app/productivity/timers_setup.h"
+#include "app/shell/feature_context.h"
+#include "app/shell/notch_services.h"
+#include "kit/foundation/app_paths.h"
+#include "kit/foundation/clock.h"
+#include "platform/platform.h"
+
+#include <QApplication>
+
+namespace orbly::productivity {
+
+void install(FeatureContext& context) {
+    context.services[ServiceSlot::timers] = [&context](NotchServices& services) {
+        platform::Platform& platform = context.platform;
+        AppTimerService::Environment timers{platform.settings(), platform.notifications(), platform.sounds(),
+                                            std::shared_ptr<const Clock>(&context.clock, [](const Clock*) {})};
+        timers.clockChanges = &platform.clockChanges();
+        timers.systemEvents = &platform.systemEvents();
+        if (const auto folder = appFolder()) {
+            timers.dataFolder = folder->parent_path();
+        }
+        timers.beep = [] { QApplication::beep(); };
+        services.timers = std::make_unique<AppTimerService>(std::move(timers));
+    };
+    SettingsStore& settings = context.platform.settings();
+    context.panelModels[QStringLiteral("focus")] = [&settings](NotchServices& services, NotchViewModel&) {
+        return makeFocusPanelModel(services, settings);
+    };
+    context.panelModels[QStringLiteral("timerAlert")] = [](NotchServices& services, NotchViewModel& notch) {
+        return makeTimerAlertModel(services, notch);
+    };
+    context.panelModels[QStringLiteral("timers")] = [&context](NotchServices& services, NotchViewModel&) {
+        return std::unique_ptr<QObject>(makeTimersTabModel(services, context.platform.settings(), context.clock));
+    };
+}
+
+}  // namespace orbly::productivity

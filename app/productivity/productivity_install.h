@@ -1,0 +1,13 @@
+#pragma once
+
+namespace orbly {
+
+struct FeatureContext;
+
+namespace productivity {
+
+// The timer service, the focus panel, the timer alert and the timers tab.
+void install(FeatureContext& context);
+
+}  // namespace productivity
+}  // namespace orbly

@@ -1,0 +1,52 @@
+#include "app/settings/settings_install.h"
+
+#include "app/settings/settings_window_presenter.h"
+#include "app/shell/feature_context.h"
+#include "app/shell/notch_controller.h"
+#include "platform/platform.h"
+
+namespace orbly::settings {
+
+void install(FeatureContext& context) {
+    platform::Platform& platform = context.platform;
+    SettingsWindowPresenter::Environment settings;
+    settings.engine = context.engine;
+    settings.settings = &platform.settings();
+    settings.loginItem = &platform.loginItem();
+    settings.installedApps = &platform.installedApps();
+    settings.keyboard = &platform.keyboardLayout();
+    settings.screens = &platform.screens();
+    settings.hotKeys = context.hotKeys;
+    settings.shield = context.shield;
+    settings.beep = context.beep;
+    settings.battery = [&context]() -> const BatteryMonitor* {
+        NotchController* notch = context.notch();
+        return notch ? notch->services().battery.get() : nullptr;
+    };
+    settings.clipboard = [&context]() -> QObject* {
+        NotchController* notch = context.notch();
+        return notch ? dynamic_cast<QObject*>(notch->services().clipboard.get()) : nullptr;
+    };
+    // Kept for the app's run; the window's models read the notch's services, so it goes first.
+    auto window = std::make_shared<std::unique_ptr<SettingsWindowPresenter>>(
+        std::make_unique<SettingsWindowPresenter>(std::move(settings)));
+    SettingsWindowPresenter::installShared(window->get());
+    context.showSettings = [window] {
+        if (*window) {
+            (*window)->show();
+        }
+    };
+    context.prepareSettings = [window] {
+        if (*window) {
+            (*window)->prepare();
+        }
+    };
+    context.beforeNotchGoes.push_back([window] {
+        if (SettingsWindowPresenter::shared() == window->get()) {
+            SettingsWindowPresenter::installShared(nullptr);
+        }
+        window->reset();
+    });
+}
+
+}  // namespace orbly::settings

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class QMenu;
+class QObject;
+class QQmlEngine;
+
+namespace orbly {
+
+class ActivityCompanion;
+class CaptureShield;
+class Clock;
+class HotKeyCenter;
+class NotchController;
+class NotchViewModel;
+class NowPlayingService;
+class PermissionCenter;
+struct NotchServices;
+namespace platform {
+class Platform;
+}
+
+// The notch's service slots in the order the app makes them when the controller is made.
+// A slot no area fills stays empty.
+enum class ServiceSlot { center, activityGate, battery, nowPlaying, clipboard, timers, mirror, keepAwake };
+
+// What the composition root hands each feature area's `install` and what the area hands
+// back. Areas install in the root's order; nothing in here is a process-wide global, so two
+// apps can run side by side. Main thread only.
+struct FeatureContext {
+    using ServiceMaker = std::function<void(NotchServices&)>;
+    using CompanionMaker = std::function<std::unique_ptr<ActivityCompanion>(NotchViewModel&)>;
+    using PanelModelMaker = std::function<std::unique_ptr<QObject>(NotchServices&, NotchViewModel&)>;
+    using CardMaker = std::function<std::unique_ptr<QObject>(NowPlayingService*, const NotchViewModel&)>;
+
+    FeatureContext(platform::Platform& platform, const Clock& clock) : platform(platform), clock(clock) {}
+
+    // What the root gives.
+    platform::Platform& platform;
+    // Outlives everything an area makes.
+    const Clock& clock;
+    // Null: no views (tests of the logic).
+    QQmlEngine* engine = nullptr;
+    CaptureShield* shield = nullptr;
+    HotKeyCenter* hotKeys = nullptr;
+    PermissionCenter* permissions = nullptr;
+    std::function<void()> beep;
+    // The controller once launching has finished; null before and in tests without one.
+    std::function<NotchController*()> notch = [] { return static_cast<NotchController*>(nullptr); };
+
+    // What the areas hand back.
+    // Each slot's maker, run in slot order with the services made so far.
+    std::map<ServiceSlot, ServiceMaker> services;
+    // The live-activity centre's companions, made with the centre.
+    CompanionMaker agentsCompanion;
+    CompanionMaker mailCodesCompanion;
+    // The models of the panel's views by name (`panelModels.<name>`), and the home tab's card.
+    std::map<QString, PanelModelMaker> panelModels;
+    CardMaker nowPlayingCard;
+    // Registers the area's QML types; run once, in install order, before any view loads.
+    std::vector<std::function<void()>> qmlTypes;
+    // Run at launch, in install order, right before the controller is made.
+    std::vector<std::function<void()>> launching;
+    // Run once the controller is made, before it starts, in install order.
+    std::vector<std::function<void(NotchController&)>> controllerMade;
+    // Run when the app goes, in reverse install order: before the controller goes and after.
+    std::vector<std::function<void()>> beforeNotchGoes;
+    std::vector<std::function<void()>> afterNotchGoes;
+    // The settings window (the tray's entry, a second launch, Ctrl+comma), and its build
+    // ahead of time once the notch is up. Unset: nothing happens.
+    std::function<void()> showSettings;
+    std::function<void()> prepareSettings;
+    // The tray menu's keep-awake submenu.
+    std::function<void(QMenu&)> fillKeepAwakeMenu;
+};
+
+}  // namespace orbly

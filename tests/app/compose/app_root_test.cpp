@@ -1,0 +1,181 @@
+#include "app/compose/orbly_root.h"
+
+#include "app/clipboard/clipboard_install.h"
+#include "app/settings/settings_window_presenter.h"
+#include "app/shell/app_delegate.h"
+#include "app/shell/menu_bar_item.h"
+#include "app/shell/notch_controller.h"
+#include "app/shell/notch_services.h"
+#include "kit/foundation/clock.h"
+#include "kit/notch/orbly_defaults.h"
+#include "platform/platform.h"
+#include "platform/screens/screen_service.h"
+#include "tests/app/shell/shell_fixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QQuickWindow>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace orbly::test {
+namespace {
+
+struct Gate : ActivityGate {
+    ActivityGateState state() const override { return {}; }
+    void update(const std::function<void(ActivityGateState&)>&) override {}
+    void start() override {}
+    void stop() override {}
+};
+
+TEST(OrblyRootApp, QuitRunsTheTeardownExactlyOnce) {
+    auto platform = platform::Platform::createFake();
+    OrblyApp::prepare(platform->settings(), {}, std::nullopt);
+    ManualClock clock(10);
+    OrblyRoot::Options options;
+    options.clock = &clock;
+    options.quit = [] { QCoreApplication::exit(0); };
+    OrblyRoot root(*platform, std::move(options));
+    AppDelegate& delegate = root.delegate();
+    // Quitting before launch finished runs nothing.
+    delegate.applicationWillTerminate();
+    delegate.applicationDidFinishLaunching();
+    ASSERT_NE(delegate.notch(), nullptr);
+    EXPECT_TRUE(delegate.notch()->model().tabs().visible.size() == 6);
+
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
+    QTimer::singleShot(0, delegate.menuBarItem().quitAction(), &QAction::trigger);
+    QTimer::singleShot(10000, [] { QCoreApplication::exit(7); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    // The loop's end ran the teardown; later calls do not run it again.
+    EXPECT_EQ(delegate.notch()->teardownCount(), 1);
+    delegate.applicationWillTerminate();
+    EXPECT_EQ(delegate.notch()->teardownCount(), 1);
+}
+
+TEST(OrblyRootApp, TheTraysSettingsEntryShowsTheSettingsWindow) {
+    auto platform = platform::Platform::createFake();
+    OrblyApp::prepare(platform->settings(), {}, std::nullopt);
+    ManualClock clock(10);
+    OrblyRoot::Options options;
+    options.clock = &clock;
+    OrblyRoot root(*platform, std::move(options));
+    AppDelegate& delegate = root.delegate();
+    QAction* settings = delegate.menuBarItem().settingsAction();
+    ASSERT_TRUE(settings->isEnabled());
+    ASSERT_NE(SettingsWindowPresenter::shared(), nullptr);
+    ASSERT_EQ(SettingsWindowPresenter::shared()->window(), nullptr);
+
+    settings->trigger();
+    QQuickWindow* window = SettingsWindowPresenter::shared()->window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+
+    // Closed and chosen again: the same window comes back.
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    settings->trigger();
+    EXPECT_EQ(SettingsWindowPresenter::shared()->window(), window);
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST(OrblyRootApp, AUrlFromTheLaunchIsPerformedOnceTheControllerStarted) {
+    auto platform = platform::Platform::createFake();
+    OrblyApp::prepare(platform->settings(), {}, std::nullopt);
+    auto& screens = static_cast<platform::FakeScreenService&>(platform->screens());
+    screens.setScreens({screen(QStringLiteral("one"), 0)}, {0, 1080});
+    ManualClock clock(10);
+    int beeps = 0;
+    OrblyRoot::Options options;
+    options.clock = &clock;
+    options.beep = [&] { ++beeps; };
+    OrblyRoot root(*platform, std::move(options));
+    AppDelegate& delegate = root.delegate();
+    delegate.openURLs({QStringLiteral("orbly://open/clipboard"), QStringLiteral("orbly://nonsense"),
+                       QStringLiteral("orbly://close")});
+    EXPECT_EQ(beeps, 1);
+    delegate.applicationDidFinishLaunching();
+    QCoreApplication::processEvents();
+    // Opened on the clipboard tab, then closed again: both commands ran, in order.
+    EXPECT_EQ(delegate.notch()->model().tab(), NotchTab::clipboard);
+    EXPECT_FALSE(delegate.notch()->isOpen());
+    EXPECT_EQ(beeps, 1);
+}
+
+TEST(OrblyRootServices, TheAreasMakeTheNotchsServicesInTheirFixedOrder) {
+    auto platform = platform::Platform::createFake();
+    OrblyApp::prepare(platform->settings(), {}, std::nullopt);
+    ManualClock clock(10);
+    OrblyRoot::Options options;
+    options.clock = &clock;
+    OrblyRoot root(*platform, std::move(options));
+    // Each slot's maker notes its slot, then makes the real service.
+    std::vector<ServiceSlot> made;
+    for (auto& [slot, make] : root.context().services) {
+        make = [slot, real = make, &made](NotchServices& services) {
+            made.push_back(slot);
+            real(services);
+        };
+    }
+    root.delegate().applicationDidFinishLaunching();
+    using S = ServiceSlot;
+    EXPECT_EQ(made, (std::vector<ServiceSlot>{S::center, S::activityGate, S::battery, S::nowPlaying, S::clipboard,
+                                              S::timers, S::mirror, S::keepAwake}));
+    NotchServices& services = root.delegate().notch()->services();
+    EXPECT_TRUE(services.center && services.activityGate && services.battery && services.nowPlaying &&
+                services.clipboard && services.timers && services.mirror && services.keepAwake);
+    root.delegate().applicationWillTerminate();
+}
+
+TEST(OrblyRootServices, SlotsAreMadeInSlotOrderWhateverTheInstallOrder) {
+    auto platform = platform::Platform::createFake();
+    ManualClock clock(10);
+    FeatureContext context(*platform, clock);
+    std::vector<QString> made;
+    // The clipboard's maker reads the gate made before it.
+    context.services[ServiceSlot::clipboard] = [&made](NotchServices& services) {
+        made.push_back(services.activityGate ? QStringLiteral("clipboard after gate") : QStringLiteral("clipboard"));
+    };
+    context.services[ServiceSlot::center] = [&made](NotchServices&) { made.push_back(QStringLiteral("center")); };
+    context.services[ServiceSlot::activityGate] = [&made](NotchServices& services) {
+        services.activityGate = std::make_unique<Gate>();
+        made.push_back(QStringLiteral("gate"));
+    };
+    OrblyRoot::makeServices(context);
+    EXPECT_EQ(made, (std::vector<QString>{QStringLiteral("center"), QStringLiteral("gate"),
+                                          QStringLiteral("clipboard after gate")}));
+}
+
+TEST(OrblyRootServices, AnAreaLeftOutLeavesItsSlotEmptyAndTheAppRuns) {
+    auto platform = platform::Platform::createFake();
+    OrblyApp::prepare(platform->settings(), {}, std::nullopt);
+    auto& screens = static_cast<platform::FakeScreenService&>(platform->screens());
+    screens.setScreens({screen(QStringLiteral("one"), 0)}, {0, 1080});
+    ManualClock clock(10);
+    int beeps = 0;
+    OrblyRoot::Options options;
+    options.clock = &clock;
+    options.beep = [&] { ++beeps; };
+    std::vector<OrblyRoot::Install> areas = OrblyRoot::features();
+    std::erase(areas, &clipboard::install);
+    OrblyRoot root(*platform, std::move(options), areas);
+    AppDelegate& delegate = root.delegate();
+    delegate.applicationDidFinishLaunching();
+    ASSERT_NE(delegate.notch(), nullptr);
+    NotchServices& services = delegate.notch()->services();
+    EXPECT_EQ(services.clipboard, nullptr);
+    EXPECT_NE(services.timers, nullptr);
+    EXPECT_NE(services.center, nullptr);
+    // The other tabs still open; the app runs to its teardown.
+    delegate.openURLs({QStringLiteral("orbly://open/timers")});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(delegate.notch()->model().tab(), NotchTab::timers);
+    EXPECT_TRUE(delegate.notch()->isOpen());
+    EXPECT_EQ(beeps, 0);
+    delegate.applicationWillTerminate();
+    EXPECT_EQ(delegate.notch()->teardownCount(), 1);
+}
+
+}  // namespace
+}  // namespace orbly::test
