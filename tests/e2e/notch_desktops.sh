@@ -4,8 +4,9 @@
 # collapsed, the notch stays above a window that covers the top edge and opens above it,
 # a click that comes with the pointer's arrival on the pill is the notch's, the keyboard
 # goes back to the window that had it after every way of opening and closing the panel,
-# a file dropped while there is no shelf is refused, and a full-screen window hides the
-# notch. Nowhere on the whole screen is there black that is not the notch's. The
+# a click into an xterm closes a panel opened from the keyboard, a file dropped while
+# there is no shelf is refused, a full-screen window hides the notch, and Ctrl+comma
+# closes the panel, which leaves the settings window's title bar and tabs free. Nowhere on the whole screen is there black that is not the notch's. The
 # screenshots of the notch window's part of the screen are kept in references/desktops/
 # for people to look at.
 #
@@ -22,10 +23,10 @@ e2e_own_session_bus "$0" "$@"
 e2e_sandbox
 bin="$build/tests/bin"
 refs="$here/references/desktops"
-COVER_PID= DRAG_PID= FULL_PID=
+COVER_PID= DRAG_PID= FULL_PID= XTERM_PID=
 cleanup() {
     stop_orbly
-    for p in $COVER_PID $DRAG_PID $FULL_PID; do kill "$p" 2>/dev/null; done
+    for p in $COVER_PID $DRAG_PID $FULL_PID $XTERM_PID; do kill "$p" 2>/dev/null; done
     stop_desktop
     rm -rf "$E2E_DIR"
 }
@@ -132,20 +133,60 @@ xdotool type --delay 50 abc
 wait_until "[ \$(grep -c '^key' '$E2E_DIR/cover.log') -ge $((keys + 3)) ]" 30 || fail "keys typed after closing were lost"
 echo "focus: back to the window after every way of opening and closing"
 
-# A click into another window takes the keyboard from a panel opened from the keyboard:
-# the panel closes (where the window manager gives the keyboard on a click: openbox).
+# A click into another program's window takes the keyboard from a panel opened from the
+# keyboard: the panel closes, and what is typed next is that window's. The window is an
+# xterm (right of where the drag source shows later) that copies its lines to a file.
+xterm -geometry 60x8+700+420 -name orbly-e2e-xterm -e sh -c 'exec cat >"$0"' "$E2E_DIR/xterm.txt" \
+    >"$E2E_DIR/xterm.log" 2>&1 &
+XTERM_PID=$!
+wait_until 'xterm=$(xdotool search --onlyvisible --classname orbly-e2e-xterm 2>/dev/null | head -1); [ -n "$xterm" ]' 30 \
+    || { cat "$E2E_DIR/xterm.log"; fail "the xterm did not show"; }
+read -r xx xy xw xh _ < <(window_facts "$xterm")
+xterm_centre="$((xx + xw / 2)) $((xy + xh / 2))"
+# The keyboard starts in the covering window. xfwm4 moves the keyboard on a click only
+# into a window it does not count focused already, and it does not see the panel take
+# the keyboard (an override-redirect window): clicked from the window that had the
+# keyboard, the xterm is not the one it counts focused.
+if [ "$config" = none ]; then
+    xdotool windowfocus "$cover"
+else
+    xdotool mousemove 100 250 click 1
+fi
+wait_until '[ "$(focus)" = "$cover" ]' 30 || fail "the covering window did not get the keyboard back"
+n=$(log_lines)
+xdotool key ctrl+alt+n
+wait_for_log "presentation expanded" 30 "$n" || fail "the hot key did not open the panel"
+wait_until '[ "$(focus)" = "$((panel))" ]' 30 || fail "the panel did not take the keyboard"
+n=$(log_lines)
+xdotool mousemove $xterm_centre click 1
+if [ "$config" = none ]; then
+    # Without a window manager a window gets the keyboard only by asking for it, which an
+    # xterm does not do on a click: the keyboard stays in the panel, and the panel open.
+    # A program that asks for the keyboard takes it as the click would elsewhere.
+    [ "$(focus)" = "$((panel))" ] || fail "a click moved the keyboard where no window manager runs"
+    xdotool windowfocus "$xterm"
+fi
+wait_until '[ "$(focus)" = "$xterm" ]' 30 || fail "the xterm did not get the keyboard, $(focus) has it"
+wait_for_log "presentation collapsed" 30 "$n" || fail "the panel stayed open after the keyboard went to the xterm"
+xdotool type --delay 50 abc && xdotool key Return
+wait_until "grep -qx abc '$E2E_DIR/xterm.txt'" 30 || fail "keys typed after the click did not reach the xterm"
+# Openbox gives the keyboard on every click: back in the xterm that had the keyboard
+# before the hot key, a click into it closes the panel too.
 if [ "${config%%-*}" = openbox ]; then
     n=$(log_lines)
     xdotool key ctrl+alt+n
-    wait_for_log "presentation expanded" 30 "$n" || fail "the hot key did not open the panel"
-    wait_until '[ "$(focus)" = "$((panel))" ]' 30 || fail "the panel did not take the keyboard"
+    wait_for_log "presentation expanded" 30 "$n" || fail "the hot key did not open the panel from the xterm"
+    wait_until '[ "$(focus)" = "$((panel))" ]' 30 || fail "the panel did not take the keyboard from the xterm"
     n=$(log_lines)
-    xdotool mousemove 100 250 click 1
-    wait_until '[ "$(focus)" = "$cover" ]' 30 || fail "a click did not give the window the keyboard"
-    wait_for_log "presentation collapsed" 30 "$n" || fail "the panel stayed open after the keyboard went to another window"
-    xdotool mousemove 10 700
-    echo "focus: a click into another window closes a panel opened from the keyboard"
+    xdotool mousemove $xterm_centre click 1
+    wait_until '[ "$(focus)" = "$xterm" ]' 30 || fail "a click did not give the keyboard back to the xterm"
+    wait_for_log "presentation collapsed" 30 "$n" || fail "the panel stayed open after a click into the window it came from"
 fi
+kill "$XTERM_PID"
+wait "$XTERM_PID" 2>/dev/null
+XTERM_PID=
+xdotool mousemove 10 700
+echo "focus: a click into an xterm closes a panel opened from the keyboard"
 
 # A file dropped on the open notch while there is no shelf: the source hears a refusal,
 # for a copy and for a move (after which a file manager would delete the original).
@@ -201,15 +242,45 @@ wait_for_log "presentation collapsed" 30 "$n" || fail "Escape did not close the 
 no_stray_black "$config-closed" "$pill"
 echo "whole screen: no black outside the notch, after the other windows, open and closed"
 
-# Ctrl+comma in the open panel shows the settings window, which the panel would cover.
+# Ctrl+comma in the open panel shows the settings window, which the panel would cover:
+# the panel closes, and the window's title bar and tab row (its frame's top and the
+# first 80 px of the window) lie outside what the notch window takes clicks from and,
+# where it is shaped to what it draws (no compositing manager), outside its shape; on
+# the screen they show none of the notch's black (the window is light, the panel black).
 n=$(log_lines)
 xdotool key ctrl+alt+n
 wait_for_log "presentation expanded" 30 "$n" || fail "the hot key did not open the panel"
 wait_until '[ "$(focus)" = "$((panel))" ]' 30 || fail "the panel did not take the keyboard"
 n=$(log_lines)
 xdotool key ctrl+comma
+wait_until 'settings=$(xdotool search --onlyvisible --name "^Orbly Settings\$" 2>/dev/null | head -1); [ -n "$settings" ]' 30 \
+    || fail "Ctrl+comma did not show the settings window"
 wait_for_log "presentation collapsed" 30 "$n" || fail "the panel stayed open over the settings window"
-echo "settings: the panel closes when the settings window is shown"
+# "left right top bottom" of the window manager's frame; none without one.
+frame_extents() {
+    xprop -id "$settings" _NET_FRAME_EXTENTS 2>/dev/null | awk -F' = ' 'NF == 2 {gsub(/,/, "", $2); print $2; exit}'
+}
+settings_top_covered() {
+    local left right top bottom sx sy sw
+    read -r left right top bottom < <(frame_extents)
+    read -r sx sy sw _ < <(window_facts "$settings")
+    band="$((sw + ${left:-0} + ${right:-0}))x$((${top:-0} + 80))+$((sx - ${left:-0}))+$((sy - ${top:-0}))"
+    IFS='x+' read -r bw bh bx by <<<"$band"
+    read -r _ input _ bounding < <("$bin/e2e_shape" "$panel" "$bx" "$by" "$bw" "$bh")
+    [ "${input:-1}" = 0 ] || return 0
+    case $config in
+    none | openbox) [ "${bounding:-1}" = 0 ] || return 0 ;;
+    esac
+    settled_screen "$E2E_DIR/settings.png" || return 0
+    black=$(black_inside "$E2E_DIR/settings.png" "$band")
+    [ "${black:-20}" -lt 20 ] || return 0
+    return 1
+}
+wait_until '! settings_top_covered' 30 || {
+    mkdir -p "$build/e2e-pictures" && cp "$E2E_DIR/settings.png" "$build/e2e-pictures/$config-settings.png"
+    fail "the notch window covers the settings window's title bar and tabs ($band): it takes clicks from ${input:-?} pixels, its shape holds ${bounding:-?}, ${black:-?} show black (kept in $build/e2e-pictures/$config-settings.png)"
+}
+echo "settings: the panel closes and leaves the settings window's title bar and tabs free"
 
 stop_orbly || fail "Orbly did not exit cleanly"
 echo ok

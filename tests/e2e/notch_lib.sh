@@ -167,6 +167,12 @@ stray_black() {
         -format '%[fx:round(mean*w*h)] %@' info: 2>/dev/null
 }
 
+# The number of black pixels of the screen picture $1 inside the rectangle $2 (WxH+X+Y).
+black_inside() {
+    timeout 20 convert "$1" -crop "$2" +repage -fuzz 12% -fill red -opaque black -fill black +opaque red \
+        -fill white -opaque red -format '%[fx:round(mean*w*h)]' info: 2>/dev/null
+}
+
 # Waits until the whole screen shows no black outside the rectangle $2 (see stray_black);
 # on a failure says where it is and keeps the picture in the build tree's e2e-pictures
 # folder under the name $1.
