@@ -3,6 +3,8 @@
 #include "kit/dictation/dictation_text_pipeline.h"
 #include "kit/clipboard/clipboard_text_util.h"
 #include "kit/dictation/dictation_stage_text.h"
+#include "kit/foundation/qstring_text.h"
+#include "kit/foundation/text.h"
 
 #include <QHash>
 
@@ -25,43 +27,142 @@ bool firstIsUpper(const QString& word) { return QChar::isUpper(detail::firstCode
 
 }  // namespace
 
+namespace {
+
+// Appends the text's pieces between spaces to the word text, lower-cased code point by code
+// point unless `keepCase` (as text::lowercased and then split at spaces would give them:
+// simple case mapping never makes or removes a space).
+void appendSpaceSeparated(PreparedReplacements& prepared, QStringView phrase, bool keepCase) {
+    qsizetype start = -1;
+    const auto close = [&] {
+        if (start >= 0) {
+            prepared.words.push_back({start, prepared.wordText.size() - start});
+            start = -1;
+        }
+    };
+    for (qsizetype i = 0; i < phrase.size();) {
+        const QChar unit = phrase[i];
+        if (unit == u' ') {
+            close();
+            ++i;
+            continue;
+        }
+        if (start < 0) {
+            start = prepared.wordText.size();
+        }
+        if (keepCase) {
+            prepared.wordText.append(unit);
+            ++i;
+        } else if (unit.unicode() < 0x80) {
+            prepared.wordText.append(unit.unicode() >= u'A' && unit.unicode() <= u'Z'
+                                         ? QChar(static_cast<char16_t>(unit.unicode() + (u'a' - u'A')))
+                                         : unit);
+            ++i;
+        } else {
+            const char32_t c = text::lowercasedCodePoint(text::nextCodePoint(phrase, i));
+            if (QChar::requiresSurrogates(c)) {
+                prepared.wordText.append(QChar(QChar::highSurrogate(c)));
+                prepared.wordText.append(QChar(QChar::lowSurrogate(c)));
+            } else {
+                prepared.wordText.append(QChar(static_cast<char16_t>(c)));
+            }
+        }
+    }
+    close();
+}
+
+void appendWord(PreparedReplacements& prepared, QStringView word) {
+    prepared.words.push_back({prepared.wordText.size(), word.size()});
+    prepared.wordText.append(word);
+}
+
+// Heads for a power-of-two number of buckets, at least twice the entries; none for none.
+std::vector<qsizetype> emptyHeads(qsizetype entries) {
+    if (entries == 0) {
+        return {};
+    }
+    size_t buckets = 2;
+    while (buckets < static_cast<size_t>(entries) * 2) {
+        buckets *= 2;
+    }
+    return std::vector<qsizetype>(buckets, -1);
+}
+
+size_t bucketOf(const std::vector<qsizetype>& heads, QStringView word, size_t seed) {
+    return qHash(word, seed) & (heads.size() - 1);
+}
+
+}  // namespace
+
 PreparedReplacements prepareReplacements(const QList<DictationReplacement>& replacements,
                                          const DictationLanguagePack& pack) {
     PreparedReplacements prepared;
     prepared.languageCode = pack.code;
-    prepared.list.reserve(replacements.size());
+    prepared.seed = QHashSeed::globalSeed();
+    std::vector<PreparedReplacement> inOrder;
+    inOrder.reserve(static_cast<size_t>(replacements.size()));
+    qsizetype phraseUnits = 0;
+    for (const DictationReplacement& r : replacements) {
+        phraseUnits += r.phrase.size();
+    }
+    prepared.wordText.reserve(phraseUnits);
+    prepared.words.reserve(static_cast<size_t>(replacements.size()) * 2);
     // A dictionary writes one form for many heard phrases: tokenise each output once.
-    QHash<QString, DictationTokens> outputs;
+    QHash<QString, qsizetype> outputIndex;
+    std::vector<bool> outputIsLower;
+    qsizetype mostWords = 0;
     for (const DictationReplacement& r : replacements) {
         PreparedReplacement p;
-        if (DictationToken::plainWords(r.phrase, pack)) {
-            // Simple case mapping goes code point by code point and keeps spaces: the phrase
-            // is lower-cased whole and then split.
-            p.words = (r.caseSensitive ? r.phrase : text::lowercased(r.phrase)).split(u' ', Qt::SkipEmptyParts);
+        p.firstWord = static_cast<qsizetype>(prepared.words.size());
+        if (DictationToken::splitsPlainly(r.phrase, pack)) {
+            appendSpaceSeparated(prepared, r.phrase, r.caseSensitive);
         } else {
             for (const DictationToken& t : DictationToken::tokenize(r.phrase, pack)) {
                 if (t.isWord()) {
-                    p.words.append(r.caseSensitive ? t.text : text::lowercased(t.text));
+                    appendWord(prepared, r.caseSensitive ? t.text : text::lowercased(t.text));
                 }
             }
         }
-        if (p.words.isEmpty()) {
+        p.wordCount = static_cast<qsizetype>(prepared.words.size()) - p.firstWord;
+        if (p.wordCount == 0) {
             continue;
         }
-        auto output = outputs.constFind(r.replacement);
-        if (output == outputs.cend()) {
-            output = outputs.insert(r.replacement, DictationToken::tokenize(r.replacement, pack));
+        auto output = outputIndex.constFind(r.replacement);
+        if (output == outputIndex.cend()) {
+            output = outputIndex.insert(r.replacement, prepared.outputs.size());
+            prepared.outputs.append(DictationToken::tokenize(r.replacement, pack));
+            outputIsLower.push_back(r.replacement == text::lowercased(r.replacement));
         }
         p.output = *output;
         p.caseSensitive = r.caseSensitive;
-        p.adoptsCase = !r.caseSensitive && r.replacement == text::lowercased(r.replacement);
-        prepared.list.append(std::move(p));
+        p.adoptsCase = !r.caseSensitive && outputIsLower[static_cast<size_t>(*output)];
+        mostWords = std::max(mostWords, p.wordCount);
+        inOrder.push_back(p);
     }
-    std::stable_sort(prepared.list.begin(), prepared.list.end(),
-                     [](const PreparedReplacement& a, const PreparedReplacement& b) { return a.words.size() > b.words.size(); });
-    for (qsizetype i = 0; i < prepared.list.size(); ++i) {
-        const PreparedReplacement& p = prepared.list[i];
-        (p.caseSensitive ? prepared.byFirstWord : prepared.byLowerFirstWord)[p.words.front()].append(i);
+    // Most words first, stable: a counting sort by word count.
+    std::vector<size_t> startOf(static_cast<size_t>(mostWords) + 2, 0);
+    for (const PreparedReplacement& p : inOrder) {
+        ++startOf[static_cast<size_t>(mostWords - p.wordCount) + 1];
+    }
+    for (size_t k = 1; k < startOf.size(); ++k) {
+        startOf[k] += startOf[k - 1];
+    }
+    prepared.list.resize(inOrder.size());
+    qsizetype lowerCount = 0;
+    for (const PreparedReplacement& p : inOrder) {
+        prepared.list[startOf[static_cast<size_t>(mostWords - p.wordCount)]++] = p;
+        lowerCount += p.caseSensitive ? 0 : 1;
+    }
+    // Filled from the back, so every chain runs in ascending positions.
+    prepared.lowerHeads = emptyHeads(lowerCount);
+    prepared.exactHeads = emptyHeads(static_cast<qsizetype>(prepared.list.size()) - lowerCount);
+    prepared.next.assign(prepared.list.size(), -1);
+    for (qsizetype i = static_cast<qsizetype>(prepared.list.size()) - 1; i >= 0; --i) {
+        const PreparedReplacement& p = prepared.list[static_cast<size_t>(i)];
+        std::vector<qsizetype>& heads = p.caseSensitive ? prepared.exactHeads : prepared.lowerHeads;
+        qsizetype& head = heads[bucketOf(heads, prepared.word(p.firstWord), prepared.seed)];
+        prepared.next[static_cast<size_t>(i)] = head;
+        head = i;
     }
     return prepared;
 }
@@ -72,7 +173,7 @@ DictationTokens applyReplacements(const DictationTokens& tokens, const QList<Dic
 }
 
 DictationTokens applyReplacements(const DictationTokens& tokens, const PreparedReplacements& prepared) {
-    if (prepared.list.isEmpty()) {
+    if (prepared.list.empty()) {
         return tokens;
     }
     QStringList lower(tokens.size());
@@ -82,53 +183,52 @@ DictationTokens applyReplacements(const DictationTokens& tokens, const PreparedR
         }
     }
     const auto follows = [&](const PreparedReplacement& p, qsizetype g) {
-        const qsizetype h = p.words.size();
+        const qsizetype h = p.wordCount;
         if (g + h > tokens.size()) {
             return false;
         }
         for (qsizetype k = 0; k < h; ++k) {
-            if (!tokens[g + k].isWord() || (p.caseSensitive ? tokens[g + k].text : lower[g + k]) != p.words[k]) {
+            if (!tokens[g + k].isWord() ||
+                (p.caseSensitive ? tokens[g + k].text : lower[g + k]) != prepared.word(p.firstWord + k)) {
                 return false;
             }
         }
         return true;
     };
     // The position in the list of the first candidate before `limit` that follows at g, else
-    // `limit`; an index holds its positions in ascending order.
-    const auto firstMatch = [&](const QHash<QString, QList<qsizetype>>& index, const QString& word, qsizetype g,
+    // `limit`. A chain holds the positions of its bucket in ascending order; positions of
+    // other first words that share the bucket do not follow.
+    const auto firstMatch = [&](const std::vector<qsizetype>& heads, const QString& word, qsizetype g,
                                 qsizetype limit) {
-        const auto found = index.constFind(word);
-        if (found == index.cend()) {
+        if (heads.empty()) {
             return limit;
         }
-        for (const qsizetype i : *found) {
-            if (i >= limit) {
-                break;
-            }
-            if (follows(prepared.list[i], g)) {
+        for (qsizetype i = heads[bucketOf(heads, word, prepared.seed)]; i >= 0 && i < limit;
+             i = prepared.next[static_cast<size_t>(i)]) {
+            if (follows(prepared.list[static_cast<size_t>(i)], g)) {
                 return i;
             }
         }
         return limit;
     };
-    const qsizetype none = prepared.list.size();
+    const qsizetype none = static_cast<qsizetype>(prepared.list.size());
     DictationTokens out;
     out.reserve(tokens.size());
     qsizetype g = 0;
     while (g < tokens.size()) {
         qsizetype at = none;
         if (tokens[g].isWord()) {
-            at = firstMatch(prepared.byLowerFirstWord, lower[g], g, at);
-            at = firstMatch(prepared.byFirstWord, tokens[g].text, g, at);
+            at = firstMatch(prepared.lowerHeads, lower[g], g, at);
+            at = firstMatch(prepared.exactHeads, tokens[g].text, g, at);
         }
         if (at == none) {
             out.append(tokens[g]);
             ++g;
             continue;
         }
-        const PreparedReplacement& match = prepared.list[at];
+        const PreparedReplacement& match = prepared.list[static_cast<size_t>(at)];
         const qsizetype first = out.size();
-        out.append(match.output);
+        out.append(prepared.outputs[match.output]);
         if (match.adoptsCase && firstIsUpper(tokens[g].text)) {
             for (qsizetype k = first; k < out.size(); ++k) {
                 if (out[k].isWord()) {
@@ -137,7 +237,7 @@ DictationTokens applyReplacements(const DictationTokens& tokens, const PreparedR
                 }
             }
         }
-        g += match.words.size();
+        g += match.wordCount;
     }
     return out;
 }

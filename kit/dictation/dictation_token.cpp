@@ -5,6 +5,7 @@
 #include "kit/foundation/qstring_text.h"
 
 #include <algorithm>
+#include <array>
 
 namespace orbly {
 
@@ -192,17 +193,34 @@ QList<DictationToken> DictationToken::tokenize(QStringView input, const Dictatio
     return out;
 }
 
-std::optional<QStringList> DictationToken::plainWords(QStringView input, const DictationLanguagePack& pack) {
+bool DictationToken::splitsPlainly(QStringView input, const DictationLanguagePack& pack) {
     // Every character that any token rule looks at; list markers all hold one of them too.
-    static const QString special = [] {
-        QString chars = QStringLiteral("\t\n\r\"\u2022*");
+    // ASCII ones in a table, the few others in a list: this runs for every heard phrase of
+    // the dictionary.
+    struct Special {
+        std::array<bool, 128> ascii{};
+        QList<char16_t> other;
+    };
+    static const Special special = [] {
+        Special s;
+        const auto add = [&s](QStringView chars) {
+            for (const QChar c : chars) {
+                if (c.unicode() < s.ascii.size()) {
+                    s.ascii[c.unicode()] = true;
+                } else if (!s.other.contains(c.unicode())) {
+                    s.other.append(c.unicode());
+                }
+            }
+        };
+        add(u"\t\n\r\"\u2022*");
         for (const QSet<QString>* set : {&punctuationSet(), &openingSet(), &closingSet(), &dashSet()}) {
             for (const QString& member : *set) {
-                chars += member;
+                add(member);
             }
         }
-        return chars;
+        return s;
     }();
+    const auto inQuote = [](const QString& quote, QChar unit) { return std::ranges::find(quote, unit) != quote.end(); };
     // Characters that are in composed form whatever stands around them: Latin below the
     // combining marks, basic Greek and Cyrillic letters, CJK ideographs, emoji, ZWJ, VS16.
     const auto composedAlways = [](char32_t c) {
@@ -211,17 +229,17 @@ std::optional<QStringList> DictationToken::plainWords(QStringView input, const D
     };
     bool composedForSure = true;
     for (qsizetype i = 0; i < input.size();) {
-        const QChar unit = input[i];
-        if (special.contains(unit) || pack.openQuote.contains(unit) || pack.closeQuote.contains(unit)) {
-            return std::nullopt;
+        const char16_t unit = input[i].unicode();
+        if (unit < special.ascii.size() ? special.ascii[unit] : special.other.contains(unit)) {
+            return false;
+        }
+        if (inQuote(pack.openQuote, QChar(unit)) || inQuote(pack.closeQuote, QChar(unit))) {
+            return false;
         }
         const char32_t c = text::nextCodePoint(input, i);
         composedForSure = composedForSure && composedAlways(c);
     }
-    if (!composedForSure && text::nfc(input) != input) {
-        return std::nullopt;
-    }
-    return input.toString().split(u' ', Qt::SkipEmptyParts);
+    return composedForSure || text::nfc(input) == input;
 }
 
 QString DictationToken::render(const QList<DictationToken>& tokens) {

@@ -20,9 +20,15 @@ using namespace Qt::StringLiterals;
 // splitting each phrase at every comparison.
 DictationTokens referenceApply(const DictationTokens& tokens, const QList<DictationReplacement>& replacements,
                                const DictationLanguagePack& pack) {
-    QList<DictationStages::PreparedReplacement> prepared;
+    struct Tokenised {
+        QStringList words;  // lower-cased unless case-sensitive
+        DictationTokens output;
+        bool caseSensitive = false;
+        bool adoptsCase = false;
+    };
+    QList<Tokenised> prepared;
     for (const DictationReplacement& r : replacements) {
-        DictationStages::PreparedReplacement p;
+        Tokenised p;
         for (const DictationToken& t : DictationToken::tokenize(r.phrase, pack)) {
             if (t.isWord()) {
                 p.words.append(r.caseSensitive ? t.text : text::lowercased(t.text));
@@ -41,7 +47,7 @@ DictationTokens referenceApply(const DictationTokens& tokens, const QList<Dictat
     DictationTokens out;
     qsizetype g = 0;
     while (g < tokens.size()) {
-        const DictationStages::PreparedReplacement* match = nullptr;
+        const Tokenised* match = nullptr;
         if (tokens[g].isWord()) {
             for (const auto& p : prepared) {
                 const qsizetype h = p.words.size();
