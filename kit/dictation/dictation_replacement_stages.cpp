@@ -25,56 +25,75 @@ QString withFirstUpper(const QString& word) {
 
 bool firstIsUpper(const QString& word) { return QChar::isUpper(detail::firstCodePoint(word)); }
 
-}  // namespace
+// The words of all replacements written into one text, as spans of it.
+class WordWriter {
+public:
+    explicit WordWriter(PreparedReplacements& prepared) : prepared_(prepared) {}
+    ~WordWriter() { prepared_.wordText.truncate(used_); }
+    WordWriter(const WordWriter&) = delete;
+    WordWriter& operator=(const WordWriter&) = delete;
 
-namespace {
-
-// Appends the text's pieces between spaces to the word text, lower-cased code point by code
-// point unless `keepCase` (as text::lowercased and then split at spaces would give them:
-// simple case mapping never makes or removes a space).
-void appendSpaceSeparated(PreparedReplacements& prepared, QStringView phrase, bool keepCase) {
-    qsizetype start = -1;
-    const auto close = [&] {
-        if (start >= 0) {
-            prepared.words.push_back({start, prepared.wordText.size() - start});
-            start = -1;
-        }
-    };
-    for (qsizetype i = 0; i < phrase.size();) {
-        const QChar unit = phrase[i];
-        if (unit == u' ') {
-            close();
-            ++i;
-            continue;
-        }
-        if (start < 0) {
-            start = prepared.wordText.size();
-        }
-        if (keepCase) {
-            prepared.wordText.append(unit);
-            ++i;
-        } else if (unit.unicode() < 0x80) {
-            prepared.wordText.append(unit.unicode() >= u'A' && unit.unicode() <= u'Z'
-                                         ? QChar(static_cast<char16_t>(unit.unicode() + (u'a' - u'A')))
-                                         : unit);
-            ++i;
-        } else {
-            const char32_t c = text::lowercasedCodePoint(text::nextCodePoint(phrase, i));
-            if (QChar::requiresSurrogates(c)) {
-                prepared.wordText.append(QChar(QChar::highSurrogate(c)));
-                prepared.wordText.append(QChar(QChar::lowSurrogate(c)));
+    // The text's pieces between spaces, lower-cased code point by code point unless
+    // `keepCase`: what text::lowercased and then a split at spaces give, as simple case
+    // mapping never makes or removes a space.
+    void spaceSeparated(QStringView phrase, bool keepCase) {
+        // A code unit lower-cases to at most two.
+        QChar* out = room(phrase.size() * 2);
+        qsizetype start = -1;
+        const auto close = [&] {
+            if (start >= 0) {
+                prepared_.words.push_back({start, used_ - start});
+                start = -1;
+            }
+        };
+        for (qsizetype i = 0; i < phrase.size();) {
+            const char16_t unit = phrase[i].unicode();
+            if (unit == u' ') {
+                close();
+                ++i;
+                continue;
+            }
+            if (start < 0) {
+                start = used_;
+            }
+            if (keepCase) {
+                out[used_++] = QChar(unit);
+                ++i;
+            } else if (unit < 0x80) {
+                out[used_++] = QChar(unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + (u'a' - u'A')) : unit);
+                ++i;
             } else {
-                prepared.wordText.append(QChar(static_cast<char16_t>(c)));
+                const char32_t c = text::lowercasedCodePoint(text::nextCodePoint(phrase, i));
+                if (QChar::requiresSurrogates(c)) {
+                    out[used_++] = QChar(QChar::highSurrogate(c));
+                    out[used_++] = QChar(QChar::lowSurrogate(c));
+                } else {
+                    out[used_++] = QChar(static_cast<char16_t>(c));
+                }
             }
         }
+        close();
     }
-    close();
-}
 
-void appendWord(PreparedReplacements& prepared, QStringView word) {
-    prepared.words.push_back({prepared.wordText.size(), word.size()});
-    prepared.wordText.append(word);
-}
+    void word(QStringView word) {
+        QChar* out = room(word.size());
+        std::copy(word.begin(), word.end(), out + used_);
+        prepared_.words.push_back({used_, word.size()});
+        used_ += word.size();
+    }
+
+private:
+    QChar* room(qsizetype units) {
+        QString& text = prepared_.wordText;
+        if (used_ + units > text.size()) {
+            text.resize(std::max(used_ + units, text.size() * 2));
+        }
+        return text.data();
+    }
+
+    PreparedReplacements& prepared_;
+    qsizetype used_ = 0;
+};
 
 // Heads for a power-of-two number of buckets, at least twice the entries; none for none.
 std::vector<qsizetype> emptyHeads(qsizetype entries) {
@@ -88,8 +107,30 @@ std::vector<qsizetype> emptyHeads(qsizetype entries) {
     return std::vector<qsizetype>(buckets, -1);
 }
 
-size_t bucketOf(const std::vector<qsizetype>& heads, QStringView word, size_t seed) {
-    return qHash(word, seed) & (heads.size() - 1);
+// FNV-1a over the code units with a final mix, so the low bits that pick a bucket depend on
+// every bit. Qt's string hash costs several times more, and an index is built for every
+// pipeline from the user's own words.
+size_t bucketOf(const std::vector<qsizetype>& heads, QStringView word) {
+    std::uint64_t h = 0xcbf29ce484222325U;
+    for (const QChar c : word) {
+        h = (h ^ c.unicode()) * 0x100000001b3U;
+    }
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdU;
+    h ^= h >> 33;
+    return static_cast<size_t>(h) & (heads.size() - 1);
+}
+
+// Splitting at spaces gives tokenize's tokens for text that splitsPlainly accepts.
+DictationTokens outputTokens(const QString& written, const DictationLanguagePack& pack) {
+    if (!DictationToken::splitsPlainly(written, pack)) {
+        return DictationToken::tokenize(written, pack);
+    }
+    DictationTokens tokens;
+    for (const QStringView piece : QStringView(written).split(u' ', Qt::SkipEmptyParts)) {
+        tokens.append(DictationToken::word(piece.toString()));
+    }
+    return tokens;
 }
 
 }  // namespace
@@ -98,46 +139,60 @@ PreparedReplacements prepareReplacements(const QList<DictationReplacement>& repl
                                          const DictationLanguagePack& pack) {
     PreparedReplacements prepared;
     prepared.languageCode = pack.code;
-    prepared.seed = QHashSeed::globalSeed();
     std::vector<PreparedReplacement> inOrder;
     inOrder.reserve(static_cast<size_t>(replacements.size()));
     qsizetype phraseUnits = 0;
     for (const DictationReplacement& r : replacements) {
         phraseUnits += r.phrase.size();
     }
-    prepared.wordText.reserve(phraseUnits);
     prepared.words.reserve(static_cast<size_t>(replacements.size()) * 2);
-    // A dictionary writes one form for many heard phrases: tokenise each output once.
+    // A dictionary writes one form for many heard phrases: tokenise each output once. Its
+    // phrases share the written form's string data, so most are found by that alone without
+    // hashing the text.
     QHash<QString, qsizetype> outputIndex;
+    QHash<std::pair<quintptr, qsizetype>, qsizetype> outputByData;
     std::vector<bool> outputIsLower;
+    const auto outputOf = [&](const QString& written) {
+        const std::pair<quintptr, qsizetype> data{reinterpret_cast<quintptr>(written.constData()), written.size()};
+        auto byData = outputByData.constFind(data);
+        if (byData != outputByData.cend()) {
+            return *byData;
+        }
+        auto byText = outputIndex.constFind(written);
+        if (byText == outputIndex.cend()) {
+            byText = outputIndex.insert(written, prepared.outputs.size());
+            prepared.outputs.append(outputTokens(written, pack));
+            outputIsLower.push_back(written == text::lowercased(written));
+        }
+        outputByData.insert(data, *byText);
+        return *byText;
+    };
     qsizetype mostWords = 0;
-    for (const DictationReplacement& r : replacements) {
-        PreparedReplacement p;
-        p.firstWord = static_cast<qsizetype>(prepared.words.size());
-        if (DictationToken::splitsPlainly(r.phrase, pack)) {
-            appendSpaceSeparated(prepared, r.phrase, r.caseSensitive);
-        } else {
-            for (const DictationToken& t : DictationToken::tokenize(r.phrase, pack)) {
-                if (t.isWord()) {
-                    appendWord(prepared, r.caseSensitive ? t.text : text::lowercased(t.text));
+    prepared.wordText.resize(phraseUnits);
+    {
+        WordWriter writer(prepared);
+        for (const DictationReplacement& r : replacements) {
+            PreparedReplacement p;
+            p.firstWord = static_cast<qsizetype>(prepared.words.size());
+            if (DictationToken::splitsPlainly(r.phrase, pack)) {
+                writer.spaceSeparated(r.phrase, r.caseSensitive);
+            } else {
+                for (const DictationToken& t : DictationToken::tokenize(r.phrase, pack)) {
+                    if (t.isWord()) {
+                        writer.word(r.caseSensitive ? t.text : text::lowercased(t.text));
+                    }
                 }
             }
+            p.wordCount = static_cast<qsizetype>(prepared.words.size()) - p.firstWord;
+            if (p.wordCount == 0) {
+                continue;
+            }
+            p.output = outputOf(r.replacement);
+            p.caseSensitive = r.caseSensitive;
+            p.adoptsCase = !r.caseSensitive && outputIsLower[static_cast<size_t>(p.output)];
+            mostWords = std::max(mostWords, p.wordCount);
+            inOrder.push_back(p);
         }
-        p.wordCount = static_cast<qsizetype>(prepared.words.size()) - p.firstWord;
-        if (p.wordCount == 0) {
-            continue;
-        }
-        auto output = outputIndex.constFind(r.replacement);
-        if (output == outputIndex.cend()) {
-            output = outputIndex.insert(r.replacement, prepared.outputs.size());
-            prepared.outputs.append(DictationToken::tokenize(r.replacement, pack));
-            outputIsLower.push_back(r.replacement == text::lowercased(r.replacement));
-        }
-        p.output = *output;
-        p.caseSensitive = r.caseSensitive;
-        p.adoptsCase = !r.caseSensitive && outputIsLower[static_cast<size_t>(*output)];
-        mostWords = std::max(mostWords, p.wordCount);
-        inOrder.push_back(p);
     }
     // Most words first, stable: a counting sort by word count.
     std::vector<size_t> startOf(static_cast<size_t>(mostWords) + 2, 0);
@@ -160,7 +215,7 @@ PreparedReplacements prepareReplacements(const QList<DictationReplacement>& repl
     for (qsizetype i = static_cast<qsizetype>(prepared.list.size()) - 1; i >= 0; --i) {
         const PreparedReplacement& p = prepared.list[static_cast<size_t>(i)];
         std::vector<qsizetype>& heads = p.caseSensitive ? prepared.exactHeads : prepared.lowerHeads;
-        qsizetype& head = heads[bucketOf(heads, prepared.word(p.firstWord), prepared.seed)];
+        qsizetype& head = heads[bucketOf(heads, prepared.word(p.firstWord))];
         prepared.next[static_cast<size_t>(i)] = head;
         head = i;
     }
@@ -203,7 +258,7 @@ DictationTokens applyReplacements(const DictationTokens& tokens, const PreparedR
         if (heads.empty()) {
             return limit;
         }
-        for (qsizetype i = heads[bucketOf(heads, word, prepared.seed)]; i >= 0 && i < limit;
+        for (qsizetype i = heads[bucketOf(heads, word)]; i >= 0 && i < limit;
              i = prepared.next[static_cast<size_t>(i)]) {
             if (follows(prepared.list[static_cast<size_t>(i)], g)) {
                 return i;

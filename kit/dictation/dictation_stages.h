@@ -82,7 +82,6 @@ struct PreparedReplacements {
     std::vector<qsizetype> lowerHeads;
     std::vector<qsizetype> exactHeads;
     std::vector<qsizetype> next;
-    size_t seed = 0;
 
     QStringView word(qsizetype index) const {
         return QStringView(wordText).sliced(words[static_cast<size_t>(index)].offset,

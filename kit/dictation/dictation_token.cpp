@@ -4,6 +4,8 @@
 #include "kit/dictation/dictation_language_pack.h"
 #include "kit/foundation/qstring_text.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <array>
 
@@ -200,6 +202,8 @@ bool DictationToken::splitsPlainly(QStringView input, const DictationLanguagePac
     struct Special {
         std::array<bool, 128> ascii{};
         QList<char16_t> other;
+        char16_t otherLow = 0xFFFF;
+        char16_t otherHigh = 0;
     };
     static const Special special = [] {
         Special s;
@@ -209,6 +213,8 @@ bool DictationToken::splitsPlainly(QStringView input, const DictationLanguagePac
                     s.ascii[c.unicode()] = true;
                 } else if (!s.other.contains(c.unicode())) {
                     s.other.append(c.unicode());
+                    s.otherLow = std::min(s.otherLow, c.unicode());
+                    s.otherHigh = std::max(s.otherHigh, c.unicode());
                 }
             }
         };
@@ -220,7 +226,18 @@ bool DictationToken::splitsPlainly(QStringView input, const DictationLanguagePac
         }
         return s;
     }();
-    const auto inQuote = [](const QString& quote, QChar unit) { return std::ranges::find(quote, unit) != quote.end(); };
+    // The pack's quotes, whatever they hold.
+    std::array<bool, 128> asciiQuote{};
+    QVarLengthArray<char16_t, 8> otherQuote;
+    for (const QString* quote : {&pack.openQuote, &pack.closeQuote}) {
+        for (const QChar c : *quote) {
+            if (c.unicode() < asciiQuote.size()) {
+                asciiQuote[c.unicode()] = true;
+            } else {
+                otherQuote.append(c.unicode());
+            }
+        }
+    }
     // Characters that are in composed form whatever stands around them: Latin below the
     // combining marks, basic Greek and Cyrillic letters, CJK ideographs, emoji, ZWJ, VS16.
     const auto composedAlways = [](char32_t c) {
@@ -230,14 +247,18 @@ bool DictationToken::splitsPlainly(QStringView input, const DictationLanguagePac
     bool composedForSure = true;
     for (qsizetype i = 0; i < input.size();) {
         const char16_t unit = input[i].unicode();
-        if (unit < special.ascii.size() ? special.ascii[unit] : special.other.contains(unit)) {
+        if (unit < special.ascii.size()) {
+            if (special.ascii[unit] || asciiQuote[unit]) {
+                return false;
+            }
+            ++i;
+            continue;
+        }
+        if ((unit >= special.otherLow && unit <= special.otherHigh && special.other.contains(unit)) ||
+            otherQuote.contains(unit)) {
             return false;
         }
-        if (inQuote(pack.openQuote, QChar(unit)) || inQuote(pack.closeQuote, QChar(unit))) {
-            return false;
-        }
-        const char32_t c = text::nextCodePoint(input, i);
-        composedForSure = composedForSure && composedAlways(c);
+        composedForSure = composedAlways(text::nextCodePoint(input, i)) && composedForSure;
     }
     return composedForSure || text::nfc(input) == input;
 }
