@@ -137,6 +137,7 @@ DictationTokens outputTokens(const QString& written, const DictationLanguagePack
 
 PreparedReplacements prepareReplacements(const QList<DictationReplacement>& replacements,
                                          const DictationLanguagePack& pack) {
+    constexpr qsizetype kPrefetchAhead = 8;
     PreparedReplacements prepared;
     prepared.languageCode = pack.code;
     std::vector<PreparedReplacement> inOrder;
@@ -171,7 +172,13 @@ PreparedReplacements prepareReplacements(const QList<DictationReplacement>& repl
     prepared.wordText.resize(phraseUnits);
     {
         WordWriter writer(prepared);
-        for (const DictationReplacement& r : replacements) {
+        for (qsizetype k = 0; k < replacements.size(); ++k) {
+            // The phrases' texts lie all over the heap: reading them waits on memory unless
+            // asked for a few phrases ahead.
+            if (k + kPrefetchAhead < replacements.size()) {
+                __builtin_prefetch(replacements[k + kPrefetchAhead].phrase.constData());
+            }
+            const DictationReplacement& r = replacements[k];
             PreparedReplacement p;
             p.firstWord = static_cast<qsizetype>(prepared.words.size());
             if (DictationToken::splitsPlainly(r.phrase, pack)) {

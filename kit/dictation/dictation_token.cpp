@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 
 namespace orbly {
 
@@ -201,9 +202,8 @@ bool DictationToken::splitsPlainly(QStringView input, const DictationLanguagePac
     // the dictionary.
     struct Special {
         std::array<bool, 128> ascii{};
-        QList<char16_t> other;
-        char16_t otherLow = 0xFFFF;
-        char16_t otherHigh = 0;
+        // The others all lie below U+2100.
+        std::bitset<0x2100> other;
     };
     static const Special special = [] {
         Special s;
@@ -211,10 +211,9 @@ bool DictationToken::splitsPlainly(QStringView input, const DictationLanguagePac
             for (const QChar c : chars) {
                 if (c.unicode() < s.ascii.size()) {
                     s.ascii[c.unicode()] = true;
-                } else if (!s.other.contains(c.unicode())) {
-                    s.other.append(c.unicode());
-                    s.otherLow = std::min(s.otherLow, c.unicode());
-                    s.otherHigh = std::max(s.otherHigh, c.unicode());
+                } else {
+                    Q_ASSERT(c.unicode() < s.other.size());
+                    s.other.set(c.unicode());
                 }
             }
         };
@@ -254,8 +253,7 @@ bool DictationToken::splitsPlainly(QStringView input, const DictationLanguagePac
             ++i;
             continue;
         }
-        if ((unit >= special.otherLow && unit <= special.otherHigh && special.other.contains(unit)) ||
-            otherQuote.contains(unit)) {
+        if ((unit < special.other.size() && special.other.test(unit)) || otherQuote.contains(unit)) {
             return false;
         }
         composedForSure = composedAlways(text::nextCodePoint(input, i)) && composedForSure;
