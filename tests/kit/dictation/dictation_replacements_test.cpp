@@ -102,8 +102,9 @@ struct Generated {
     std::mt19937 random{7};
     const QStringList syllables{u"ka"_s, u"Zoë"_s, u"müll"_s, u"tor"_s, u"café"_s, u"東京"_s, u"Ψυχ"_s, u"ñu"_s,
                                 u"Дом"_s, u"e\u0301"_s, u"😀"_s, u"👩‍👩‍👧"_s, u"ops"_s, u"İst"_s, u"straße"_s,
-                                // The ends of the ASCII capitals, the character before them, a capital past ASCII.
-                                u"AZ@À"_s};
+                                // The ends of the ASCII capitals, the character before them, a capital past ASCII;
+                                // a unit above the surrogates, which code-point order puts below a letter that needs them.
+                                u"AZ@À"_s, u"ｶ"_s, u"𐐨"_s};
     const QStringList marks{u""_s, u""_s, u""_s, u","_s, u"."_s, u"!"_s, u"-x"_s, u"'s"_s, u"\""_s, u"»"_s};
 
     int pick(int most) { return std::uniform_int_distribution<int>(0, most)(random); }
