@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace orbly {
 
@@ -51,19 +52,41 @@ struct CorrectionStep {
 CorrectionStep correctOnce(DictationTokens& tokens, qsizetype start, const DictationLanguagePack& pack);
 
 // --- replacements and dictionary terms
+// One replacement tokenised for a language. Its words are `wordCount` spans of the shared
+// word text from `firstWord` on, lower-cased unless case-sensitive; `output` indexes the
+// shared outputs, as many heard phrases write the same form.
 struct PreparedReplacement {
-    QStringList words;  // lower-cased unless case-sensitive
-    DictationTokens output;
+    qsizetype firstWord = 0;
+    qsizetype wordCount = 0;
+    qsizetype output = 0;
     bool caseSensitive = false;
     bool adoptsCase = false;
 };
 // Replacements tokenised once for a language, most words first (stable), with an index of
 // the positions in `list` by first word, so a run looks only at the candidates of a word.
+// Everything lives in a few flat arrays: a dictionary at its limits holds tens of
+// thousands of phrases, and one allocation per phrase cost more than the work itself.
 struct PreparedReplacements {
+    struct Span {
+        qsizetype offset = 0;
+        qsizetype length = 0;
+    };
     QString languageCode;
-    QList<PreparedReplacement> list;
-    QHash<QString, QList<qsizetype>> byLowerFirstWord;  // case-insensitive ones
-    QHash<QString, QList<qsizetype>> byFirstWord;       // case-sensitive ones
+    std::vector<PreparedReplacement> list;
+    QString wordText;
+    std::vector<Span> words;
+    QList<DictationTokens> outputs;
+    // Chained hash index of first words: a bucket's head position, then each position's next
+    // in the same bucket, ascending; -1 ends a chain. Separate heads for case-insensitive
+    // (lower-cased first word) and case-sensitive replacements; empty heads when none.
+    std::vector<qsizetype> lowerHeads;
+    std::vector<qsizetype> exactHeads;
+    std::vector<qsizetype> next;
+
+    QStringView word(qsizetype index) const {
+        return QStringView(wordText).sliced(words[static_cast<size_t>(index)].offset,
+                                            words[static_cast<size_t>(index)].length);
+    }
 };
 PreparedReplacements prepareReplacements(const QList<DictationReplacement>& replacements,
                                          const DictationLanguagePack& pack);

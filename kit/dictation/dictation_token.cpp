@@ -4,7 +4,11 @@
 #include "kit/dictation/dictation_language_pack.h"
 #include "kit/foundation/qstring_text.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
+#include <array>
+#include <bitset>
 
 namespace orbly {
 
@@ -192,17 +196,47 @@ QList<DictationToken> DictationToken::tokenize(QStringView input, const Dictatio
     return out;
 }
 
-std::optional<QStringList> DictationToken::plainWords(QStringView input, const DictationLanguagePack& pack) {
+bool DictationToken::splitsPlainly(QStringView input, const DictationLanguagePack& pack) {
     // Every character that any token rule looks at; list markers all hold one of them too.
-    static const QString special = [] {
-        QString chars = QStringLiteral("\t\n\r\"\u2022*");
+    // ASCII ones in a table, the few others in a list: this runs for every heard phrase of
+    // the dictionary.
+    struct Special {
+        std::array<bool, 128> ascii{};
+        // The others all lie below U+2100.
+        std::bitset<0x2100> other;
+    };
+    static const Special special = [] {
+        Special s;
+        const auto add = [&s](QStringView chars) {
+            for (const QChar c : chars) {
+                if (c.unicode() < s.ascii.size()) {
+                    s.ascii[c.unicode()] = true;
+                } else {
+                    Q_ASSERT(c.unicode() < s.other.size());
+                    s.other.set(c.unicode());
+                }
+            }
+        };
+        add(u"\t\n\r\"\u2022*");
         for (const QSet<QString>* set : {&punctuationSet(), &openingSet(), &closingSet(), &dashSet()}) {
             for (const QString& member : *set) {
-                chars += member;
+                add(member);
             }
         }
-        return chars;
+        return s;
     }();
+    // The pack's quotes, whatever they hold.
+    std::array<bool, 128> asciiQuote{};
+    QVarLengthArray<char16_t, 8> otherQuote;
+    for (const QString* quote : {&pack.openQuote, &pack.closeQuote}) {
+        for (const QChar c : *quote) {
+            if (c.unicode() < asciiQuote.size()) {
+                asciiQuote[c.unicode()] = true;
+            } else {
+                otherQuote.append(c.unicode());
+            }
+        }
+    }
     // Characters that are in composed form whatever stands around them: Latin below the
     // combining marks, basic Greek and Cyrillic letters, CJK ideographs, emoji, ZWJ, VS16.
     const auto composedAlways = [](char32_t c) {
@@ -211,17 +245,20 @@ std::optional<QStringList> DictationToken::plainWords(QStringView input, const D
     };
     bool composedForSure = true;
     for (qsizetype i = 0; i < input.size();) {
-        const QChar unit = input[i];
-        if (special.contains(unit) || pack.openQuote.contains(unit) || pack.closeQuote.contains(unit)) {
-            return std::nullopt;
+        const char16_t unit = input[i].unicode();
+        if (unit < special.ascii.size()) {
+            if (special.ascii[unit] || asciiQuote[unit]) {
+                return false;
+            }
+            ++i;
+            continue;
         }
-        const char32_t c = text::nextCodePoint(input, i);
-        composedForSure = composedForSure && composedAlways(c);
+        if ((unit < special.other.size() && special.other.test(unit)) || otherQuote.contains(unit)) {
+            return false;
+        }
+        composedForSure = composedAlways(text::nextCodePoint(input, i)) && composedForSure;
     }
-    if (!composedForSure && text::nfc(input) != input) {
-        return std::nullopt;
-    }
-    return input.toString().split(u' ', Qt::SkipEmptyParts);
+    return composedForSure || text::nfc(input) == input;
 }
 
 QString DictationToken::render(const QList<DictationToken>& tokens) {

@@ -41,10 +41,11 @@ struct DictationToken {
     // Splits text into tokens. The text is read in its NFC form, so canonically equivalent
     // spellings give equal tokens. Never fails; blank text gives no tokens.
     static QList<DictationToken> tokenize(QStringView text, const DictationLanguagePack& pack);
-    // The texts of tokenize's tokens when it gives words only and they are the text's
-    // pieces between spaces (no punctuation, quote, bracket, dash, tab or line break, and
-    // already composed); none when tokenize must decide. Much cheaper than tokenize.
-    static std::optional<QStringList> plainWords(QStringView text, const DictationLanguagePack& pack);
+    // True when tokenize gives words only and they are the text's pieces between spaces
+    // (no punctuation, quote, bracket, dash, tab or line break, and already composed);
+    // false when tokenize must decide. Much cheaper than tokenize, and allocates nothing
+    // for text that is plainly composed.
+    static bool splitsPlainly(QStringView text, const DictationLanguagePack& pack);
     // Splits one blank-free chunk; `insideQuote` tracks straight quotes across chunks.
     static QList<DictationToken> tokenizeChunk(QStringView chunk, const DictationLanguagePack& pack,
                                                bool& insideQuote);

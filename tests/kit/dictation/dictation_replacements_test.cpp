@@ -20,9 +20,15 @@ using namespace Qt::StringLiterals;
 // splitting each phrase at every comparison.
 DictationTokens referenceApply(const DictationTokens& tokens, const QList<DictationReplacement>& replacements,
                                const DictationLanguagePack& pack) {
-    QList<DictationStages::PreparedReplacement> prepared;
+    struct Tokenised {
+        QStringList words;  // lower-cased unless case-sensitive
+        DictationTokens output;
+        bool caseSensitive = false;
+        bool adoptsCase = false;
+    };
+    QList<Tokenised> prepared;
     for (const DictationReplacement& r : replacements) {
-        DictationStages::PreparedReplacement p;
+        Tokenised p;
         for (const DictationToken& t : DictationToken::tokenize(r.phrase, pack)) {
             if (t.isWord()) {
                 p.words.append(r.caseSensitive ? t.text : text::lowercased(t.text));
@@ -41,7 +47,7 @@ DictationTokens referenceApply(const DictationTokens& tokens, const QList<Dictat
     DictationTokens out;
     qsizetype g = 0;
     while (g < tokens.size()) {
-        const DictationStages::PreparedReplacement* match = nullptr;
+        const Tokenised* match = nullptr;
         if (tokens[g].isWord()) {
             for (const auto& p : prepared) {
                 const qsizetype h = p.words.size();
@@ -95,7 +101,10 @@ QList<DictationReplacement> referenceRunList(const CompiledDictionary& dictionar
 struct Generated {
     std::mt19937 random{7};
     const QStringList syllables{u"ka"_s, u"Zoë"_s, u"müll"_s, u"tor"_s, u"café"_s, u"東京"_s, u"Ψυχ"_s, u"ñu"_s,
-                                u"Дом"_s, u"e\u0301"_s, u"😀"_s, u"👩‍👩‍👧"_s, u"ops"_s, u"İst"_s, u"straße"_s};
+                                u"Дом"_s, u"e\u0301"_s, u"😀"_s, u"👩‍👩‍👧"_s, u"ops"_s, u"İst"_s, u"straße"_s,
+                                // The ends of the ASCII capitals, the character before them, a capital past ASCII;
+                                // a unit above the surrogates, which code-point order puts below a letter that needs them.
+                                u"AZ@À"_s, u"ｶ"_s, u"𐐨"_s};
     const QStringList marks{u""_s, u""_s, u""_s, u","_s, u"."_s, u"!"_s, u"-x"_s, u"'s"_s, u"\""_s, u"»"_s};
 
     int pick(int most) { return std::uniform_int_distribution<int>(0, most)(random); }

@@ -109,5 +109,38 @@ TEST(DictationToken, SentenceEnds) {
     EXPECT_FALSE(T::isSentenceEnd(T::word("Dr.")));
 }
 
+// The quick check stands in for tokenize on every heard phrase of a dictionary, so it must
+// refuse every character a token rule looks at, the pack's own quotes and text that is not
+// composed; what it accepts tokenises to exactly its pieces between spaces.
+TEST(DictationToken, SplitsPlainlyOnlyWhatTokenizeSplitsAtSpaces) {
+    auto pack = DictationLanguagePack::english();
+    pack.openQuote = QStringLiteral("\u2039");
+    pack.closeQuote = QStringLiteral("~");
+    QStringList refused{"\t", "\n", "\r", "\"", "\u2022", "*", "\u2039", "~", "e\u0301", "\u1100\u1161"};
+    for (const QSet<QString>& marks : {T::punctuationCharacters(), T::openingCharacters(), T::closingCharacters(),
+                                       T::dashes()}) {
+        refused.append(marks.values());
+    }
+    for (const QString& mark : refused) {
+        EXPECT_FALSE(T::splitsPlainly(QStringLiteral("ab ") + mark + QStringLiteral("cd"), pack))
+            << mark.toStdString();
+    }
+
+    const QStringList plain{"hello world",
+                            "  Zo\u00EB  \u03A8\u03C5\u03C7 \u6771\u4EAC \U0001F600 ",
+                            "\u0130stanbul stra\u00DFe \u0414\u043E\u043C",
+                            "\uD55C\uAD6D \uFB01le",
+                            "non\u00A0breaking",
+                            "\U0001F469\u200D\U0001F469\u200D\U0001F467 x"};
+    for (const QString& text : plain) {
+        EXPECT_TRUE(T::splitsPlainly(text, pack)) << text.toStdString();
+        DictationTokens pieces;
+        for (const QString& piece : text.split(u' ', Qt::SkipEmptyParts)) {
+            pieces.append(T::word(piece));
+        }
+        EXPECT_EQ(T::tokenize(text, pack), pieces) << text.toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace orbly
