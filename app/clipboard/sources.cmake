@@ -1,12 +1,17 @@
 # The clipboard: the service on the desktop's clipboard, its image work and the paster.
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/clipboard_service.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/clipboard_images.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/clipboard_images_recognition.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/clipboard_paster.cpp)
 
 # Text recognition in copied images: libtesseract with the English model.
 pkg_check_modules(ORBLY_TESSERACT REQUIRED IMPORTED_TARGET GLOBAL tesseract)
 # Its OpenMP runtime (libgomp) is held to one thread per recognition.
 cmake_language(DEFER CALL target_link_libraries orbly_clipboard PUBLIC PkgConfig::ORBLY_TESSERACT gomp)
+# Text recognition in copied images runs in a helper program (libtesseract with the English
+# model); whatever builds the app builds the helper.
+add_subdirectory(${CMAKE_CURRENT_LIST_DIR}/text_recognizer)
+cmake_language(DEFER CALL add_dependencies orbly_app_core orbly-text-recognizer)
 # The clipboard tab, its cards and the settings rows: view models and their views.
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/clipboard_view_rules.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/clipboard_view_models.cpp)

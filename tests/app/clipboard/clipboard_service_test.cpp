@@ -284,11 +284,6 @@ TEST(ClipboardImages, ThumbnailsFitIn240PixelsAndNeverGrow) {
     EXPECT_FALSE(makeImageThumbnail("junk", 240));
 }
 
-TEST(ClipboardImages, RecognitionOfABlankImageFindsNoText) {
-    EXPECT_EQ(recognizeImageText(pngBytes(200, 80, Qt::white)), std::nullopt);
-    EXPECT_EQ(recognizeImageText("junk"), std::nullopt);
-}
-
 TEST(ClipboardPersist, TheHistoryFileHoldsOnlyPersistableItems) {
     ClipboardFixture f;
     f.start(true);

@@ -11,6 +11,7 @@
 //                         copyback <index>, clearsecret <index>, pick <index> (an Alt-click)
 //                       each answered with "ok" (or "failed").
 // Settings live in memory; nothing is written to disk but the sandbox's data folder.
+#include "app/clipboard/clipboard_images.h"
 #include "app/clipboard/clipboard_service.h"
 #include "kit/foundation/settings_store.h"
 #include "kit/notch/orbly_defaults.h"
@@ -65,6 +66,10 @@ int host() {
     settings.registerDefaults(OrblyDefaults::registrationDefaults());
     AppClipboardService::Environment env{*clipboard, workspace, events, keys, settings};
     env.homeDirectory = QDir::homePath();
+    // This tool lives in tests/bin, not beside the app: the build's helper reads the images.
+    env.recognize = [](const QByteArray& bytes) {
+        return runTextRecognizer(QStringLiteral(ORBLY_TEXT_RECOGNIZER), bytes);
+    };
     AppClipboardService service(std::move(env));
     service.applyPreferences(true, false, ClipboardRetention::day, true);
     say(service.isPolling() ? QStringLiteral("ready") : QStringLiteral("unavailable"));
