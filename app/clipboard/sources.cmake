@@ -4,10 +4,6 @@ list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/clipboard_images.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/clipboard_images_recognition.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/clipboard_paster.cpp)
 
-# Text recognition in copied images: libtesseract with the English model.
-pkg_check_modules(ORBLY_TESSERACT REQUIRED IMPORTED_TARGET GLOBAL tesseract)
-# Its OpenMP runtime (libgomp) is held to one thread per recognition.
-cmake_language(DEFER CALL target_link_libraries orbly_clipboard PUBLIC PkgConfig::ORBLY_TESSERACT gomp)
 # Text recognition in copied images runs in a helper program (libtesseract with the English
 # model); whatever builds the app builds the helper.
 add_subdirectory(${CMAKE_CURRENT_LIST_DIR}/text_recognizer)

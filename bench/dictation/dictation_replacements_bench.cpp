@@ -8,6 +8,8 @@
 #include "kit/dictation/dictation_stages.h"
 #include "kit/dictation/dictation_text_pipeline.h"
 
+#include "bench/dictation/generated_words.h"
+
 #include <benchmark/benchmark.h>
 
 namespace orbly {
@@ -15,16 +17,8 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-const QStringList kSyllables{u"ka"_s, u"zoë"_s, u"müll"_s, u"tor"_s, u"café"_s, u"lin"_s, u"東京"_s,
-                             u"ri"_s,  u"ñu"_s,  u"dev"_s,  u"ops"_s, u"Ψ"_s,    u"bé"_s,  u"x"_s};
-
 QString word(int n) {
-    QString text;
-    do {
-        text += kSyllables[n % kSyllables.size()];
-        n /= kSyllables.size();
-    } while (n > 0);
-    return text;
+    return bench::generatedWord(n);
 }
 
 QString spokenForm(int entry, int form) {

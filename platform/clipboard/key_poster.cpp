@@ -30,6 +30,13 @@ void fakeKey(xcb_connection_t* c, std::uint8_t type, xcb_keycode_t keycode) {
 }
 
 // Asks the window manager, as a tool acting for the user, to bring the window to the front.
+// Nothing when the window is gone.
+XcbPointer<xcb_get_window_attributes_reply_t> windowAttributes(X11Connection& x, xcb_window_t window) {
+    xcb_connection_t* c = x.get();
+    return XcbPointer<xcb_get_window_attributes_reply_t>(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
+}
+
 void requestActivation(X11Connection& x, xcb_window_t window) {
     xcb_connection_t* c = x.get();
     xcb_client_message_event_t message{};
@@ -147,9 +154,7 @@ bool X11KeyPoster::activateWindow(std::uint32_t window) {
     if (!x || window == XCB_WINDOW_NONE) {
         return false;
     }
-    xcb_connection_t* c = x->get();
-    XcbPointer<xcb_get_window_attributes_reply_t> attributes(
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
+    const auto attributes = windowAttributes(*x, window);
     if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) {
         return false;
     }
@@ -169,10 +174,7 @@ bool X11KeyPoster::windowExists(std::uint32_t window) {
     if (!x || window == XCB_WINDOW_NONE) {
         return false;
     }
-    xcb_connection_t* c = x->get();
-    XcbPointer<xcb_get_window_attributes_reply_t> attributes(
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
-    return attributes != nullptr;
+    return windowAttributes(*x, window) != nullptr;
 }
 
 }  // namespace orbly::platform
