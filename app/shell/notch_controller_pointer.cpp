@@ -4,6 +4,7 @@
 #include "app/shell/activity_hit_zones.h"
 #include "app/shell/notch_look.h"
 #include "app/shell/notch_panel.h"
+#include "app/shell/panel_keyboard.h"
 #include "kit/foundation/clock.h"
 #include "platform/input/drag_pasteboard.h"
 #include "platform/input/pointer_monitor.h"
@@ -284,6 +285,14 @@ void NotchController::handlePress(const NotchGeometry& geometry, bool inside, Po
     jiggle_.reset();
     const NotchPresentation presentation = machine_.presentation();
     const bool belowNotch = presentation == NotchPresentation::earPeek && point.y < geometry.notchRect.minY();
+    // Off the open panel's surface (its buttons' zones count as on it): the press may
+    // close a panel that has the keyboard.
+    if (presentation == NotchPresentation::expanded && !geometry.contains(point, presentation, model_->earsVisible())) {
+        if (PanelKeyboard* keyboard = env_.actions.keyboard()) {
+            keyboard->pressOutside(env_.screens.coordinates().toDesktop(point));
+        }
+        return;
+    }
     if (!inside || machine_.isOpen() || belowNotch) {
         return;
     }

@@ -9,7 +9,12 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QQuickItem>
+#include <QWindow>
+
+#include <cmath>
+#include <utility>
 
 namespace orbly {
 
@@ -28,6 +33,12 @@ bool isComposing(const NotchPanel& panel) {
     return preedit.isValid() && !preedit.toString().isEmpty();
 }
 
+// The window manager manages the window: a click into it takes the keyboard as into
+// another program's window would.
+bool isManaged(const QWindow& window) {
+    const Qt::WindowType type = window.type();
+    return !(window.flags() & Qt::BypassWindowManagerHint) && (type == Qt::Window || type == Qt::Dialog);
+}
 
 }  // namespace
 
@@ -55,6 +66,13 @@ bool PanelKeyboard::eventFilter(QObject* watched, QEvent* event) {
         }
         return false;
     }
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto* window = qobject_cast<QWindow*>(watched);
+        if (window && window->type() == Qt::Popup) {
+            popupPress_ = static_cast<const QMouseEvent*>(event)->globalPosition();
+        }
+        return false;
+    }
     if (event->type() != QEvent::KeyPress) {
         return false;
     }
@@ -71,6 +89,42 @@ bool PanelKeyboard::closePanel() {
     qCDebug(lcNotch) << "the panel closes: the keyboard goes to another window";
     host->dismiss();
     return true;
+}
+
+bool PanelKeyboard::pressOutside(QPointF desktopPoint) {
+    // The app hears of a press on its own connection and the monitor on another, in no
+    // fixed order: a press that closed a popup (Qt closes one on a press outside it) is
+    // known by its position once the popup is gone.
+    const std::optional<QPointF> popupPress = std::exchange(popupPress_, std::nullopt);
+    NotchActions* actions = actions_;
+    NotchHost* host = actions ? actions->host() : nullptr;
+    NotchPanel* panel = host ? host->panel() : nullptr;
+    if (!panel || !panel->isKey()) {
+        return false;
+    }
+    if (popupPress && std::abs(popupPress->x() - desktopPoint.x()) <= 2 &&
+        std::abs(popupPress->y() - desktopPoint.y()) <= 2) {
+        return false;
+    }
+    // The panel stays for a press that is the app's own: while a popup of it is open (a
+    // menu, a combo box's list), the press closes or picks in that; on another of its
+    // windows the window manager does not manage (a tooltip, an overlay), it belongs to
+    // what the panel shows. A window the window manager manages, such as the settings
+    // window, takes the keyboard on a click like another program's window: the panel
+    // closes, as that focus change would close it.
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (window == panel || !window->isVisible()) {
+            continue;
+        }
+        if (window->type() == Qt::Popup) {
+            return false;
+        }
+        if (!isManaged(*window) && !(window->flags() & Qt::WindowTransparentForInput) &&
+            window->frameGeometry().contains(desktopPoint.toPoint())) {
+            return false;
+        }
+    }
+    return closePanel();
 }
 
 bool PanelKeyboard::handleKeyPress(QObject* target, const QKeyEvent& event) {

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QObject>
+#include <QPointF>
 #include <QPointer>
+
+#include <optional>
 
 class QKeyEvent;
 class QQuickItem;
@@ -30,6 +33,13 @@ public:
     // shown, which it would cover); false when it was not open.
     bool closePanel();
 
+    // A left press outside the notch, at a point in desktop coordinates, seen by the
+    // pointer monitor: while the open, expanded panel has the keyboard it closes as on
+    // Escape, unless the press is the app's own (see the definition); true when it closed.
+    // Some window managers keep counting the window the keyboard came from as focused, so
+    // a click back into it moves no keyboard and brings no FocusOut.
+    bool pressOutside(QPointF desktopPoint);
+
     // After the delay, while the panel still has the keyboard: the text cursor goes to
     // the panel's first visible, editable text field.
     void focusTextField(double delay);
@@ -41,6 +51,8 @@ protected:
 
 private:
     QPointer<NotchActions> actions_;
+    // Where the app's last press into a popup was, until the monitor reports a press.
+    std::optional<QPointF> popupPress_;
 };
 
 }  // namespace orbly

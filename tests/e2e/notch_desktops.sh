@@ -161,27 +161,29 @@ n=$(log_lines)
 xdotool mousemove $xterm_centre click 1
 if [ "$config" = none ]; then
     # Without a window manager a window gets the keyboard only by asking for it, which an
-    # xterm does not do on a click: the keyboard stays in the panel, and the panel open.
-    # A program that asks for the keyboard takes it as the click would elsewhere.
-    [ "$(focus)" = "$((panel))" ] || fail "a click moved the keyboard where no window manager runs"
+    # xterm does not do on a click: the press off the panel closes it, and the keyboard
+    # goes back to the window that had it. A program that asks for the keyboard takes it
+    # as the click would elsewhere.
+    wait_for_log "presentation collapsed" 30 "$n" || fail "a click off the panel did not close it"
+    wait_until '[ "$(focus)" = "$cover" ]' 30 || fail "the keyboard did not go back to $cover, $(focus) has it"
     xdotool windowfocus "$xterm"
 fi
 wait_until '[ "$(focus)" = "$xterm" ]' 30 || fail "the xterm did not get the keyboard, $(focus) has it"
 wait_for_log "presentation collapsed" 30 "$n" || fail "the panel stayed open after the keyboard went to the xterm"
 xdotool type --delay 50 abc && xdotool key Return
 wait_until "grep -qx abc '$E2E_DIR/xterm.txt'" 30 || fail "keys typed after the click did not reach the xterm"
-# Openbox gives the keyboard on every click: back in the xterm that had the keyboard
-# before the hot key, a click into it closes the panel too.
-if [ "${config%%-*}" = openbox ]; then
-    n=$(log_lines)
-    xdotool key ctrl+alt+n
-    wait_for_log "presentation expanded" 30 "$n" || fail "the hot key did not open the panel from the xterm"
-    wait_until '[ "$(focus)" = "$((panel))" ]' 30 || fail "the panel did not take the keyboard from the xterm"
-    n=$(log_lines)
-    xdotool mousemove $xterm_centre click 1
-    wait_until '[ "$(focus)" = "$xterm" ]' 30 || fail "a click did not give the keyboard back to the xterm"
-    wait_for_log "presentation collapsed" 30 "$n" || fail "the panel stayed open after a click into the window it came from"
-fi
+# Back in the xterm that had the keyboard before the hot key, a click into it closes the
+# panel too. Openbox gives the keyboard on every click; xfwm4 still counts the xterm
+# focused and moves nothing, and without a window manager nothing moves it either: there
+# the press itself closes the panel, which gives the keyboard back.
+n=$(log_lines)
+xdotool key ctrl+alt+n
+wait_for_log "presentation expanded" 30 "$n" || fail "the hot key did not open the panel from the xterm"
+wait_until '[ "$(focus)" = "$((panel))" ]' 30 || fail "the panel did not take the keyboard from the xterm"
+n=$(log_lines)
+xdotool mousemove $xterm_centre click 1
+wait_for_log "presentation collapsed" 30 "$n" || fail "the panel stayed open after a click into the window it came from"
+wait_until '[ "$(focus)" = "$xterm" ]' 30 || fail "a click did not give the keyboard back to the xterm, $(focus) has it"
 kill "$XTERM_PID"
 wait "$XTERM_PID" 2>/dev/null
 XTERM_PID=

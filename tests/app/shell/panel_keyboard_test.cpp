@@ -7,10 +7,12 @@
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -212,6 +214,104 @@ TEST_F(PanelKeys, ClosingForAnotherWindowClosesOnlyAnOpenPanel) {
     EXPECT_TRUE(f.actions.keyboard()->closePanel());
     EXPECT_FALSE(c().isOpen());
     EXPECT_FALSE(f.actions.keyboard()->closePanel());
+}
+
+
+// A left press seen by the pointer monitor while the panel is open. Model points: the
+// panel's surface around the top centre of the 1920 × 1080 display; (100, 100) is far
+// off it, at (100, 980) on the desktop.
+constexpr Point onPanel{960, 1060};
+constexpr Point offPanel{100, 100};
+const QRect aroundOffPanel{50, 930, 100, 100};
+
+class PanelPresses : public PanelKeys {
+protected:
+    void press(Point p) {
+        f.pointer.sendPointerEvent(platform::PointerEventType::leftMouseDown, p);
+        f.pointer.sendPointerEvent(platform::PointerEventType::leftMouseUp, p);
+    }
+    // Opens the panel with the keyboard again: the test platform gives the keyboard to
+    // every window it shows, which closes the panel.
+    void reopen() {
+        c().open(std::nullopt, true);
+        panel()->requestActivate();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return panel()->isActive(); }, 5000));
+        ASSERT_EQ(c().model().presentation(), NotchPresentation::expanded);
+    }
+};
+
+// Some window managers leave the keyboard with the panel when a click goes back into the
+// window it came from: the press itself closes a panel that has the keyboard.
+TEST_F(PanelPresses, APressOffThePanelClosesOnlyAPanelThatHasTheKeyboard) {
+    press(onPanel);
+    EXPECT_TRUE(c().isOpen());
+    press(offPanel);
+    EXPECT_FALSE(c().isOpen());
+
+    // Opened without the keyboard (as hovering opens it): the pointer's moves decide.
+    QWindow other;
+    other.setGeometry(1500, 500, 100, 100);
+    other.show();
+    other.requestActivate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other.isActive(); }, 5000));
+    c().open(std::nullopt, false);
+    ASSERT_EQ(c().model().presentation(), NotchPresentation::expanded);
+    ASSERT_FALSE(panel()->isKey());
+    press(offPanel);
+    EXPECT_TRUE(c().isOpen());
+}
+
+// Another window of the app at the press, or open anywhere for a popup: only the
+// window manager's own windows (the settings window) let the press close the panel.
+TEST_F(PanelPresses, APressOnTheAppsOwnWindowsKeepsThePanel) {
+    struct Case {
+        const char* name;
+        Qt::WindowFlags flags;
+        QRect geometry;
+        bool closes;
+    };
+    const QRect elsewhere{1500, 500, 100, 100};
+    for (const Case& k : {Case{"a popup elsewhere", Qt::Popup, elsewhere, false},
+                          Case{"a tooltip at the press", Qt::ToolTip, aroundOffPanel, false},
+                          Case{"a tooltip elsewhere", Qt::ToolTip, elsewhere, true},
+                          Case{"an overlay at the press", Qt::Tool | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint,
+                               aroundOffPanel, false},
+                          Case{"a click-through overlay at the press",
+                               Qt::Tool | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint |
+                                   Qt::WindowTransparentForInput,
+                               aroundOffPanel, true},
+                          Case{"a managed window at the press", Qt::Window, aroundOffPanel, true}}) {
+        SCOPED_TRACE(k.name);
+        QWindow other;
+        other.setFlags(k.flags);
+        other.setGeometry(k.geometry);
+        other.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+        reopen();
+        press(offPanel);
+        EXPECT_EQ(c().isOpen(), !k.closes);
+        other.hide();
+    }
+}
+
+// Qt closes a popup on a press outside it, and the monitor can report that press after
+// the popup is gone: the press is still the popup's, the next one the panel's.
+TEST_F(PanelPresses, APressThatClosedAPopupKeepsThePanel) {
+    QWindow popup;
+    popup.setFlags(Qt::Popup);
+    popup.setGeometry(1500, 500, 100, 100);
+    popup.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&popup));
+    const QPointF at(100, 980);
+    QMouseEvent pressed(QEvent::MouseButtonPress, popup.mapFromGlobal(at), at, Qt::LeftButton, Qt::LeftButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(&popup, &pressed);
+    popup.hide();
+    reopen();
+    press(offPanel);
+    EXPECT_TRUE(c().isOpen());
+    press(offPanel);
+    EXPECT_FALSE(c().isOpen());
 }
 
 }  // namespace
