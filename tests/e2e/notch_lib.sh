@@ -37,7 +37,15 @@ stop_orbly() {
 
 # The notch panel's X window (the one with the app's class), or nothing.
 panel_window() {
-    xwininfo -root -tree | awk '/\("Orbly" "Orbly"\)/ {print $1; exit}'
+    # xwininfo gives up on the whole tree when a window goes away while it walks it (the
+    # app's short-lived windows come and go): walk it again.
+    local tree tries=0
+    until tree=$(xwininfo -root -tree 2>/dev/null); do
+        tries=$((tries + 1))
+        [ "$tries" -lt 20 ] || return 0
+        sleep 0.05
+    done
+    awk '/\("Orbly" "Orbly"\)/ {print $1; exit}' <<<"$tree"
 }
 
 # "x y width height map-state override-redirect depth" of a window. Without an id xwininfo
