@@ -42,7 +42,13 @@ constexpr std::string_view kLogCategory = "foundation";
 
 }  // namespace
 
-struct SerialQueue::State {
+namespace {
+// The state of the queue whose thread this is: a queue's thread changes as it ends and
+// restarts, so its identity cannot tell.
+thread_local const void* currentQueue = nullptr;
+}  // namespace
+
+struct SerialQueue::State : std::enable_shared_from_this<SerialQueue::State> {
     // Nested rather than in an anonymous namespace: State has external linkage.
     // A sync caller's wait; it lives on that caller's stack until finished is set.
     struct SyncWait {
@@ -60,9 +66,9 @@ struct SerialQueue::State {
 
     const std::string label;
     const std::shared_ptr<const Clock> clock;
-    std::thread thread;
-
     std::mutex mutex;
+    std::thread thread;       // the running worker, or the last one, which has ended
+    bool workerAlive = false;
     std::condition_variable_any wake;   // the worker: new task, stop, clock moved
     std::condition_variable progress;   // sync and idle waiters: a task ended, queue idle
     std::map<Key, Entry> tasks;
@@ -98,28 +104,41 @@ struct SerialQueue::State {
         }
         const Key key{clock->uptime() + normalizedDelay(delay), nextSequence++};
         tasks.emplace(key, Entry{std::move(task), sync});
-        wake.notify_one();
+        std::thread ended;
+        if (workerAlive) {
+            wake.notify_one();
+        } else {
+            ended = std::exchange(thread, std::thread(&SerialQueue::run, shared_from_this()));
+            workerAlive = true;
+        }
+        lock.unlock();
+        if (ended.joinable()) {
+            ended.join();  // it has left its loop; only its return is left
+        }
         return key;
     }
 };
 
 SerialQueue::SerialQueue(std::string label, std::shared_ptr<const Clock> clock)
-    : state_(std::make_shared<State>(std::move(label), clock ? std::move(clock) : SystemClock::shared())) {
-    state_->thread = std::thread(&SerialQueue::run, state_);
-}
+    : state_(std::make_shared<State>(std::move(label), clock ? std::move(clock) : SystemClock::shared())) {}
 
 SerialQueue::~SerialQueue() {
+    std::thread worker;
     {
         std::lock_guard guard(state_->mutex);
         state_->stopping = true;
         state_->stopUptime = state_->clock->uptime();
         state_->wake.notify_all();
+        worker = std::move(state_->thread);
+    }
+    if (!worker.joinable()) {
+        return;
     }
     if (isCurrent()) {
         // Called from one of our own tasks: the thread finishes the drain by itself.
-        state_->thread.detach();
+        worker.detach();
     } else {
-        state_->thread.join();
+        worker.join();
     }
 }
 
@@ -128,7 +147,7 @@ const std::string& SerialQueue::label() const {
 }
 
 bool SerialQueue::isCurrent() const {
-    return std::this_thread::get_id() == state_->thread.get_id();
+    return currentQueue == state_.get();
 }
 
 void SerialQueue::async(Task task) {
@@ -188,15 +207,21 @@ bool SerialQueue::Token::cancel() {
 void SerialQueue::run(std::shared_ptr<State> state) {
     const std::string name = threadName(state->label);
     pthread_setname_np(pthread_self(), name.c_str());
+    currentQueue = state.get();
 
     std::unique_lock lock(state->mutex);
+    double idleSince = state->clock->uptime();
     for (;;) {
         if (state->tasks.empty()) {
             if (state->stopping) {
                 break;
             }
             state->progress.notify_all();
-            state->wake.wait(lock);
+            const double exitAt = idleSince + SerialQueue::kIdleExit;
+            if (state->clock->uptime() >= exitAt) {
+                break;  // the next task starts a new thread
+            }
+            state->clock->waitUntil(state->wake, lock, exitAt);
             continue;
         }
         const auto first = state->tasks.begin();
@@ -217,6 +242,7 @@ void SerialQueue::run(std::shared_ptr<State> state) {
         entry.task = nullptr;  // captures go before the next task starts, outside the lock
         lock.lock();
         state->running = false;
+        idleSince = state->clock->uptime();
         if (entry.sync) {
             entry.sync->ran = true;
             entry.sync->finished = true;
@@ -224,7 +250,8 @@ void SerialQueue::run(std::shared_ptr<State> state) {
         state->progress.notify_all();
     }
 
-    // Destruction: whatever is left was not due when it began.
+    state->workerAlive = false;
+    // Destruction: whatever is left was not due when it began (nothing is left on an idle end).
     auto dropped = std::move(state->tasks);
     state->tasks.clear();
     for (auto& [key, entry] : dropped) {
@@ -235,6 +262,7 @@ void SerialQueue::run(std::shared_ptr<State> state) {
     state->progress.notify_all();
     lock.unlock();
     dropped.clear();
+    currentQueue = nullptr;
 }
 
 }  // namespace orbly

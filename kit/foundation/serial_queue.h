@@ -9,11 +9,17 @@
 
 namespace orbly {
 
-// One named thread that runs tasks one at a time. Every task has a deadline on the
+// Runs tasks one at a time on a named thread of its own. Every task has a deadline on the
 // clock's uptime (now for async, now + delay for asyncAfter); tasks run in deadline
 // order, ties in submission order, so a task submitted now runs after every task that
 // was already due. Time comes from the injected clock: with a ManualClock, delayed
 // tasks run when the test advances it, without real sleeping.
+//
+// The thread starts with the first task and ends once the queue has had nothing queued
+// for kIdleExit seconds of the clock's uptime; the next task starts a new one. A queue
+// that is seldom used so holds no thread while idle. A task must therefore not count on
+// one thread across tasks (thread-locals may be gone, a QObject created in a task has no
+// event loop to keep); isCurrent and sync's refusal hold on whichever thread runs it.
 //
 // A task that throws is logged (category "foundation") and the queue carries on.
 //
@@ -32,6 +38,9 @@ public:
 
     // Longer delays are cut to this (about 31 years): a deadline never overflows.
     static constexpr double kMaxDelay = 1.0e9;
+
+    // How long the thread outlives the queue's last task.
+    static constexpr double kIdleExit = 5.0;
 
     // A handle to one delayed task. Copies refer to the same task; an empty token, and
     // any token once its task has run, been cancelled or dropped, cancels nothing.

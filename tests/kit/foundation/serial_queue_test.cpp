@@ -10,6 +10,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -397,6 +399,76 @@ TEST(SerialQueue, NamesItsThreadAfterTheLabelsTail) {
         }));
         EXPECT_EQ(name, c.thread);
     }
+}
+
+// Threads of this process named `name` (/proc/self/task/*/comm).
+int threadsNamed(const std::string& name) {
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string line;
+        if (std::getline(comm, line) && line == name) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+// Bounded: a thread that should end but never does fails rather than hangs.
+bool threadEnds(const std::string& name) {
+    for (int i = 0; i < 10000; ++i) {
+        if (threadsNamed(name) == 0) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+// An idle queue holds no thread: it starts with the first task, ends once the queue has
+// been empty for kIdleExit, and a later task starts another that is the queue's own just
+// the same (order kept, sync from inside refused).
+TEST_F(SerialQueueTest, HoldsAThreadOnlyWhileItHasWork) {
+    const std::string name = "vana.orbly.test";  // the label's last 15 bytes
+    EXPECT_EQ(threadsNamed(name), 0);
+
+    int running = -1;
+    ASSERT_TRUE(queue->sync([&] { running = threadsNamed(name); }));
+    EXPECT_EQ(running, 1);
+
+    clock->advance(SerialQueue::kIdleExit);
+    ASSERT_TRUE(threadEnds(name));
+    EXPECT_FALSE(queue->isCurrent());
+
+    bool current = false;
+    bool nestedSync = true;
+    queue->async(record("a"));
+    queue->async([&] {
+        current = queue->isCurrent();
+        nestedSync = queue->sync([] {});
+        running = threadsNamed(name);
+    });
+    queue->async(record("b"));
+    ASSERT_TRUE(queue->waitUntilIdle());
+    EXPECT_EQ(trace.names(), (Names{"a", "b"}));
+    EXPECT_TRUE(current);
+    EXPECT_FALSE(nestedSync);
+    EXPECT_EQ(running, 1);
+}
+
+// A delayed task keeps the thread past the idle period; it runs when due, and the thread
+// ends only after it.
+TEST_F(SerialQueueTest, KeepsItsThreadForAPendingDelayedTask) {
+    const std::string name = "vana.orbly.test";
+    Flag ran;
+    queue->asyncAfter(10 * SerialQueue::kIdleExit, [&] { ran.set(); });
+    ASSERT_TRUE(queue->sync([] {}));  // the thread has named itself
+    clock->advance(2 * SerialQueue::kIdleExit);
+    EXPECT_EQ(threadsNamed(name), 1);
+    clock->advance(8 * SerialQueue::kIdleExit);
+    ASSERT_TRUE(ran.waitFor(std::chrono::seconds(30)));
+    clock->advance(SerialQueue::kIdleExit);
+    EXPECT_TRUE(threadEnds(name));
 }
 
 // Submissions from several threads: each thread's tasks keep their order, none is lost,
