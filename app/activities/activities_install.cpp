@@ -3,7 +3,6 @@
 #include "app/activities/activity_view_models.h"
 #include "app/activities/app_live_activity_center.h"
 #include "app/activities/audio_mic_mute_controller.h"
-#include "app/activities/audio_output_service.h"
 #include "app/activities/audio_volume_monitor.h"
 #include "app/activities/bluez_bluetooth_monitor.h"
 #include "app/activities/device_privacy_monitor.h"
@@ -45,7 +44,6 @@ void install(FeatureContext& context) {
             return std::make_unique<UDisksDriveMonitor>(QDBusConnection::systemBus(), std::move(drives));
         };
         platform::AudioObjects& audio = platform.audio();
-        AudioOutputService::useObjects(audio);
         monitors.volume = [&audio] { return std::make_unique<AudioVolumeMonitor>(audio); };
         platform::CaptureDevices& cameras = platform.cameras();
         monitors.privacy = [&audio, &cameras] { return std::make_unique<DevicePrivacyMonitor>(audio, cameras); };

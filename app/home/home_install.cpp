@@ -1,6 +1,7 @@
 #include "app/home/home_install.h"
 
 #include "app/home/app_now_playing_service.h"
+#include "app/home/audio_output_service.h"
 #include "app/home/clock_view_model.h"
 #include "app/home/keep_awake_controls.h"
 #include "app/home/keep_awake_service.h"
@@ -23,6 +24,8 @@ void install(FeatureContext& context) {
     context.qmlTypes.push_back(registerPanelHomeQmlTypes);
     context.services[ServiceSlot::nowPlaying] = [&context](NotchServices& services) {
         platform::Platform& platform = context.platform;
+        // The card's output picker lists the platform's devices.
+        AudioOutputService::useObjects(platform.audio());
         services.nowPlaying = makeNowPlayingService(platform.mpris(), platform.installedApps(),
                                                     platform.systemEvents(), platform.settings(), context.clock);
     };
