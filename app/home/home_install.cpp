@@ -9,6 +9,7 @@
 #include "app/home/mirror_setup.h"
 #include "app/home/now_playing_card_item.h"
 #include "app/home/now_playing_card_model.h"
+#include "app/home/now_playing_settings_model.h"
 #include "app/home/now_playing_setup.h"
 #include "app/home/panel_home_qml.h"
 #include "app/shell/feature_context.h"
@@ -42,6 +43,9 @@ void install(FeatureContext& context) {
                                                                 context.platform.installedApps(), context.clock, notch));
     };
     context.panelModels[QStringLiteral("mirror")] = makeMirrorViewModel;
+    context.settingsSections[QStringLiteral("nowPlaying")] = [&context]() -> std::unique_ptr<QObject> {
+        return std::make_unique<NowPlayingSettingsModel>(context.platform.settings());
+    };
     // The panel's clock re-arms on the app's one watch of the wall clock.
     context.launching.push_back([&context] {
         ClockShifts::shared().follow(&context.platform.systemEvents(), &context.platform.clockChanges());
