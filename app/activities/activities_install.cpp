@@ -1,9 +1,9 @@
 #include "app/activities/activities_install.h"
 
+#include "app/activities/activities_settings_model.h"
 #include "app/activities/activity_view_models.h"
 #include "app/activities/app_live_activity_center.h"
 #include "app/activities/audio_mic_mute_controller.h"
-#include "app/activities/audio_output_service.h"
 #include "app/activities/audio_volume_monitor.h"
 #include "app/activities/bluez_bluetooth_monitor.h"
 #include "app/activities/device_privacy_monitor.h"
@@ -14,6 +14,7 @@
 #include "app/activities/udisks_drive_monitor.h"
 #include "app/activities/upower_battery_monitor.h"
 #include "app/shell/feature_context.h"
+#include "app/shell/notch_controller.h"
 #include "app/shell/notch_services.h"
 #include "kit/foundation/clock.h"
 #include "platform/input/x11_caps_lock_watcher.h"
@@ -24,6 +25,13 @@
 namespace orbly::activities {
 
 void install(FeatureContext& context) {
+    // The Activities pane shows the notch's battery monitor when there is one.
+    context.settingsSections[QStringLiteral("activities")] = [&context]() -> std::unique_ptr<QObject> {
+        ActivitiesSettingsModel::Environment activities;
+        NotchController* notch = context.notch();
+        activities.battery = notch ? notch->services().battery.get() : nullptr;
+        return std::make_unique<ActivitiesSettingsModel>(context.platform.settings(), std::move(activities));
+    };
     context.qmlTypes.push_back(registerActivityQmlTypes);
     context.services[ServiceSlot::center] = [&context](NotchServices& services) {
         platform::Platform& platform = context.platform;
@@ -45,7 +53,6 @@ void install(FeatureContext& context) {
             return std::make_unique<UDisksDriveMonitor>(QDBusConnection::systemBus(), std::move(drives));
         };
         platform::AudioObjects& audio = platform.audio();
-        AudioOutputService::useObjects(audio);
         monitors.volume = [&audio] { return std::make_unique<AudioVolumeMonitor>(audio); };
         platform::CaptureDevices& cameras = platform.cameras();
         monitors.privacy = [&audio, &cameras] { return std::make_unique<DevicePrivacyMonitor>(audio, cameras); };

@@ -236,15 +236,6 @@ bool fitsFirst(double firstWidth, double offeredWidth) {
     return firstWidth <= offeredWidth;
 }
 
-QVariantList waveHeights(const std::vector<double>& levels, double barWidth, double height) {
-    QVariantList heights;
-    for (double level : levels) {
-        const double h = height * (std::isfinite(level) ? level : 0.0);
-        heights.append(std::max(barWidth, h));
-    }
-    return heights;
-}
-
 QVariantMap chipValue(const LiveActivity& activity, double now, const std::optional<RGBColor>& tint,
                       const Palette& palette) {
     Q_UNUSED(palette);
@@ -257,7 +248,7 @@ QVariantMap chipValue(const LiveActivity& activity, double now, const std::optio
             tint ? QColor::fromRgbF(float(tint->red), float(tint->green), float(tint->blue)) : Palette::accent();
         return {{QStringLiteral("kind"), QStringLiteral("wave")},
                 {QStringLiteral("heights"),
-                 waveHeights(Waveform::levels(4, activity.get<LiveActivity::NowPlaying>()->isPlaying), 2.5, 12)},
+                 Waveform::barHeights(Waveform::levels(4, activity.get<LiveActivity::NowPlaying>()->isPlaying), 2.5, 12)},
                 {QStringLiteral("barWidth"), 2.5},
                 {QStringLiteral("spacing"), 2.0},
                 {QStringLiteral("height"), 12.0},

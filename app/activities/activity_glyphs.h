@@ -62,8 +62,6 @@ QVariantMap earValue(const LiveActivity& activity, double now);
 bool fitsFirst(double firstWidth, double offeredWidth);
 // When the chip's glyph and value next change, or none when they never do by time alone.
 std::optional<ClockCadence> cadence(const LiveActivity& activity);
-// Bar heights of a wave: max(barWidth, height × level) each.
-QVariantList waveHeights(const std::vector<double>& levels, double barWidth, double height);
 
 // Privacy dots.
 QString privacyLabel(const PrivacyState& state);

@@ -1,7 +1,6 @@
 #include "app/activities/activity_view_models.h"
 
 #include "app/activities/activity_actions.h"
-#include "app/home/ear_peek_model.h"
 #include "app/shell/activity_hit_zones.h"
 #include "app/activities/activity_ring_item.h"
 #include "app/shell/notch_look.h"
@@ -10,6 +9,7 @@
 #include "kit/activities/activity_text.h"
 #include "kit/foundation/l10n.h"
 #include "kit/foundation/log_categories.h"
+#include "kit/media/now_playing_info.h"
 #include "kit/notch/ear_strip.h"
 
 #include <QQmlEngine>

@@ -15,13 +15,6 @@
 
 namespace orbly {
 
-QString peekLine(const NowPlayingInfo& info) {
-    if (info.artist.isEmpty()) {
-        return info.title;
-    }
-    return info.title + QStringLiteral(" \u2014 ") + info.artist;
-}
-
 EarPeekModel::EarPeekModel(QObject* parent) : QObject(parent) {
     haptic = [] { NotchLook::shared().performHaptic(platform::HapticPattern::generic); };
     connect(this, &EarPeekModel::changed, this, [this] {

@@ -18,10 +18,6 @@ namespace orbly {
 class NotchViewModel;
 class NowPlayingService;
 
-// A track as the ear peek and the track flash show it: the title, then " — " and the
-// artist when there is one. The album is never shown.
-QString peekLine(const NowPlayingInfo& info);
-
 // The ear peek's model over the notch's now-playing service: the artwork, the bars, the
 // line and the quick controls.
 class EarPeekModel : public QObject {

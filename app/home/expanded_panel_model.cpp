@@ -1,7 +1,6 @@
 #include "app/home/expanded_panel_model.h"
 
 #include "app/home/key_event_recorder.h"
-#include "app/settings/settings_window_presenter.h"
 #include "app/shell/notch_actions.h"
 #include "app/shell/notch_overlay.h"
 #include "app/shell/notch_view_model.h"
@@ -360,8 +359,8 @@ void ExpandedPanelModel::pressHeaderButton(const QString& id) {
     } else if (id == QLatin1String("settings")) {
         if (showSettings) {
             showSettings();
-        } else if (SettingsWindowPresenter* presenter = SettingsWindowPresenter::shared()) {
-            presenter->show();
+        } else if (actions_ && actions_->collaborators().showSettingsWindow) {
+            actions_->collaborators().showSettingsWindow();
         }
     }
 }

@@ -126,7 +126,7 @@ public:
 
     // Tests replace the main-queue turn.
     void setScheduler(Scheduler scheduler) { scheduler_ = std::move(scheduler); }
-    // Where the settings button goes (the settings window's presenter when unset).
+    // Where the settings button goes (the actions' settings window when unset).
     std::function<void()> showSettings;
 
 Q_SIGNALS:

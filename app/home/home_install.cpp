@@ -1,6 +1,7 @@
 #include "app/home/home_install.h"
 
 #include "app/home/app_now_playing_service.h"
+#include "app/home/audio_output_service.h"
 #include "app/home/clock_view_model.h"
 #include "app/home/keep_awake_controls.h"
 #include "app/home/keep_awake_service.h"
@@ -8,6 +9,7 @@
 #include "app/home/mirror_setup.h"
 #include "app/home/now_playing_card_item.h"
 #include "app/home/now_playing_card_model.h"
+#include "app/home/now_playing_settings_model.h"
 #include "app/home/now_playing_setup.h"
 #include "app/home/panel_home_qml.h"
 #include "app/shell/feature_context.h"
@@ -23,6 +25,8 @@ void install(FeatureContext& context) {
     context.qmlTypes.push_back(registerPanelHomeQmlTypes);
     context.services[ServiceSlot::nowPlaying] = [&context](NotchServices& services) {
         platform::Platform& platform = context.platform;
+        // The card's output picker lists the platform's devices.
+        AudioOutputService::useObjects(platform.audio());
         services.nowPlaying = makeNowPlayingService(platform.mpris(), platform.installedApps(),
                                                     platform.systemEvents(), platform.settings(), context.clock);
     };
@@ -39,6 +43,9 @@ void install(FeatureContext& context) {
                                                                 context.platform.installedApps(), context.clock, notch));
     };
     context.panelModels[QStringLiteral("mirror")] = makeMirrorViewModel;
+    context.settingsSections[QStringLiteral("nowPlaying")] = [&context]() -> std::unique_ptr<QObject> {
+        return std::make_unique<NowPlayingSettingsModel>(context.platform.settings());
+    };
     // The panel's clock re-arms on the app's one watch of the wall clock.
     context.launching.push_back([&context] {
         ClockShifts::shared().follow(&context.platform.systemEvents(), &context.platform.clockChanges());

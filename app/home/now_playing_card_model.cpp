@@ -1,7 +1,6 @@
 #include "app/home/now_playing_card_model.h"
 
-#include "app/activities/activity_glyphs.h"
-#include "app/activities/audio_output_service.h"
+#include "app/home/audio_output_service.h"
 #include "app/home/app_now_playing_service.h"
 #include "app/home/lyrics_service.h"
 #include "app/shell/notch_look.h"
@@ -280,7 +279,7 @@ QVariantList NowPlayingCardModel::transport() const {
 }
 
 QVariantList NowPlayingCardModel::waveBars() const {
-    return ActivityGlyphs::waveHeights(Waveform::levels(5, isPlaying()), 3, 16);
+    return Waveform::barHeights(Waveform::levels(5, isPlaying()), 3, 16);
 }
 
 QString NowPlayingCardModel::openListName() const {

@@ -6,7 +6,7 @@
 #include "app/home/mpris_player_provider.h"
 #include "app/home/now_playing_activity_monitor.h"
 #include "app/home/now_playing_card_model.h"
-#include "app/activities/audio_output_service.h"
+#include "app/home/audio_output_service.h"
 #include "platform/observers/app_identity.h"
 
 namespace orbly {

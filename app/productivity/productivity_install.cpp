@@ -1,6 +1,7 @@
 #include "app/productivity/productivity_install.h"
 
 #include "app/productivity/focus_alert_setup.h"
+#include "app/productivity/focus_settings_model.h"
 #include "app/productivity/timer_service.h"
 #include "app/productivity/timers_setup.h"
 #include "app/shell/feature_context.h"
@@ -29,6 +30,10 @@ void install(FeatureContext& context) {
     SettingsStore& settings = context.platform.settings();
     context.panelModels[QStringLiteral("focus")] = [&settings](NotchServices& services, NotchViewModel&) {
         return makeFocusPanelModel(services, settings);
+    };
+    // The Jars tab's focus cycle section.
+    context.settingsSections[QStringLiteral("focus")] = [&settings]() -> std::unique_ptr<QObject> {
+        return std::make_unique<FocusSettingsModel>(settings);
     };
     context.panelModels[QStringLiteral("timerAlert")] = [](NotchServices& services, NotchViewModel& notch) {
         return makeTimerAlertModel(services, notch);

@@ -1,6 +1,5 @@
 #include "app/settings/jars_settings_model.h"
 
-#include "app/productivity/focus_settings_model.h"
 #include "app/shell/notch_look.h"
 #include "kit/clipboard/clipboard_history.h"
 #include "kit/foundation/l10n.h"
@@ -63,8 +62,8 @@ JarsSettingsModel::OpenOnChoice JarsSettingsModel::openOnChoice(const JarLayout&
     return {tabs.visible, tabs.defaultTab};
 }
 
-JarsSettingsModel::JarsSettingsModel(SettingsStore& settings, QObject* parent)
-    : QObject(parent), settings_(settings), focusSettings_(std::make_unique<FocusSettingsModel>(settings)) {
+JarsSettingsModel::JarsSettingsModel(SettingsStore& settings, std::unique_ptr<QObject> focusSettings, QObject* parent)
+    : QObject(parent), settings_(settings), focusSettings_(std::move(focusSettings)) {
     connect(&settings_, &SettingsStore::changed, this, &JarsSettingsModel::settingsChanged);
 }
 

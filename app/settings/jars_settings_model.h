@@ -16,7 +16,6 @@
 
 namespace orbly {
 
-class FocusSettingsModel;
 class SettingsStore;
 
 // What the Jars tab shows and does. Nothing of the layout is kept here: every read parses
@@ -82,7 +81,9 @@ public:
     // From the layout's panel tabs and the stored "defaultTab" (home when it names no tab).
     static OpenOnChoice openOnChoice(const JarLayout& layout, const std::optional<QString>& storedDefaultTab);
 
-    explicit JarsSettingsModel(SettingsStore& settings, QObject* parent = nullptr);
+    // The focus cycle's section model is the productivity area's; null: no such section.
+    explicit JarsSettingsModel(SettingsStore& settings, std::unique_ptr<QObject> focusSettings = nullptr,
+                               QObject* parent = nullptr);
     ~JarsSettingsModel() override;
 
     QVariantList rows() const;
@@ -126,7 +127,7 @@ private:
     void settingsChanged(const QStringList& keys);
 
     SettingsStore& settings_;
-    std::unique_ptr<FocusSettingsModel> focusSettings_;
+    std::unique_ptr<QObject> focusSettings_;
 };
 
 }  // namespace orbly

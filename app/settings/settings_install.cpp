@@ -19,10 +19,8 @@ void install(FeatureContext& context) {
     settings.hotKeys = context.hotKeys;
     settings.shield = context.shield;
     settings.beep = context.beep;
-    settings.battery = [&context]() -> const BatteryMonitor* {
-        NotchController* notch = context.notch();
-        return notch ? notch->services().battery.get() : nullptr;
-    };
+    // The areas installed before this one.
+    settings.sections = context.settingsSections;
     settings.clipboard = [&context]() -> QObject* {
         NotchController* notch = context.notch();
         return notch ? dynamic_cast<QObject*>(notch->services().clipboard.get()) : nullptr;

@@ -1,8 +1,5 @@
 #include "app/settings/settings_window_presenter.h"
 
-#include "app/activities/activities_settings_model.h"
-#include "app/agents/agents_settings_model.h"
-#include "app/home/now_playing_settings_model.h"
 #include "app/settings/app_icon_provider.h"
 #include "app/settings/appearance_settings_model.h"
 #include "app/settings/displays_settings_model.h"
@@ -102,16 +99,10 @@ void SettingsWindowPresenter::build() {
     hiddenApps_ = std::make_unique<HiddenAppsSettingsModel>(*env_.settings, *env_.installedApps);
     recorder_ = std::make_unique<HotKeyRecorderModel>(
         HotKeyRecorderModel::Environment{*env_.settings, *env_.keyboard, env_.hotKeys, env_.beep});
-    ActivitiesSettingsModel::Environment activities;
-    activities.battery = env_.battery ? env_.battery() : nullptr;
-    activities_ = std::make_unique<ActivitiesSettingsModel>(*env_.settings, std::move(activities));
-    jars_ = std::make_unique<JarsSettingsModel>(*env_.settings);
-    nowPlaying_ = std::make_unique<NowPlayingSettingsModel>(*env_.settings);
-    AgentsSettingsModel::Environment agents;
-    agents.settings = env_.settings;
-    agents.installer.settings = env_.settings;
-    agents.installedApps = env_.installedApps;
-    agents_ = std::make_unique<AgentsSettingsModel>(std::move(agents));
+    activities_ = makeSection(QStringLiteral("activities"));
+    jars_ = std::make_unique<JarsSettingsModel>(*env_.settings, makeSection(QStringLiteral("focus")));
+    nowPlaying_ = makeSection(QStringLiteral("nowPlaying"));
+    agents_ = makeSection(QStringLiteral("agents"));
     clipboard_ = env_.clipboard ? env_.clipboard() : nullptr;
     if (env_.screens) {
         displays_ = std::make_unique<DisplaysSettingsModel>(*env_.settings, *env_.screens);
@@ -166,6 +157,11 @@ void SettingsWindowPresenter::build() {
         }
     }
     autosave_->attach(view);
+}
+
+std::unique_ptr<QObject> SettingsWindowPresenter::makeSection(const QString& name) const {
+    const auto maker = env_.sections.find(name);
+    return maker != env_.sections.end() && maker->second ? maker->second() : nullptr;
 }
 
 void SettingsWindowPresenter::prepare() {

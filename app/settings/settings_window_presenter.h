@@ -9,6 +9,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -18,10 +19,7 @@ class QQuickWindow;
 
 namespace orbly {
 
-class ActivitiesSettingsModel;
-class AgentsSettingsModel;
 class AppearanceSettingsModel;
-class BatteryMonitor;
 class CaptureShield;
 class DisplaysSettingsModel;
 class GeneralSettingsModel;
@@ -29,7 +27,6 @@ class HiddenAppsSettingsModel;
 class HotKeyCenter;
 class HotKeyRecorderModel;
 class JarsSettingsModel;
-class NowPlayingSettingsModel;
 class ScreenCaptureSettingsModel;
 class SettingsStore;
 class WindowFrameAutosave;
@@ -62,9 +59,10 @@ public:
         platform::ScreenService* screens = nullptr;
         QPointer<HotKeyCenter> hotKeys;
         const CaptureShield* shield = nullptr;
-        // The Activities pane's battery monitor when the window is built; none: no
-        // battery. It must outlive the presenter.
-        std::function<const BatteryMonitor*()> battery;
+        // The models of the sections the feature areas own, by name ("activities",
+        // "nowPlaying", "agents", "focus"), made when the window is built; a missing one
+        // leaves its section without a model.
+        std::map<QString, std::function<std::unique_ptr<QObject>()>> sections;
         // The app's clipboard service when the window is built, for the Jars tab's
         // clipboard rows; none: no such rows.
         std::function<QObject*()> clipboard;
@@ -110,7 +108,10 @@ public:
     AppearanceSettingsModel* appearance() const { return appearance_.get(); }
     ScreenCaptureSettingsModel* capture() const { return capture_.get(); }
     JarsSettingsModel* jars() const { return jars_.get(); }
-    NowPlayingSettingsModel* nowPlaying() const { return nowPlaying_.get(); }
+    // The areas' sections: null when no area made one.
+    QObject* activities() const { return activities_.get(); }
+    QObject* nowPlaying() const { return nowPlaying_.get(); }
+    QObject* agents() const { return agents_.get(); }
     // Null when the window has no screen service.
     DisplaysSettingsModel* displays() const { return displays_.get(); }
     WindowFrameAutosave* frameAutosave() const { return autosave_.get(); }
@@ -122,6 +123,7 @@ signals:
 
 private:
     void build();
+    std::unique_ptr<QObject> makeSection(const QString& name) const;
 
     Environment env_;
     SettingsPane selection_ = SettingsPane::general;
@@ -130,10 +132,10 @@ private:
     std::unique_ptr<ScreenCaptureSettingsModel> capture_;
     std::unique_ptr<HiddenAppsSettingsModel> hiddenApps_;
     std::unique_ptr<HotKeyRecorderModel> recorder_;
-    std::unique_ptr<ActivitiesSettingsModel> activities_;
+    std::unique_ptr<QObject> activities_;
     std::unique_ptr<JarsSettingsModel> jars_;
-    std::unique_ptr<NowPlayingSettingsModel> nowPlaying_;
-    std::unique_ptr<AgentsSettingsModel> agents_;
+    std::unique_ptr<QObject> nowPlaying_;
+    std::unique_ptr<QObject> agents_;
     std::unique_ptr<DisplaysSettingsModel> displays_;
     std::unique_ptr<WindowFrameAutosave> autosave_;
     // The clipboard service the view was given.

@@ -77,6 +77,11 @@ AppDelegate::AppDelegate(platform::Platform& platform, Options options, QObject*
     };
     NotchActions::Collaborators collaborators = actions_.collaborators();
     collaborators.showSettings = showSettings;
+    collaborators.showSettingsWindow = [this] {
+        if (options_.showSettings) {
+            options_.showSettings();
+        }
+    };
     actions_.setCollaborators(std::move(collaborators));
 
     MenuBarActions menu;

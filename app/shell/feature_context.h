@@ -38,6 +38,7 @@ struct FeatureContext {
     using CompanionMaker = std::function<std::unique_ptr<ActivityCompanion>(NotchViewModel&)>;
     using PanelModelMaker = std::function<std::unique_ptr<QObject>(NotchServices&, NotchViewModel&)>;
     using CardMaker = std::function<std::unique_ptr<QObject>(NowPlayingService*, const NotchViewModel&)>;
+    using SettingsSectionMaker = std::function<std::unique_ptr<QObject>()>;
 
     FeatureContext(platform::Platform& platform, const Clock& clock) : platform(platform), clock(clock) {}
 
@@ -63,6 +64,10 @@ struct FeatureContext {
     // The models of the panel's views by name (`panelModels.<name>`), and the home tab's card.
     std::map<QString, PanelModelMaker> panelModels;
     CardMaker nowPlayingCard;
+    // The models of the settings window's sections an area owns, by name ("activities",
+    // "nowPlaying", "agents", "focus"), made when the window is built. A name no area fills
+    // leaves its section without a model.
+    std::map<QString, SettingsSectionMaker> settingsSections;
     // Registers the area's QML types; run once, in install order, before any view loads.
     std::vector<std::function<void()>> qmlTypes;
     // Run at launch, in install order, right before the controller is made.

@@ -49,6 +49,8 @@ public:
         ShortcutRunner* shortcuts = nullptr;
         // Opens the settings window.
         std::function<void()> showSettings;
+        // Opens it and leaves the panel as it is (the panel header's button).
+        std::function<void()> showSettingsWindow;
     };
     // Runs the task after the delay in seconds, on the main thread.
     using Scheduler = std::function<void(double seconds, std::function<void()> task)>;

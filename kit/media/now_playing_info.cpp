@@ -69,6 +69,13 @@ std::optional<QString> NowPlayingInfo::defaultBundleID(Source source) {
     return std::nullopt;
 }
 
+QString peekLine(const NowPlayingInfo& info) {
+    if (info.artist.isEmpty()) {
+        return info.title;
+    }
+    return info.title + QStringLiteral(" \u2014 ") + info.artist;
+}
+
 QString NowPlayingInfo::id() const {
     return bundleID ? *bundleID : toString(source);
 }

@@ -54,4 +54,8 @@ struct NowPlayingInfo {
     bool operator==(const NowPlayingInfo&) const = default;
 };
 
+// A track as the ear peek and the track flash show it: the title, then " — " and the
+// artist when there is one. The album is never shown.
+QString peekLine(const NowPlayingInfo& info);
+
 }  // namespace orbly

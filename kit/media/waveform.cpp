@@ -51,4 +51,13 @@ std::vector<double> animatedLevels(int count, bool playing, std::uint64_t seed, 
     return result;
 }
 
+QVariantList barHeights(const std::vector<double>& levels, double barWidth, double height) {
+    QVariantList heights;
+    for (double level : levels) {
+        const double h = height * (std::isfinite(level) ? level : 0.0);
+        heights.append(std::max(barWidth, h));
+    }
+    return heights;
+}
+
 }  // namespace orbly::Waveform

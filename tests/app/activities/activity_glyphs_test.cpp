@@ -1,6 +1,7 @@
 #include "app/activities/activity_glyphs.h"
 
 #include "kit/activities/activity_text.h"
+#include "kit/media/waveform.h"
 #include "tests/kit/activities/activities_test_support.h"
 
 #include <gtest/gtest.h>
@@ -64,7 +65,7 @@ TEST(ActivityGlyphs, RingsDrawTheClampedCountdownFraction) {
 }
 
 TEST(ActivityGlyphs, WaveBarsAreAtLeastAsHighAsTheyAreWide) {
-    EXPECT_EQ(G::waveHeights({0, 0.5, 1}, 2.5, 12), (QVariantList{2.5, 6.0, 12.0}));
+    EXPECT_EQ(Waveform::barHeights({0, 0.5, 1}, 2.5, 12), (QVariantList{2.5, 6.0, 12.0}));
     const QVariantMap paused =
         G::chipValue(LiveActivity::NowPlaying{QStringLiteral("a"), QStringLiteral("b"), false}, kNow, std::nullopt,
                      Palette{});

@@ -2,7 +2,7 @@
 // daemon with two null sinks and two null sources, driven from outside with pactl.
 #include "app/activities/app_live_activity_center.h"
 #include "app/activities/audio_mic_mute_controller.h"
-#include "app/activities/audio_output_service.h"
+#include "app/home/audio_output_service.h"
 #include "app/activities/device_privacy_monitor.h"
 #include "app/activities/audio_volume_monitor.h"
 #include "platform/audio/pulse_audio_objects.h"

@@ -1,6 +1,7 @@
 #include "app/compose/orbly_root.h"
 
 #include "app/clipboard/clipboard_install.h"
+#include "app/settings/jars_settings_model.h"
 #include "app/settings/settings_window_presenter.h"
 #include "app/shell/app_delegate.h"
 #include "app/shell/menu_bar_item.h"
@@ -71,6 +72,12 @@ TEST(OrblyRootApp, TheTraysSettingsEntryShowsTheSettingsWindow) {
     QQuickWindow* window = SettingsWindowPresenter::shared()->window();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
+    // Each area handed the window its sections' models; none is left without one.
+    const SettingsWindowPresenter& presenter = *SettingsWindowPresenter::shared();
+    EXPECT_NE(presenter.activities(), nullptr);
+    EXPECT_NE(presenter.nowPlaying(), nullptr);
+    EXPECT_NE(presenter.agents(), nullptr);
+    EXPECT_NE(presenter.jars()->focusSettings(), nullptr);
 
     // Closed and chosen again: the same window comes back.
     window->close();

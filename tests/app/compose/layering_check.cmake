@@ -4,10 +4,7 @@ cmake_minimum_required(VERSION 3.25)
 # Run as: cmake -DSOURCE_DIR=<repo> -P layering_check.cmake
 set(areas activities home clipboard productivity agents mailcodes settings)
 # The edges app/CMakeLists.txt links; nothing else may cross.
-set(allowed_activities home)
-set(allowed_home activities settings)
 set(allowed_mailcodes agents clipboard)
-set(allowed_settings activities agents home productivity)
 
 set(failures "")
 foreach(dir shell compose ${areas})

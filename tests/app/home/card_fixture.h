@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/activities/audio_output_service.h"
+#include "app/home/audio_output_service.h"
 #include "app/home/app_now_playing_service.h"
 #include "app/home/lyrics_service.h"
 #include "app/home/now_playing_activity_monitor.h"

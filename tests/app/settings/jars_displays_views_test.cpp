@@ -1,4 +1,5 @@
 #include "app/settings/displays_settings_model.h"
+#include "app/productivity/focus_settings_model.h"
 #include "app/settings/jars_settings_model.h"
 #include "corvana/ui/corvana_snapshot.h"
 #include "platform/screens/screen_service.h"
@@ -87,7 +88,7 @@ protected:
 
     platform::FakeLoginItem login;
     platform::FakeScreenService screens;
-    JarsSettingsModel jars{settings};
+    JarsSettingsModel jars{settings, std::make_unique<FocusSettingsModel>(settings)};
     DisplaysSettingsModel displays{settings, screens};
 };
 

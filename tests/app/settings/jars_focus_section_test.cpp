@@ -1,3 +1,4 @@
+#include "app/productivity/focus_settings_model.h"
 #include "app/settings/jars_settings_model.h"
 #include "kit/timers/timer_settings.h"
 #include "tests/app/settings/settings_fixture.h"
@@ -14,7 +15,7 @@ protected:
         corvana::prepareEngine(fixture.engine());
     }
     platform::FakeLoginItem login;
-    JarsSettingsModel jars{settings};
+    JarsSettingsModel jars{settings, std::make_unique<FocusSettingsModel>(settings)};
 };
 
 TEST_F(JarsFocusSectionTest, TheStepperAndTheMeetingSwitchWriteTheStore) {

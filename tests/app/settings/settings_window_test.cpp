@@ -1,4 +1,7 @@
+#include "app/activities/activities_settings_model.h"
+#include "app/agents/agents_settings_model.h"
 #include "app/home/now_playing_settings_model.h"
+#include "app/productivity/focus_settings_model.h"
 #include "app/settings/jars_settings_model.h"
 #include "app/settings/settings_window_presenter.h"
 #include "app/shell/window_frame_autosave.h"
@@ -55,6 +58,19 @@ protected:
         env.hotKeys = &center;
         env.shield = &shield;
         env.screens = &screens;
+        // The sections the areas' installs add in the app.
+        env.sections[QStringLiteral("activities")] = [this] {
+            return std::make_unique<ActivitiesSettingsModel>(settings, ActivitiesSettingsModel::Environment{});
+        };
+        env.sections[QStringLiteral("nowPlaying")] = [this] { return std::make_unique<NowPlayingSettingsModel>(settings); };
+        env.sections[QStringLiteral("agents")] = [this] {
+            AgentsSettingsModel::Environment agents;
+            agents.settings = &settings;
+            agents.installer.settings = &settings;
+            agents.installedApps = &apps;
+            return std::make_unique<AgentsSettingsModel>(std::move(agents));
+        };
+        env.sections[QStringLiteral("focus")] = [this] { return std::make_unique<FocusSettingsModel>(settings); };
         return std::make_unique<SettingsWindowPresenter>(std::move(env));
     }
     // Searches the visual tree too: the tabs are made by a Repeater.

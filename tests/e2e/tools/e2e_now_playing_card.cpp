@@ -7,7 +7,7 @@
 // "actions" (prints "actions " and the card's accessible action names joined by "|"),
 // "action NAME" (performs that accessible action), "peek toggle" (play/pause from the ear
 // peek's controls).
-#include "app/activities/audio_output_service.h"
+#include "app/home/audio_output_service.h"
 #include "app/compose/app_qml_types.h"
 #include "app/home/app_now_playing_service.h"
 #include "app/home/ear_peek_model.h"

@@ -1,4 +1,4 @@
-#include "app/activities/audio_output_service.h"
+#include "app/home/audio_output_service.h"
 #include "platform/audio/fake_audio_objects.h"
 
 #include <QSignalSpy>
