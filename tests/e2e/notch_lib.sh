@@ -168,18 +168,19 @@ screen_pixel() {
 # The black pixels of the screen picture $1 outside the rectangle $2 (WxH+X+Y, where the
 # notch may draw): "count WxH+X+Y", their number and the box around them. Black elsewhere
 # is a window's transparent pixels shown unblended, or a compositor that left a stale patch.
+# convert's operations that turn (near-)black pixels white and every other pixel black.
+black_mask=(-fuzz 12% -fill red -opaque black -fill black +opaque red -fill white -opaque red)
+
 stray_black() {
     local w h x y
     IFS='x+' read -r w h x y <<<"$2"
     timeout 20 convert "$1" -fill '#5b7fa6' -draw "rectangle $x,$y $((x + w - 1)),$((y + h - 1))" \
-        -fuzz 12% -fill red -opaque black -fill black +opaque red -fill white -opaque red \
-        -format '%[fx:round(mean*w*h)] %@' info: 2>/dev/null
+        "${black_mask[@]}" -format '%[fx:round(mean*w*h)] %@' info: 2>/dev/null
 }
 
 # The number of black pixels of the screen picture $1 inside the rectangle $2 (WxH+X+Y).
 black_inside() {
-    timeout 20 convert "$1" -crop "$2" +repage -fuzz 12% -fill red -opaque black -fill black +opaque red \
-        -fill white -opaque red -format '%[fx:round(mean*w*h)]' info: 2>/dev/null
+    timeout 20 convert "$1" -crop "$2" +repage "${black_mask[@]}" -format '%[fx:round(mean*w*h)]' info: 2>/dev/null
 }
 
 # Waits until the whole screen shows no black outside the rectangle $2 (see stray_black);
