@@ -69,7 +69,8 @@ void NotchPanel::makeKey() {
 }
 
 void NotchPanel::resignKey() {
-    system_.resignKey(*this);
+    system_.resignKey(*this,
+                      pressingElsewhere_ ? platform::KeyRelease::pressElsewhere : platform::KeyRelease::closed);
 }
 
 QQuickItem* NotchHostingView::install(NotchPanel& panel, QQmlEngine& engine, const QUrl& url,

@@ -51,11 +51,14 @@ public:
     // Takes the keyboard (a text field in it can be typed into).
     void makeKey();
     void resignKey();
+    // While on, letting go of the keyboard comes of a press into another window.
+    void setPressingElsewhere(bool on) { pressingElsewhere_ = on; }
     bool isKey() const { return isActive(); }
 
 private:
     platform::PanelWindowSystem& system_;
     bool ignoresMouseEvents_ = true;
+    bool pressingElsewhere_ = false;
     std::optional<QRect> inputRegion_;
     QRegion inputShape_;
     std::unique_ptr<SurfaceShaper> shaper_;

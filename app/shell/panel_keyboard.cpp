@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QQuickItem>
 #include <QWindow>
 
@@ -124,7 +125,13 @@ bool PanelKeyboard::pressOutside(QPointF desktopPoint) {
             return false;
         }
     }
-    return closePanel();
+    QPointer<NotchPanel> pressed(panel);
+    panel->setPressingElsewhere(true);
+    const bool closed = closePanel();
+    if (pressed) {
+        pressed->setPressingElsewhere(false);
+    }
+    return closed;
 }
 
 bool PanelKeyboard::handleKeyPress(QObject* target, const QKeyEvent& event) {

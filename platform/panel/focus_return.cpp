@@ -49,6 +49,7 @@ bool X11FocusReturn::open() {
         return false;
     }
     connection_ = std::move(*connection);
+    clock_ = XCB_WINDOW_NONE;
     return true;
 }
 
@@ -111,6 +112,41 @@ xcb_window_t X11FocusReturn::activeWindow() {
     return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
 }
 
+// The time of a property change on our own window: the server's time now, which a
+// request can name later.
+xcb_timestamp_t X11FocusReturn::serverTime() {
+    xcb_connection_t* c = connection_->get();
+    if (clock_ == XCB_WINDOW_NONE) {
+        clock_ = xcb_generate_id(c);
+        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, clock_, connection_->root(), -1, -1, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+    }
+    const xcb_atom_t property = connection_->atom("_ORBLY_FOCUS_TIME");
+    xcb_change_property(c, XCB_PROP_MODE_APPEND, clock_, property, XCB_ATOM_INTEGER, 32, 0, nullptr);
+    xcb_flush(c);
+    // Nothing else is selected on this connection: the notice comes next, or the
+    // connection broke.
+    while (XcbPointer<xcb_generic_event_t> event{xcb_wait_for_event(c)}) {
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) {
+            continue;
+        }
+        const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
+        if (notify->window == clock_ && notify->atom == property) {
+            return notify->time;
+        }
+    }
+    return XCB_CURRENT_TIME;
+}
+
+// Checked: a window that went away since the test answers an error, not an event nobody
+// reads.
+void X11FocusReturn::setFocus(xcb_window_t window, xcb_timestamp_t time) {
+    xcb_connection_t* c = connection_->get();
+    XcbPointer<xcb_generic_error_t> error(
+        xcb_request_check(c, xcb_set_input_focus_checked(c, XCB_INPUT_FOCUS_POINTER_ROOT, window, time)));
+}
+
 void X11FocusReturn::take(xcb_window_t panel) {
     if (!open()) {
         return;
@@ -121,20 +157,21 @@ void X11FocusReturn::take(xcb_window_t panel) {
     }
     memory_.focused = focused;
     memory_.active = windowManagerActivates() ? activeWindow() : xcb_window_t{XCB_WINDOW_NONE};
+    takenAt_ = serverTime();
     xcb_connection_t* c = connection_->get();
     XcbPointer<xcb_generic_error_t> error(
-        xcb_request_check(c, xcb_set_input_focus_checked(c, XCB_INPUT_FOCUS_PARENT, panel, XCB_CURRENT_TIME)));
+        xcb_request_check(c, xcb_set_input_focus_checked(c, XCB_INPUT_FOCUS_PARENT, panel, takenAt_)));
 }
 
-FocusHandBack X11FocusReturn::giveBack(xcb_window_t panel) {
+FocusHandBack X11FocusReturn::giveBack(xcb_window_t panel, bool afterPressElsewhere) {
     if (!open()) {
         return {};
     }
     const FocusMemory memory = memory_;
     const bool activates = memory.active != XCB_WINDOW_NONE && windowManagerActivates();
     const FocusMemory now{inputFocus(), activates ? activeWindow() : xcb_window_t{XCB_WINDOW_NONE}};
-    const FocusHandBack decision =
-        FocusHandBack::decide(now, panel, memory, viewable(memory.active), viewable(memory.focused), activates);
+    const FocusHandBack decision = FocusHandBack::decide(now, panel, memory, viewable(memory.active),
+                                                         viewable(memory.focused), activates && !afterPressElsewhere);
     xcb_connection_t* c = connection_->get();
     switch (decision.kind) {
     case FocusHandBack::Kind::keep:
@@ -146,7 +183,9 @@ FocusHandBack X11FocusReturn::giveBack(xcb_window_t panel) {
         message.window = decision.window;
         message.type = connection_->atom("_NET_ACTIVE_WINDOW");
         message.data.data32[0] = kSourcePager;
-        message.data.data32[1] = XCB_CURRENT_TIME;
+        // The manager focuses the window at this time: a click it handles after this
+        // request, made while the panel was open, is later and keeps the keyboard.
+        message.data.data32[1] = takenAt_;
         message.data.data32[2] = panel;
         xcb_send_event(c, 0, connection_->root(),
                        XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
@@ -155,16 +194,19 @@ FocusHandBack X11FocusReturn::giveBack(xcb_window_t panel) {
     }
     case FocusHandBack::Kind::focus:
     case FocusHandBack::Kind::pointerRoot: {
-        // Checked: a window that went away since the test answers an error, not an event
-        // nobody reads.
         const xcb_window_t target =
             decision.kind == FocusHandBack::Kind::focus ? decision.window : xcb_window_t{kPointerRoot};
-        XcbPointer<xcb_generic_error_t> error(xcb_request_check(
-            c, xcb_set_input_focus_checked(c, XCB_INPUT_FOCUS_POINTER_ROOT, target, XCB_CURRENT_TIME)));
+        setFocus(target, takenAt_);
+        // The app moved the focus within the panel after taking it, at a later time that
+        // makes ours too old: nobody else moved it, so now is right.
+        if (takenAt_ != XCB_CURRENT_TIME && inputFocus() == panel) {
+            setFocus(target, XCB_CURRENT_TIME);
+        }
         break;
     }
     }
     memory_ = {};
+    takenAt_ = XCB_CURRENT_TIME;
     xcb_flush(c);
     return decision;
 }

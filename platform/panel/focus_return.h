@@ -60,8 +60,16 @@ public:
     // a toolkit's request carries the time of its last event, older than a focus given
     // back meanwhile, and the server would ignore it.
     void take(xcb_window_t panel);
-    // Called when the panel lets go; returns what was done.
-    FocusHandBack giveBack(xcb_window_t panel);
+    // Called when the panel lets go; returns what was done. The focus is given back (or
+    // the window manager asked to give it) at the time it was taken: a window manager's
+    // focus change for a click made while the panel was open is later, so it wins in
+    // whichever order the two reach the server.
+    // After a press into another window the window manager is not asked: it handles that
+    // press itself, and an activation it took up after the press would take the keyboard
+    // from the window clicked. The focus is set directly instead, which the manager's own
+    // focus change for the press outranks; where it makes none (a click on the desktop),
+    // the keyboard is back where it was.
+    FocusHandBack giveBack(xcb_window_t panel, bool afterPressElsewhere = false);
 
     const FocusMemory& memory() const { return memory_; }
 
@@ -71,10 +79,16 @@ private:
     bool viewable(xcb_window_t window);
     bool windowManagerActivates();
     xcb_window_t activeWindow();
+    xcb_timestamp_t serverTime();
+    void setFocus(xcb_window_t window, xcb_timestamp_t time);
 
     QByteArray displayName_;
     std::unique_ptr<X11Connection> connection_;
     FocusMemory memory_;
+    // When the panel took the keyboard; the server's current time when unknown.
+    xcb_timestamp_t takenAt_ = XCB_CURRENT_TIME;
+    // An input-only window of ours whose property changes tell the server's time.
+    xcb_window_t clock_ = XCB_WINDOW_NONE;
 };
 
 }  // namespace orbly::platform

@@ -36,8 +36,9 @@ void FakePanelWindowSystem::makeKey(QWindow&) {
     ++makeKeyCount;
 }
 
-void FakePanelWindowSystem::resignKey(QWindow&) {
+void FakePanelWindowSystem::resignKey(QWindow&, KeyRelease why) {
     ++resignKeyCount;
+    lastRelease = why;
 }
 
 void FakePanelWindowSystem::keepAbove(QWindow& window, bool on) {

@@ -11,6 +11,15 @@ class QWindow;
 
 namespace orbly::platform {
 
+// Why a window lets go of the keyboard.
+enum class KeyRelease {
+    // It closed (a key, a command, the pointer leaving).
+    closed,
+    // A press into another window closed it: a window manager moves the keyboard to what
+    // was clicked on its own.
+    pressElsewhere,
+};
+
 // What the desktop does for the notch's floating panels beyond plain Qt windows.
 class PanelWindowSystem : public QObject {
     Q_OBJECT
@@ -35,7 +44,7 @@ public:
     virtual void makeKey(QWindow& window) = 0;
     // Lets go of the keyboard when the window still has it, giving it back to the window
     // that had it before.
-    virtual void resignKey(QWindow& window) = 0;
+    virtual void resignKey(QWindow& window, KeyRelease why) = 0;
     // While on and the window is shown, it is raised again whenever another window is
     // stacked over it (full-screen windows excepted).
     virtual void keepAbove(QWindow& window, bool on) = 0;
@@ -60,7 +69,7 @@ public:
     void setShape(QWindow& window, const std::optional<QRegion>& region) override;
     bool isCompositing() override { return compositing_; }
     void makeKey(QWindow& window) override;
-    void resignKey(QWindow& window) override;
+    void resignKey(QWindow& window, KeyRelease why) override;
     void keepAbove(QWindow& window, bool on) override;
     bool canExcludeFromCapture() const override { return excludes; }
     QString captureExclusionUnavailableReason() const override;
@@ -72,6 +81,7 @@ public:
     int configureCount = 0;
     int makeKeyCount = 0;
     int resignKeyCount = 0;
+    std::optional<KeyRelease> lastRelease;
     int inputRegionChanges = 0;
     int shapeChanges = 0;
     QRegion inputRegion(const QWindow* window) const { return regions_.value(window); }

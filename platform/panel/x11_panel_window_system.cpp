@@ -1,6 +1,7 @@
 #include "platform/panel/x11_panel_window_system.h"
 
 #include <QGuiApplication>
+#include <QLoggingCategory>
 
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
@@ -9,6 +10,8 @@
 #include <vector>
 
 namespace orbly::platform {
+
+Q_LOGGING_CATEGORY(lcPanel, "app.corvana.orbly.platform.panel")
 
 namespace {
 
@@ -98,9 +101,13 @@ void X11PanelWindowSystem::makeKey(QWindow& window) {
 
 // Back to the window that had the keyboard (asking the window manager where one runs),
 // unless the user has focused another window since; see X11FocusReturn.
-void X11PanelWindowSystem::resignKey(QWindow& window) {
+void X11PanelWindowSystem::resignKey(QWindow& window, KeyRelease why) {
     if (x11Connection()) {
-        focus_.giveBack(static_cast<xcb_window_t>(window.winId()));
+        const FocusHandBack done =
+            focus_.giveBack(static_cast<xcb_window_t>(window.winId()), why == KeyRelease::pressElsewhere);
+        static const char* const kinds[] = {"kept where it is", "asked for", "given", "left to the pointer"};
+        qCDebug(lcPanel).noquote() << "keyboard" << kinds[static_cast<int>(done.kind)]
+                                   << QStringLiteral("0x%1").arg(done.window, 0, 16);
     }
 }
 

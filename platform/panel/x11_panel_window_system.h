@@ -37,7 +37,7 @@ public:
     void setShape(QWindow& window, const std::optional<QRegion>& region) override;
     bool isCompositing() override;
     void makeKey(QWindow& window) override;
-    void resignKey(QWindow& window) override;
+    void resignKey(QWindow& window, KeyRelease why) override;
     void keepAbove(QWindow& window, bool on) override;
     bool canExcludeFromCapture() const override { return false; }
     QString captureExclusionUnavailableReason() const override;

@@ -47,6 +47,14 @@ wait_until mapped 30 || fail "panel not mapped"
 read -r px py pw ph _ < <(window_facts "$panel")
 cx=$((px + pw / 2))
 focus() { xdotool getwindowfocus 2>/dev/null; }
+# A failure about the keyboard: the app's last words, and who has the keyboard.
+focus_fail() {
+    local w
+    w=$(focus)
+    tail -20 "$E2E_DIR/orbly.log"
+    xprop -root _NET_ACTIVE_WINDOW 2>/dev/null
+    fail "$* (the keyboard is at $w: $(xprop -id "$w" WM_CLASS 2>/dev/null))"
+}
 # The screen around the notch window (its frame and a band below), as a picture.
 snapshot() {
     settled_screen "$E2E_DIR/screen.png" && convert "$E2E_DIR/screen.png" -crop "${pw}x$((ph + 60))+$px+$py" +repage "$1"
@@ -82,7 +90,7 @@ wait_until '[ "$(screen_pixel 100 150)" = "0,192,0" ]' 30 || fail "the covering 
 wait_until '[ "$(screen_pixel $cx 18)" = "0,0,0" ]' 30 || fail "the window mapped later covers the pill"
 # Where no window manager gives the new window the keyboard, the user clicks into it.
 [ "$config" = none ] && xdotool windowfocus "$cover"
-wait_until '[ "$(focus)" = "$cover" ]' 30 || fail "the covering window does not have the keyboard"
+wait_until '[ "$(focus)" = "$cover" ]' 30 || focus_fail "the covering window does not have the keyboard"
 echo "stacking: the pill stays above a window mapped later"
 
 # A click that comes with the pointer's arrival on the pill opens the notch and does not
@@ -122,11 +130,11 @@ for round in hotkey:escape open-url:pointer toggle-url:hotkey dbus:escape; do
     n=$(log_lines)
     open_panel "$opener" || fail "$opener failed"
     wait_for_log "presentation expanded" 30 "$n" || fail "$opener did not open the panel"
-    wait_until '[ "$(focus)" = "$((panel))" ]' 30 || fail "$opener: the panel did not take the keyboard"
+    wait_until '[ "$(focus)" = "$((panel))" ]' 30 || focus_fail "$opener: the panel did not take the keyboard"
     n=$(log_lines)
     close_panel "$closer"
     wait_for_log "presentation collapsed" 30 "$n" || fail "$closer did not close the panel"
-    wait_until '[ "$(focus)" = "$cover" ]' 30 || fail "$opener, then $closer: the keyboard is at $(focus), not $cover"
+    wait_until '[ "$(focus)" = "$cover" ]' 30 || focus_fail "$opener, then $closer: the keyboard did not go back to $cover"
 done
 keys=$(grep -c '^key' "$E2E_DIR/cover.log")
 xdotool type --delay 50 abc
@@ -152,11 +160,11 @@ if [ "$config" = none ]; then
 else
     xdotool mousemove 100 250 click 1
 fi
-wait_until '[ "$(focus)" = "$cover" ]' 30 || fail "the covering window did not get the keyboard back"
+wait_until '[ "$(focus)" = "$cover" ]' 30 || focus_fail "the covering window did not get the keyboard back"
 n=$(log_lines)
 xdotool key ctrl+alt+n
 wait_for_log "presentation expanded" 30 "$n" || fail "the hot key did not open the panel"
-wait_until '[ "$(focus)" = "$((panel))" ]' 30 || fail "the panel did not take the keyboard"
+wait_until '[ "$(focus)" = "$((panel))" ]' 30 || focus_fail "the panel did not take the keyboard"
 n=$(log_lines)
 xdotool mousemove $xterm_centre click 1
 if [ "$config" = none ]; then
@@ -165,10 +173,10 @@ if [ "$config" = none ]; then
     # goes back to the window that had it. A program that asks for the keyboard takes it
     # as the click would elsewhere.
     wait_for_log "presentation collapsed" 30 "$n" || fail "a click off the panel did not close it"
-    wait_until '[ "$(focus)" = "$cover" ]' 30 || fail "the keyboard did not go back to $cover, $(focus) has it"
+    wait_until '[ "$(focus)" = "$cover" ]' 30 || focus_fail "the keyboard did not go back to $cover"
     xdotool windowfocus "$xterm"
 fi
-wait_until '[ "$(focus)" = "$xterm" ]' 30 || fail "the xterm did not get the keyboard, $(focus) has it"
+wait_until '[ "$(focus)" = "$xterm" ]' 30 || focus_fail "the xterm did not get the keyboard"
 wait_for_log "presentation collapsed" 30 "$n" || fail "the panel stayed open after the keyboard went to the xterm"
 xdotool type --delay 50 abc && xdotool key Return
 wait_until "grep -qx abc '$E2E_DIR/xterm.txt'" 30 || fail "keys typed after the click did not reach the xterm"
@@ -179,11 +187,11 @@ wait_until "grep -qx abc '$E2E_DIR/xterm.txt'" 30 || fail "keys typed after the 
 n=$(log_lines)
 xdotool key ctrl+alt+n
 wait_for_log "presentation expanded" 30 "$n" || fail "the hot key did not open the panel from the xterm"
-wait_until '[ "$(focus)" = "$((panel))" ]' 30 || fail "the panel did not take the keyboard from the xterm"
+wait_until '[ "$(focus)" = "$((panel))" ]' 30 || focus_fail "the panel did not take the keyboard from the xterm"
 n=$(log_lines)
 xdotool mousemove $xterm_centre click 1
 wait_for_log "presentation collapsed" 30 "$n" || fail "the panel stayed open after a click into the window it came from"
-wait_until '[ "$(focus)" = "$xterm" ]' 30 || fail "a click did not give the keyboard back to the xterm, $(focus) has it"
+wait_until '[ "$(focus)" = "$xterm" ]' 30 || focus_fail "a click did not give the keyboard back to the xterm"
 kill "$XTERM_PID"
 wait "$XTERM_PID" 2>/dev/null
 XTERM_PID=
@@ -237,7 +245,7 @@ n=$(log_lines)
 send_urls 'orbly://open' || fail "orbly://open failed"
 wait_for_log "presentation expanded" 30 "$n" || fail "orbly://open did not open the panel"
 no_stray_black "$config-open" "${pw}x$ph+$px+$py"
-wait_until '[ "$(focus)" = "$((panel))" ]' 30 || fail "the panel did not take the keyboard"
+wait_until '[ "$(focus)" = "$((panel))" ]' 30 || focus_fail "the panel did not take the keyboard"
 n=$(log_lines)
 xdotool key Escape
 wait_for_log "presentation collapsed" 30 "$n" || fail "Escape did not close the panel"
@@ -252,7 +260,7 @@ echo "whole screen: no black outside the notch, after the other windows, open an
 n=$(log_lines)
 xdotool key ctrl+alt+n
 wait_for_log "presentation expanded" 30 "$n" || fail "the hot key did not open the panel"
-wait_until '[ "$(focus)" = "$((panel))" ]' 30 || fail "the panel did not take the keyboard"
+wait_until '[ "$(focus)" = "$((panel))" ]' 30 || focus_fail "the panel did not take the keyboard"
 n=$(log_lines)
 xdotool key ctrl+comma
 wait_until 'settings=$(xdotool search --onlyvisible --name "^Orbly Settings\$" 2>/dev/null | head -1); [ -n "$settings" ]' 30 \

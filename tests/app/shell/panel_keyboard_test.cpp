@@ -247,6 +247,12 @@ TEST_F(PanelPresses, APressOffThePanelClosesOnlyAPanelThatHasTheKeyboard) {
     EXPECT_TRUE(c().isOpen());
     press(offPanel);
     EXPECT_FALSE(c().isOpen());
+    // The window manager moves the keyboard to what was clicked: the platform must not
+    // ask it for the window the panel came from.
+    EXPECT_EQ(f.panels.lastRelease, platform::KeyRelease::pressElsewhere);
+    reopen();
+    EXPECT_TRUE(f.actions.keyboard()->closePanel());
+    EXPECT_EQ(f.panels.lastRelease, platform::KeyRelease::closed);
 
     // Opened without the keyboard (as hovering opens it): the pointer's moves decide.
     QWindow other;

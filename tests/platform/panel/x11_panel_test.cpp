@@ -59,9 +59,29 @@ public:
         xcb_destroy_window(c_, win);
         sync();
     }
-    void focus(xcb_window_t win) {
-        xcb_set_input_focus(c_, XCB_INPUT_FOCUS_POINTER_ROOT, win, XCB_CURRENT_TIME);
+    void focus(xcb_window_t win, xcb_timestamp_t time = XCB_CURRENT_TIME) {
+        xcb_set_input_focus(c_, XCB_INPUT_FOCUS_POINTER_ROOT, win, time);
         sync();
+    }
+    // The server's time now, as an event's time stamp: a property change on a window of
+    // this client's.
+    xcb_timestamp_t now(xcb_window_t own) {
+        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(c_, own, XCB_CW_EVENT_MASK, &mask);
+        const xcb_atom_t property = atom("TEST_CLOCK");
+        xcb_change_property(c_, XCB_PROP_MODE_APPEND, own, property, XCB_ATOM_INTEGER, 32, 0, nullptr);
+        xcb_flush(c_);
+        while (xcb_generic_event_t* e = xcb_wait_for_event(c_)) {
+            const auto* notify = reinterpret_cast<xcb_property_notify_event_t*>(e);
+            const bool ours = (e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY && notify->window == own &&
+                              notify->atom == property;
+            const xcb_timestamp_t time = notify->time;
+            free(e);
+            if (ours) {
+                return time;
+            }
+        }
+        return XCB_CURRENT_TIME;
     }
     xcb_window_t focused() {
         auto* r = xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr);
@@ -94,13 +114,18 @@ public:
         xcb_change_window_attributes(c_, root(), XCB_CW_EVENT_MASK, &mask);
         sync();
     }
-    // The _NET_ACTIVE_WINDOW requests received so far: (window, source indication).
-    std::vector<std::pair<xcb_window_t, std::uint32_t>> activationRequests() {
+    struct Activation {
+        xcb_window_t window;
+        std::uint32_t source;
+        xcb_timestamp_t time;
+    };
+    // The _NET_ACTIVE_WINDOW requests received so far.
+    std::vector<Activation> activationRequests() {
         while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
             if ((e->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
                 const auto* m = reinterpret_cast<xcb_client_message_event_t*>(e);
                 if (m->type == atom("_NET_ACTIVE_WINDOW")) {
-                    requests_.emplace_back(m->window, m->data.data32[0]);
+                    requests_.push_back({m->window, m->data.data32[0], m->data.data32[1]});
                 }
             }
             free(e);
@@ -116,7 +141,7 @@ public:
 private:
     xcb_connection_t* c_;
     xcb_screen_t* screen_ = nullptr;
-    std::vector<std::pair<xcb_window_t, std::uint32_t>> requests_;
+    std::vector<Activation> requests_;
 };
 
 const PrivateXServer* server() {
@@ -217,6 +242,54 @@ TEST_F(X11FocusReturnTest, WithoutAWindowManagerTheFocusIsSetBackDirectly) {
     EXPECT_EQ(desktop->focused(), xcb_window_t(XCB_INPUT_FOCUS_POINTER_ROOT));
 }
 
+// A click into another window while the panel is open: the window manager focuses that
+// window with the click's time, and its request may reach the server after the app, which
+// saw the same click close the panel, gave the keyboard back. The clicked window wins.
+TEST_F(X11FocusReturnTest, AClickMadeWhileOpenWinsOverTheHandBack) {
+    X11FocusReturn focus(server()->display());
+    const xcb_window_t clicked = desktop->window(500, 300, 200, 200);
+    desktop->focus(editor);
+    focus.take(panel);
+    ASSERT_EQ(desktop->focused(), panel);
+    const xcb_timestamp_t click = desktop->now(clicked);
+    // The hand back comes at a later millisecond, as it does on a loaded machine.
+    while (desktop->now(clicked) == click) {
+    }
+    EXPECT_EQ(focus.giveBack(panel), (FocusHandBack{FocusHandBack::Kind::focus, editor}));
+    EXPECT_EQ(desktop->focused(), editor);
+    desktop->focus(clicked, click);
+    EXPECT_EQ(desktop->focused(), clicked);
+
+    // The app moved the focus inside the panel after taking it (a popup closed, say): the
+    // hand back still moves it.
+    desktop->focus(editor);
+    focus.take(panel);
+    app->focus(panel, app->now(panel));
+    EXPECT_EQ(focus.giveBack(panel), (FocusHandBack{FocusHandBack::Kind::focus, editor}));
+    EXPECT_EQ(desktop->focused(), editor);
+}
+
+// A press into another window closed the panel: the manager handles the press itself, and
+// a request to activate the old window, taken up after it, would undo what it did.
+TEST_F(X11FocusReturnTest, AfterAPressElsewhereTheWindowManagerIsNotAsked) {
+    desktop->actAsWindowManager();
+    desktop->setWindowProperty(desktop->root(), "_NET_ACTIVE_WINDOW", editor);
+    desktop->focus(editor);
+    const xcb_window_t clicked = desktop->window(500, 300, 200, 200);
+    X11FocusReturn focus(server()->display());
+    focus.take(panel);
+    desktop->setWindowProperty(desktop->root(), "_NET_ACTIVE_WINDOW", XCB_WINDOW_NONE);
+    const xcb_timestamp_t click = desktop->now(clicked);
+    while (desktop->now(clicked) == click) {
+    }
+    EXPECT_EQ(focus.giveBack(panel, true), (FocusHandBack{FocusHandBack::Kind::focus, editor}));
+    desktop->sync();
+    EXPECT_TRUE(desktop->activationRequests().empty());
+    desktop->focus(clicked, click);
+    EXPECT_EQ(desktop->focused(), clicked);
+    desktop->setWindowProperty(desktop->root(), "_NET_SUPPORTING_WM_CHECK", XCB_WINDOW_NONE);
+}
+
 TEST_F(X11FocusReturnTest, AWindowManagerIsAskedAsAPager) {
     desktop->actAsWindowManager();
     desktop->setWindowProperty(desktop->root(), "_NET_ACTIVE_WINDOW", editor);
@@ -226,9 +299,19 @@ TEST_F(X11FocusReturnTest, AWindowManagerIsAskedAsAPager) {
     EXPECT_EQ(focus.memory(), (FocusMemory{editor, editor}));
     // The manager noticed the focus leaving its window.
     desktop->setWindowProperty(desktop->root(), "_NET_ACTIVE_WINDOW", XCB_WINDOW_NONE);
+    // A click made while the panel is open, which the manager may handle after the
+    // request: the request's time must not be later, or the editor would take the
+    // keyboard from the clicked window.
+    const xcb_timestamp_t click = desktop->now(editor);
+    while (desktop->now(editor) == click) {
+    }
     EXPECT_EQ(focus.giveBack(panel), (FocusHandBack{FocusHandBack::Kind::activate, editor}));
     ASSERT_TRUE(waitUntil([&] { return !desktop->activationRequests().empty(); }));
-    EXPECT_EQ(desktop->activationRequests().front(), (std::pair<xcb_window_t, std::uint32_t>{editor, 2}));
+    const Client::Activation request = desktop->activationRequests().front();
+    EXPECT_EQ(request.window, editor);
+    EXPECT_EQ(request.source, 2u) << "as a pager";
+    EXPECT_NE(request.time, xcb_timestamp_t(XCB_CURRENT_TIME));
+    EXPECT_LE(request.time, click);
     desktop->setWindowProperty(desktop->root(), "_NET_SUPPORTING_WM_CHECK", XCB_WINDOW_NONE);
 }
 
