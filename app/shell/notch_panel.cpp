@@ -68,6 +68,10 @@ void NotchPanel::makeKey() {
     system_.makeKey(*this);
 }
 
+bool NotchPanel::holdsKeyboard() {
+    return system_.holdsKeyboard(*this);
+}
+
 void NotchPanel::resignKey() {
     system_.resignKey(*this,
                       pressingElsewhere_ ? platform::KeyRelease::pressElsewhere : platform::KeyRelease::closed);

@@ -54,6 +54,8 @@ public:
     // While on, letting go of the keyboard comes of a press into another window.
     void setPressingElsewhere(bool on) { pressingElsewhere_ = on; }
     bool isKey() const { return isActive(); }
+    // Whether the panel holds the keyboard as the display server says now.
+    bool holdsKeyboard();
 
 private:
     platform::PanelWindowSystem& system_;

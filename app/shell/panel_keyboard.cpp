@@ -59,10 +59,13 @@ bool PanelKeyboard::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusOut) {
         // The panel window lost the keyboard to another window, the app's or another
         // program's (then no window of the app has it). Closing lets go too, and then
-        // finds the panel no longer open.
+        // finds the panel no longer open. The toolkit reports a loss late when no focus
+        // comes back soon; the panel may have taken the keyboard again meanwhile, opened
+        // anew, and then it stays open.
         NotchActions* actions = actions_;
         NotchHost* host = actions ? actions->host() : nullptr;
-        if (host && watched == host->panel() && QGuiApplication::focusWindow() != watched) {
+        NotchPanel* panel = host ? host->panel() : nullptr;
+        if (panel && watched == panel && QGuiApplication::focusWindow() != watched && !panel->holdsKeyboard()) {
             closePanel();
         }
         return false;

@@ -112,6 +112,10 @@ xcb_window_t X11FocusReturn::activeWindow() {
     return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
 }
 
+xcb_window_t X11FocusReturn::focused() {
+    return open() ? inputFocus() : xcb_window_t{XCB_WINDOW_NONE};
+}
+
 // The time of a property change on our own window: the server's time now, which a
 // request can name later.
 xcb_timestamp_t X11FocusReturn::serverTime() {

@@ -72,6 +72,8 @@ public:
     FocusHandBack giveBack(xcb_window_t panel, bool afterPressElsewhere = false);
 
     const FocusMemory& memory() const { return memory_; }
+    // The X input focus now; None when the server cannot be reached.
+    xcb_window_t focused();
 
 private:
     bool open();

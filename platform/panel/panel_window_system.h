@@ -45,6 +45,9 @@ public:
     // Lets go of the keyboard when the window still has it, giving it back to the window
     // that had it before.
     virtual void resignKey(QWindow& window, KeyRelease why) = 0;
+    // Whether the window holds the keyboard now, as the display server says (the
+    // toolkit's notion trails it, and can report a loss that a later focus has undone).
+    virtual bool holdsKeyboard(QWindow& window) = 0;
     // While on and the window is shown, it is raised again whenever another window is
     // stacked over it (full-screen windows excepted).
     virtual void keepAbove(QWindow& window, bool on) = 0;
@@ -70,6 +73,7 @@ public:
     bool isCompositing() override { return compositing_; }
     void makeKey(QWindow& window) override;
     void resignKey(QWindow& window, KeyRelease why) override;
+    bool holdsKeyboard(QWindow& window) override { return keyboardHolder == &window; }
     void keepAbove(QWindow& window, bool on) override;
     bool canExcludeFromCapture() const override { return excludes; }
     QString captureExclusionUnavailableReason() const override;
@@ -82,6 +86,8 @@ public:
     int makeKeyCount = 0;
     int resignKeyCount = 0;
     std::optional<KeyRelease> lastRelease;
+    // The window the display server gives the keyboard to; none by default.
+    QWindow* keyboardHolder = nullptr;
     int inputRegionChanges = 0;
     int shapeChanges = 0;
     QRegion inputRegion(const QWindow* window) const { return regions_.value(window); }

@@ -111,6 +111,13 @@ void X11PanelWindowSystem::resignKey(QWindow& window, KeyRelease why) {
     }
 }
 
+bool X11PanelWindowSystem::holdsKeyboard(QWindow& window) {
+    if (!x11Connection()) {
+        return window.isActive();
+    }
+    return focus_.focused() == static_cast<xcb_window_t>(window.winId());
+}
+
 void X11PanelWindowSystem::keepAbove(QWindow& window, bool on) {
     if (!x11Connection()) {
         return;

@@ -38,6 +38,7 @@ public:
     bool isCompositing() override;
     void makeKey(QWindow& window) override;
     void resignKey(QWindow& window, KeyRelease why) override;
+    bool holdsKeyboard(QWindow& window) override;
     void keepAbove(QWindow& window, bool on) override;
     bool canExcludeFromCapture() const override { return false; }
     QString captureExclusionUnavailableReason() const override;

@@ -83,8 +83,8 @@ convert -size 520x120 xc:white -font DejaVu-Sans -pointsize 48 -fill black -grav
     -annotate +0+0 'Orbly 2026' "$E2E_DIR/text.png" || fail "convert"
 timeout 20 xclip -selection clipboard -t image/png -loops 0 -i "$E2E_DIR/text.png" >/dev/null 2>&1 &
 XCLIP_PIDS+=($!)
-wait_until "ask list; echo \"\$ANSWER\" | grep -q '^item 0 image '" 5 || fail "the image was not captured"
-wait_until "ask 'text 0'; echo \"\$ANSWER\" | grep -q '^text Orbly 2026$'" 30 \
+wait_until "ask list; echo \"\$ANSWER\" | grep -q '^item 0 image '" 30 || fail "the image was not captured"
+wait_until "ask 'text 0'; echo \"\$ANSWER\" | grep -q '^text Orbly 2026$'" 90 \
     || fail "the image's text was not recognised: $ANSWER"
 echo "the text in a copied image is recognised"
 

@@ -39,7 +39,7 @@ echo "plain second launch shows the settings"
 # The standard interface answers as the desktop would call it.
 lines=$(log_lines)
 gdbus call --session --dest app.corvana.orbly --object-path /app/corvana/orbly \
-    --method org.freedesktop.Application.Open "['orbly://toggle']" '{}' >/dev/null || fail "Open over D-Bus failed"
+    --method org.freedesktop.Application.Open "@as ['orbly://toggle']" '@a{sv} {}' >/dev/null || fail "Open over D-Bus failed"
 wait_for_log "presentation expanded" 30 "$lines" || fail "Open over D-Bus was not performed"
 
 stop_orbly || fail "Orbly did not exit cleanly"

@@ -340,7 +340,12 @@ TEST_F(UDisksMonitorTest, AMountPointThatIsNotUtf8KeepsItsFreeSpaceAndHolders) {
                                          QStringLiteral("sh"), root});
     ASSERT_TRUE(sleeper.waitForStarted(10000));
     const auto pid = std::int32_t(sleeper.processId());
-    ASSERT_TRUE(waitUntil([&] { return QFile::symLinkTarget(QStringLiteral("/proc/%1/cwd").arg(pid)) != QDir::currentPath(); }));
+    // In the folder, and no longer the shell that went there: the holder is named "sleep".
+    ASSERT_TRUE(waitUntil([&] {
+        QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+        return QFile::symLinkTarget(QStringLiteral("/proc/%1/cwd").arg(pid)) != QDir::currentPath() &&
+               comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "sleep";
+    }));
     {
         std::lock_guard lock(mutex);
         scanned.push_back(pid);

@@ -177,20 +177,26 @@ TEST_F(PanelKeys, KeysPassWhenThePanelIsNotOpenExpandedAndKey) {
 }
 
 // The key panel loses the keyboard: to another window it closes as on Escape; while it
-// is not open, or on a focus-out that leaves it the focus window, nothing changes.
+// is not open, on a focus-out that leaves it the focus window, or on a loss the display
+// server no longer shows (the panel has the keyboard again), nothing changes.
 TEST_F(PanelKeys, LosingTheKeyboardToAnotherWindowCloses) {
     struct Case {
         const char* name;
         bool openFirst;
         bool toAnotherWindow;
+        // The display server says the panel has the keyboard (again): the loss is stale.
+        bool serverSaysPanel;
         bool closes;
     };
-    for (const Case& k : {Case{"to another window", true, true, true}, Case{"the panel stays the focus window", true, false, false},
-                          Case{"not open", false, true, false}}) {
+    for (const Case& k : {Case{"to another window", true, true, false, true},
+                          Case{"the panel stays the focus window", true, false, false, false},
+                          Case{"not open", false, true, false, false},
+                          Case{"a late loss after the panel took the keyboard again", true, true, true, false}}) {
         SCOPED_TRACE(k.name);
         if (!k.openFirst) {
             c().dismiss();
         }
+        f.panels.keyboardHolder = k.serverSaysPanel ? panel() : nullptr;
         QWindow other;
         other.setGeometry(0, 300, 100, 100);
         if (k.toAnotherWindow) {
@@ -203,6 +209,7 @@ TEST_F(PanelKeys, LosingTheKeyboardToAnotherWindowCloses) {
         }
         EXPECT_EQ(c().isOpen(), k.openFirst && !k.closes);
         // Open and key again for the next case.
+        f.panels.keyboardHolder = nullptr;
         other.hide();
         c().open(std::nullopt, true);
         panel()->requestActivate();
