@@ -274,11 +274,14 @@ void ChecklistTextEditor::applyPendingText() {
     applyingExternal_ = true;
     emit applyingExternalChanged();
     {
+        // Not an undo step of the user's: the history ends here, as the text it
+        // describes is gone.
+        const bool undoable = doc->isUndoRedoEnabled();
+        doc->setUndoRedoEnabled(false);
         QTextCursor edit(doc);
-        edit.beginEditBlock();
         edit.select(QTextCursor::Document);
         edit.insertText(text_);
-        edit.endEditBlock();
+        doc->setUndoRedoEnabled(undoable);
     }
     const int length = static_cast<int>(text_.size());
     const int start = std::min(selectionStart, length);
@@ -399,9 +402,10 @@ bool ChecklistTextEditor::handlePress(QMouseEvent* event) {
     const QPointF point = event->position();
     const qulonglong time = event->timestamp();
     // The second press of a double click goes on to the text edit.
+    const QStyleHints* hints = QGuiApplication::styleHints();
     const bool secondClick = hasLastPress_ &&
-                             time - lastPressTime_ <= static_cast<qulonglong>(QGuiApplication::styleHints()->mouseDoubleClickInterval()) &&
-                             (point - lastPressPoint_).manhattanLength() <= QGuiApplication::styleHints()->startDragDistance();
+                             time - lastPressTime_ <= static_cast<qulonglong>(hints->mouseDoubleClickInterval()) &&
+                             (point - lastPressPoint_).manhattanLength() <= hints->startDragDistance();
     hasLastPress_ = true;
     lastPressTime_ = time;
     lastPressPoint_ = point;

@@ -222,6 +222,20 @@ TEST_F(NoteTextEditorTest, TickingWritesTheMarkAsOneUndoStep) {
     EXPECT_EQ(text(), QStringLiteral("- [x] a\n- [X] b"));
     undo();
     EXPECT_EQ(text(), QStringLiteral("- [ ] a\n- [X] b"));
+    // The text the editor was given is no step of the user's.
+    undo();
+    EXPECT_EQ(text(), QStringLiteral("- [ ] a\n- [X] b"));
+}
+
+TEST_F(NoteTextEditorTest, ThePointingHandShowsOverBoxes) {
+    load(QStringLiteral("- [ ] milk"));
+    QTest::mouseMove(fx().window(), inWindow(boxCentre(2)));
+    fx().settle();
+    EXPECT_EQ(edit->cursor().shape(), Qt::PointingHandCursor);
+    const QRectF glyphs = this->glyphs(2);
+    QTest::mouseMove(fx().window(), inWindow(QPointF(glyphs.right() + 30, glyphs.center().y())));
+    fx().settle();
+    EXPECT_EQ(edit->cursor().shape(), Qt::IBeamCursor);
 }
 
 TEST_F(NoteTextEditorTest, AReplacedHandlerReceivesTheBox) {
