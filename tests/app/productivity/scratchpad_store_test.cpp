@@ -39,6 +39,25 @@ mode_t modeOf(const fs::path& path) {
     return info.st_mode & 07777;
 }
 
+// Lines written to the log while it lives.
+class LogCapture {
+public:
+    LogCapture() {
+        lines().clear();
+        previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
+            lines().append(message);
+        });
+    }
+    ~LogCapture() { qInstallMessageHandler(previous_); }
+    static QStringList& lines() {
+        static QStringList captured;
+        return captured;
+    }
+
+private:
+    QtMessageHandler previous_ = nullptr;
+};
+
 // The store over a folder of its own, a manual clock, a fake clipboard, a recorded
 // message callback and copy resets, and file calls whose writes fail on demand.
 struct StoreFixture {
@@ -251,10 +270,37 @@ TEST(ScratchpadStore, ExportNamesAndRefusals) {
     ASSERT_TRUE(file);
     EXPECT_EQ(file->filename(), "Note.md");
 
-    // A folder that cannot be made: nothing written, nothing returned.
+    // A folder that cannot be made: nothing written, nothing returned, the failure logged.
     fs::remove_all(fixture.output());
     writeAll(fixture.output(), "a file in the way");
+    LogCapture log;
     EXPECT_FALSE(store->exportNote(id));
+    ASSERT_EQ(LogCapture::lines().size(), 1);
+    EXPECT_TRUE(LogCapture::lines().front().startsWith(QStringLiteral("Orbly: failed to export note: ")))
+        << LogCapture::lines().front().toStdString();
+}
+
+TEST(ScratchpadStore, AnExportWithEveryNameTakenFailsAndLeavesNothing) {
+    StoreFixture fixture;
+    auto store = fixture.make();
+    const Uuid id = store->book().notes().front().id;
+    NoteBook book = store->book();
+    book.setText(u"Groceries", id);
+    store->setBook(book);
+    fs::create_directories(fixture.output());
+    writeAll(fixture.output() / "Groceries.md", "taken");
+    for (int n = 2; n <= 9999; ++n) {
+        std::ofstream(fixture.output() / ("Groceries " + std::to_string(n) + ".md"));
+    }
+    LogCapture log;
+    EXPECT_FALSE(store->exportNote(id));
+    EXPECT_EQ(LogCapture::lines().size(), 1);
+    EXPECT_EQ(readAll(fixture.output() / "Groceries.md"), "taken");
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(fixture.output())) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 9999u) << "the temporary file is removed";
 }
 
 TEST(ScratchpadStore, CopiedFollowsTheLatestCopy) {
