@@ -2,9 +2,11 @@
 
 #include "app/productivity/focus_alert_setup.h"
 #include "app/productivity/focus_settings_model.h"
+#include "app/productivity/scratchpad_store.h"
 #include "app/productivity/timer_service.h"
 #include "app/productivity/timers_setup.h"
 #include "app/shell/feature_context.h"
+#include "app/shell/notch_controller.h"
 #include "app/shell/notch_services.h"
 #include "kit/foundation/app_paths.h"
 #include "kit/foundation/clock.h"
@@ -26,6 +28,24 @@ void install(FeatureContext& context) {
         }
         timers.beep = [] { QApplication::beep(); };
         services.timers = std::make_unique<AppTimerService>(std::move(timers));
+    };
+    context.services[ServiceSlot::scratchpad] = [&context](NotchServices& services) {
+        const auto folder = appFolder();
+        if (!folder) {
+            return;
+        }
+        AppScratchpadStore::Environment notes;
+        notes.dataFolder = folder->parent_path();
+        notes.clipboard = &context.platform.clipboard();
+        notes.clock = std::shared_ptr<const Clock>(&context.clock, [](const Clock*) {});
+        notes.showMessage = [&context](const NotchMessage& message) {
+            if (NotchController* notch = context.notch()) {
+                notch->actions().showMessage(message);
+            }
+        };
+        // The note windows close and forget their frames here once they exist.
+        notes.closeWindow = [](const Uuid&) {};
+        services.scratchpad = std::make_unique<AppScratchpadStore>(std::move(notes));
     };
     SettingsStore& settings = context.platform.settings();
     context.panelModels[QStringLiteral("focus")] = [&settings](NotchServices& services, NotchViewModel&) {

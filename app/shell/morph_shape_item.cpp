@@ -1,5 +1,6 @@
 #include "app/shell/morph_shape_item.h"
 
+#include "app/shell/checklist_text_editor.h"
 #include "app/shell/notch_look.h"
 
 #include <QPainter>
@@ -84,6 +85,7 @@ void registerShellQmlTypes() {
     }
     done = true;
     qmlRegisterType<MorphShapeItem>("Orbly.Shell", 1, 0, "MorphShape");
+    qmlRegisterType<ChecklistTextEditor>("Orbly.Shell", 1, 0, "ChecklistTextEditor");
     // The one shared look, in every engine (tests make several).
     qmlRegisterSingletonType<NotchLook>("Orbly.Shell", 1, 0, "NotchLook", [](QQmlEngine*, QJSEngine*) -> QObject* {
         QQmlEngine::setObjectOwnership(&NotchLook::shared(), QQmlEngine::CppOwnership);

@@ -111,6 +111,7 @@ public:
     NotchViewModel& model() { return *model_; }
     const HoverStateMachine& machine() const { return machine_; }
     NotchServices& services() { return services_; }
+    NotchActions& actions() { return env_.actions; }
 
     // Settings.
     ControllerSettings readSettings();

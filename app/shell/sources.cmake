@@ -21,6 +21,7 @@ list(APPEND ORBLY_APP_QML_FILES
   shell/qml/NotchButton.qml
   shell/qml/StaggerIn.qml
   shell/qml/ParallaxTilt.qml
+  shell/qml/NoteTextEditor.qml
 )
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/morph_shape.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/morph_shape_item.cpp)
@@ -46,3 +47,4 @@ list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/window_frame_autosave.cp
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/activity_hit_zones.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/reveal_in_file_manager.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/notch_controller_placement.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/checklist_text_editor.cpp)

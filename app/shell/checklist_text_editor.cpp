@@ -1,0 +1,634 @@
+#include "app/shell/checklist_text_editor.h"
+
+#include "kit/foundation/l10n.h"
+#include "kit/notes/checklist.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QAccessibleObject>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QQuickTextDocument>
+#include <QQuickWindow>
+#include <QStyleHints>
+#include <QSyntaxHighlighter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace orbly {
+
+// The styling pass of one paragraph: the marker in the secondary tint, the box
+// monospaced, a ticked box in the accent with its content struck through.
+class ChecklistHighlighter : public QSyntaxHighlighter {
+public:
+    ChecklistHighlighter(QTextDocument* document, ChecklistTextEditor* editor)
+        : QSyntaxHighlighter(document), editor_(editor) {}
+
+protected:
+    void highlightBlock(const QString& text) override {
+        if (!editor_) {
+            return;
+        }
+        for (const Checklist::Line& line : Checklist::lines(text)) {
+            const auto start = static_cast<int>(line.lineRange.location);
+            const auto boxEnd = static_cast<int>(line.boxRange.end());
+            QTextCharFormat marker;
+            marker.setForeground(editor_->secondaryColor());
+            setFormat(start, boxEnd - start, marker);
+
+            QTextCharFormat box;
+            box.setFontFamilies({QFontDatabase::systemFont(QFontDatabase::FixedFont).family()});
+            box.setFontPointSize(std::max(1.0, editor_->fontSize() - 0.5));
+            box.setFontWeight(QFont::Medium);
+            box.setForeground(line.checked ? editor_->accent() : editor_->secondaryColor());
+            setFormat(static_cast<int>(line.boxRange.location), static_cast<int>(line.boxRange.length), box);
+
+            if (line.checked && line.contentRange.length > 0) {
+                QTextCharFormat content;
+                content.setFontStrikeOut(true);
+                content.setForeground(editor_->tertiaryColor());
+                setFormat(static_cast<int>(line.contentRange.location), static_cast<int>(line.contentRange.length),
+                          content);
+            }
+        }
+    }
+
+private:
+    QPointer<ChecklistTextEditor> editor_;
+};
+
+namespace {
+
+// The caret's line of the document as a task line, if it is one.
+std::optional<Checklist::Line> taskLineOfBlock(const QTextBlock& block) {
+    if (!block.isValid()) {
+        return std::nullopt;
+    }
+    const QList<Checklist::Line> lines = Checklist::lines(block.text());
+    if (lines.isEmpty()) {
+        return std::nullopt;
+    }
+    Checklist::Line line = lines.front();
+    const qsizetype shift = block.position();
+    line.lineRange.location += shift;
+    line.boxRange.location += shift;
+    line.contentRange.location += shift;
+    return line;
+}
+
+QString actionName(const Checklist::Line& line, QStringView text) {
+    QString content = text.mid(line.contentRange.location, line.contentRange.length).toString();
+    if (content.isEmpty()) {
+        content = L10n::string(QStringLiteral("item"));
+    }
+    return L10n::string(line.checked ? QStringLiteral("Uncheck ") : QStringLiteral("Check ")) + content;
+}
+
+}  // namespace
+
+ChecklistTextEditor::ChecklistTextEditor(QQuickItem* parent) : QQuickItem(parent) {
+    installChecklistAccessibleFactory();
+    onToggleBox = [this](qsizetype location) { toggleBox(static_cast<int>(location)); };
+}
+
+ChecklistTextEditor::~ChecklistTextEditor() {
+    if (textEdit_) {
+        textEdit_->removeEventFilter(this);
+    }
+}
+
+QTextDocument* ChecklistTextEditor::document() const {
+    if (!textEdit_) {
+        return nullptr;
+    }
+    auto* quickDocument = textEdit_->property("textDocument").value<QQuickTextDocument*>();
+    return quickDocument ? quickDocument->textDocument() : nullptr;
+}
+
+void ChecklistTextEditor::setTextEdit(QQuickItem* item) {
+    if (item == textEdit_) {
+        return;
+    }
+    if (textEdit_) {
+        textEdit_->removeEventFilter(this);
+        disconnect(textEdit_, nullptr, this, nullptr);
+    }
+    delete highlighter_;
+    textEdit_ = item;
+    if (textEdit_) {
+        textEdit_->installEventFilter(this);
+        textEdit_->setAcceptHoverEvents(true);
+        connect(textEdit_, SIGNAL(textChanged()), this, SLOT(viewTextChanged()));
+        connect(textEdit_, SIGNAL(preeditTextChanged()), this, SLOT(applyPendingText()));
+        if (QTextDocument* doc = document()) {
+            highlighter_ = new ChecklistHighlighter(doc, this);
+        }
+        applyPendingText();
+    }
+    emit textEditChanged();
+}
+
+void ChecklistTextEditor::setText(const QString& text) {
+    if (text == text_) {
+        return;
+    }
+    text_ = text;
+    emit textChanged();
+    applyPendingText();
+}
+
+void ChecklistTextEditor::setFontSize(double value) {
+    if (value == fontSize_) {
+        return;
+    }
+    fontSize_ = value;
+    emit styleChanged();
+    if (highlighter_) {
+        highlighter_->rehighlight();
+    }
+}
+
+void ChecklistTextEditor::setTextColor(const QColor& value) {
+    if (value != textColor_) {
+        textColor_ = value;
+        emit styleChanged();
+    }
+}
+
+void ChecklistTextEditor::setSecondaryColor(const QColor& value) {
+    if (value != secondaryColor_) {
+        secondaryColor_ = value;
+        emit styleChanged();
+        if (highlighter_) {
+            highlighter_->rehighlight();
+        }
+    }
+}
+
+void ChecklistTextEditor::setTertiaryColor(const QColor& value) {
+    if (value != tertiaryColor_) {
+        tertiaryColor_ = value;
+        emit styleChanged();
+        if (highlighter_) {
+            highlighter_->rehighlight();
+        }
+    }
+}
+
+void ChecklistTextEditor::setAccent(const QColor& value) {
+    if (value != accent_) {
+        accent_ = value;
+        emit styleChanged();
+        if (highlighter_) {
+            highlighter_->rehighlight();
+        }
+    }
+}
+
+void ChecklistTextEditor::setFocusOnAppear(bool value) {
+    if (value != focusOnAppear_) {
+        focusOnAppear_ = value;
+        emit focusOnAppearChanged();
+    }
+}
+
+void ChecklistTextEditor::setFocusRequest(int value) {
+    if (value == focusRequest_) {
+        return;
+    }
+    focusRequest_ = value;
+    emit focusRequestChanged();
+    // The value the editor starts with is no request.
+    if (!completed_) {
+        lastFocusRequest_ = value;
+        return;
+    }
+    if (focusRequest_ != lastFocusRequest_) {
+        lastFocusRequest_ = focusRequest_;
+        scheduleFocus(false);
+    }
+}
+
+void ChecklistTextEditor::setAccessibilityLabel(const QString& value) {
+    if (value != accessibilityLabel_) {
+        accessibilityLabel_ = value;
+        emit accessibilityLabelChanged();
+    }
+}
+
+void ChecklistTextEditor::componentComplete() {
+    QQuickItem::componentComplete();
+    completed_ = true;
+    lastFocusRequest_ = focusRequest_;
+    if (focusOnAppear_) {
+        scheduleFocus(true);
+    }
+}
+
+void ChecklistTextEditor::scheduleFocus(bool onlyWhenKey) {
+    // One turn later, so the text edit is in its window by then.
+    QPointer<ChecklistTextEditor> self(this);
+    QTimer::singleShot(0, this, [self, onlyWhenKey] {
+        if (!self || !self->textEdit_) {
+            return;
+        }
+        QQuickWindow* window = self->textEdit_->window();
+        if (!window) {
+            return;
+        }
+        // Appearing never takes the keyboard from another window.
+        if (onlyWhenKey && !window->isActive()) {
+            return;
+        }
+        self->textEdit_->forceActiveFocus(Qt::OtherFocusReason);
+    });
+}
+
+QString ChecklistTextEditor::viewText() const {
+    const QTextDocument* doc = document();
+    return doc ? doc->toPlainText() : QString();
+}
+
+int ChecklistTextEditor::intProperty(const char* name) const {
+    return textEdit_ ? textEdit_->property(name).toInt() : 0;
+}
+
+void ChecklistTextEditor::applyPendingText() {
+    QTextDocument* doc = document();
+    if (!doc || doc->toPlainText() == text_) {
+        return;
+    }
+    // An input method's composition finishes first; its end brings the text again.
+    if (!textEdit_->property("preeditText").toString().isEmpty()) {
+        return;
+    }
+    const int selectionStart = intProperty("selectionStart");
+    const int selectionEnd = intProperty("selectionEnd");
+    const int cursor = intProperty("cursorPosition");
+    applyingExternal_ = true;
+    emit applyingExternalChanged();
+    {
+        // Not an undo step of the user's: the history ends here, as the text it
+        // describes is gone.
+        const bool undoable = doc->isUndoRedoEnabled();
+        doc->setUndoRedoEnabled(false);
+        QTextCursor edit(doc);
+        edit.select(QTextCursor::Document);
+        edit.insertText(text_);
+        doc->setUndoRedoEnabled(undoable);
+    }
+    const int length = static_cast<int>(text_.size());
+    const int start = std::min(selectionStart, length);
+    const int end = std::min(selectionEnd, length);
+    if (start != end) {
+        QMetaObject::invokeMethod(textEdit_, "select", Q_ARG(int, start), Q_ARG(int, end));
+    } else {
+        textEdit_->setProperty("cursorPosition", std::min(cursor, length));
+    }
+    applyingExternal_ = false;
+    emit applyingExternalChanged();
+}
+
+void ChecklistTextEditor::viewTextChanged() {
+    if (applyingExternal_) {
+        return;
+    }
+    const QString current = viewText();
+    if (current != text_) {
+        text_ = current;
+        emit textChanged();
+        emit textEdited(current);
+    }
+}
+
+bool ChecklistTextEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != textEdit_) {
+        return false;
+    }
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        return handleKey(static_cast<QKeyEvent*>(event));
+    case QEvent::MouseButtonPress:
+        return handlePress(static_cast<QMouseEvent*>(event));
+    case QEvent::HoverMove:
+    case QEvent::HoverEnter:
+        updateHoverCursor(static_cast<QHoverEvent*>(event)->position());
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool ChecklistTextEditor::handleKey(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+        return false;
+    }
+    const Qt::KeyboardModifiers modifiers =
+        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (modifiers == Qt::ControlModifier) {
+        QTextDocument* doc = document();
+        if (!doc) {
+            return false;
+        }
+        const int caret = std::min(intProperty("selectionStart"), static_cast<int>(doc->characterCount() - 1));
+        const auto line = taskLineOfBlock(doc->findBlock(caret));
+        if (!line) {
+            return false;
+        }
+        if (onToggleBox) {
+            onToggleBox(line->boxRange.location);
+        }
+        return true;
+    }
+    if (modifiers == Qt::NoModifier) {
+        return handleReturn();
+    }
+    return false;
+}
+
+bool ChecklistTextEditor::handleReturn() {
+    QTextDocument* doc = document();
+    if (!doc) {
+        return false;
+    }
+    const int start = intProperty("selectionStart");
+    const int end = intProperty("selectionEnd");
+    if (start != end) {
+        return false;
+    }
+    const QTextBlock block = doc->findBlock(end);
+    if (!block.isValid()) {
+        return false;
+    }
+    QString content = block.text();
+    while (content.endsWith(QLatin1Char('\n')) || content.endsWith(QLatin1Char('\r'))) {
+        content.chop(1);
+    }
+    const int lineStart = block.position();
+    if (end != lineStart + content.size()) {
+        return false;
+    }
+    const Checklist::Continuation next = Checklist::continuation(content);
+    QTextCursor edit(doc);
+    switch (next.kind) {
+    case Checklist::Continuation::Kind::none:
+        return false;
+    case Checklist::Continuation::Kind::marker:
+        edit.setPosition(end);
+        edit.beginEditBlock();
+        edit.insertText(QStringLiteral("\n") + next.text);
+        edit.endEditBlock();
+        textEdit_->setProperty("cursorPosition", edit.position());
+        return true;
+    case Checklist::Continuation::Kind::endList:
+        edit.setPosition(lineStart);
+        edit.setPosition(end, QTextCursor::KeepAnchor);
+        edit.beginEditBlock();
+        edit.removeSelectedText();
+        edit.endEditBlock();
+        textEdit_->setProperty("cursorPosition", lineStart);
+        return true;
+    }
+    return false;
+}
+
+bool ChecklistTextEditor::handlePress(QMouseEvent* event) {
+    const QPointF point = event->position();
+    const qulonglong time = event->timestamp();
+    // The second press of a double click goes on to the text edit.
+    const QStyleHints* hints = QGuiApplication::styleHints();
+    const bool secondClick = hasLastPress_ &&
+                             time - lastPressTime_ <= static_cast<qulonglong>(hints->mouseDoubleClickInterval()) &&
+                             (point - lastPressPoint_).manhattanLength() <= hints->startDragDistance();
+    hasLastPress_ = true;
+    lastPressTime_ = time;
+    lastPressPoint_ = point;
+    if (secondClick || event->button() != Qt::LeftButton || (event->modifiers() & Qt::ShiftModifier)) {
+        return false;
+    }
+    const auto location = boxHit(point);
+    if (!location) {
+        return false;
+    }
+    if (onToggleBox) {
+        onToggleBox(*location);
+    }
+    event->accept();
+    return true;
+}
+
+void ChecklistTextEditor::updateHoverCursor(QPointF point) {
+    if (!textEdit_) {
+        return;
+    }
+    textEdit_->setCursor(boxHit(point) ? Qt::PointingHandCursor : Qt::IBeamCursor);
+}
+
+std::optional<QRectF> ChecklistTextEditor::boxRect(qsizetype location) const {
+    if (!textEdit_) {
+        return std::nullopt;
+    }
+    QRectF first;
+    QRectF last;
+    QMetaObject::invokeMethod(textEdit_, "positionToRectangle", Q_RETURN_ARG(QRectF, first),
+                              Q_ARG(int, static_cast<int>(location)));
+    QMetaObject::invokeMethod(textEdit_, "positionToRectangle", Q_RETURN_ARG(QRectF, last),
+                              Q_ARG(int, static_cast<int>(location + 3)));
+    if (first.isNull() || last.x() <= first.x() || std::abs(last.y() - first.y()) > 0.5) {
+        return std::nullopt;
+    }
+    const QRectF glyphs(first.x(), first.y(), last.x() - first.x(), first.height());
+    return glyphs.adjusted(-boxSlackX, -boxSlackY, boxSlackX, boxSlackY);
+}
+
+std::optional<qsizetype> ChecklistTextEditor::boxHit(QPointF point) const {
+    QTextDocument* doc = document();
+    if (!doc || doc->isEmpty()) {
+        return std::nullopt;
+    }
+    int index = 0;
+    QMetaObject::invokeMethod(textEdit_, "positionAt", Q_RETURN_ARG(int, index), Q_ARG(qreal, point.x()),
+                              Q_ARG(qreal, point.y()));
+    const int last = static_cast<int>(doc->characterCount() - 2);
+    const auto line = taskLineOfBlock(doc->findBlock(std::clamp(index, 0, std::max(last, 0))));
+    if (!line) {
+        return std::nullopt;
+    }
+    const auto rect = boxRect(line->boxRange.location);
+    if (!rect || !rect->contains(point)) {
+        return std::nullopt;
+    }
+    return line->boxRange.location;
+}
+
+void ChecklistTextEditor::toggleBox(int location) {
+    QTextDocument* doc = document();
+    if (!doc) {
+        return;
+    }
+    const QString current = doc->toPlainText();
+    const auto flipped = Checklist::toggleBox(location, current);
+    if (!flipped || location + 1 >= flipped->size()) {
+        return;
+    }
+    const QString mark = flipped->mid(location + 1, 1);
+    const int selectionStart = intProperty("selectionStart");
+    const int selectionEnd = intProperty("selectionEnd");
+    const int cursor = intProperty("cursorPosition");
+    QTextCursor edit(doc);
+    edit.setPosition(location + 1);
+    edit.setPosition(location + 2, QTextCursor::KeepAnchor);
+    edit.beginEditBlock();
+    edit.insertText(mark);
+    edit.endEditBlock();
+    // The caret and the selection stay where they were.
+    if (selectionStart != selectionEnd) {
+        QMetaObject::invokeMethod(textEdit_, "select", Q_ARG(int, selectionStart), Q_ARG(int, selectionEnd));
+    } else {
+        textEdit_->setProperty("cursorPosition", cursor);
+    }
+}
+
+void ChecklistTextEditor::toggleChecklistLine() {
+    QTextDocument* doc = document();
+    if (!doc) {
+        return;
+    }
+    const QString current = doc->toPlainText();
+    const int caret = std::min(intProperty("selectionStart"), static_cast<int>(current.size()));
+    const Checklist::LineToggle toggled = Checklist::toggleLine(caret, current);
+    const QTextBlock block = doc->findBlock(caret);
+    const int lineStart = block.position();
+    const int oldLength = block.length() - 1;
+    qsizetype newEnd = toggled.text.indexOf(QLatin1Char('\n'), lineStart);
+    if (newEnd < 0) {
+        newEnd = toggled.text.size();
+    }
+    const QString replacement = toggled.text.mid(lineStart, newEnd - lineStart);
+    QTextCursor edit(doc);
+    edit.setPosition(lineStart);
+    edit.setPosition(lineStart + oldLength, QTextCursor::KeepAnchor);
+    edit.beginEditBlock();
+    edit.insertText(replacement);
+    edit.endEditBlock();
+    const qsizetype moved =
+        std::clamp<qsizetype>(caret + toggled.shift, lineStart, lineStart + replacement.size());
+    textEdit_->setProperty("cursorPosition", static_cast<int>(moved));
+}
+
+QStringList ChecklistTextEditor::actionNames() const {
+    const QString current = viewText();
+    QStringList names;
+    for (const Checklist::Line& line : Checklist::lines(current)) {
+        if (names.size() == maxAccessibilityActions) {
+            break;
+        }
+        names.append(actionName(line, current));
+    }
+    return names;
+}
+
+void ChecklistTextEditor::performAction(const QString& name) {
+    const QString current = viewText();
+    int index = 0;
+    for (const Checklist::Line& line : Checklist::lines(current)) {
+        if (index++ == maxAccessibilityActions) {
+            return;
+        }
+        if (actionName(line, current) == name) {
+            if (onToggleBox) {
+                onToggleBox(line.boxRange.location);
+            }
+            return;
+        }
+    }
+}
+
+namespace {
+
+// The editor as one element whose actions tick and clear its task lines; the text edit
+// inside stays its own element.
+class ChecklistInterface : public QAccessibleObject, public QAccessibleActionInterface {
+public:
+    explicit ChecklistInterface(ChecklistTextEditor* editor) : QAccessibleObject(editor) {}
+
+    ChecklistTextEditor* editor() const { return static_cast<ChecklistTextEditor*>(object()); }
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+    QWindow* window() const override { return editor() ? editor()->window() : nullptr; }
+    QAccessibleInterface* parent() const override {
+        if (!editor()) {
+            return nullptr;
+        }
+        for (QQuickItem* ancestor = editor()->parentItem(); ancestor; ancestor = ancestor->parentItem()) {
+            if (QAccessibleInterface* found = QAccessible::queryAccessibleInterface(ancestor)) {
+                return found;
+            }
+        }
+        return editor()->window() ? QAccessible::queryAccessibleInterface(editor()->window()) : nullptr;
+    }
+    QAccessibleInterface* child(int index) const override {
+        return index == 0 && editor() && editor()->textEdit()
+                   ? QAccessible::queryAccessibleInterface(editor()->textEdit())
+                   : nullptr;
+    }
+    int childCount() const override { return editor() && editor()->textEdit() ? 1 : 0; }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child && editor() && child->object() == editor()->textEdit() ? 0 : -1;
+    }
+    QString text(QAccessible::Text kind) const override {
+        return kind == QAccessible::Name && editor() ? editor()->accessibilityLabel() : QString();
+    }
+    QAccessible::Role role() const override { return QAccessible::Grouping; }
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        if (!editor() || !editor()->isVisible()) {
+            state.invisible = true;
+        }
+        return state;
+    }
+    QRect rect() const override {
+        QQuickItem* item = editor() ? editor()->textEdit() : nullptr;
+        if (!item || !item->window()) {
+            return {};
+        }
+        const QRectF scene = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        return QRect(item->window()->mapToGlobal(scene.topLeft().toPoint()), scene.size().toSize());
+    }
+    QStringList actionNames() const override { return editor() ? editor()->actionNames() : QStringList(); }
+    void doAction(const QString& name) override {
+        if (QPointer<ChecklistTextEditor> target = editor()) {
+            target->performAction(name);
+        }
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+};
+
+QAccessibleInterface* checklistFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String(ChecklistTextEditor::staticMetaObject.className())) {
+        if (auto* editor = qobject_cast<ChecklistTextEditor*>(object)) {
+            return new ChecklistInterface(editor);
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void installChecklistAccessibleFactory() {
+    static bool done = false;
+    if (!done) {
+        done = true;
+        QAccessible::installFactory(checklistFactory);
+    }
+}
+
+}  // namespace orbly

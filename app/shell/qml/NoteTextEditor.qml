@@ -1,0 +1,82 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import Orbly.Shell
+
+// The plain-text editor of a note: task lines drawn as boxes that a click, Ctrl+Return or
+// an accessibility action ticks, Return continuing a task list. The owner gives `text`
+// and writes back what `textEdited` hands it.
+Flickable {
+    id: editor
+
+    property string text
+    property real fontSize: 13
+    property real insetWidth: 8
+    property real insetHeight: 8
+    // A dark look and a white caret whatever the desktop's colours.
+    property bool forceDark: true
+    property bool focusOnAppear: false
+    property string accessibilityLabel
+    // Each new value asks for the keyboard.
+    property int focusRequest: 0
+    property color accent: NotchLook.accent
+    readonly property alias textEdit: edit
+    readonly property alias checklist: checklist
+    readonly property color labelColor: forceDark ? "white" : "black"
+    signal textEdited(string text)
+
+    // The Checklist buttons of the note views.
+    function toggleChecklistLine() {
+        checklist.toggleChecklistLine();
+    }
+
+    contentWidth: width
+    contentHeight: edit.height
+    clip: true
+    boundsBehavior: Flickable.StopAtBounds
+    flickableDirection: Flickable.VerticalFlick
+    Controls.ScrollBar.vertical: Controls.ScrollBar { policy: Controls.ScrollBar.AsNeeded }
+
+    function ensureVisible(rect) {
+        if (contentY >= rect.y)
+            contentY = rect.y;
+        else if (contentY + height <= rect.y + rect.height)
+            contentY = rect.y + rect.height - height;
+    }
+
+    TextEdit {
+        id: edit
+        objectName: "noteTextEdit"
+        width: editor.width
+        height: Math.max(implicitHeight, editor.height)
+        textFormat: TextEdit.PlainText
+        wrapMode: TextEdit.Wrap
+        selectByMouse: true
+        persistentSelection: true
+        leftPadding: editor.insetWidth
+        rightPadding: editor.insetWidth
+        topPadding: editor.insetHeight
+        bottomPadding: editor.insetHeight
+        font.pointSize: editor.fontSize
+        color: editor.labelColor
+        selectionColor: Qt.rgba(editor.accent.r, editor.accent.g, editor.accent.b, 0.35)
+        selectedTextColor: editor.labelColor
+        Accessible.name: editor.accessibilityLabel
+        onCursorRectangleChanged: editor.ensureVisible(cursorRectangle)
+    }
+
+    ChecklistTextEditor {
+        id: checklist
+        objectName: "checklist"
+        textEdit: edit
+        text: editor.text
+        fontSize: editor.fontSize
+        textColor: editor.labelColor
+        secondaryColor: Qt.rgba(editor.labelColor.r, editor.labelColor.g, editor.labelColor.b, 0.56)
+        tertiaryColor: Qt.rgba(editor.labelColor.r, editor.labelColor.g, editor.labelColor.b, 0.32)
+        accent: editor.accent
+        focusOnAppear: editor.focusOnAppear
+        focusRequest: editor.focusRequest
+        accessibilityLabel: editor.accessibilityLabel
+        onTextEdited: function (text) { editor.textEdited(text); }
+    }
+}
