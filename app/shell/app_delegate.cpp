@@ -62,7 +62,6 @@ AppDelegate::AppDelegate(platform::Platform& platform, Options options, QObject*
       modifierKeyTap_(&platform.keyTap()),
       shortcuts_(actions_, shortcutsOptions()),
       shortcutsService_(shortcuts_) {
-    ModifierKeyTap::installShared(&modifierKeyTap_);
     if (!options_.makeServices) {
         options_.makeServices = [] { return NotchServices(); };
     }
@@ -106,9 +105,6 @@ AppDelegate::~AppDelegate() {
         options_.afterNotchGoes();
     }
     NotchLook::shared().configure(nullptr, nullptr);
-    if (ModifierKeyTap::shared() == &modifierKeyTap_) {
-        ModifierKeyTap::installShared(nullptr);
-    }
     if (theme_) {
         corvana::CorvanaThemeStore::setDesktopAppearance(nullptr);
         corvana::CorvanaThemeStore::installShared(nullptr);
@@ -140,6 +136,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         options_.launching();
     }
     environment.hotKeys = &hotKeys_;
+    environment.bus = &bus_;
     if (options_.configure) {
         options_.configure(environment);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/shell/capture_shield.h"
+#include "app/shell/feature_bus.h"
 #include "app/shell/hot_key_center.h"
 #include "app/shell/modifier_key_tap.h"
 #include "app/shell/menu_bar_item.h"
@@ -97,6 +98,8 @@ public:
 
     // Notch actions, hot keys and scripted actions.
     HotKeyCenter& hotKeys() { return hotKeys_; }
+    // The state the features share, outliving the controller.
+    FeatureBus& bus() { return bus_; }
     ModifierKeyTap& modifierKeyTap() { return modifierKeyTap_; }
     ShortcutsActions& shortcuts() { return shortcuts_; }
     // Offers the scripted actions on the connection that owns the app's name.
@@ -105,6 +108,7 @@ public:
 private:
     platform::Platform& platform_;
     Options options_;
+    FeatureBus bus_;
     CaptureShield shield_;
     NotchActions actions_;
     HotKeyCenter hotKeys_;

@@ -3,7 +3,10 @@
 #include "app/clipboard/clipboard_install.h"
 #include "app/settings/jars_settings_model.h"
 #include "app/settings/settings_window_presenter.h"
+#include "app/shell/activity_hit_zones.h"
 #include "app/shell/app_delegate.h"
+#include "app/shell/feature_bus.h"
+#include "app/shell/feature_hub.h"
 #include "app/shell/menu_bar_item.h"
 #include "app/shell/notch_controller.h"
 #include "app/shell/notch_services.h"
@@ -182,6 +185,47 @@ TEST(OrblyRootServices, AnAreaLeftOutLeavesItsSlotEmptyAndTheAppRuns) {
     EXPECT_EQ(beeps, 0);
     delegate.applicationWillTerminate();
     EXPECT_EQ(delegate.notch()->teardownCount(), 1);
+}
+
+// Two apps in one process, each on its own fake platform with its views: what one
+// registers or publishes the other never sees.
+TEST(OrblyRootApp, TwoAppsSideBySideKeepTheirOwnState) {
+    ManualClock clock(10);
+    std::unique_ptr<platform::Platform> platforms[2] = {platform::Platform::createFake(),
+                                                        platform::Platform::createFake()};
+    std::unique_ptr<OrblyRoot> roots[2];
+    for (int i = 0; i < 2; ++i) {
+        OrblyApp::prepare(platforms[i]->settings(), {}, std::nullopt);
+        auto& screens = static_cast<platform::FakeScreenService&>(platforms[i]->screens());
+        screens.setScreens({screen(QStringLiteral("one"), 0)}, {0, 1080});
+        OrblyRoot::Options options;
+        options.clock = &clock;
+        options.views = true;
+        roots[i] = std::make_unique<OrblyRoot>(*platforms[i], std::move(options));
+        roots[i]->delegate().applicationDidFinishLaunching();
+        ASSERT_NE(roots[i]->delegate().notch(), nullptr);
+    }
+    NotchController& first = *roots[0]->delegate().notch();
+    NotchController& second = *roots[1]->delegate().notch();
+
+    // The buttons' zones live with each app's engine.
+    EXPECT_EQ(&first.hitZones(), &ActivityHitZones::of(*roots[0]->engine()));
+    first.hitZones().registerZone(QStringLiteral("test.button"), {310, 10, 20, 20}, NotchPresentation::collapsed,
+                                  true);
+    EXPECT_EQ(first.hitZones().zones().count(QStringLiteral("test.button")), 1u);
+    EXPECT_EQ(second.hitZones().zones().count(QStringLiteral("test.button")), 0u);
+
+    // The areas publish on their app's bus, which is the one its notch's features read.
+    ASSERT_NE(roots[0]->context().bus, nullptr);
+    EXPECT_EQ(roots[0]->context().bus, &first.services().features->bus());
+    EXPECT_EQ(roots[1]->context().bus, &second.services().features->bus());
+    roots[0]->context().bus->setCallModeActive(true);
+    EXPECT_TRUE(first.services().features->bus().callModeActive());
+    EXPECT_FALSE(second.services().features->bus().callModeActive());
+
+    for (auto& root : roots) {
+        root->delegate().applicationWillTerminate();
+    }
 }
 
 }  // namespace
