@@ -1,6 +1,7 @@
 #include "app/compose/orbly_root.h"
 
 #include "app/clipboard/clipboard_install.h"
+#include "app/home/keep_awake_service.h"
 #include "app/settings/jars_settings_model.h"
 #include "app/settings/settings_window_presenter.h"
 #include "app/shell/activity_hit_zones.h"
@@ -222,6 +223,13 @@ TEST(OrblyRootApp, TwoAppsSideBySideKeepTheirOwnState) {
     roots[0]->context().bus->setCallModeActive(true);
     EXPECT_TRUE(first.services().features->bus().callModeActive());
     EXPECT_FALSE(second.services().features->bus().callModeActive());
+
+    // The keep-awake controls in each app's views show that app's service.
+    for (int i = 0; i < 2; ++i) {
+        NotchController& notch = *roots[i]->delegate().notch();
+        ASSERT_NE(notch.services().keepAwake, nullptr);
+        EXPECT_EQ(AppKeepAwakeService::of(*roots[i]->engine()), notch.services().keepAwake.get());
+    }
 
     for (auto& root : roots) {
         root->delegate().applicationWillTerminate();
