@@ -123,16 +123,16 @@ protected:
     void SetUp() override {
         registerAppQmlTypes();
         corvana::prepareEngine(fixture.engine());
-        ActivityActions::shared().setMicMuteEnabled(false);
-        ActivityActions::shared().setCanAddToShelf(true);
-        ActivityActions::shared().handler = [this](const ActivityActions::Action& a) { actions.push_back(a); };
+        ActivityActions::of(fixture.engine()).setMicMuteEnabled(false);
+        ActivityActions::of(fixture.engine()).setCanAddToShelf(true);
+        ActivityActions::of(fixture.engine()).handler = [this](const ActivityActions::Action& a) { actions.push_back(a); };
         // Every view draws one fixed moment.
         NotchLook::shared().setSnapshotDate(G::dateAt(kViewsNow));
     }
     void TearDown() override {
         NotchLook::shared().setSnapshotDate({});
-        ActivityActions::shared().handler = [](const ActivityActions::Action&) {};
-        ActivityActions::shared().setMicMuteEnabled(false);
+        ActivityActions::of(fixture.engine()).handler = [](const ActivityActions::Action&) {};
+        ActivityActions::of(fixture.engine()).setMicMuteEnabled(false);
     }
     bool loadEars(double earWidth) {
         return load("EarsView.qml", {{QStringLiteral("leftSpace"), earWidth}, {QStringLiteral("rightSpace"), earWidth}},
@@ -272,7 +272,7 @@ TEST_F(ActivityViewsQml, MicDotIsAButtonOnlyWithMicMuteOn) {
     EXPECT_EQ(item("micDot")->size(), QSizeF(6, 6));
     EXPECT_EQ(ActivityHitZones::of(fixture.engine()).zones().count(QStringLiteral("ears.mic")), 0u);
 
-    ActivityActions::shared().setMicMuteEnabled(true);
+    ActivityActions::of(fixture.engine()).setMicMuteEnabled(true);
     fixture.settle();
     EXPECT_EQ(item("micDot")->size(), QSizeF(18, 22));
     EXPECT_EQ(fixture.find(QStringLiteral("micTooltip"))->property("text").toString(), QStringLiteral("Mute Microphone"));
@@ -290,7 +290,7 @@ TEST_F(ActivityViewsQml, MicDotIsAButtonOnlyWithMicMuteOn) {
     fixture.settle();
     EXPECT_EQ(fixture.find(QStringLiteral("micTooltip"))->property("text").toString(), QStringLiteral("Unmute Microphone"));
     EXPECT_TRUE(shows("micSlash"));
-    ActivityActions::shared().setMicMuteEnabled(false);
+    ActivityActions::of(fixture.engine()).setMicMuteEnabled(false);
     fixture.settle();
     EXPECT_EQ(ActivityHitZones::of(fixture.engine()).zones().count(QStringLiteral("ears.mic")), 0u);
 }
@@ -460,7 +460,7 @@ TEST_F(ActivityViewsQml, ALongTitleInANarrowEarIsCutAtItsEndWithinTheEar) {
     } cases[] = {{46, false}, {46, true}, {60, true}, {200, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.earWidth << (c.micButton ? " with the mic button" : ""));
-        ActivityActions::shared().setMicMuteEnabled(c.micButton);
+        ActivityActions::of(fixture.engine()).setMicMuteEnabled(c.micButton);
         EarLayout layout = layoutOf({CustomActivity(QStringLiteral("b"), title, QStringLiteral("hammer"), std::nullopt,
                                                     CustomActivity::State::running, std::nullopt)});
         layout.privacy.microphone = c.micButton;
@@ -577,7 +577,7 @@ TEST_F(PeekViewQml, FinishedDownloadButtonsAndAddToShelfOnce) {
     ASSERT_EQ(actions.size(), 2u);
     EXPECT_EQ(actions[1], ActivityActions::Action::reveal(QStringLiteral("/tmp/report.pdf")));
 
-    ActivityActions::shared().setCanAddToShelf(false);
+    ActivityActions::of(fixture.engine()).setCanAddToShelf(false);
     fixture.settle();
     EXPECT_FALSE(shows("addToShelfButton"));
 }

@@ -1,5 +1,7 @@
 #include "app/compose/orbly_root.h"
 
+#include "app/activities/activity_actions.h"
+#include "app/activities/app_live_activity_center.h"
 #include "app/clipboard/clipboard_install.h"
 #include "app/home/keep_awake_service.h"
 #include "app/settings/jars_settings_model.h"
@@ -224,12 +226,25 @@ TEST(OrblyRootApp, TwoAppsSideBySideKeepTheirOwnState) {
     EXPECT_TRUE(first.services().features->bus().callModeActive());
     EXPECT_FALSE(second.services().features->bus().callModeActive());
 
-    // The keep-awake controls in each app's views show that app's service.
+    // The keep-awake controls in each app's views show that app's service, and the ears'
+    // and peeks' buttons reach that app's live-activity centre.
     for (int i = 0; i < 2; ++i) {
         NotchController& notch = *roots[i]->delegate().notch();
         ASSERT_NE(notch.services().keepAwake, nullptr);
         EXPECT_EQ(AppKeepAwakeService::of(*roots[i]->engine()), notch.services().keepAwake.get());
+        auto* center = dynamic_cast<AppLiveActivityCenter*>(notch.services().center.get());
+        ASSERT_NE(center, nullptr);
+        EXPECT_EQ(&center->actions(), &ActivityActions::of(*roots[i]->engine()));
     }
+    std::vector<ActivityActions::Action> performed[2];
+    for (int i = 0; i < 2; ++i) {
+        ActivityActions::of(*roots[i]->engine()).handler = [&performed, i](const ActivityActions::Action& action) {
+            performed[i].push_back(action);
+        };
+    }
+    ActivityActions::of(*roots[1]->engine()).perform(QStringLiteral("reveal"), QStringLiteral("/tmp/a.txt"));
+    EXPECT_TRUE(performed[0].empty());
+    EXPECT_EQ(performed[1], std::vector{ActivityActions::Action::reveal(QStringLiteral("/tmp/a.txt"))});
 
     for (auto& root : roots) {
         root->delegate().applicationWillTerminate();
