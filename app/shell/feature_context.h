@@ -84,6 +84,8 @@ struct FeatureContext {
     // ahead of time once the notch is up. Unset: nothing happens.
     std::function<void()> showSettings;
     std::function<void()> prepareSettings;
+    // The window's presenter while it lives (the root's tests look into it); unset: none.
+    std::function<QObject*()> settingsWindow;
     // The tray menu's keep-awake submenu.
     std::function<void(QMenu&)> fillKeepAwakeMenu;
 };

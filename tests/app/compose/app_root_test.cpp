@@ -69,27 +69,27 @@ TEST(OrblyRootApp, TheTraysSettingsEntryShowsTheSettingsWindow) {
     options.clock = &clock;
     OrblyRoot root(*platform, std::move(options));
     AppDelegate& delegate = root.delegate();
+    const auto presenter = [&root] { return qobject_cast<SettingsWindowPresenter*>(root.context().settingsWindow()); };
     QAction* settings = delegate.menuBarItem().settingsAction();
     ASSERT_TRUE(settings->isEnabled());
-    ASSERT_NE(SettingsWindowPresenter::shared(), nullptr);
-    ASSERT_EQ(SettingsWindowPresenter::shared()->window(), nullptr);
+    ASSERT_NE(presenter(), nullptr);
+    ASSERT_EQ(presenter()->window(), nullptr);
 
     settings->trigger();
-    QQuickWindow* window = SettingsWindowPresenter::shared()->window();
+    QQuickWindow* window = presenter()->window();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     // Each area handed the window its sections' models; none is left without one.
-    const SettingsWindowPresenter& presenter = *SettingsWindowPresenter::shared();
-    EXPECT_NE(presenter.activities(), nullptr);
-    EXPECT_NE(presenter.nowPlaying(), nullptr);
-    EXPECT_NE(presenter.agents(), nullptr);
-    EXPECT_NE(presenter.jars()->focusSettings(), nullptr);
+    EXPECT_NE(presenter()->activities(), nullptr);
+    EXPECT_NE(presenter()->nowPlaying(), nullptr);
+    EXPECT_NE(presenter()->agents(), nullptr);
+    EXPECT_NE(presenter()->jars()->focusSettings(), nullptr);
 
     // Closed and chosen again: the same window comes back.
     window->close();
     EXPECT_FALSE(window->isVisible());
     settings->trigger();
-    EXPECT_EQ(SettingsWindowPresenter::shared()->window(), window);
+    EXPECT_EQ(presenter()->window(), window);
     EXPECT_TRUE(window->isVisible());
 }
 
@@ -236,6 +236,9 @@ TEST(OrblyRootApp, TwoAppsSideBySideKeepTheirOwnState) {
         ASSERT_NE(center, nullptr);
         EXPECT_EQ(&center->actions(), &ActivityActions::of(*roots[i]->engine()));
     }
+    // Each app has its own settings window.
+    EXPECT_NE(roots[0]->context().settingsWindow(), nullptr);
+    EXPECT_NE(roots[0]->context().settingsWindow(), roots[1]->context().settingsWindow());
     std::vector<ActivityActions::Action> performed[2];
     for (int i = 0; i < 2; ++i) {
         ActivityActions::of(*roots[i]->engine()).handler = [&performed, i](const ActivityActions::Action& action) {
