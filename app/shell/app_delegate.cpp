@@ -1,5 +1,8 @@
 #include "app/shell/app_delegate.h"
 
+#include "app/shell/menu_bar_item.h"
+#include "app/shell/notch_controller.h"
+#include "app/shell/notch_services.h"
 #include "app/shell/panel_keyboard.h"
 #include "app/shell/notch_look.h"
 

@@ -4,10 +4,7 @@
 #include "app/shell/feature_bus.h"
 #include "app/shell/hot_key_center.h"
 #include "app/shell/modifier_key_tap.h"
-#include "app/shell/menu_bar_item.h"
 #include "app/shell/notch_actions.h"
-#include "app/shell/notch_controller.h"
-#include "app/shell/notch_services.h"
 #include "app/shell/shortcuts_actions.h"
 #include "app/shell/shortcuts_dbus.h"
 
@@ -33,7 +30,11 @@ class DesktopAppearance;
 namespace orbly {
 
 class Clock;
+class MenuBarItem;
+class NotchController;
 class SettingsStore;
+struct NotchEnvironment;
+struct NotchServices;
 namespace platform {
 class Platform;
 }

@@ -25,6 +25,7 @@
 #include <QDesktopServices>
 #include <QMetaObject>
 #include <QQmlEngine>
+#include <QQmlPropertyMap>
 #include <QQuickItem>
 
 #include <algorithm>
@@ -47,6 +48,10 @@ constexpr double timerAlertSeconds = 6;
 std::function<QQuickItem*()>& notchHostViewProvider() {
     static std::function<QQuickItem*()> provider = [] { return static_cast<QQuickItem*>(nullptr); };
     return provider;
+}
+
+QQuickItem* NotchController::rootView() const {
+    return rootView_;
 }
 
 NotchController::NotchController(NotchEnvironment environment, NotchServices services, QObject* parent)

@@ -17,8 +17,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QQmlPropertyMap>
-#include <QQuickItem>
 #include <QTimer>
 #include <QUrl>
 
@@ -30,6 +28,7 @@
 #include <vector>
 
 class QQmlEngine;
+class QQmlPropertyMap;
 class QQuickItem;
 
 namespace corvana {
@@ -202,7 +201,7 @@ public:
     void peek(const LiveActivity& activity, std::optional<double> seconds);
     bool isAsleep() const { return isAsleep_; }
     bool transcriptIndicatorShown() const { return transcriptIndicatorShown_; }
-    QQuickItem* rootView() const { return rootView_; }
+    QQuickItem* rootView() const;
 
     // For tests: the watchdog and the pending full-screen check.
     const QTimer& watchdog() const { return watchdog_; }
