@@ -1,5 +1,6 @@
 #include "app/compose/orbly_root.h"
 #include "app/shell/app_delegate.h"
+#include "app/shell/feature_hub.h"
 #include "app/shell/unix_signal_watcher.h"
 #include "kit/foundation/app_paths.h"
 #include "kit/foundation/log_categories.h"

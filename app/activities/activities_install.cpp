@@ -38,6 +38,8 @@ void install(FeatureContext& context) {
         AppLiveActivityCenter::Options center;
         // The clock outlives the services (the platform's or the process's).
         center.clock = std::shared_ptr<const Clock>(&context.clock, [](const Clock*) {});
+        // The buttons of the app's views reach this centre.
+        center.actions = context.engine ? &ActivityActions::of(*context.engine) : nullptr;
         // The monitors' backends fill the factory in as they land.
         ActivityMonitorFactory monitors;
         monitors.capsLock = [] {

@@ -1,10 +1,17 @@
 #include "app/activities/activity_actions.h"
 
+#include <QQmlEngine>
+
 namespace orbly {
 
-ActivityActions& ActivityActions::shared() {
-    static ActivityActions* const instance = new ActivityActions;
-    return *instance;
+ActivityActions& ActivityActions::of(QQmlEngine& engine) {
+    static const QString name = QStringLiteral("orbly.activityActions");
+    if (auto* actions = engine.findChild<ActivityActions*>(name, Qt::FindDirectChildrenOnly)) {
+        return *actions;
+    }
+    auto* actions = new ActivityActions(&engine);
+    actions->setObjectName(name);
+    return *actions;
 }
 
 ActivityActions::ActivityActions(QObject* parent) : QObject(parent) {}

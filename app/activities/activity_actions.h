@@ -6,12 +6,15 @@
 #include <functional>
 #include <variant>
 
+class QQmlEngine;
+
 namespace orbly {
 
 // The one place where buttons in the ears and peeks send what they do. Views never act
 // themselves: they call `handler` with an action, and show or hide the shelf and mute
 // affordances from the two published flags. While the live-activity centre runs, the
-// handler is the centre's perform; before and after, it does nothing. Main thread only.
+// handler is the centre's perform; before and after, it does nothing. One per app: the
+// views' models find theirs through their QML engine. Main thread only.
 class ActivityActions : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool canAddToShelf READ canAddToShelf NOTIFY canAddToShelfChanged)
@@ -53,8 +56,8 @@ public:
         bool operator==(const Action&) const = default;
     };
 
-    // The app's one instance, made on first use.
-    static ActivityActions& shared();
+    // The engine's, made with its first use and owned by the engine.
+    static ActivityActions& of(QQmlEngine& engine);
 
     explicit ActivityActions(QObject* parent = nullptr);
 

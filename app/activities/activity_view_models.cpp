@@ -69,7 +69,23 @@ EarsModel::EarsModel(QObject* parent) : QObject(parent) {
     connect(&timer_, &QTimer::timeout, this, &EarsModel::fire);
     connect(&NotchLook::shared(), &NotchLook::snapshotDateChanged, this, &EarsModel::rebuild);
     connect(&NotchLook::shared(), &NotchLook::increaseContrastChanged, this, &EarsModel::rebuild);
-    connect(&ActivityActions::shared(), &ActivityActions::micMuteEnabledChanged, this, &EarsModel::rebuild);
+}
+
+void EarsModel::setActions(ActivityActions* actions) {
+    if (actions_) {
+        disconnect(actions_, nullptr, this, nullptr);
+    }
+    actions_ = actions;
+    if (actions) {
+        connect(actions, &ActivityActions::micMuteEnabledChanged, this, &EarsModel::rebuild);
+    }
+    rebuild();
+}
+
+void EarsModel::componentComplete() {
+    if (QQmlEngine* engine = qmlEngine(this); engine && !actions_) {
+        setActions(&ActivityActions::of(*engine));
+    }
 }
 
 QObject* EarsModel::viewModel() const {
@@ -131,7 +147,9 @@ void EarsModel::fire() {
 }
 
 void EarsModel::toggleMicMute() const {
-    ActivityActions::shared().perform(QStringLiteral("toggleMicMute"));
+    if (actions_) {
+        actions_->perform(QStringLiteral("toggleMicMute"));
+    }
 }
 
 void EarsModel::rebuild() {
@@ -181,7 +199,7 @@ void EarsModel::rebuild() {
             }
         }
     }
-    privacy_ = ActivityGlyphs::privacyDots(layout.privacy, ActivityActions::shared().micMuteEnabled());
+    privacy_ = ActivityGlyphs::privacyDots(layout.privacy, actions_ && actions_->micMuteEnabled());
     appendLabel(labels, privacy_, "label");
     chips_ = chips;
     collapsed_ = collapsed;
@@ -218,8 +236,23 @@ void EarsModel::rebuild() {
 PeekModel::PeekModel(QObject* parent) : QObject(parent) {
     connect(&NotchLook::shared(), &NotchLook::increaseContrastChanged, this, &PeekModel::rebuild);
     connect(&NotchLook::shared(), &NotchLook::snapshotDateChanged, this, &PeekModel::rebuild);
-    connect(&ActivityActions::shared(), &ActivityActions::canAddToShelfChanged, this,
-            &PeekModel::canAddToShelfChanged);
+}
+
+void PeekModel::setActions(ActivityActions* actions) {
+    if (actions_) {
+        disconnect(actions_, nullptr, this, nullptr);
+    }
+    actions_ = actions;
+    if (actions) {
+        connect(actions, &ActivityActions::canAddToShelfChanged, this, &PeekModel::canAddToShelfChanged);
+    }
+    Q_EMIT canAddToShelfChanged();
+}
+
+void PeekModel::componentComplete() {
+    if (QQmlEngine* engine = qmlEngine(this); engine && !actions_) {
+        setActions(&ActivityActions::of(*engine));
+    }
 }
 
 QObject* PeekModel::viewModel() const {
@@ -254,18 +287,19 @@ void PeekModel::setClock(std::shared_ptr<const Clock> clock) {
 }
 
 bool PeekModel::canAddToShelf() const {
-    return ActivityActions::shared().canAddToShelf();
+    return !actions_ || actions_->canAddToShelf();
 }
 
 void PeekModel::perform(const QString& action, const QString& path) const {
-    if (action == QLatin1String("reveal") || action == QLatin1String("open") || action == QLatin1String("eject")) {
-        ActivityActions::shared().perform(action, path);
+    if (actions_ &&
+        (action == QLatin1String("reveal") || action == QLatin1String("open") || action == QLatin1String("eject"))) {
+        actions_->perform(action, path);
     }
 }
 
 bool PeekModel::addToShelf(const QString& path, bool added) const {
-    if (!added) {
-        ActivityActions::shared().perform(QStringLiteral("addToShelf"), path);
+    if (!added && actions_) {
+        actions_->perform(QStringLiteral("addToShelf"), path);
     }
     return true;
 }

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QObject>
 #include <QPointer>
+#include <QQmlParserStatus>
 #include <QTimer>
 #include <QVariantList>
 #include <QVariantMap>
@@ -18,6 +19,7 @@
 
 namespace orbly {
 
+class ActivityActions;
 class NotchViewModel;
 class NowPlayingService;
 
@@ -55,8 +57,9 @@ Q_SIGNALS:
 // What the ears show, from the notch view model's ear layout and flash: the full chips
 // (glyph and value), the collapsed symbols, the privacy dots. A chip that changes with
 // time arms one precise timer at its next change; a snapshot date arms none.
-class EarsModel : public QObject {
+class EarsModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QObject* viewModel READ viewModel WRITE setViewModel NOTIFY viewModelChanged)
     Q_PROPERTY(double earWidth READ earWidth WRITE setEarWidth NOTIFY changed)
     Q_PROPERTY(QVariantList chips READ chips NOTIFY changed)
@@ -103,6 +106,12 @@ public:
     }
     Q_INVOKABLE void toggleMicMute() const;
 
+    // Where the buttons send their actions; a view's model takes its engine's once
+    // complete. None: no mute button, presses do nothing.
+    void setActions(ActivityActions* actions);
+    void classBegin() override {}
+    void componentComplete() override;
+
 Q_SIGNALS:
     void viewModelChanged();
     void changed();
@@ -113,6 +122,7 @@ private:
     bool hasSnapshot() const;
 
     QPointer<NotchViewModel> viewModel_;
+    QPointer<ActivityActions> actions_;
     // The view model's now-playing service: the artwork and its tint.
     QPointer<NowPlayingService> nowPlaying_;
     std::optional<EarLayout> layout_;
@@ -134,8 +144,9 @@ private:
 
 // What a peek shows for the view model's peek activity: the icon, the value and the
 // detail row. The value is read from the clock when the peek is built; nothing ticks.
-class PeekModel : public QObject {
+class PeekModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QObject* viewModel READ viewModel WRITE setViewModel NOTIFY viewModelChanged)
     Q_PROPERTY(QVariantMap icon READ icon NOTIFY changed)
     Q_PROPERTY(QString value READ value NOTIFY changed)
@@ -163,6 +174,11 @@ public:
     Q_INVOKABLE static QString addToShelfSymbol(bool added);
     Q_INVOKABLE static QString addToShelfLabel(bool added);
 
+    // As the ears' model; none: every file may be added, presses do nothing.
+    void setActions(ActivityActions* actions);
+    void classBegin() override {}
+    void componentComplete() override;
+
 Q_SIGNALS:
     void viewModelChanged();
     void changed();
@@ -172,6 +188,7 @@ private:
     void rebuild();
 
     QPointer<NotchViewModel> viewModel_;
+    QPointer<ActivityActions> actions_;
     std::optional<LiveActivity> activity_;
     std::shared_ptr<const Clock> clock_ = SystemClock::shared();
     QVariantMap icon_;

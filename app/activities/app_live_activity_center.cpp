@@ -75,6 +75,10 @@ AppLiveActivityCenter::AppLiveActivityCenter(SettingsStore& settings, ActivityMo
     if (!options_.clock) {
         options_.clock = SystemClock::shared();
     }
+    if (!options_.actions) {
+        ownActions_ = std::make_unique<ActivityActions>();
+        options_.actions = ownActions_.get();
+    }
     if (!options_.reveal) {
         options_.reveal = [](const QString& path) { revealInFileManager(path); };
     }
@@ -218,7 +222,7 @@ void AppLiveActivityCenter::start() {
                      [this](const Snapshot& snapshot) { handleBatterySnapshot(snapshot); }, true);
     // 12. Whether a file may be added to the shelf.
     follow<bool>(model_, &NotchViewModel::tabsChanged, [m = model_] { return containsShelf(m->tabs()); },
-                 [](const bool& shown) { ActivityActions::shared().setCanAddToShelf(shown); }, true);
+                 [this](const bool& shown) { options_.actions->setCanAddToShelf(shown); }, true);
 }
 
 void AppLiveActivityCenter::wireSources() {
@@ -238,7 +242,7 @@ void AppLiveActivityCenter::wireSources() {
     custom_->onCurrent = [this](const std::optional<CustomActivity>& a) { updateCustom(a); };
     custom_->onEnded = [this](const CustomActivity& a) { handleCustomEnded(a); };
     QPointer<AppLiveActivityCenter> self(this);
-    ActivityActions::shared().handler = [self](const ActivityActions::Action& action) {
+    options_.actions->handler = [self](const ActivityActions::Action& action) {
         if (self) {
             self->perform(action);
         }
@@ -275,7 +279,7 @@ void AppLiveActivityCenter::stopSources() {
     run(capsLock_, false);
     run(micMute_, false);
     custom_->stop();
-    ActivityActions::shared().handler = [](const ActivityActions::Action&) {};
+    options_.actions->handler = [](const ActivityActions::Action&) {};
 }
 
 // MARK: settings
@@ -336,7 +340,7 @@ void AppLiveActivityCenter::startSources() {
     batteryAlerts_.settings = on(ActivitySource::battery) ? activityPrefs_.battery : kAlertsOff;
     const bool micMuteOn = activityPrefs_.micMuteClick && on(ActivitySource::privacy);
     run(micMute_, micMuteOn);
-    ActivityActions::shared().setMicMuteEnabled(micMuteOn);
+    options_.actions->setMicMuteEnabled(micMuteOn);
 }
 
 void AppLiveActivityCenter::reloadPreferences() {

@@ -10,6 +10,7 @@
 #include "kit/notch/activity_preferences.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 
@@ -61,12 +62,18 @@ public:
         std::function<void(const QString& path)> reveal;
         // Opens a file URL with its default app (by default the desktop's handler).
         std::function<void(const QUrl&)> openURL;
+        // Where the views' buttons send their actions (the app's); none: the centre keeps
+        // its own.
+        QPointer<ActivityActions> actions;
     };
 
     AppLiveActivityCenter(SettingsStore& settings, ActivityMonitorFactory factory, Options options = {},
                           QObject* parent = nullptr);
     // Stops first when started.
     ~AppLiveActivityCenter() override;
+
+    // Where the views' buttons reach the centre while it runs.
+    ActivityActions& actions() const { return *options_.actions; }
 
     // The shell's side.
     bool minimal() const override { return minimal_; }
@@ -155,6 +162,7 @@ private:
 
     SettingsStore& settings_;
     ActivityMonitorFactory factory_;
+    std::unique_ptr<ActivityActions> ownActions_;
     Options options_;
     LiveActivityBoard board_;
     bool minimal_ = false;

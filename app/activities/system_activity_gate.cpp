@@ -5,31 +5,11 @@
 
 namespace orbly {
 
-namespace {
-
-SystemActivityGate*& sharedGate() {
-    static SystemActivityGate* gate = nullptr;
-    return gate;
-}
-
-}  // namespace
-
 SystemActivityGate::SystemActivityGate(platform::SystemEvents& events, QObject* parent)
-    : QObject(parent), events_(events) {
-    if (!sharedGate()) {
-        sharedGate() = this;
-    }
-}
+    : QObject(parent), events_(events) {}
 
 SystemActivityGate::~SystemActivityGate() {
     stop();
-    if (sharedGate() == this) {
-        sharedGate() = nullptr;
-    }
-}
-
-SystemActivityGate* SystemActivityGate::shared() {
-    return sharedGate();
 }
 
 void SystemActivityGate::update(const std::function<void(ActivityGateState&)>& change) {

@@ -27,9 +27,6 @@ public:
     explicit SystemActivityGate(platform::SystemEvents& events, QObject* parent = nullptr);
     ~SystemActivityGate() override;
 
-    // The app's one gate: the first one made while none lives; null when none does.
-    static SystemActivityGate* shared();
-
     ActivityGateState state() const override { return state_; }
     void update(const std::function<void(ActivityGateState&)>& change) override;
     // Follows the eight signals; nothing while already following them.

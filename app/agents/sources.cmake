@@ -1,11 +1,10 @@
-# Agent approvals and mail codes: the agent socket's service, the overlay under the notch
-# and its views, the bridge listener for the mail app.
+# Agent approvals: the agent socket's service, the overlay under the notch
+# and its views.
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/agent_activity_service.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/agent_hooks_installer.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/agent_overlay_controller.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/agent_overlay_view_model.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/agents_settings_model.cpp)
-list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/bridge_listener.cpp)
 # QML views, relative to app/: compiled in as qrc:/Orbly/App/agents/qml/<file>.
 list(APPEND ORBLY_APP_QML_FILES agents/qml/AgentOverlayView.qml)
 list(APPEND ORBLY_APP_QML_FILES agents/qml/AgentCardBackground.qml)

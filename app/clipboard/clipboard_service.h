@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/clipboard/clipboard_paster.h"
+#include "app/shell/clipboard_paster.h"
 #include "app/shell/notch_services.h"
 #include "kit/clipboard/clipboard_filter.h"
 #include "kit/clipboard/clipboard_history.h"

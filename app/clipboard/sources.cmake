@@ -1,10 +1,9 @@
-# The clipboard: the service on the desktop's clipboard, its image work and the paster.
+# The clipboard: the service on the desktop's clipboard and its image work.
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/clipboard_service.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/clipboard_service_storage.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/clipboard_service_actions.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/clipboard_images.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/clipboard_images_recognition.cpp)
-list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/clipboard_paster.cpp)
 
 # Text recognition in copied images runs in a helper program (libtesseract with the English
 # model); whatever builds the app builds the helper.

@@ -102,6 +102,7 @@ OrblyRoot::OrblyRoot(platform::Platform& platform, Options options, std::vector<
     AppDelegate* delegate = delegate_.get();
     context.notch = [delegate] { return delegate->notch(); };
     context.hotKeys = &delegate->hotKeys();
+    context.bus = &delegate->bus();
     if (options.overlays) {
         context.shield = &delegate->captureShield();
     }

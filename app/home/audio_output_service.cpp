@@ -1,6 +1,5 @@
 #include "app/home/audio_output_service.h"
 
-#include "platform/audio/fake_audio_objects.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -22,11 +21,6 @@ constexpr AudioAddress kName{AudioSelector::name};
 constexpr AudioAddress kTransport{AudioSelector::transport};
 constexpr AudioAddress kHidden{AudioSelector::hidden};
 
-AudioObjects*& sharedObjects() {
-    static AudioObjects* objects = nullptr;
-    return objects;
-}
-
 }  // namespace
 
 AudioOutputService::AudioOutputService(AudioObjects& objects, Environment environment, QObject* parent)
@@ -42,16 +36,6 @@ AudioOutputService::AudioOutputService(AudioObjects& objects, Environment enviro
 }
 
 AudioOutputService::~AudioOutputService() = default;
-
-void AudioOutputService::useObjects(AudioObjects& objects) { sharedObjects() = &objects; }
-
-AudioOutputService& AudioOutputService::shared() {
-    // Without the app's objects (a test of something else) the list stays empty. Never
-    // destroyed: its listeners must not outlive the objects at exit.
-    static FakeAudioObjects none;
-    static AudioOutputService* service = new AudioOutputService(sharedObjects() ? *sharedObjects() : none, Environment{});
-    return *service;
-}
 
 void AudioOutputService::beginUse() {
     if (users_++ > 0) {

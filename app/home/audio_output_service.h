@@ -35,11 +35,6 @@ public:
     AudioOutputService(platform::AudioObjects& objects, Environment environment, QObject* parent = nullptr);
     ~AudioOutputService() override;
 
-    // The app's one instance over the objects handed to useObjects (which the app calls
-    // once at start); made on first use.
-    static AudioOutputService& shared();
-    static void useObjects(platform::AudioObjects& objects);
-
     const std::vector<AudioOutputDevice>& devices() const { return devices_; }
     std::optional<std::uint32_t> currentID() const { return currentID_; }
     const std::optional<AudioOutputDevice>& switchedTo() const { return switchedTo_; }

@@ -7,6 +7,7 @@
 #include "platform/observers/system_events.h"
 
 #include <QCoreApplication>
+#include <QQmlEngine>
 
 #include <cstdlib>
 
@@ -40,8 +41,13 @@ QLocale ClockStrings::timeLocale() {
     return QLocale::system();
 }
 
-ClockShifts& ClockShifts::shared() {
-    static auto* shifts = new ClockShifts;
+ClockShifts& ClockShifts::of(QQmlEngine& engine) {
+    static const QString name = QStringLiteral("orbly.clockShifts");
+    if (auto* shifts = engine.findChild<ClockShifts*>(name, Qt::FindDirectChildrenOnly)) {
+        return *shifts;
+    }
+    auto* shifts = new ClockShifts(&engine);
+    shifts->setObjectName(name);
     return *shifts;
 }
 
@@ -62,9 +68,21 @@ ClockModel::ClockModel(QObject* parent) : QObject(parent) {
     // A minute boundary is a deadline: the coarse timer could be a few seconds late.
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, &ClockModel::refresh);
-    connect(&ClockShifts::shared(), &ClockShifts::shifted, this, &ClockModel::refresh);
     connect(&NotchLook::shared(), &NotchLook::snapshotDateChanged, this, &ClockModel::refresh);
     refresh();
+}
+
+void ClockModel::followShifts(ClockShifts* shifts) {
+    disconnect(shifted_);
+    if (shifts) {
+        shifted_ = connect(shifts, &ClockShifts::shifted, this, &ClockModel::refresh);
+    }
+}
+
+void ClockModel::componentComplete() {
+    if (QQmlEngine* engine = qmlEngine(this)) {
+        followShifts(&ClockShifts::of(*engine));
+    }
 }
 
 void ClockModel::setNow(Now now) {

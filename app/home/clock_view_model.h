@@ -3,11 +3,14 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QString>
 #include <QTimer>
 
 #include <functional>
 #include <optional>
+
+class QQmlEngine;
 
 namespace orbly {
 
@@ -31,12 +34,15 @@ struct ClockStrings {
     static QLocale timeLocale();
 };
 
-// What re-arms every clock: the machine woke or the wall clock was set. The app wires the
-// platform's services once at start; tests send `shifted` by hand.
+// What re-arms every clock: the machine woke or the wall clock was set. One per QML engine
+// (the app's), which the app wires to the platform's services at start; tests send
+// `shifted` by hand.
 class ClockShifts : public QObject {
     Q_OBJECT
 public:
-    static ClockShifts& shared();
+    explicit ClockShifts(QObject* parent = nullptr) : QObject(parent) {}
+    // The engine's, made with its first use and owned by the engine.
+    static ClockShifts& of(QQmlEngine& engine);
     // Follows the services (both must outlive this instance, or `follow` again with null).
     void follow(platform::SystemEvents* events, platform::ClockChanges* changes);
 
@@ -51,14 +57,20 @@ private:
 // The clock view's model: the texts of the current minute, refreshed by one precise
 // single-shot timer aimed at the next wall-clock minute and re-armed on every shift. With a
 // snapshot date (NotchLook) it shows that moment and arms nothing.
-class ClockModel : public QObject {
+class ClockModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QString time READ time NOTIFY changed)
     Q_PROPERTY(QString date READ date NOTIFY changed)
     Q_PROPERTY(QString accessibleText READ accessibleText NOTIFY changed)
 public:
     using Now = std::function<QDateTime()>;
     explicit ClockModel(QObject* parent = nullptr);
+
+    // Re-arms on these shifts (a view's clock: its engine's, once the view is complete).
+    void followShifts(ClockShifts* shifts);
+    void classBegin() override {}
+    void componentComplete() override;
 
     // Tests: a clock and a locale of their own.
     void setNow(Now now);
@@ -79,6 +91,7 @@ private:
     std::optional<QLocale> locale_;
     ClockStrings strings_;
     QTimer timer_;
+    QMetaObject::Connection shifted_;
 };
 
 }  // namespace orbly

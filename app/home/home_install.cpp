@@ -20,13 +20,14 @@
 namespace orbly::home {
 
 void install(FeatureContext& context) {
+    // The card's output picker, over the platform's devices; made with the first card and
+    // kept until the root goes, after the notch and its card.
+    auto outputs = std::make_shared<std::unique_ptr<AudioOutputService>>();
     // The home tab's card, then the expanded panel, the home tab and the ear peek.
     context.qmlTypes.push_back(registerHomeQmlTypes);
     context.qmlTypes.push_back(registerPanelHomeQmlTypes);
     context.services[ServiceSlot::nowPlaying] = [&context](NotchServices& services) {
         platform::Platform& platform = context.platform;
-        // The card's output picker lists the platform's devices.
-        AudioOutputService::useObjects(platform.audio());
         services.nowPlaying = makeNowPlayingService(platform.mpris(), platform.installedApps(),
                                                     platform.systemEvents(), platform.settings(), context.clock);
     };
@@ -38,8 +39,11 @@ void install(FeatureContext& context) {
             context.platform.idleInhibitor(), std::shared_ptr<const Clock>(&context.clock, [](const Clock*) {}),
             &context.platform.installedApps()});
     };
-    context.nowPlayingCard = [&context](NowPlayingService* service, const NotchViewModel& notch) {
-        return std::unique_ptr<QObject>(makeNowPlayingCardModel(service, context.platform.settings(),
+    context.nowPlayingCard = [&context, outputs](NowPlayingService* service, const NotchViewModel& notch) {
+        if (!*outputs) {
+            *outputs = std::make_unique<AudioOutputService>(context.platform.audio(), AudioOutputService::Environment{});
+        }
+        return std::unique_ptr<QObject>(makeNowPlayingCardModel(service, **outputs, context.platform.settings(),
                                                                 context.platform.installedApps(), context.clock, notch));
     };
     context.panelModels[QStringLiteral("mirror")] = makeMirrorViewModel;
@@ -48,22 +52,33 @@ void install(FeatureContext& context) {
     };
     // The panel's clock re-arms on the app's one watch of the wall clock.
     context.launching.push_back([&context] {
-        ClockShifts::shared().follow(&context.platform.systemEvents(), &context.platform.clockChanges());
-    });
-    context.afterNotchGoes.push_back([] { ClockShifts::shared().follow(nullptr, nullptr); });
-    // The controls find the one keep-awake service from the first view on.
-    context.controllerMade.push_back([](NotchController& notch) {
-        AppKeepAwakeService::installShared(dynamic_cast<AppKeepAwakeService*>(notch.services().keepAwake.get()));
-    });
-    // The tray's menu and the ears read the shared keep-awake service, which the notch owns.
-    context.beforeNotchGoes.push_back([&context] {
-        NotchController* notch = context.notch();
-        if (notch && AppKeepAwakeService::shared() == notch->services().keepAwake.get()) {
-            AppKeepAwakeService::installShared(nullptr);
+        if (context.engine) {
+            ClockShifts::of(*context.engine)
+                .follow(&context.platform.systemEvents(), &context.platform.clockChanges());
         }
     });
-    context.fillKeepAwakeMenu = [](QMenu& keepAwake) {
-        if (AppKeepAwakeService* service = AppKeepAwakeService::shared()) {
+    context.afterNotchGoes.push_back([&context] {
+        if (context.engine) {
+            ClockShifts::of(*context.engine).follow(nullptr, nullptr);
+        }
+    });
+    // The controls in the app's views find the notch's keep-awake service from the first
+    // view on.
+    context.controllerMade.push_back([&context](NotchController& notch) {
+        if (context.engine) {
+            AppKeepAwakeService::useIn(*context.engine,
+                                       dynamic_cast<AppKeepAwakeService*>(notch.services().keepAwake.get()));
+        }
+    });
+    context.beforeNotchGoes.push_back([&context] {
+        if (context.engine) {
+            AppKeepAwakeService::useIn(*context.engine, nullptr);
+        }
+    });
+    // The tray's menu reads the notch's keep-awake service.
+    context.fillKeepAwakeMenu = [&context](QMenu& keepAwake) {
+        NotchController* notch = context.notch();
+        if (auto* service = notch ? dynamic_cast<AppKeepAwakeService*>(notch->services().keepAwake.get()) : nullptr) {
             KeepAwakeMenuItems::fill(keepAwake, *service);
         }
     };

@@ -7,6 +7,7 @@
 #include "kit/foundation/l10n.h"
 
 #include <QAction>
+#include <QQmlEngine>
 #include <QMenu>
 
 namespace orbly {
@@ -81,7 +82,15 @@ QString KeepAwakeControls::helpText(bool isOn) {
 
 KeepAwakeControls::KeepAwakeControls(QObject* parent) : QObject(parent) {
     connect(&NotchLook::shared(), &NotchLook::increaseContrastChanged, this, &KeepAwakeControls::changed);
-    follow(AppKeepAwakeService::shared());
+}
+
+void KeepAwakeControls::componentComplete() {
+    if (service_) {
+        return;
+    }
+    if (const QQmlEngine* engine = qmlEngine(this)) {
+        follow(AppKeepAwakeService::of(*engine));
+    }
 }
 
 QObject* KeepAwakeControls::serviceObject() const {

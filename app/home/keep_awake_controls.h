@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
+#include <QQmlParserStatus>
 #include <QString>
 
 #include <functional>
@@ -42,8 +43,9 @@ void fill(QMenu& menu, AppKeepAwakeService& service);
 // What the header button and the ear glyph show of a keep-awake service, and the
 // button's action and context menu. The service is the shared one unless a test sets
 // another; without one the controls are absent.
-class KeepAwakeControls : public QObject {
+class KeepAwakeControls : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QObject* service READ serviceObject WRITE setServiceObject NOTIFY changed)
     Q_PROPERTY(bool available READ available NOTIFY changed)
     Q_PROPERTY(bool isOn READ isOn NOTIFY changed)
@@ -62,6 +64,10 @@ public:
     static QString helpText(bool isOn);
 
     explicit KeepAwakeControls(QObject* parent = nullptr);
+
+    // Made by a view without a service: shows its app's, as its engine knows it.
+    void classBegin() override {}
+    void componentComplete() override;
 
     QObject* serviceObject() const;
     void setServiceObject(QObject* object);

@@ -6,6 +6,8 @@
 #include "platform/power/idle_inhibitor.h"
 
 #include <QPointer>
+#include <QQmlEngine>
+#include <QVariant>
 
 #include <algorithm>
 #include <cmath>
@@ -14,10 +16,7 @@ namespace orbly {
 
 namespace {
 
-QPointer<AppKeepAwakeService>& sharedService() {
-    static QPointer<AppKeepAwakeService> service;
-    return service;
-}
+constexpr char engineProperty[] = "orblyKeepAwakeService";
 
 }  // namespace
 
@@ -36,12 +35,12 @@ AppKeepAwakeService::~AppKeepAwakeService() {
     }
 }
 
-AppKeepAwakeService* AppKeepAwakeService::shared() {
-    return sharedService().data();
+AppKeepAwakeService* AppKeepAwakeService::of(const QQmlEngine& engine) {
+    return engine.property(engineProperty).value<QPointer<AppKeepAwakeService>>().data();
 }
 
-void AppKeepAwakeService::installShared(AppKeepAwakeService* service) {
-    sharedService() = service;
+void AppKeepAwakeService::useIn(QQmlEngine& engine, AppKeepAwakeService* service) {
+    engine.setProperty(engineProperty, QVariant::fromValue(QPointer<AppKeepAwakeService>(service)));
 }
 
 void AppKeepAwakeService::turnOn(KeepAwakeDuration duration) {

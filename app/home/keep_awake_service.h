@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 
+class QQmlEngine;
+
 namespace orbly {
 
 class Clock;
@@ -40,9 +42,10 @@ public:
     explicit AppKeepAwakeService(Environment environment, QObject* parent = nullptr);
     ~AppKeepAwakeService() override;
 
-    // The instance every control shows; null until the app installs one.
-    static AppKeepAwakeService* shared();
-    static void installShared(AppKeepAwakeService* service);
+    // The service the controls in the engine's views show (the app's); null until the app
+    // hands one, or once it is gone.
+    static AppKeepAwakeService* of(const QQmlEngine& engine);
+    static void useIn(QQmlEngine& engine, AppKeepAwakeService* service);
 
     KeepAwakeState state() const override { return state_; }
     bool isOn() const { return state_.isOn; }

@@ -38,7 +38,8 @@ std::unique_ptr<AppNowPlayingService> makeNowPlayingService(platform::MprisClien
     return std::make_unique<AppNowPlayingService>(std::move(providers), std::move(monitor), std::move(lyrics), clock);
 }
 
-std::unique_ptr<NowPlayingCardModel> makeNowPlayingCardModel(NowPlayingService* service, SettingsStore& settings,
+std::unique_ptr<NowPlayingCardModel> makeNowPlayingCardModel(NowPlayingService* service, AudioOutputService& outputs,
+                                                             SettingsStore& settings,
                                                              platform::InstalledApps& apps, const Clock& clock,
                                                              const NotchViewModel& notch) {
     auto* app = dynamic_cast<AppNowPlayingService*>(service);
@@ -46,7 +47,7 @@ std::unique_ptr<NowPlayingCardModel> makeNowPlayingCardModel(NowPlayingService* 
         return nullptr;
     }
     auto card = std::make_unique<NowPlayingCardModel>(
-        NowPlayingCardModel::Services{*app, AudioOutputService::shared(), settings, apps, clock});
+        NowPlayingCardModel::Services{*app, outputs, settings, apps, clock});
     card->followSwipeFeedback(notch);
     return card;
 }

@@ -5,6 +5,7 @@
 namespace orbly {
 
 class AppNowPlayingService;
+class AudioOutputService;
 class Clock;
 class NotchViewModel;
 class NowPlayingCardModel;
@@ -23,10 +24,11 @@ std::unique_ptr<AppNowPlayingService> makeNowPlayingService(platform::MprisClien
                                                             platform::SystemEvents& events,
                                                             const SettingsStore& settings, const Clock& clock);
 
-// The home tab's now-playing card over the app's now-playing service, the shared output
+// The home tab's now-playing card over the app's now-playing service, the app's output
 // list and the notch's swipe feedback; none when the service is not the app's (a stand-in
 // has nothing the card reads). The arguments outlive the card.
-std::unique_ptr<NowPlayingCardModel> makeNowPlayingCardModel(NowPlayingService* service, SettingsStore& settings,
+std::unique_ptr<NowPlayingCardModel> makeNowPlayingCardModel(NowPlayingService* service, AudioOutputService& outputs,
+                                                             SettingsStore& settings,
                                                              platform::InstalledApps& apps, const Clock& clock,
                                                              const NotchViewModel& notch);
 

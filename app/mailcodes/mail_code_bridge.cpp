@@ -1,6 +1,6 @@
 #include "app/mailcodes/mail_code_bridge.h"
 
-#include "app/agents/bridge_listener.h"
+#include "app/mailcodes/bridge_listener.h"
 
 namespace orbly {
 

@@ -1,6 +1,6 @@
 #include "app/mailcodes/mail_code_center.h"
 
-#include "app/clipboard/clipboard_paster.h"
+#include "app/shell/clipboard_paster.h"
 #include "app/shell/notch_panel.h"
 #include "app/shell/notch_view_model.h"
 #include "kit/bridge/bridge_protocol.h"

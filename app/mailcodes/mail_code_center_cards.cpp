@@ -1,6 +1,6 @@
 // The cards of the mail-code centre: arrival, copying and pasting, open, dismiss, paging,
 // hovering, expiry and the timers.
-#include "app/clipboard/clipboard_paster.h"
+#include "app/shell/clipboard_paster.h"
 #include "app/mailcodes/mail_code_center.h"
 #include "app/shell/notch_look.h"
 #include "app/shell/notch_panel.h"

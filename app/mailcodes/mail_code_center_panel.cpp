@@ -1,5 +1,5 @@
 // The mail-code panel under the notch: whether, where and how large it shows.
-#include "app/clipboard/clipboard_paster.h"
+#include "app/shell/clipboard_paster.h"
 #include "app/mailcodes/mail_code_center.h"
 #include "app/shell/notch_panel.h"
 #include "app/shell/notch_view_model.h"

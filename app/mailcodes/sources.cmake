@@ -1,5 +1,6 @@
 # Mail codes: the centre that shows the mail app's codes and sign-in links under the
 # notch, its bridge and timers, the view model and the panel's views.
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/bridge_listener.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/mail_code_bridge.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/mail_code_center.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/mail_code_center_cards.cpp)

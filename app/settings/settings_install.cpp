@@ -28,7 +28,7 @@ void install(FeatureContext& context) {
     // Kept for the app's run; the window's models read the notch's services, so it goes first.
     auto window = std::make_shared<std::unique_ptr<SettingsWindowPresenter>>(
         std::make_unique<SettingsWindowPresenter>(std::move(settings)));
-    SettingsWindowPresenter::installShared(window->get());
+    context.settingsWindow = [window]() -> QObject* { return window->get(); };
     context.showSettings = [window] {
         if (*window) {
             (*window)->show();
@@ -40,9 +40,6 @@ void install(FeatureContext& context) {
         }
     };
     context.beforeNotchGoes.push_back([window] {
-        if (SettingsWindowPresenter::shared() == window->get()) {
-            SettingsWindowPresenter::installShared(nullptr);
-        }
         window->reset();
     });
 }

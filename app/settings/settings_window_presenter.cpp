@@ -24,29 +24,12 @@
 
 namespace orbly {
 
-namespace {
-
-SettingsWindowPresenter* sharedPresenter = nullptr;
-
-}  // namespace
-
 SettingsWindowPresenter::SettingsWindowPresenter(Environment environment, QObject* parent)
     : QObject(parent), env_(std::move(environment)) {}
 
 SettingsWindowPresenter::~SettingsWindowPresenter() {
-    if (sharedPresenter == this) {
-        sharedPresenter = nullptr;
-    }
     // The view goes before the models it shows.
     window_.reset();
-}
-
-SettingsWindowPresenter* SettingsWindowPresenter::shared() {
-    return sharedPresenter;
-}
-
-void SettingsWindowPresenter::installShared(SettingsWindowPresenter* presenter) {
-    sharedPresenter = presenter;
 }
 
 QQuickWindow* SettingsWindowPresenter::window() const {

@@ -40,7 +40,8 @@ class ScreenService;
 // The one settings window: built hidden ahead of time (or on the first show) and kept for
 // the app's run (closing only hides it), so the selected tab and every pane's state
 // survive. Its frame is kept under "OrblySettings". Its panes write the settings store;
-// the shell applies the changes. The app installs one shared presenter; main thread only.
+// the shell applies the changes. The settings area's install makes one per app; main thread
+// only.
 class SettingsWindowPresenter : public QObject {
     Q_OBJECT
     // The selected pane's raw value.
@@ -77,10 +78,6 @@ public:
 
     explicit SettingsWindowPresenter(Environment environment, QObject* parent = nullptr);
     ~SettingsWindowPresenter() override;
-
-    // The app's one presenter, or null before the app installed it.
-    static SettingsWindowPresenter* shared();
-    static void installShared(SettingsWindowPresenter* presenter);
 
     // Builds the window the first time (centred at its first size, or where the user left
     // it in an earlier run), then brings it forward and asks for the keyboard.

@@ -2,14 +2,20 @@
 
 #include "kit/foundation/log_categories.h"
 
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 
 namespace orbly {
 
-ActivityHitZones& ActivityHitZones::shared() {
-    static ActivityHitZones zones;
-    return zones;
+ActivityHitZones& ActivityHitZones::of(QQmlEngine& engine) {
+    static const QString name = QStringLiteral("orbly.activityHitZones");
+    if (auto* zones = engine.findChild<ActivityHitZones*>(name, Qt::FindDirectChildrenOnly)) {
+        return *zones;
+    }
+    auto* zones = new ActivityHitZones(&engine);
+    zones->setObjectName(name);
+    return *zones;
 }
 
 void ActivityHitZones::registerZone(const QString& id, const Rect& rect, NotchPresentation presentation,
@@ -149,6 +155,11 @@ void HitZoneModifier::watchAncestors() {
 }
 
 void HitZoneModifier::update() {
+    if (!registry && !registered_) {
+        if (QQmlEngine* engine = qmlEngine(parent())) {
+            registry = &ActivityHitZones::of(*engine);
+        }
+    }
     if (!registry || id_.isEmpty()) {
         return;
     }

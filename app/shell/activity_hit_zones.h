@@ -11,14 +11,17 @@
 #include <map>
 #include <optional>
 
+class QQmlEngine;
 class QQuickItem;
 
 namespace orbly {
 
 // Where the buttons inside the ears and peeks sit, so that a press on one reaches the
 // button instead of counting as a press on the notch. Rectangles are in the notch
-// window's own coordinates (top-left origin, y down). Main thread only.
-class ActivityHitZones {
+// window's own coordinates (top-left origin, y down). One per QML engine, so each app's
+// views register with that app's notch. Main thread only.
+class ActivityHitZones : public QObject {
+    Q_OBJECT
 public:
     struct Zone {
         Rect rect;
@@ -26,7 +29,9 @@ public:
         bool operator==(const Zone&) const = default;
     };
 
-    static ActivityHitZones& shared();
+    explicit ActivityHitZones(QObject* parent = nullptr) : QObject(parent) {}
+    // The engine's registry, made with its first use and owned by the engine.
+    static ActivityHitZones& of(QQmlEngine& engine);
 
     // Stores the zone when enabled and not empty, otherwise drops any zone of that id.
     void registerZone(const QString& id, const Rect& rect, NotchPresentation presentation, bool enabled);
@@ -66,7 +71,8 @@ public:
     // The rectangle last seen, in window coordinates; empty before the first layout.
     Rect frame() const;
 
-    ActivityHitZones* registry = &ActivityHitZones::shared();
+    // The registry of the engine that made the control, found once it is on screen.
+    QPointer<ActivityHitZones> registry;
 
 Q_SIGNALS:
     void changed();

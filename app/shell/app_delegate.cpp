@@ -1,5 +1,8 @@
 #include "app/shell/app_delegate.h"
 
+#include "app/shell/menu_bar_item.h"
+#include "app/shell/notch_controller.h"
+#include "app/shell/notch_services.h"
 #include "app/shell/panel_keyboard.h"
 #include "app/shell/notch_look.h"
 
@@ -62,7 +65,6 @@ AppDelegate::AppDelegate(platform::Platform& platform, Options options, QObject*
       modifierKeyTap_(&platform.keyTap()),
       shortcuts_(actions_, shortcutsOptions()),
       shortcutsService_(shortcuts_) {
-    ModifierKeyTap::installShared(&modifierKeyTap_);
     if (!options_.makeServices) {
         options_.makeServices = [] { return NotchServices(); };
     }
@@ -106,9 +108,6 @@ AppDelegate::~AppDelegate() {
         options_.afterNotchGoes();
     }
     NotchLook::shared().configure(nullptr, nullptr);
-    if (ModifierKeyTap::shared() == &modifierKeyTap_) {
-        ModifierKeyTap::installShared(nullptr);
-    }
     if (theme_) {
         corvana::CorvanaThemeStore::setDesktopAppearance(nullptr);
         corvana::CorvanaThemeStore::installShared(nullptr);
@@ -140,6 +139,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         options_.launching();
     }
     environment.hotKeys = &hotKeys_;
+    environment.bus = &bus_;
     if (options_.configure) {
         options_.configure(environment);
     }

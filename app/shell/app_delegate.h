@@ -1,12 +1,10 @@
 #pragma once
 
 #include "app/shell/capture_shield.h"
+#include "app/shell/feature_bus.h"
 #include "app/shell/hot_key_center.h"
 #include "app/shell/modifier_key_tap.h"
-#include "app/shell/menu_bar_item.h"
 #include "app/shell/notch_actions.h"
-#include "app/shell/notch_controller.h"
-#include "app/shell/notch_services.h"
 #include "app/shell/shortcuts_actions.h"
 #include "app/shell/shortcuts_dbus.h"
 
@@ -32,7 +30,11 @@ class DesktopAppearance;
 namespace orbly {
 
 class Clock;
+class MenuBarItem;
+class NotchController;
 class SettingsStore;
+struct NotchEnvironment;
+struct NotchServices;
 namespace platform {
 class Platform;
 }
@@ -97,6 +99,8 @@ public:
 
     // Notch actions, hot keys and scripted actions.
     HotKeyCenter& hotKeys() { return hotKeys_; }
+    // The state the features share, outliving the controller.
+    FeatureBus& bus() { return bus_; }
     ModifierKeyTap& modifierKeyTap() { return modifierKeyTap_; }
     ShortcutsActions& shortcuts() { return shortcuts_; }
     // Offers the scripted actions on the connection that owns the app's name.
@@ -105,6 +109,7 @@ public:
 private:
     platform::Platform& platform_;
     Options options_;
+    FeatureBus bus_;
     CaptureShield shield_;
     NotchActions actions_;
     HotKeyCenter hotKeys_;

@@ -4,11 +4,6 @@ namespace orbly {
 
 FeatureBus::FeatureBus(QObject* parent) : QObject(parent) {}
 
-FeatureBus& FeatureBus::shared() {
-    static FeatureBus* bus = new FeatureBus;  // lives as long as the process
-    return *bus;
-}
-
 void FeatureBus::setCurrentCall(std::shared_ptr<const CallContext> call) {
     if (call == currentCall_) {
         return;

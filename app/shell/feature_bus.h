@@ -29,8 +29,8 @@ public:
     virtual bool insertDictation(const QString& text) = 0;
 };
 
-// The state the features share with each other and with the shell. One per process
-// (`shared`); main thread only. Each setter signals only on a change.
+// The state the features share with each other and with the shell. One per app (the
+// delegate's, handed to the areas as `FeatureContext::bus`); main thread only. Each setter signals only on a change.
 class FeatureBus : public QObject {
     Q_OBJECT
 public:
@@ -38,7 +38,6 @@ public:
     static constexpr double recentDictationWindow = 7200;
 
     explicit FeatureBus(QObject* parent = nullptr);
-    static FeatureBus& shared();
 
     const std::shared_ptr<const CallContext>& currentCall() const { return currentCall_; }
     void setCurrentCall(std::shared_ptr<const CallContext> call);

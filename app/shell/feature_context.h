@@ -16,6 +16,7 @@ namespace orbly {
 class ActivityCompanion;
 class CaptureShield;
 class Clock;
+class FeatureBus;
 class HotKeyCenter;
 class NotchController;
 class NotchViewModel;
@@ -51,6 +52,8 @@ struct FeatureContext {
     CaptureShield* shield = nullptr;
     HotKeyCenter* hotKeys = nullptr;
     PermissionCenter* permissions = nullptr;
+    // The state the areas share with each other and with the shell.
+    FeatureBus* bus = nullptr;
     std::function<void()> beep;
     // The controller once launching has finished; null before and in tests without one.
     std::function<NotchController*()> notch = [] { return static_cast<NotchController*>(nullptr); };
@@ -81,6 +84,8 @@ struct FeatureContext {
     // ahead of time once the notch is up. Unset: nothing happens.
     std::function<void()> showSettings;
     std::function<void()> prepareSettings;
+    // The window's presenter while it lives (the root's tests look into it); unset: none.
+    std::function<QObject*()> settingsWindow;
     // The tray menu's keep-awake submenu.
     std::function<void(QMenu&)> fillKeepAwakeMenu;
 };

@@ -11,25 +11,12 @@ namespace {
 using platform::ModifierFlags;
 using Flag = ModifierHoldDetector::Flag;
 
-QPointer<ModifierKeyTap>& sharedTap() {
-    static QPointer<ModifierKeyTap> tap;
-    return tap;
-}
-
 }  // namespace
 
 ModifierKeyTap::ModifierKeyTap(platform::KeyEventTap* tap, QObject* parent) : QObject(parent), lease_(tap) {}
 
 ModifierKeyTap::~ModifierKeyTap() {
     stop();
-}
-
-ModifierKeyTap* ModifierKeyTap::shared() {
-    return sharedTap();
-}
-
-void ModifierKeyTap::installShared(ModifierKeyTap* tap) {
-    sharedTap() = tap;
 }
 
 std::uint64_t ModifierKeyTap::detectorFlags(ModifierFlags flags) {

@@ -16,16 +16,12 @@ namespace orbly {
 
 // Watches the keyboard of the whole desktop, without taking a key, for a hold of the
 // dictation trigger (Fn or right Option alone) and reports its press, release or abort
-// to the dictation feature. The app makes one (`shared`). Main thread only.
+// to the dictation feature. The app's delegate owns one (`modifierKeyTap`). Main thread only.
 class ModifierKeyTap : public QObject {
     Q_OBJECT
 public:
     explicit ModifierKeyTap(platform::KeyEventTap* tap, QObject* parent = nullptr);
     ~ModifierKeyTap() override;
-
-    // The app's one tap, or null before the app installed it.
-    static ModifierKeyTap* shared();
-    static void installShared(ModifierKeyTap* tap);
 
     // Called with each press, release or abort of the hold.
     std::function<void(ModifierHoldDetector::Event)> onEvent = [](ModifierHoldDetector::Event) {};

@@ -53,6 +53,10 @@ double NotchActions::uptime() const {
 
 // MARK: attaching
 
+NotchViewModel* NotchActions::model() const {
+    return model_;
+}
+
 void NotchActions::attach(NotchViewModel* model, NotchHost* host, QObject* hostObject) {
     for (const auto& connection : cancellables_) {
         disconnect(connection);

@@ -95,7 +95,7 @@ public:
     // What the command palette lists besides its fixed commands.
     PaletteContext paletteContent() const;
 
-    NotchViewModel* model() const { return model_; }
+    NotchViewModel* model() const;
     NotchHost* host() const { return host_.get(); }
     NotchOverlay& overlay() { return overlay_; }
     PanelKeyboard* keyboard() const { return keyboard_.get(); }

@@ -1,6 +1,9 @@
 #include "app/shell/notch_controller.h"
 
+#include "app/shell/activity_hit_zones.h"
 #include "app/shell/capture_shield.h"
+#include "app/shell/feature_bus.h"
+#include "app/shell/feature_hub.h"
 #include "app/shell/hot_key_center.h"
 #include "app/shell/notch_panel.h"
 #include "kit/foundation/clock.h"
@@ -22,6 +25,7 @@
 #include <QDesktopServices>
 #include <QMetaObject>
 #include <QQmlEngine>
+#include <QQmlPropertyMap>
 #include <QQuickItem>
 
 #include <algorithm>
@@ -46,6 +50,10 @@ std::function<QQuickItem*()>& notchHostViewProvider() {
     return provider;
 }
 
+QQuickItem* NotchController::rootView() const {
+    return rootView_;
+}
+
 NotchController::NotchController(NotchEnvironment environment, NotchServices services, QObject* parent)
     : QObject(parent),
       env_(std::move(environment)),
@@ -68,7 +76,10 @@ NotchController::NotchController(NotchEnvironment environment, NotchServices ser
         services_.center->attachModel(*model_);
     }
     if (!services_.features) {
-        services_.features = std::make_unique<FeatureHub>(FeatureHub::makeFeatures(), FeatureBus::shared());
+        if (!env_.bus) {
+            ownBus_ = std::make_unique<FeatureBus>();
+        }
+        services_.features = std::make_unique<FeatureHub>(FeatureHub::makeFeatures(), env_.bus ? *env_.bus : *ownBus_);
     }
 
     const SettingsStore& s = env_.settings;

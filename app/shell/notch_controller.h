@@ -17,8 +17,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QQmlPropertyMap>
-#include <QQuickItem>
 #include <QTimer>
 #include <QUrl>
 
@@ -30,6 +28,7 @@
 #include <vector>
 
 class QQmlEngine;
+class QQmlPropertyMap;
 class QQuickItem;
 
 namespace corvana {
@@ -38,8 +37,10 @@ class DesktopAppearance;
 
 namespace orbly {
 
+class ActivityHitZones;
 class CaptureShield;
 class Clock;
+class FeatureBus;
 class HotKeyCenter;
 class NotchPanel;
 class SettingsStore;
@@ -82,6 +83,8 @@ struct NotchEnvironment {
     // Notch actions, hot keys and features.
     // The global shortcuts; null: none are registered.
     HotKeyCenter* hotKeys = nullptr;
+    // The state the features share, the app's own; null: the controller keeps one.
+    FeatureBus* bus = nullptr;
     // Makes the home tab's now-playing card over the now-playing service and the view
     // model (the panel view gets it); unset or none: Home shows no card.
     std::function<std::unique_ptr<QObject>(NowPlayingService*, const NotchViewModel&)> makeNowPlayingCard = {};
@@ -112,6 +115,9 @@ public:
     const HoverStateMachine& machine() const { return machine_; }
     NotchServices& services() { return services_; }
     NotchActions& actions() { return env_.actions; }
+    // Where the ears' and peeks' buttons sit: the engine's registry, or the controller's own
+    // without an engine.
+    ActivityHitZones& hitZones();
 
     // Settings.
     ControllerSettings readSettings();
@@ -196,7 +202,7 @@ public:
     void peek(const LiveActivity& activity, std::optional<double> seconds);
     bool isAsleep() const { return isAsleep_; }
     bool transcriptIndicatorShown() const { return transcriptIndicatorShown_; }
-    QQuickItem* rootView() const { return rootView_; }
+    QQuickItem* rootView() const;
 
     // For tests: the watchdog and the pending full-screen check.
     const QTimer& watchdog() const { return watchdog_; }
@@ -236,6 +242,9 @@ private:
     void migratePaletteHotKey();
 
     NotchEnvironment env_;
+    // Without the app's: outlive the services, whose feature hub reads the bus.
+    std::unique_ptr<FeatureBus> ownBus_;
+    std::unique_ptr<ActivityHitZones> ownHitZones_;
     NotchServices services_;
     std::unique_ptr<NotchViewModel> model_;
     // Outlives the panel and its views, which read it.

@@ -17,6 +17,7 @@
 #include "platform/observers/system_events.h"
 #include "platform/observers/workspace.h"
 
+#include <QQmlPropertyMap>
 #include <QQuickItem>
 
 #include <algorithm>

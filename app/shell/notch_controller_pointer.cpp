@@ -14,6 +14,16 @@
 
 namespace orbly {
 
+ActivityHitZones& NotchController::hitZones() {
+    if (env_.engine) {
+        return ActivityHitZones::of(*env_.engine);
+    }
+    if (!ownHitZones_) {
+        ownHitZones_ = std::make_unique<ActivityHitZones>();
+    }
+    return *ownHitZones_;
+}
+
 namespace {
 
 // Beyond these distances from the notch window a move cannot matter to the notch.
@@ -82,7 +92,7 @@ void NotchController::handlePointerEvent(platform::PointerEventType type) {
     }
 
     // The ears' and peeks' buttons count as outside the notch: a press there reaches them.
-    const bool inside = !ActivityHitZones::shared().contains(presentation, p, g.windowFrame) &&
+    const bool inside = !hitZones().contains(presentation, p, g.windowFrame) &&
                         g.contains(p, presentation, model_->earsVisible());
 
     switch (type) {

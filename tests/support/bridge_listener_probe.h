@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/agents/bridge_listener.h"
+#include "app/mailcodes/bridge_listener.h"
 #include "kit/bridge/bridge_frame.h"
 
 #include <chrono>

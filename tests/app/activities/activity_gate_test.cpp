@@ -99,16 +99,5 @@ TEST_F(ActivityGateTest, StartFollowsOnceAndAStartAfterStopFollowsAgain) {
     EXPECT_FALSE(gate.state().systemAsleep);
 }
 
-TEST(ActivityGateShared, TheFirstGateIsTheSharedOneWhileItLives) {
-    platform::FakeSystemEvents events;
-    EXPECT_EQ(SystemActivityGate::shared(), nullptr);
-    {
-        SystemActivityGate first(events);
-        SystemActivityGate second(events);
-        EXPECT_EQ(SystemActivityGate::shared(), &first);
-    }
-    EXPECT_EQ(SystemActivityGate::shared(), nullptr);
-}
-
 }  // namespace
 }  // namespace orbly

@@ -51,7 +51,7 @@ TEST(ActivityHitZones, DisabledOrEmptyRegistrationsDropTheZone) {
     EXPECT_TRUE(zones.zones().empty());
 }
 
-// Controls marked in QML keep their zones in the shared registry.
+// Controls marked in QML keep their zones in their engine's registry.
 class HitZoneModifierTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -59,13 +59,13 @@ protected:
         clear();
     }
     void TearDown() override { clear(); }
-    static void clear() {
+    void clear() {
         for (const char* id : {"test.one"}) {
-            ActivityHitZones::shared().remove(QString::fromLatin1(id));
+            ActivityHitZones::of(fixture.engine()).remove(QString::fromLatin1(id));
         }
     }
-    static std::optional<ActivityHitZones::Zone> zone() {
-        const auto& zones = ActivityHitZones::shared().zones();
+    std::optional<ActivityHitZones::Zone> zone() {
+        const auto& zones = ActivityHitZones::of(fixture.engine()).zones();
         const auto found = zones.find(QStringLiteral("test.one"));
         return found == zones.end() ? std::nullopt : std::optional(found->second);
     }
@@ -130,6 +130,20 @@ TEST_F(HitZoneModifierTest, TheLastRegistrationOwnsASharedIdentifier) {
     EXPECT_EQ(zone()->rect, (Rect{140, 10, 10, 10}));
     delete item("first");
     EXPECT_FALSE(zone()) << "the first one leaving removes the zone for both";
+}
+
+// Two apps side by side: a control registers with its own engine's notch only.
+TEST_F(HitZoneModifierTest, EachEngineKeepsItsOwnZones) {
+    test::QmlFixture other;
+    ASSERT_TRUE(other.loadData(kControls)) << other.errors().toStdString();
+    ASSERT_TRUE(fixture.loadData(kControls)) << fixture.errors().toStdString();
+    other.findItem(QStringLiteral("first"))->setSize({20, 20});
+    EXPECT_EQ(ActivityHitZones::of(other.engine()).zones().count(QStringLiteral("test.one")), 1u);
+    EXPECT_FALSE(zone());
+    item("second")->setSize({10, 10});
+    ASSERT_TRUE(zone());
+    EXPECT_EQ(zone()->rect, (Rect{140, 10, 10, 10}));
+    EXPECT_EQ(ActivityHitZones::of(other.engine()).zones().at(QStringLiteral("test.one")).rect, (Rect{45, 12, 20, 20}));
 }
 
 }  // namespace

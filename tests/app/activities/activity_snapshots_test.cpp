@@ -31,12 +31,12 @@ protected:
         registerAppQmlTypes();
         corvana::prepareEngine(engine);
         NotchLook::shared().setSnapshotDate(G::dateAt(kSnapshotNow));
-        ActivityActions::shared().setCanAddToShelf(true);
-        ActivityActions::shared().setMicMuteEnabled(true);
+        ActivityActions::of(engine).setCanAddToShelf(true);
+        ActivityActions::of(engine).setMicMuteEnabled(true);
     }
     void TearDown() override {
         NotchLook::shared().setSnapshotDate({});
-        ActivityActions::shared().setMicMuteEnabled(false);
+        ActivityActions::of(engine).setMicMuteEnabled(false);
     }
     void check(const char* view, const QString& name, double width, double height) {
         QQmlComponent component(&engine);

@@ -123,16 +123,16 @@ protected:
     void SetUp() override {
         registerAppQmlTypes();
         corvana::prepareEngine(fixture.engine());
-        ActivityActions::shared().setMicMuteEnabled(false);
-        ActivityActions::shared().setCanAddToShelf(true);
-        ActivityActions::shared().handler = [this](const ActivityActions::Action& a) { actions.push_back(a); };
+        ActivityActions::of(fixture.engine()).setMicMuteEnabled(false);
+        ActivityActions::of(fixture.engine()).setCanAddToShelf(true);
+        ActivityActions::of(fixture.engine()).handler = [this](const ActivityActions::Action& a) { actions.push_back(a); };
         // Every view draws one fixed moment.
         NotchLook::shared().setSnapshotDate(G::dateAt(kViewsNow));
     }
     void TearDown() override {
         NotchLook::shared().setSnapshotDate({});
-        ActivityActions::shared().handler = [](const ActivityActions::Action&) {};
-        ActivityActions::shared().setMicMuteEnabled(false);
+        ActivityActions::of(fixture.engine()).handler = [](const ActivityActions::Action&) {};
+        ActivityActions::of(fixture.engine()).setMicMuteEnabled(false);
     }
     bool loadEars(double earWidth) {
         return load("EarsView.qml", {{QStringLiteral("leftSpace"), earWidth}, {QStringLiteral("rightSpace"), earWidth}},
@@ -266,18 +266,18 @@ TEST_F(ActivityViewsQml, MicDotIsAButtonOnlyWithMicMuteOn) {
     EarLayout layout;
     layout.privacy.microphone = true;
     model.setEars(layout);
-    ActivityHitZones::shared().remove(QStringLiteral("ears.mic"));
+    ActivityHitZones::of(fixture.engine()).remove(QStringLiteral("ears.mic"));
     ASSERT_TRUE(loadEars(46)) << fixture.errors().toStdString();
     EXPECT_TRUE(shows("micCircle"));
     EXPECT_EQ(item("micDot")->size(), QSizeF(6, 6));
-    EXPECT_EQ(ActivityHitZones::shared().zones().count(QStringLiteral("ears.mic")), 0u);
+    EXPECT_EQ(ActivityHitZones::of(fixture.engine()).zones().count(QStringLiteral("ears.mic")), 0u);
 
-    ActivityActions::shared().setMicMuteEnabled(true);
+    ActivityActions::of(fixture.engine()).setMicMuteEnabled(true);
     fixture.settle();
     EXPECT_EQ(item("micDot")->size(), QSizeF(18, 22));
     EXPECT_EQ(fixture.find(QStringLiteral("micTooltip"))->property("text").toString(), QStringLiteral("Mute Microphone"));
-    ASSERT_EQ(ActivityHitZones::shared().zones().count(QStringLiteral("ears.mic")), 1u);
-    EXPECT_EQ(ActivityHitZones::shared().zones().at(QStringLiteral("ears.mic")).presentation,
+    ASSERT_EQ(ActivityHitZones::of(fixture.engine()).zones().count(QStringLiteral("ears.mic")), 1u);
+    EXPECT_EQ(ActivityHitZones::of(fixture.engine()).zones().at(QStringLiteral("ears.mic")).presentation,
               NotchPresentation::collapsed);
 
     const QPointF centre = item("micDot")->mapToScene({9, 11});
@@ -290,9 +290,9 @@ TEST_F(ActivityViewsQml, MicDotIsAButtonOnlyWithMicMuteOn) {
     fixture.settle();
     EXPECT_EQ(fixture.find(QStringLiteral("micTooltip"))->property("text").toString(), QStringLiteral("Unmute Microphone"));
     EXPECT_TRUE(shows("micSlash"));
-    ActivityActions::shared().setMicMuteEnabled(false);
+    ActivityActions::of(fixture.engine()).setMicMuteEnabled(false);
     fixture.settle();
-    EXPECT_EQ(ActivityHitZones::shared().zones().count(QStringLiteral("ears.mic")), 0u);
+    EXPECT_EQ(ActivityHitZones::of(fixture.engine()).zones().count(QStringLiteral("ears.mic")), 0u);
 }
 
 TEST_F(ActivityViewsQml, AFlashReplacesTheValuesOnlyForNowPlaying) {
@@ -460,7 +460,7 @@ TEST_F(ActivityViewsQml, ALongTitleInANarrowEarIsCutAtItsEndWithinTheEar) {
     } cases[] = {{46, false}, {46, true}, {60, true}, {200, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.earWidth << (c.micButton ? " with the mic button" : ""));
-        ActivityActions::shared().setMicMuteEnabled(c.micButton);
+        ActivityActions::of(fixture.engine()).setMicMuteEnabled(c.micButton);
         EarLayout layout = layoutOf({CustomActivity(QStringLiteral("b"), title, QStringLiteral("hammer"), std::nullopt,
                                                     CustomActivity::State::running, std::nullopt)});
         layout.privacy.microphone = c.micButton;
@@ -548,7 +548,7 @@ TEST_F(PeekViewQml, DisconnectedKeyboardIsDimmed) {
 }
 
 TEST_F(PeekViewQml, FinishedDownloadButtonsAndAddToShelfOnce) {
-    ActivityHitZones::shared().remove(QStringLiteral("peek.download"));
+    ActivityHitZones::of(fixture.engine()).remove(QStringLiteral("peek.download"));
     ASSERT_TRUE(loadPeek(LiveActivity::DownloadFinished{QStringLiteral("report.pdf"), QStringLiteral("/tmp/report.pdf"),
                                                         2048}))
         << fixture.errors().toStdString();
@@ -558,7 +558,7 @@ TEST_F(PeekViewQml, FinishedDownloadButtonsAndAddToShelfOnce) {
     EXPECT_EQ(item("revealButton")->property("label").toString(), QStringLiteral("Show in File Manager"));
     EXPECT_TRUE(shows("openButton"));
     EXPECT_TRUE(shows("addToShelfButton"));
-    EXPECT_EQ(ActivityHitZones::shared().zones().at(QStringLiteral("peek.download")).presentation,
+    EXPECT_EQ(ActivityHitZones::of(fixture.engine()).zones().at(QStringLiteral("peek.download")).presentation,
               NotchPresentation::liveActivity);
 
     QQuickItem* shelf = item("addToShelfButton");
@@ -577,13 +577,13 @@ TEST_F(PeekViewQml, FinishedDownloadButtonsAndAddToShelfOnce) {
     ASSERT_EQ(actions.size(), 2u);
     EXPECT_EQ(actions[1], ActivityActions::Action::reveal(QStringLiteral("/tmp/report.pdf")));
 
-    ActivityActions::shared().setCanAddToShelf(false);
+    ActivityActions::of(fixture.engine()).setCanAddToShelf(false);
     fixture.settle();
     EXPECT_FALSE(shows("addToShelfButton"));
 }
 
 TEST_F(PeekViewQml, EjectOnlyWhileMounted) {
-    ActivityHitZones::shared().remove(QStringLiteral("peek.drive"));
+    ActivityHitZones::of(fixture.engine()).remove(QStringLiteral("peek.drive"));
     ASSERT_TRUE(loadPeek(DriveActivity{QStringLiteral("USB Stick"), QStringLiteral("/media/usb"), std::nullopt,
                                        DriveActivity::Phase::mounted()}))
         << fixture.errors().toStdString();
@@ -593,7 +593,7 @@ TEST_F(PeekViewQml, EjectOnlyWhileMounted) {
     EXPECT_EQ(eject->property("label").toString(), QStringLiteral("Eject USB Stick"));
     EXPECT_EQ(eject->property("title").toString(), QStringLiteral("Eject"));
     EXPECT_GE(eject->width(), 24 + 16);
-    EXPECT_EQ(ActivityHitZones::shared().zones().count(QStringLiteral("peek.drive")), 1u);
+    EXPECT_EQ(ActivityHitZones::of(fixture.engine()).zones().count(QStringLiteral("peek.drive")), 1u);
     QTest::mouseClick(fixture.window(), Qt::LeftButton, {},
                       eject->mapToScene({eject->width() / 2, eject->height() / 2}).toPoint());
     ASSERT_EQ(actions.size(), 1u);
@@ -603,7 +603,7 @@ TEST_F(PeekViewQml, EjectOnlyWhileMounted) {
                                 DriveActivity::Phase::ejecting()});
     fixture.settle();
     EXPECT_FALSE(shows("ejectButton"));
-    EXPECT_EQ(ActivityHitZones::shared().zones().count(QStringLiteral("peek.drive")), 0u);
+    EXPECT_EQ(ActivityHitZones::of(fixture.engine()).zones().count(QStringLiteral("peek.drive")), 0u);
 }
 
 // The notch window is shaped to the notch: the drive's tooltips open whole in tooltip

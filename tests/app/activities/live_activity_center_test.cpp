@@ -123,7 +123,7 @@ TEST_F(CenterTest, EnabledSourcesFollowTheJarsAndThePreferences) {
             EXPECT_FALSE(center->board().enabled().contains(source)) << c.name << " " << toString(source).toStdString();
         }
         EXPECT_EQ(micMute->running, c.micMute) << c.name;
-        EXPECT_EQ(ActivityActions::shared().micMuteEnabled(), c.micMute) << c.name;
+        EXPECT_EQ(center->actions().micMuteEnabled(), c.micMute) << c.name;
         EXPECT_EQ(privacy->running, c.enabled.contains(S::privacy)) << c.name;
         EXPECT_EQ(downloads->running, c.enabled.contains(S::download)) << c.name;
         EXPECT_EQ(capsLock->running, c.enabled.contains(S::capsLock)) << c.name;

@@ -179,8 +179,8 @@ TEST_F(ActionsTest, AddingToTheShelfNeedsTheShelfTabAndTheFile) {
         haptics.played.clear();
         model->setTabs(c.shelfTab ? TabPreferences({NotchTab::home, NotchTab::shelf}, NotchTab::home)
                                   : TabPreferences({NotchTab::home}, NotchTab::home));
-        EXPECT_EQ(ActivityActions::shared().canAddToShelf(), c.shelfTab) << c.name;
-        ActivityActions::shared().handler(ActivityActions::Action::addToShelf(c.path));
+        EXPECT_EQ(center->actions().canAddToShelf(), c.shelfTab) << c.name;
+        center->actions().handler(ActivityActions::Action::addToShelf(c.path));
         EXPECT_EQ(shelf.added, c.added ? std::vector<QString>{c.path} : std::vector<QString>{}) << c.name;
         EXPECT_EQ(haptics.played, c.added ? std::vector{platform::HapticPattern::levelChange}
                                           : std::vector<platform::HapticPattern>{})
@@ -192,7 +192,7 @@ TEST_F(ActionsTest, EjectMuteAndOpenReachTheirTargetsUntilStop) {
     settings.setValue(QStringLiteral("activityMicMuteClick"), true);
     make();
     startWith(kAllEars);
-    ActivityActions& actions = ActivityActions::shared();
+    ActivityActions& actions = center->actions();
     actions.handler(ActivityActions::Action::eject(QStringLiteral("/media/me/Clé USB")));
     EXPECT_EQ(drives->ejected, std::vector<QString>{QStringLiteral("/media/me/Clé USB")});
     actions.perform(QStringLiteral("toggleMicMute"));
@@ -222,7 +222,7 @@ TEST_F(ActionsTest, RevealAsksTheFileManagerOnTheSessionBus) {
                                    QDBusConnection::ExportScriptableSlots));
     ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.FileManager1")));
     startWith(kAllEars);
-    ActivityActions::shared().handler(ActivityActions::Action::reveal(QStringLiteral("/tmp/Téléchargé/été 🌞.zip")));
+    center->actions().handler(ActivityActions::Action::reveal(QStringLiteral("/tmp/Téléchargé/été 🌞.zip")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !manager.shown.isEmpty(); }, 30000));
     EXPECT_EQ(manager.shown, QStringList{QStringLiteral("file:///tmp/T%C3%A9l%C3%A9charg%C3%A9/%C3%A9t%C3%A9%20%F0%9F%8C%9E.zip")});
     bus.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));

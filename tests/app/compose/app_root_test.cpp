@@ -1,9 +1,15 @@
 #include "app/compose/orbly_root.h"
 
+#include "app/activities/activity_actions.h"
+#include "app/activities/app_live_activity_center.h"
 #include "app/clipboard/clipboard_install.h"
+#include "app/home/keep_awake_service.h"
 #include "app/settings/jars_settings_model.h"
 #include "app/settings/settings_window_presenter.h"
+#include "app/shell/activity_hit_zones.h"
 #include "app/shell/app_delegate.h"
+#include "app/shell/feature_bus.h"
+#include "app/shell/feature_hub.h"
 #include "app/shell/menu_bar_item.h"
 #include "app/shell/notch_controller.h"
 #include "app/shell/notch_services.h"
@@ -63,27 +69,27 @@ TEST(OrblyRootApp, TheTraysSettingsEntryShowsTheSettingsWindow) {
     options.clock = &clock;
     OrblyRoot root(*platform, std::move(options));
     AppDelegate& delegate = root.delegate();
+    const auto presenter = [&root] { return qobject_cast<SettingsWindowPresenter*>(root.context().settingsWindow()); };
     QAction* settings = delegate.menuBarItem().settingsAction();
     ASSERT_TRUE(settings->isEnabled());
-    ASSERT_NE(SettingsWindowPresenter::shared(), nullptr);
-    ASSERT_EQ(SettingsWindowPresenter::shared()->window(), nullptr);
+    ASSERT_NE(presenter(), nullptr);
+    ASSERT_EQ(presenter()->window(), nullptr);
 
     settings->trigger();
-    QQuickWindow* window = SettingsWindowPresenter::shared()->window();
+    QQuickWindow* window = presenter()->window();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     // Each area handed the window its sections' models; none is left without one.
-    const SettingsWindowPresenter& presenter = *SettingsWindowPresenter::shared();
-    EXPECT_NE(presenter.activities(), nullptr);
-    EXPECT_NE(presenter.nowPlaying(), nullptr);
-    EXPECT_NE(presenter.agents(), nullptr);
-    EXPECT_NE(presenter.jars()->focusSettings(), nullptr);
+    EXPECT_NE(presenter()->activities(), nullptr);
+    EXPECT_NE(presenter()->nowPlaying(), nullptr);
+    EXPECT_NE(presenter()->agents(), nullptr);
+    EXPECT_NE(presenter()->jars()->focusSettings(), nullptr);
 
     // Closed and chosen again: the same window comes back.
     window->close();
     EXPECT_FALSE(window->isVisible());
     settings->trigger();
-    EXPECT_EQ(SettingsWindowPresenter::shared()->window(), window);
+    EXPECT_EQ(presenter()->window(), window);
     EXPECT_TRUE(window->isVisible());
 }
 
@@ -182,6 +188,70 @@ TEST(OrblyRootServices, AnAreaLeftOutLeavesItsSlotEmptyAndTheAppRuns) {
     EXPECT_EQ(beeps, 0);
     delegate.applicationWillTerminate();
     EXPECT_EQ(delegate.notch()->teardownCount(), 1);
+}
+
+// Two apps in one process, each on its own fake platform with its views: what one
+// registers or publishes the other never sees.
+TEST(OrblyRootApp, TwoAppsSideBySideKeepTheirOwnState) {
+    ManualClock clock(10);
+    std::unique_ptr<platform::Platform> platforms[2] = {platform::Platform::createFake(),
+                                                        platform::Platform::createFake()};
+    std::unique_ptr<OrblyRoot> roots[2];
+    for (int i = 0; i < 2; ++i) {
+        OrblyApp::prepare(platforms[i]->settings(), {}, std::nullopt);
+        auto& screens = static_cast<platform::FakeScreenService&>(platforms[i]->screens());
+        screens.setScreens({screen(QStringLiteral("one"), 0)}, {0, 1080});
+        OrblyRoot::Options options;
+        options.clock = &clock;
+        options.views = true;
+        roots[i] = std::make_unique<OrblyRoot>(*platforms[i], std::move(options));
+        roots[i]->delegate().applicationDidFinishLaunching();
+        ASSERT_NE(roots[i]->delegate().notch(), nullptr);
+    }
+    NotchController& first = *roots[0]->delegate().notch();
+    NotchController& second = *roots[1]->delegate().notch();
+
+    // The buttons' zones live with each app's engine.
+    EXPECT_EQ(&first.hitZones(), &ActivityHitZones::of(*roots[0]->engine()));
+    first.hitZones().registerZone(QStringLiteral("test.button"), {310, 10, 20, 20}, NotchPresentation::collapsed,
+                                  true);
+    EXPECT_EQ(first.hitZones().zones().count(QStringLiteral("test.button")), 1u);
+    EXPECT_EQ(second.hitZones().zones().count(QStringLiteral("test.button")), 0u);
+
+    // The areas publish on their app's bus, which is the one its notch's features read.
+    ASSERT_NE(roots[0]->context().bus, nullptr);
+    EXPECT_EQ(roots[0]->context().bus, &first.services().features->bus());
+    EXPECT_EQ(roots[1]->context().bus, &second.services().features->bus());
+    roots[0]->context().bus->setCallModeActive(true);
+    EXPECT_TRUE(first.services().features->bus().callModeActive());
+    EXPECT_FALSE(second.services().features->bus().callModeActive());
+
+    // The keep-awake controls in each app's views show that app's service, and the ears'
+    // and peeks' buttons reach that app's live-activity centre.
+    for (int i = 0; i < 2; ++i) {
+        NotchController& notch = *roots[i]->delegate().notch();
+        ASSERT_NE(notch.services().keepAwake, nullptr);
+        EXPECT_EQ(AppKeepAwakeService::of(*roots[i]->engine()), notch.services().keepAwake.get());
+        auto* center = dynamic_cast<AppLiveActivityCenter*>(notch.services().center.get());
+        ASSERT_NE(center, nullptr);
+        EXPECT_EQ(&center->actions(), &ActivityActions::of(*roots[i]->engine()));
+    }
+    // Each app has its own settings window.
+    EXPECT_NE(roots[0]->context().settingsWindow(), nullptr);
+    EXPECT_NE(roots[0]->context().settingsWindow(), roots[1]->context().settingsWindow());
+    std::vector<ActivityActions::Action> performed[2];
+    for (int i = 0; i < 2; ++i) {
+        ActivityActions::of(*roots[i]->engine()).handler = [&performed, i](const ActivityActions::Action& action) {
+            performed[i].push_back(action);
+        };
+    }
+    ActivityActions::of(*roots[1]->engine()).perform(QStringLiteral("reveal"), QStringLiteral("/tmp/a.txt"));
+    EXPECT_TRUE(performed[0].empty());
+    EXPECT_EQ(performed[1], std::vector{ActivityActions::Action::reveal(QStringLiteral("/tmp/a.txt"))});
+
+    for (auto& root : roots) {
+        root->delegate().applicationWillTerminate();
+    }
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
 cmake_minimum_required(VERSION 3.25)
 # Checks the app's include graph against its layers: app/shell includes no header of a feature
-# area, and an area includes another area's header only along an edge its link line declares.
+# area, and no area includes another area's header.
 # Run as: cmake -DSOURCE_DIR=<repo> -P layering_check.cmake
-set(areas activities home clipboard productivity agents mailcodes settings)
-# The edges app/CMakeLists.txt links; nothing else may cross.
-set(allowed_mailcodes agents clipboard)
+# Every folder of app/ other than the shell and the root is a feature area.
+file(GLOB children LIST_DIRECTORIES true RELATIVE ${SOURCE_DIR}/app ${SOURCE_DIR}/app/*)
+set(areas "")
+foreach(child ${children})
+  if(IS_DIRECTORY ${SOURCE_DIR}/app/${child} AND NOT child MATCHES "^(shell|compose)$")
+    list(APPEND areas ${child})
+  endif()
+endforeach()
 
 set(failures "")
 foreach(dir shell compose ${areas})
@@ -16,9 +21,7 @@ foreach(dir shell compose ${areas})
       if(target STREQUAL dir OR target STREQUAL "shell" OR dir STREQUAL "compose")
         continue()
       endif()
-      if(dir STREQUAL "shell" OR NOT target IN_LIST allowed_${dir})
-        string(APPEND failures "  ${file}: ${line}\n")
-      endif()
+      string(APPEND failures "  ${file}: ${line}\n")
     endforeach()
   endforeach()
 endforeach()

@@ -266,7 +266,7 @@ TEST(KeepAwakeMenu, FilledMenusAreCheckableAndAct) {
 TEST(KeepAwakeControls, ButtonGlyphAndHelpFollowTheState) {
     KeepAwakeFixture f;
     KeepAwakeControls controls;
-    EXPECT_FALSE(controls.available()) << "no shared service installed";
+    EXPECT_FALSE(controls.available()) << "no service handed";
     controls.press();
     controls.setServiceObject(&f.service);
     ASSERT_TRUE(controls.available());
@@ -296,14 +296,14 @@ TEST(KeepAwakeControls, ButtonGlyphAndHelpFollowTheState) {
     EXPECT_DOUBLE_EQ(controls.dimOpacity(), 0.56);
 }
 
-// MARK: the views offscreen, with the service installed as the shared one
+// MARK: the views offscreen, with the service handed to their engine
 
 class KeepAwakeViews : public ::testing::Test {
 protected:
     void SetUp() override {
         registerAppQmlTypes();
         corvana::prepareEngine(fixture.engine());
-        AppKeepAwakeService::installShared(&f.service);
+        AppKeepAwakeService::useIn(fixture.engine(), &f.service);
         KeepAwakeControls::setMenuPresenter([this](QMenu& menu, QPointF) {
             shownMenu.clear();
             for (QAction* action : menu.actions()) {
@@ -313,7 +313,7 @@ protected:
         model.setGeometry(panelhome::geometry(NotchStyle::notch));
     }
     void TearDown() override {
-        AppKeepAwakeService::installShared(nullptr);
+        AppKeepAwakeService::useIn(fixture.engine(), nullptr);
         KeepAwakeControls::setMenuPresenter(nullptr);
     }
     QPoint centre(QQuickItem* item) {
@@ -426,6 +426,7 @@ TEST_F(KeepAwakeViews, TheHeaderButtonTooltipFollowsTheState) {
         f.service.turnOff();
         test::QmlFixture qml;
         corvana::prepareEngine(qml.engine());
+        AppKeepAwakeService::useIn(qml.engine(), &f.service);
         ASSERT_TRUE(qml.loadData(R"(
 import QtQuick
 import Orbly.App

@@ -430,7 +430,9 @@ TEST(ClockStrings, TheNextMinuteIsAlwaysAhead) {
 
 TEST(ClockModel, ArmsToTheNextMinuteReArmsOnShiftsAndDrawsASnapshotExactly) {
     QDateTime now(QDate(2025, 12, 16), QTime(15, 7, 42));
+    ClockShifts shifts;
     ClockModel clock;
+    clock.followShifts(&shifts);
     clock.setLocale(QLocale(QLocale::German, QLocale::Germany));
     clock.setNow([&] { return now; });
     EXPECT_EQ(clock.time(), QStringLiteral("15:07"));
@@ -440,7 +442,7 @@ TEST(ClockModel, ArmsToTheNextMinuteReArmsOnShiftsAndDrawsASnapshotExactly) {
 
     // The clock was set back an hour: a shift re-reads and re-arms at once.
     now = QDateTime(QDate(2025, 12, 16), QTime(14, 0, 30));
-    Q_EMIT ClockShifts::shared().shifted();
+    Q_EMIT shifts.shifted();
     EXPECT_EQ(clock.time(), QStringLiteral("14:00"));
     EXPECT_EQ(clock.timer().interval(), 30000);
 
@@ -448,7 +450,7 @@ TEST(ClockModel, ArmsToTheNextMinuteReArmsOnShiftsAndDrawsASnapshotExactly) {
     NotchLook::shared().setSnapshotDate(QDateTime(QDate(2025, 12, 16), QTime(9, 5)));
     EXPECT_EQ(clock.time(), QStringLiteral("09:05"));
     EXPECT_FALSE(clock.timer().isActive());
-    Q_EMIT ClockShifts::shared().shifted();
+    Q_EMIT shifts.shifted();
     EXPECT_EQ(clock.time(), QStringLiteral("09:05"));
     EXPECT_FALSE(clock.timer().isActive());
     NotchLook::shared().setSnapshotDate({});
@@ -459,12 +461,13 @@ TEST(ClockShifts, WakeAndClockChangesBothShift) {
     platform::FakeSystemEvents events;
     platform::FakeClockChanges changes;
     changes.start();
-    ClockShifts::shared().follow(&events, &changes);
-    QSignalSpy spy(&ClockShifts::shared(), &ClockShifts::shifted);
+    ClockShifts shifts;
+    shifts.follow(&events, &changes);
+    QSignalSpy spy(&shifts, &ClockShifts::shifted);
     Q_EMIT events.didWake();
     changes.change();
     EXPECT_EQ(spy.count(), 2);
-    ClockShifts::shared().follow(nullptr, nullptr);
+    shifts.follow(nullptr, nullptr);
     changes.change();
     EXPECT_EQ(spy.count(), 2);
 }

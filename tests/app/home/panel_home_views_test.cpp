@@ -102,7 +102,7 @@ protected:
     }
     // The app's card over the fixture's service, as the app makes it.
     std::unique_ptr<NowPlayingCardModel> makeCard() {
-        return makeNowPlayingCardModel(service.get(), settings, apps, clock, model);
+        return makeNowPlayingCardModel(service.get(), outputs, settings, apps, clock, model);
     }
     QPoint centre(QQuickItem* item) {
         return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
@@ -167,7 +167,7 @@ TEST_F(PanelHomeViews, TabBarAroundTheNotchAndHomeWithClockAndBattery) {
 
 TEST_F(PanelHomeViews, HomeShowsTheCardBesideTheClockWhenOneIsMade) {
     // Only the app's own service has what the card reads.
-    EXPECT_EQ(makeNowPlayingCardModel(&player, settings, apps, clock, model), nullptr);
+    EXPECT_EQ(makeNowPlayingCardModel(&player, outputs, settings, apps, clock, model), nullptr);
     auto card = makeCard();
     ASSERT_NE(card, nullptr);
     provider->report({testing::track(QStringLiteral("Hoppípolla"), true, 42, 268)});

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/clipboard/clipboard_paster.h"
+#include "app/shell/clipboard_paster.h"
 #include "app/mailcodes/mail_code_bridge.h"
 #include "app/mailcodes/mail_code_center.h"
 #include "app/mailcodes/mail_code_timers.h"

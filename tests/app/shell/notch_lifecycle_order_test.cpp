@@ -121,7 +121,7 @@ struct Feature : NotchFeature {
     CallLog& log;
 };
 
-NotchServices recordingServices(CallLog& log) {
+NotchServices recordingServices(CallLog& log, FeatureBus& bus) {
     NotchServices services;
     services.shelf = std::make_unique<Shelf>(log);
     services.battery = std::make_unique<Battery>(log);
@@ -132,7 +132,7 @@ NotchServices recordingServices(CallLog& log) {
     services.center = std::make_unique<Center>(log);
     std::vector<std::unique_ptr<NotchFeature>> features;
     features.push_back(std::make_unique<Feature>(log));
-    services.features = std::make_unique<FeatureHub>(std::move(features), FeatureBus::shared());
+    services.features = std::make_unique<FeatureHub>(std::move(features), bus);
     services.basket = std::make_unique<Basket>(log);
     services.screenshots = std::make_unique<Screenshots>(log);
     services.keepAwake = std::make_unique<KeepAwake>(log);
@@ -141,9 +141,11 @@ NotchServices recordingServices(CallLog& log) {
 }
 
 TEST(NotchLifecycleOrder, ConstructionStartAndTeardownRunInTheirFixedOrder) {
+    // Outlives the controller, whose feature hub reads it.
+    FeatureBus bus;
     ShellFixture f;
     CallLog log;
-    NotchController& controller = f.make(recordingServices(log));
+    NotchController& controller = f.make(recordingServices(log, bus));
     // Construction hands the centre the model and starts nothing.
     EXPECT_EQ(log.calls, std::vector<QString>{QStringLiteral("center.attachModel")});
 

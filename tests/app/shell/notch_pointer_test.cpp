@@ -310,11 +310,11 @@ TEST_F(NotchPointer, AClickOnTheCollapsedNotchOpensItOrJoinsTheMeetingOfTheEar) 
 TEST_F(NotchPointer, APressOnAButtonsZoneReachesTheButtonNotTheNotch) {
     NotchController& c = start();
     // The point on the notch is (320, 20) from the window's top-left corner.
-    ActivityHitZones::shared().registerZone(QStringLiteral("test.button"), {310, 10, 20, 20}, D::collapsed, true);
+    c.hitZones().registerZone(QStringLiteral("test.button"), {310, 10, 20, 20}, D::collapsed, true);
     f.pointer.sendPointerEvent(T::leftMouseDown, onNotch);
     f.pointer.sendPointerEvent(T::leftMouseUp, onNotch);
     EXPECT_FALSE(c.isOpen());
-    ActivityHitZones::shared().remove(QStringLiteral("test.button"));
+    c.hitZones().remove(QStringLiteral("test.button"));
     f.pointer.sendPointerEvent(T::leftMouseDown, onNotch);
     EXPECT_TRUE(c.isOpen());
 }

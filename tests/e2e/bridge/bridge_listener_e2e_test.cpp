@@ -1,4 +1,4 @@
-#include "app/agents/bridge_listener.h"
+#include "app/mailcodes/bridge_listener.h"
 
 #include "kit/foundation/clock.h"
 #include "kit/foundation/log.h"

@@ -1,4 +1,4 @@
-#include "app/agents/bridge_listener.h"
+#include "app/mailcodes/bridge_listener.h"
 
 #include "kit/agents/local_socket_server.h"
 #include "kit/bridge/bridge_frame.h"

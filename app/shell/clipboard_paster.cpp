@@ -1,4 +1,4 @@
-#include "app/clipboard/clipboard_paster.h"
+#include "app/shell/clipboard_paster.h"
 
 #include <QPointer>
 #include <QTimer>
