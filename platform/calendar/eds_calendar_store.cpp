@@ -19,6 +19,7 @@ namespace orbly::platform {
 namespace {
 
 const char* const kRegistryName = "org.gnome.evolution.dataserver.Sources5";
+const char* const kRegistryPath = "/org/gnome/evolution/dataserver/SourceManager";
 const char* const kCompleteKey = "orbly-view-complete";
 
 QString text(const gchar* value) { return QString::fromUtf8(value ? value : ""); }
@@ -228,6 +229,23 @@ bool EdsCalendarStore::connectLocked() {
         return true;
     }
     GError* error = nullptr;
+    // The registry object is made whether or not anything answers: ask the service itself
+    // first, which also starts it where the bus can.
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    GVariant* pong = bus ? g_dbus_connection_call_sync(bus, kRegistryName, kRegistryPath, "org.freedesktop.DBus.Peer",
+                                                       "Ping", nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
+                                                       &error)
+                         : nullptr;
+    if (bus) {
+        g_object_unref(bus);
+    }
+    if (!pong) {
+        qCWarning(lcCalendarStore) << "the calendar source registry does not answer:" << errorText(error);
+        g_clear_error(&error);
+        reach_.store(Reach::silent);
+        return false;
+    }
+    g_variant_unref(pong);
     ESourceRegistry* registry = e_source_registry_new_sync(nullptr, &error);
     if (!registry) {
         qCWarning(lcCalendarStore) << "the calendar source registry does not answer:" << errorText(error);
