@@ -45,7 +45,8 @@ Item {
         CorvanaText {
             objectName: "eventTitle"
             anchors.verticalCenter: parent.verticalCenter
-            width: parent.width - 7 - 92 - 7 - 7 - 4 - (joinButton.visible ? joinButton.width + 7 : 0)
+            // Dot, time, the spacer and the gaps between them; the join button and its gap.
+            width: parent.width - 124 - (joinButton.visible ? joinButton.width + 7 : 0)
             style: rowItem.row.ongoing ? "sectionLabel" : "subheadline"
             maximumLineCount: 1
             elide: Text.ElideRight
