@@ -1,9 +1,12 @@
 #include "app/calls/calendar_view_model.h"
 #include "app/compose/app_qml_types.h"
+#include "app/shell/notch_actions.h"
+#include "app/shell/notch_view_model.h"
 #include "corvana/ui/corvana_qml_api.h"
 #include "corvana/ui/corvana_snapshot.h"
 #include "kit/foundation/settings_store.h"
 #include "kit/notch/orbly_defaults.h"
+#include "kit/notch/tab_preferences.h"
 #include "tests/app/calls/calendar_fixture.h"
 #include "tests/support/qml_test_helper.h"
 #include "tests/support/reference_image.h"
@@ -28,6 +31,31 @@ Rectangle {
     color: "black"
     property QtObject panelModels
     CalendarView { objectName: "tab"; anchors.fill: parent; panelModels: parent.panelModels }
+})";
+
+// The expanded panel as the app shows it, with the panel's models.
+const QByteArray panelWrapper = R"(
+import QtQuick
+import Orbly.App
+Rectangle {
+    width: 640
+    height: 190
+    color: "black"
+    property QtObject viewModel
+    property QtObject actions
+    property QtObject overlay
+    property QtObject panelModels
+    ExpandedPanelView {
+        anchors.fill: parent
+        viewModel: parent.viewModel
+        actions: parent.actions
+        overlay: parent.overlay
+        panelModels: parent.panelModels
+        notchWidth: 180
+        notchHeight: 32
+        leftSpace: 230
+        rightSpace: 230
+    }
 })";
 
 QString text(QObject* item) { return item ? item->property("text").toString() : QStringLiteral("<missing>"); }
@@ -181,6 +209,22 @@ TEST_F(CalendarViews, NothingOnTheCalendarShowsTheEmptyState) {
     EXPECT_EQ(text(item("calendarMessageText")), QStringLiteral("Nothing else on your calendar today or tomorrow."));
     EXPECT_EQ(item("calendarMessageSymbol")->property("name").toString(), QStringLiteral("calendar"));
     EXPECT_FALSE(shown("quickAddPlace"));
+}
+
+TEST_F(CalendarViews, ThePanelsCalendarTabShowsThisView) {
+    make(aDay());
+    NotchViewModel notch{NotchViewModel::Services{}};
+    notch.setTabs(TabPreferences::ordered({NotchTab::home, NotchTab::calendar}, NotchTab::home));
+    notch.setTab(NotchTab::calendar);
+    NotchActions actions{[] {}};
+    ASSERT_TRUE(fixture.loadData(panelWrapper, {{QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(&notch)},
+                                                {QStringLiteral("actions"), QVariant::fromValue<QObject*>(&actions)},
+                                                {QStringLiteral("overlay"), QVariant::fromValue<QObject*>(&actions.overlay())},
+                                                {QStringLiteral("panelModels"), QVariant::fromValue<QObject*>(&models)}}))
+        << fixture.errors().toStdString();
+    fixture.settle(50);
+    ASSERT_TRUE(shown("calendarView"));
+    EXPECT_EQ(text(item("cardJoinButton")), QStringLiteral("Join Google Meet"));
 }
 
 }  // namespace
