@@ -23,7 +23,8 @@ std::optional<EventColor> eventColor(const QString& text) {
         return std::nullopt;
     }
     const QStringView digits = QStringView(text).mid(1);
-    if (!std::all_of(digits.begin(), digits.end(), [](QChar c) { return std::isxdigit(c.unicode()) && c.unicode() < 128; })) {
+    const auto isHexDigit = [](QChar c) { return c.unicode() < 128 && std::isxdigit(c.unicode()); };
+    if (!std::all_of(digits.begin(), digits.end(), isHexDigit)) {
         return std::nullopt;
     }
     auto channel = [&](int index) { return digits.mid(index * 2, 2).toInt(nullptr, 16) / 255.0; };
