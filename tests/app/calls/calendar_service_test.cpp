@@ -216,7 +216,8 @@ TEST(CalendarService, AnOccurrencesIDIsItsIdentifierAndItsStartSince2001) {
 TEST(CalendarService, ReadsOnlySixDigitHexColours) {
     EXPECT_EQ(eventColor(QStringLiteral("#FF0080")), (EventColor{1.0, 0.0, 128 / 255.0}));
     for (const QString& text : {QString(), QStringLiteral("#fff"), QStringLiteral("ff0080"), QStringLiteral("#ff008"),
-                                QStringLiteral("#gg0080"), QStringLiteral("#ff0080aa"), QStringLiteral("#ff 080")}) {
+                                QStringLiteral("#gg0080"), QStringLiteral("#ff0080aa"), QStringLiteral("#ff 080"),
+                                QStringLiteral("#ff00\uff180")}) {
         EXPECT_EQ(eventColor(text), std::nullopt) << text.toStdString();
     }
 }
