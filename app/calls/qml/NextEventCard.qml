@@ -6,7 +6,7 @@ import Orbly.App
 // The next event of the calendar tab: colour dot, "Now" or "Next" with its status, the
 // title, the time, the place, and a Join button for a meeting with a link.
 Item {
-    id: card
+    id: cardRoot
     property QtObject model: null
     property var card: ({})
 
@@ -25,14 +25,14 @@ Item {
                 width: 8
                 height: 8
                 radius: 4
-                color: card.card.dotColor || "grey"
+                color: cardRoot.card.dotColor || "grey"
             }
             CorvanaText {
                 objectName: "cardLabel"
                 anchors.verticalCenter: parent.verticalCenter
                 style: "sectionLabel"
-                text: card.card.label || ""
-                color: Qt.rgba(1, 1, 1, card.model ? card.model.tertiaryOpacity : 0.32)
+                text: cardRoot.card.label || ""
+                color: Qt.rgba(1, 1, 1, cardRoot.model ? cardRoot.model.tertiaryOpacity : 0.32)
             }
             CorvanaText {
                 objectName: "cardStatus"
@@ -40,8 +40,8 @@ Item {
                 visible: text !== ""
                 style: "caption"
                 maximumLineCount: 1
-                text: card.card.status || ""
-                color: Qt.rgba(1, 1, 1, card.model ? card.model.secondaryOpacity : 0.56)
+                text: cardRoot.card.status || ""
+                color: Qt.rgba(1, 1, 1, cardRoot.model ? cardRoot.model.secondaryOpacity : 0.56)
             }
         }
         CorvanaText {
@@ -51,45 +51,45 @@ Item {
             wrapMode: Text.Wrap
             maximumLineCount: 2
             elide: Text.ElideRight
-            text: card.card.title || ""
-            color: Qt.rgba(1, 1, 1, card.model ? card.model.primaryOpacity : 1)
+            text: cardRoot.card.title || ""
+            color: Qt.rgba(1, 1, 1, cardRoot.model ? cardRoot.model.primaryOpacity : 1)
             HoverHandler { id: titleHover }
-            CorvanaToolTip { objectName: "cardTitleHelp"; text: card.card.title || ""; shown: titleHover.hovered }
+            CorvanaToolTip { objectName: "cardTitleHelp"; text: cardRoot.card.title || ""; shown: titleHover.hovered }
         }
         CorvanaText {
             objectName: "cardTime"
             style: "subheadline"
             tabularDigits: true
-            text: card.card.timeText || ""
-            color: Qt.rgba(1, 1, 1, card.model ? card.model.secondaryOpacity : 0.56)
+            text: cardRoot.card.timeText || ""
+            color: Qt.rgba(1, 1, 1, cardRoot.model ? cardRoot.model.secondaryOpacity : 0.56)
         }
         Row {
             objectName: "cardLocation"
-            visible: (card.card.location || "") !== ""
+            visible: (cardRoot.card.location || "") !== ""
             width: parent.width
             spacing: 4
             CorvanaSymbol {
                 name: "mappin.and.ellipse"
                 pointSize: 10
-                color: Qt.rgba(1, 1, 1, card.model ? card.model.secondaryOpacity : 0.56)
+                color: Qt.rgba(1, 1, 1, cardRoot.model ? cardRoot.model.secondaryOpacity : 0.56)
             }
             CorvanaText {
                 width: parent.width - 18
                 style: "footnote"
                 maximumLineCount: 1
                 elide: Text.ElideRight
-                text: card.card.location || ""
-                color: Qt.rgba(1, 1, 1, card.model ? card.model.secondaryOpacity : 0.56)
+                text: cardRoot.card.location || ""
+                color: Qt.rgba(1, 1, 1, cardRoot.model ? cardRoot.model.secondaryOpacity : 0.56)
                 HoverHandler { id: placeHover }
-                CorvanaToolTip { text: card.card.location || ""; shown: placeHover.hovered }
+                CorvanaToolTip { text: cardRoot.card.location || ""; shown: placeHover.hovered }
             }
         }
     }
 
     Rectangle {
         objectName: "cardJoinButton"
-        readonly property string text: card.card.joinText || ""
-        visible: card.card.hasJoin === true
+        readonly property string text: cardRoot.card.joinText || ""
+        visible: cardRoot.card.hasJoin === true
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
@@ -117,9 +117,9 @@ Item {
             anchors.fill: parent
             hoverEnabled: true
             cursorShape: Qt.PointingHandCursor
-            onClicked: card.model.join(card.card.joinURL)
+            onClicked: cardRoot.model.join(cardRoot.card.joinURL)
         }
-        CorvanaToolTip { objectName: "cardJoinHelp"; text: card.card.joinHelp || ""; shown: joinMouse.containsMouse }
+        CorvanaToolTip { objectName: "cardJoinHelp"; text: cardRoot.card.joinHelp || ""; shown: joinMouse.containsMouse }
         Accessible.role: Accessible.Button
         Accessible.name: text
     }
