@@ -2,6 +2,7 @@
 
 #include "platform/audio/fake_audio_objects.h"
 #include "platform/audio/pulse_audio_objects.h"
+#include "platform/calendar/eds_calendar_store.h"
 #include "platform/camera/device_node_camera_access.h"
 #include "platform/camera/fake_camera_access.h"
 #include "platform/camera/fake_camera_session.h"
@@ -122,6 +123,9 @@ Platform::Platform(Services services) : services_(std::move(services)) {
     if (!services_.idleInhibitor) {
         services_.idleInhibitor = std::make_unique<FakeIdleInhibitor>();
     }
+    if (!services_.calendars) {
+        services_.calendars = std::make_shared<FakeCalendarStore>();
+    }
 }
 
 Platform::~Platform() = default;
@@ -160,6 +164,7 @@ std::unique_ptr<Platform> Platform::createLinux() {
     services.notifications = std::make_unique<DBusNotificationCenter>();
     services.sounds = std::make_unique<CanberraEventSounds>();
     services.idleInhibitor = std::make_unique<DBusIdleInhibitor>();
+    services.calendars = std::make_shared<EdsCalendarStore>();
     return std::make_unique<Platform>(std::move(services));
 }
 

@@ -2,6 +2,7 @@
 
 #include "kit/foundation/settings_store.h"
 #include "platform/audio/audio_objects.h"
+#include "platform/calendar/calendar_store.h"
 #include "platform/camera/camera_access.h"
 #include "platform/camera/camera_session.h"
 #include "platform/camera/capture_devices.h"
@@ -98,6 +99,9 @@ public:
         std::unique_ptr<EventSounds> sounds;
         // Keeping the display awake (DBusIdleInhibitor / FakeIdleInhibitor).
         std::unique_ptr<IdleInhibitor> idleInhibitor;
+        // The user's calendars (EdsCalendarStore / FakeCalendarStore). Shared: the calendar
+        // fetch queue's tasks keep it while they run.
+        std::shared_ptr<CalendarStore> calendars;
     };
 
     // A service left empty gets its fake.
@@ -144,6 +148,7 @@ public:
     NotificationCenter& notifications() const { return *services_.notifications; }
     EventSounds& sounds() const { return *services_.sounds; }
     IdleInhibitor& idleInhibitor() const { return *services_.idleInhibitor; }
+    const std::shared_ptr<CalendarStore>& calendars() const { return services_.calendars; }
 
 private:
     Services services_;

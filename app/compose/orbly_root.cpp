@@ -2,6 +2,7 @@
 
 #include "app/activities/activities_install.h"
 #include "app/agents/agents_install.h"
+#include "app/calls/calls_install.h"
 #include "app/clipboard/clipboard_install.h"
 #include "app/home/home_install.h"
 #include "app/mailcodes/mailcodes_install.h"
@@ -23,7 +24,7 @@ namespace orbly {
 
 std::vector<OrblyRoot::Install> OrblyRoot::features() {
     return {
-        activities::install, home::install,   clipboard::install, productivity::install,
+        activities::install, home::install,   clipboard::install, productivity::install, calls::install,
         agents::install,     mailcodes::install, settings::install,
     };
 }

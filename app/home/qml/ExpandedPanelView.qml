@@ -26,6 +26,7 @@ Item {
     // views are added as they land (an absent one leaves the area empty).
     property var tabViews: ({ "home": "qrc:/Orbly/App/home/qml/HomeView.qml",
                               "clipboard": "qrc:/Orbly/App/clipboard/qml/ClipboardView.qml",
+                              "calendar": "qrc:/Orbly/App/calls/qml/CalendarView.qml",
                               "timers": "qrc:/Orbly/App/productivity/qml/TimersView.qml" })
     property url alertView: "qrc:/Orbly/App/productivity/qml/TimerAlertView.qml"
     property url mirrorView: "qrc:/Orbly/App/home/qml/MirrorView.qml"

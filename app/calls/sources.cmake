@@ -1,0 +1,11 @@
+# The calendar: the calendar service on the platform's calendar store, the calendar tab's
+# model and its views.
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/calendar_fetch_queue.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/calendar_item_conversion.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/calendar_reminders.h)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/calendar_service.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/calendar_view_model.cpp)
+list(APPEND ORBLY_APP_QML_FILES calls/qml/CalendarView.qml)
+list(APPEND ORBLY_APP_QML_FILES calls/qml/NextEventCard.qml)
+list(APPEND ORBLY_APP_QML_FILES calls/qml/CalendarEventRow.qml)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/calls_install.cpp)
