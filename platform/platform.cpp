@@ -1,5 +1,6 @@
 #include "platform/platform.h"
 
+#include "platform/accessibility/atspi_accessibility_client.h"
 #include "platform/audio/fake_audio_objects.h"
 #include "platform/audio/pulse_audio_objects.h"
 #include "platform/camera/device_node_camera_access.h"
@@ -122,6 +123,9 @@ Platform::Platform(Services services) : services_(std::move(services)) {
     if (!services_.idleInhibitor) {
         services_.idleInhibitor = std::make_unique<FakeIdleInhibitor>();
     }
+    if (!services_.accessibility) {
+        services_.accessibility = std::make_unique<FakeAccessibilityClient>();
+    }
 }
 
 Platform::~Platform() = default;
@@ -144,7 +148,8 @@ std::unique_ptr<Platform> Platform::createLinux() {
     services.screenReader = std::make_unique<SilentScreenReader>();
     services.permissions = PermissionProbes::createLinux();
     services.trayHost = std::make_unique<DesktopTrayHost>();
-    services.audio = std::make_unique<PulseAudioObjects>();
+    services.audio = std::make_unique<PulseAudioObjects>(
+        std::chrono::seconds(1), PulseAudioObjects::installedBundleIDs(std::make_unique<AppIdentityResolver>()));
     services.cameras = std::make_unique<V4l2CaptureDevices>();
     services.cameraAccess = std::make_unique<DeviceNodeCameraAccess>();
     services.mirrorCamera = std::make_unique<QtCameraSession>();
@@ -160,6 +165,7 @@ std::unique_ptr<Platform> Platform::createLinux() {
     services.notifications = std::make_unique<DBusNotificationCenter>();
     services.sounds = std::make_unique<CanberraEventSounds>();
     services.idleInhibitor = std::make_unique<DBusIdleInhibitor>();
+    services.accessibility = std::make_unique<AtspiAccessibilityClient>();
     return std::make_unique<Platform>(std::move(services));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/foundation/settings_store.h"
+#include "platform/accessibility/accessibility_client.h"
 #include "platform/audio/audio_objects.h"
 #include "platform/camera/camera_access.h"
 #include "platform/camera/camera_session.h"
@@ -98,6 +99,9 @@ public:
         std::unique_ptr<EventSounds> sounds;
         // Keeping the display awake (DBusIdleInhibitor / FakeIdleInhibitor).
         std::unique_ptr<IdleInhibitor> idleInhibitor;
+        // Other apps' elements (AtspiAccessibilityClient / FakeAccessibilityClient); read
+        // off the main thread only.
+        std::unique_ptr<AccessibilityClient> accessibility;
     };
 
     // A service left empty gets its fake.
@@ -144,6 +148,7 @@ public:
     NotificationCenter& notifications() const { return *services_.notifications; }
     EventSounds& sounds() const { return *services_.sounds; }
     IdleInhibitor& idleInhibitor() const { return *services_.idleInhibitor; }
+    AccessibilityClient& accessibility() const { return *services_.accessibility; }
 
 private:
     Services services_;

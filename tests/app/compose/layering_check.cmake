@@ -2,7 +2,7 @@ cmake_minimum_required(VERSION 3.25)
 # Checks the app's include graph against its layers: app/shell includes no header of a feature
 # area, and an area includes another area's header only along an edge its link line declares.
 # Run as: cmake -DSOURCE_DIR=<repo> -P layering_check.cmake
-set(areas activities home clipboard productivity agents mailcodes settings)
+set(areas activities home clipboard productivity agents mailcodes settings calls)
 # The edges app/CMakeLists.txt links; nothing else may cross.
 set(allowed_mailcodes agents clipboard)
 
