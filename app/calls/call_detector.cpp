@@ -188,12 +188,10 @@ CallDetector::AudioProcessSnapshot CallDetector::scan(AudioObjects& audio, const
             value && static_cast<std::int32_t>(*value) > 0) {
             pid = static_cast<std::int32_t>(*value);
         }
-        std::optional<QString> id;
-        if (audio.has(object, address(AudioSelector::processBundleID))) {
-            if (auto bundle = audio.readString(object, address(AudioSelector::processBundleID));
-                bundle && !bundle->isEmpty()) {
-                id = std::move(bundle);
-            }
+        // An absent property reads as none too.
+        std::optional<QString> id = audio.readString(object, address(AudioSelector::processBundleID));
+        if (id && id->isEmpty()) {
+            id.reset();
         }
         if (!id && pid) {
             id = processName(*pid, procRoot);

@@ -58,6 +58,13 @@ bool AtspiAccessibilityClient::isTrusted() {
 }
 
 std::optional<QDBusConnection> AtspiAccessibilityClient::bus() {
+    // The address is asked for again only once the connection is lost (a restarted bus).
+    if (!connectionName_.isEmpty()) {
+        QDBusConnection connection(connectionName_);
+        if (connection.isConnected()) {
+            return connection;
+        }
+    }
     if (!session_.isConnected()) {
         return std::nullopt;
     }

@@ -3,7 +3,8 @@
 # whose WM_CLASS is a browser's shows a page of https://meet.google.com/abc-defg-hij; put in
 # front while a call app records from the microphone (a PulseAudio daemon of the test's own
 # with a null sink and a null source), its page host is reported; with the accessibility
-# bus switched off for toolkits, no host is.
+# bus switched off for toolkits, no host is; with nothing recording or playing the detector
+# costs no CPU and no wakeups.
 set -u
 build=$1
 here=$(dirname "$0")
@@ -83,4 +84,16 @@ wait_until "after $n | grep -q '^outputPlayers.*paplay'" 30 || { signals; fail "
 wait_until "after $n | grep -qx 'browserHost none'" 60 || { signals; fail "no host was reported as none"; }
 after "$n" | grep -q '^browserHost meet' && { signals; fail "a page was read with accessibility off"; }
 echo "accessibility off: no host"
+
+# Nothing recording, nothing playing: once reported, the detector costs nothing.
+n=$(lines)
+kill "$RECORD_PID" "$PLAY_PID"
+RECORD_PID= PLAY_PID=
+nobody_reported() {
+    [ "$(after "$n" | grep '^inputCapturers' | tail -1)" = 'inputCapturers ' ] \
+        && [ "$(after "$n" | grep '^outputPlayers' | tail -1)" = 'outputPlayers ' ]
+}
+wait_until nobody_reported 30 || { signals; fail "the recorder and player were still reported"; }
+ORBLY_PID=$DETECTOR_PID
+idle_check "call detector, nothing recording"
 echo PASS
