@@ -46,7 +46,13 @@ CallDetector::CallDetector(CallAppCatalog catalog, Platform& platform, QObject* 
                    parent) {}
 
 CallDetector::~CallDetector() {
-    // Tasks still due run against services that outlive us; their results find us gone.
+    // The listeners go first: the sound server's thread must not hand a block to a queue
+    // that is gone. Tasks still due then run against services that outlive us, and their
+    // results find us gone.
+    defaultInputListener_.reset();
+    runningListener_.reset();
+    processListListener_.reset();
+    processListeners_.clear();
     queue_.reset();
 }
 

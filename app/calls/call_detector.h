@@ -121,7 +121,6 @@ private:
     std::unique_ptr<platform::AudioListener> processListListener_;
     std::map<std::uint32_t, std::vector<std::unique_ptr<platform::AudioListener>>> processListeners_;
     std::vector<QMetaObject::Connection> observers_;
-    // Last: dropped first, so that no task runs against the members above.
     std::unique_ptr<SerialQueue> queue_;
 };
 
