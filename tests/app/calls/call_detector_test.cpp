@@ -26,6 +26,8 @@ struct ScanCase {
     PIDMap outputPIDs = {};
 };
 
+void PrintTo(const ScanCase& c, std::ostream* os) { *os << c.name; }
+
 class CallDetectorScan : public CallDetectorFixture, public ::testing::WithParamInterface<ScanCase> {};
 
 TEST_P(CallDetectorScan, ReportsWhatTheProcessesDo) {
@@ -254,6 +256,8 @@ struct HostCase {
     std::optional<QString> url = {};  // the page's address; none: no page at all
     std::optional<QString> host = {};
 };
+
+void PrintTo(const HostCase& c, std::ostream* os) { *os << c.name; }
 
 class CallDetectorHost : public CallDetectorFixture, public ::testing::WithParamInterface<HostCase> {};
 
