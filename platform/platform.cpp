@@ -1,5 +1,6 @@
 #include "platform/platform.h"
 
+#include "platform/accessibility/atspi_accessibility_client.h"
 #include "platform/audio/fake_audio_objects.h"
 #include "platform/audio/pulse_audio_objects.h"
 #include "platform/calendar/eds_calendar_store.h"
@@ -125,6 +126,8 @@ Platform::Platform(Services services) : services_(std::move(services)) {
     }
     if (!services_.calendars) {
         services_.calendars = std::make_shared<FakeCalendarStore>();
+    if (!services_.accessibility) {
+        services_.accessibility = std::make_unique<FakeAccessibilityClient>();
     }
 }
 
@@ -148,7 +151,8 @@ std::unique_ptr<Platform> Platform::createLinux() {
     services.screenReader = std::make_unique<SilentScreenReader>();
     services.permissions = PermissionProbes::createLinux();
     services.trayHost = std::make_unique<DesktopTrayHost>();
-    services.audio = std::make_unique<PulseAudioObjects>();
+    services.audio = std::make_unique<PulseAudioObjects>(
+        std::chrono::seconds(1), PulseAudioObjects::installedBundleIDs(std::make_unique<AppIdentityResolver>()));
     services.cameras = std::make_unique<V4l2CaptureDevices>();
     services.cameraAccess = std::make_unique<DeviceNodeCameraAccess>();
     services.mirrorCamera = std::make_unique<QtCameraSession>();
@@ -165,6 +169,7 @@ std::unique_ptr<Platform> Platform::createLinux() {
     services.sounds = std::make_unique<CanberraEventSounds>();
     services.idleInhibitor = std::make_unique<DBusIdleInhibitor>();
     services.calendars = std::make_shared<EdsCalendarStore>();
+    services.accessibility = std::make_unique<AtspiAccessibilityClient>();
     return std::make_unique<Platform>(std::move(services));
 }
 

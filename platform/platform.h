@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/foundation/settings_store.h"
+#include "platform/accessibility/accessibility_client.h"
 #include "platform/audio/audio_objects.h"
 #include "platform/calendar/calendar_store.h"
 #include "platform/camera/camera_access.h"
@@ -102,6 +103,9 @@ public:
         // The user's calendars (EdsCalendarStore / FakeCalendarStore). Shared: the calendar
         // fetch queue's tasks keep it while they run.
         std::shared_ptr<CalendarStore> calendars;
+        // Other apps' elements (AtspiAccessibilityClient / FakeAccessibilityClient); read
+        // off the main thread only.
+        std::unique_ptr<AccessibilityClient> accessibility;
     };
 
     // A service left empty gets its fake.
@@ -149,6 +153,7 @@ public:
     EventSounds& sounds() const { return *services_.sounds; }
     IdleInhibitor& idleInhibitor() const { return *services_.idleInhibitor; }
     const std::shared_ptr<CalendarStore>& calendars() const { return services_.calendars; }
+    AccessibilityClient& accessibility() const { return *services_.accessibility; }
 
 private:
     Services services_;

@@ -9,3 +9,5 @@ list(APPEND ORBLY_APP_QML_FILES calls/qml/CalendarView.qml)
 list(APPEND ORBLY_APP_QML_FILES calls/qml/NextEventCard.qml)
 list(APPEND ORBLY_APP_QML_FILES calls/qml/CalendarEventRow.qml)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/calls_install.cpp)
+# Calls: the call detector (sound-server processes, the front app, the lock, a browser's page host).
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/call_detector.cpp)

@@ -41,7 +41,17 @@ inline constexpr std::uint32_t runningSomewhere = audioCode("gone");
 inline constexpr std::uint32_t virtualMainVolume = audioCode("vmvc");
 inline constexpr std::uint32_t volume = audioCode("volm");
 inline constexpr std::uint32_t mute = audioCode("mute");
+// Process objects: the system lists them; each has its pid, its bundle identifier when
+// one is known, and whether it records or plays right now.
+inline constexpr std::uint32_t processObjects = audioCode("prs#");
+inline constexpr std::uint32_t processPID = audioCode("ppid");
+inline constexpr std::uint32_t processBundleID = audioCode("pbid");
+inline constexpr std::uint32_t processIsRunningInput = audioCode("piri");
+inline constexpr std::uint32_t processIsRunningOutput = audioCode("piro");
 }  // namespace AudioSelector
+
+// Process object ids have the top bit set: devices and the system object never do.
+inline constexpr std::uint32_t kAudioProcessObjectBit = 0x80000000u;
 
 namespace AudioScope {
 inline constexpr std::uint32_t global = audioCode("glob");
@@ -70,7 +80,7 @@ public:
     virtual std::optional<std::uint32_t> readUInt32(std::uint32_t object, AudioAddress address) = 0;
     virtual std::optional<float> readFloat32(std::uint32_t object, AudioAddress address) = 0;
     virtual std::optional<QString> readString(std::uint32_t object, AudioAddress address) = 0;
-    // Lists of object ids ('dev#', 'stm#').
+    // Lists of object ids ('dev#', 'stm#', 'prs#').
     virtual std::optional<std::vector<std::uint32_t>> readIDs(std::uint32_t object, AudioAddress address) = 0;
     // True when the system took the value.
     virtual bool writeUInt32(std::uint32_t object, AudioAddress address, std::uint32_t value) = 0;

@@ -8,6 +8,28 @@ void FakeAudioObjects::set(std::uint32_t object, AudioAddress address, Value val
     properties_[key(object, address)] = Property{std::move(value), settable};
 }
 
+void FakeAudioObjects::setProcesses(const std::vector<Process>& processes) {
+    using namespace AudioSelector;
+    for (std::uint32_t id : processIDs_) {
+        for (std::uint32_t selector : {processPID, processBundleID, processIsRunningInput, processIsRunningOutput}) {
+            remove(id, {selector});
+        }
+    }
+    processIDs_.clear();
+    for (const Process& process : processes) {
+        processIDs_.push_back(process.id);
+        if (process.pid) {
+            set(process.id, {processPID}, *process.pid);
+        }
+        if (process.bundleID) {
+            set(process.id, {processBundleID}, *process.bundleID);
+        }
+        set(process.id, {processIsRunningInput}, std::uint32_t{process.input ? 1u : 0u});
+        set(process.id, {processIsRunningOutput}, std::uint32_t{process.output ? 1u : 0u});
+    }
+    set(kAudioSystemObject, {processObjects}, processIDs_);
+}
+
 FakeAudioObjects::Property* FakeAudioObjects::property(std::uint32_t object, AudioAddress address) {
     const auto found = properties_.find(key(object, address));
     return found == properties_.end() ? nullptr : &found->second;

@@ -29,6 +29,19 @@ public:
         bool operator==(const Write&) const = default;
     };
 
+    // A process object as the system lists it ('prs#'), with its pid, bundle identifier
+    // and running flags when given.
+    struct Process {
+        std::uint32_t id = 0;
+        std::optional<std::uint32_t> pid = {};
+        std::optional<QString> bundleID = {};
+        bool input = false;
+        bool output = false;
+    };
+    // Lists exactly these processes (dropping the properties of the ones listed before),
+    // without notifying.
+    void setProcesses(const std::vector<Process>& processes);
+
     // Adds or replaces a property without notifying.
     void set(std::uint32_t object, AudioAddress address, Value value, bool settable = false);
     Property* property(std::uint32_t object, AudioAddress address);
@@ -75,6 +88,7 @@ private:
     std::map<Key, Property> properties_;
     std::map<ListenerID, Registration> listeners_;
     ListenerID next_ = 1;
+    std::vector<std::uint32_t> processIDs_;
 };
 
 }  // namespace orbly::platform

@@ -6,6 +6,7 @@
 #include "platform/audio/server_socket_watch.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QPointer>
 
 #include <pulse/context.h>
@@ -24,8 +25,28 @@ namespace {
 
 constexpr std::uint32_t kNoID = 0;
 
-std::uint32_t sinkID(std::uint32_t index) { return index < 0x7FFFFFF0u ? index * 2 + 2 : kNoID; }
-std::uint32_t sourceID(std::uint32_t index) { return index < 0x7FFFFFF0u ? index * 2 + 3 : kNoID; }
+std::uint32_t sinkID(std::uint32_t index) { return PulseAudioObjects::deviceID(true, index); }
+std::uint32_t sourceID(std::uint32_t index) { return PulseAudioObjects::deviceID(false, index); }
+
+std::optional<std::int32_t> pidProperty(const pa_proplist* list) {
+    const char* text = list ? pa_proplist_gets(list, PA_PROP_APPLICATION_PROCESS_ID) : nullptr;
+    bool ok = false;
+    const int pid = text ? QByteArray(text).toInt(&ok) : 0;
+    return ok && pid > 0 ? std::optional<std::int32_t>(pid) : std::nullopt;
+}
+
+template <typename Info>
+PulseAudioObjects::Stream stream(const Info& info, std::uint32_t device) {
+    return {pidProperty(info.proplist), info.client, device, info.corked != 0};
+}
+
+// Listeners that fire whatever the value does: the process list on streams and clients
+// coming and going, a process's flags on every change of its streams.
+struct Forced {
+    std::uint32_t object;
+    std::uint32_t selector;
+};
+using ForcedList = std::vector<Forced>;
 
 QMap<QString, QString> properties(const pa_proplist* list) {
     QMap<QString, QString> result;
@@ -72,6 +93,8 @@ void onSuccess(pa_context*, int success, void* userdata) {
 
 struct PulseAudioObjects::Private {
     std::chrono::milliseconds writeTimeout;
+    BundleIDOfProcess bundleIDOf;
+    std::mutex bundleMutex;  // one resolver call at a time
     pa_threaded_mainloop* loop = nullptr;
     pa_context* context = nullptr;  // loop thread (or under the loop lock)
     // A lost server is tried again a few times (a restart under way, a socket made just
@@ -95,18 +118,54 @@ struct PulseAudioObjects::Private {
     std::map<ListenerID, Registration> listeners;
     ListenerID nextID = 1;
 
-    // Applies a change to the copy and runs the listeners of every address it changed.
+    // Applies a change to the copy and runs the listeners of every address it changed,
+    // and of the addresses the change names (when it returns a ForcedList).
     template <typename Change>
     void update(Change&& change) {
         std::lock_guard lock(mutex);
         const Snapshot before = snapshot;
-        change(snapshot);
+        ForcedList forced;
+        if constexpr (std::is_void_v<decltype(change(snapshot))>) {
+            change(snapshot);
+        } else {
+            forced = change(snapshot);
+        }
         for (const auto& [id, registration] : listeners) {
-            if (valueOf(before, registration.object, registration.address) !=
-                valueOf(snapshot, registration.object, registration.address)) {
+            const bool named = std::any_of(forced.begin(), forced.end(), [&registration](const Forced& f) {
+                return f.object == registration.object && f.selector == registration.address.selector;
+            });
+            if (named || valueOf(before, registration.object, registration.address) !=
+                             valueOf(snapshot, registration.object, registration.address)) {
                 dispatch(registration);
             }
         }
+    }
+
+    // The change of one stream (none: removed), naming the listeners it fires.
+    static ForcedList changeStream(Snapshot& s, bool sinkInput, std::uint32_t index, std::optional<Stream> now) {
+        auto& streams = sinkInput ? s.sinkInputs : s.sourceOutputs;
+        const std::uint32_t flag =
+            sinkInput ? AudioSelector::processIsRunningOutput : AudioSelector::processIsRunningInput;
+        ForcedList forced;
+        const auto found = streams.find(index);
+        const bool existed = found != streams.end();
+        if (existed) {
+            if (const auto pid = pidOf(s, found->second)) {
+                forced.push_back({processObject(*pid), flag});
+            }
+        }
+        if (now) {
+            streams[index] = *now;
+            if (const auto pid = pidOf(s, *now)) {
+                forced.push_back({processObject(*pid), flag});
+            }
+        } else if (existed) {
+            streams.erase(found);
+        }
+        if (existed != now.has_value()) {
+            forced.push_back({kAudioSystemObject, AudioSelector::processObjects});
+        }
+        return forced;
     }
 
     static void dispatch(const Registration& registration) {
@@ -196,8 +255,9 @@ struct PulseAudioObjects::Private {
         switch (pa_context_get_state(context)) {
         case PA_CONTEXT_READY: {
             d->retries = 0;
-            const auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE |
-                                                                   PA_SUBSCRIPTION_MASK_SERVER);
+            const auto mask = static_cast<pa_subscription_mask_t>(
+                PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SERVER |
+                PA_SUBSCRIPTION_MASK_SINK_INPUT | PA_SUBSCRIPTION_MASK_SOURCE_OUTPUT | PA_SUBSCRIPTION_MASK_CLIENT);
             if (pa_operation* op = pa_context_subscribe(context, mask, nullptr, nullptr)) {
                 pa_operation_unref(op);
             }
@@ -241,6 +301,49 @@ struct PulseAudioObjects::Private {
                     if (eol == 0 && info) {
                         if (info->monitor_of_sink == PA_INVALID_INDEX) {
                             job->fresh->devices[sourceID(info->index)] = sourceDevice(*info);
+                        } else {
+                            job->fresh->monitorSources.insert(info->index);
+                        }
+                    } else {
+                        delete job;
+                    }
+                },
+                new Job{this, fresh})) {
+            pa_operation_unref(op);
+        }
+        if (pa_operation* op = pa_context_get_sink_input_info_list(
+                context,
+                [](pa_context*, const pa_sink_input_info* info, int eol, void* userdata) {
+                    auto* job = static_cast<Job*>(userdata);
+                    if (eol == 0 && info) {
+                        job->fresh->sinkInputs[info->index] = stream(*info, info->sink);
+                    } else {
+                        delete job;
+                    }
+                },
+                new Job{this, fresh})) {
+            pa_operation_unref(op);
+        }
+        if (pa_operation* op = pa_context_get_source_output_info_list(
+                context,
+                [](pa_context*, const pa_source_output_info* info, int eol, void* userdata) {
+                    auto* job = static_cast<Job*>(userdata);
+                    if (eol == 0 && info) {
+                        job->fresh->sourceOutputs[info->index] = stream(*info, info->source);
+                    } else {
+                        delete job;
+                    }
+                },
+                new Job{this, fresh})) {
+            pa_operation_unref(op);
+        }
+        if (pa_operation* op = pa_context_get_client_info_list(
+                context,
+                [](pa_context*, const pa_client_info* info, int eol, void* userdata) {
+                    auto* job = static_cast<Job*>(userdata);
+                    if (eol == 0 && info) {
+                        if (const auto pid = pidProperty(info->proplist)) {
+                            job->fresh->clientPIDs[info->index] = *pid;
                         }
                     } else {
                         delete job;
@@ -312,13 +415,23 @@ struct PulseAudioObjects::Private {
             }
             return;
         }
+        if (facility == PA_SUBSCRIPTION_EVENT_SINK_INPUT || facility == PA_SUBSCRIPTION_EVENT_SOURCE_OUTPUT ||
+            facility == PA_SUBSCRIPTION_EVENT_CLIENT) {
+            d->onProcessEvent(context, facility, kind, index);
+            return;
+        }
         const bool sink = facility == PA_SUBSCRIPTION_EVENT_SINK;
         if (!sink && facility != PA_SUBSCRIPTION_EVENT_SOURCE) {
             return;
         }
         const std::uint32_t id = sink ? sinkID(index) : sourceID(index);
         if (kind == PA_SUBSCRIPTION_EVENT_REMOVE) {
-            d->update([id](Snapshot& s) { s.devices.erase(id); });
+            d->update([id, sink, index](Snapshot& s) {
+                s.devices.erase(id);
+                if (!sink) {
+                    s.monitorSources.erase(index);
+                }
+            });
             return;
         }
         pa_operation* op = nullptr;
@@ -341,9 +454,76 @@ struct PulseAudioObjects::Private {
                         const Device device = sourceDevice(*info);
                         static_cast<Private*>(userdata)->update(
                             [&device](Snapshot& s) { s.devices[sourceID(device.index)] = device; });
+                    } else if (eol == 0 && info) {
+                        static_cast<Private*>(userdata)->update(
+                            [index = info->index](Snapshot& s) { s.monitorSources.insert(index); });
                     }
                 },
                 d);
+        }
+        if (op) {
+            pa_operation_unref(op);
+        }
+    }
+
+    // Sink-inputs, source-outputs and clients: removals at once, the rest read first.
+    void onProcessEvent(pa_context* context, unsigned facility, unsigned kind, std::uint32_t index) {
+        const bool removed = kind == PA_SUBSCRIPTION_EVENT_REMOVE;
+        if (facility == PA_SUBSCRIPTION_EVENT_CLIENT) {
+            if (removed) {
+                update([index](Snapshot& s) {
+                    s.clientPIDs.erase(index);
+                    return ForcedList{{kAudioSystemObject, AudioSelector::processObjects}};
+                });
+            } else if (pa_operation* op = pa_context_get_client_info(
+                           context, index,
+                           [](pa_context*, const pa_client_info* info, int eol, void* userdata) {
+                               if (eol != 0 || !info) {
+                                   return;
+                               }
+                               const auto pid = pidProperty(info->proplist);
+                               static_cast<Private*>(userdata)->update([index = info->index, pid](Snapshot& s) {
+                                   if (pid) {
+                                       s.clientPIDs[index] = *pid;
+                                   } else {
+                                       s.clientPIDs.erase(index);
+                                   }
+                                   return ForcedList{{kAudioSystemObject, AudioSelector::processObjects}};
+                               });
+                           },
+                           this)) {
+                pa_operation_unref(op);
+            }
+            return;
+        }
+        const bool sinkInput = facility == PA_SUBSCRIPTION_EVENT_SINK_INPUT;
+        if (removed) {
+            update([sinkInput, index](Snapshot& s) { return changeStream(s, sinkInput, index, std::nullopt); });
+            return;
+        }
+        pa_operation* op = nullptr;
+        if (sinkInput) {
+            op = pa_context_get_sink_input_info(
+                context, index,
+                [](pa_context*, const pa_sink_input_info* info, int eol, void* userdata) {
+                    if (eol == 0 && info) {
+                        const Stream now = stream(*info, info->sink);
+                        static_cast<Private*>(userdata)->update(
+                            [&now, index = info->index](Snapshot& s) { return changeStream(s, true, index, now); });
+                    }
+                },
+                this);
+        } else {
+            op = pa_context_get_source_output_info(
+                context, index,
+                [](pa_context*, const pa_source_output_info* info, int eol, void* userdata) {
+                    if (eol == 0 && info) {
+                        const Stream now = stream(*info, info->source);
+                        static_cast<Private*>(userdata)->update(
+                            [&now, index = info->index](Snapshot& s) { return changeStream(s, false, index, now); });
+                    }
+                },
+                this);
         }
         if (op) {
             pa_operation_unref(op);
@@ -383,8 +563,10 @@ struct PulseAudioObjects::Private {
     }
 };
 
-PulseAudioObjects::PulseAudioObjects(std::chrono::milliseconds writeTimeout) : d_(std::make_unique<Private>()) {
+PulseAudioObjects::PulseAudioObjects(std::chrono::milliseconds writeTimeout, BundleIDOfProcess bundleIDOf)
+    : d_(std::make_unique<Private>()) {
     d_->writeTimeout = writeTimeout;
+    d_->bundleIDOf = std::move(bundleIDOf);
     d_->loop = pa_threaded_mainloop_new();
     if (!d_->loop) {
         return;
@@ -460,6 +642,50 @@ PulseAudioObjects::Value PulseAudioObjects::valueOf(const Snapshot& s, std::uint
             }
             return Value{ids};
         }
+        if (address.selector == processObjects) {
+            std::set<std::uint32_t> ids;
+            for (const auto* streams : {&s.sinkInputs, &s.sourceOutputs}) {
+                for (const auto& [index, stream] : *streams) {
+                    if (const auto pid = pidOf(s, stream)) {
+                        ids.insert(processObject(*pid));
+                    }
+                }
+            }
+            return Value{std::vector<std::uint32_t>(ids.begin(), ids.end())};
+        }
+        return std::nullopt;
+    }
+    if ((object & kAudioProcessObjectBit) != 0) {
+        if (address.scope != AudioScope::global || address.element != 0) {
+            return std::nullopt;
+        }
+        bool listed = false;
+        bool input = false;
+        bool output = false;
+        for (const auto& [index, stream] : s.sinkInputs) {
+            if (const auto pid = pidOf(s, stream); pid && processObject(*pid) == object) {
+                listed = true;
+                output = output || !stream.corked;
+            }
+        }
+        for (const auto& [index, stream] : s.sourceOutputs) {
+            if (const auto pid = pidOf(s, stream); pid && processObject(*pid) == object) {
+                listed = true;
+                input = input || (!stream.corked && !s.monitorSources.contains(stream.device));
+            }
+        }
+        if (!listed) {
+            return std::nullopt;
+        }
+        if (address.selector == processPID) {
+            return Value{object & ~kAudioProcessObjectBit};
+        }
+        if (address.selector == processIsRunningInput) {
+            return Value{std::uint32_t{input ? 1u : 0u}};
+        }
+        if (address.selector == processIsRunningOutput) {
+            return Value{std::uint32_t{output ? 1u : 0u}};
+        }
         return std::nullopt;
     }
     const auto found = s.devices.find(object);
@@ -502,13 +728,29 @@ PulseAudioObjects::Value PulseAudioObjects::valueOf(const Snapshot& s, std::uint
     return std::nullopt;
 }
 
+std::uint32_t PulseAudioObjects::deviceID(bool sink, std::uint32_t index) {
+    // Below kAudioProcessObjectBit, the process objects' range.
+    return index < 0x3FFFFFF0u ? index * 2 + (sink ? 2 : 3) : kNoID;
+}
+
+std::optional<std::int32_t> PulseAudioObjects::pidOf(const Snapshot& snapshot, const Stream& stream) {
+    if (stream.pid) {
+        return stream.pid;
+    }
+    const auto found = snapshot.clientPIDs.find(stream.client);
+    return found == snapshot.clientPIDs.end() ? std::nullopt : std::optional<std::int32_t>(found->second);
+}
+
 bool PulseAudioObjects::has(std::uint32_t object, AudioAddress address) {
     // The system object's addresses stay while the server is away, so that their
     // listeners hear it come back.
     if (object == kAudioSystemObject) {
         return address.scope == AudioScope::global && address.element == 0 &&
                (address.selector == AudioSelector::defaultInput || address.selector == AudioSelector::defaultOutput ||
-                address.selector == AudioSelector::devices);
+                address.selector == AudioSelector::devices || address.selector == AudioSelector::processObjects);
+    }
+    if (address.selector == AudioSelector::processBundleID) {
+        return readString(object, address).has_value();
     }
     std::lock_guard lock(d_->mutex);
     return valueOf(d_->snapshot, object, address).has_value();
@@ -546,8 +788,39 @@ std::optional<float> PulseAudioObjects::readFloat32(std::uint32_t object, AudioA
 }
 
 std::optional<QString> PulseAudioObjects::readString(std::uint32_t object, AudioAddress address) {
+    if (address.selector == AudioSelector::processBundleID) {
+        std::optional<std::uint32_t> pid;
+        {
+            std::lock_guard lock(d_->mutex);
+            pid = as<std::uint32_t>(valueOf(d_->snapshot, object, {AudioSelector::processPID, address.scope,
+                                                                   address.element}));
+        }
+        // The resolver reads /proc and desktop files: never under the copy's lock.
+        if (!pid || !d_->bundleIDOf) {
+            return std::nullopt;
+        }
+        std::lock_guard lock(d_->bundleMutex);
+        return d_->bundleIDOf(static_cast<std::int32_t>(*pid));
+    }
     std::lock_guard lock(d_->mutex);
     return as<QString>(valueOf(d_->snapshot, object, address));
+}
+
+PulseAudioObjects::BundleIDOfProcess PulseAudioObjects::installedBundleIDs(
+    std::unique_ptr<AppIdentityResolver> resolver) {
+    std::shared_ptr<AppIdentityResolver> shared = std::move(resolver);
+    return [shared](std::int32_t pid) -> std::optional<QString> {
+        AppIdentityHints hints;
+        hints.pid = pid;
+        const AppIdentity identity = shared->resolve(hints);
+        const QString program = QFileInfo(identity.executable).fileName();
+        const bool known = !identity.desktopFileID.isEmpty() ||
+                           (!program.isEmpty() && AppIdentityResolver::counterpartBundleID(program).has_value());
+        if (!known || identity.bundleID.isEmpty()) {
+            return std::nullopt;
+        }
+        return identity.bundleID;
+    };
 }
 
 std::optional<std::vector<std::uint32_t>> PulseAudioObjects::readIDs(std::uint32_t object, AudioAddress address) {

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "platform/audio/audio_objects.h"
+#include "platform/observers/app_identity.h"
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 
 struct pa_threaded_mainloop;
 struct pa_context;
@@ -23,9 +26,21 @@ namespace orbly::platform {
 //
 // Ids: sink index i is 2i + 2, source index i is 2i + 3, so no id is 0, the system
 // object's 1, or shared by a sink and a source.
+//
+// Processes: one process object per pid (`application.process.id` of a stream, else of its
+// client) that has a sink-input or a source-output, with the id kAudioProcessObjectBit | pid.
+// It runs input while one of its source-outputs records, uncorked, from a source that is not
+// a monitor (a monitor records sound, not a microphone), and output while one of its
+// sink-inputs plays uncorked. The system's process list fires on every stream or client
+// that comes or goes; a process's two flags fire on every change of its streams.
 class PulseAudioObjects final : public AudioObjects {
 public:
-    explicit PulseAudioObjects(std::chrono::milliseconds writeTimeout = std::chrono::seconds(1));
+    // The bundle identifier of a process, none when no app is known for it. Called on the
+    // reading thread, one call at a time.
+    using BundleIDOfProcess = std::function<std::optional<QString>(std::int32_t pid)>;
+
+    explicit PulseAudioObjects(std::chrono::milliseconds writeTimeout = std::chrono::seconds(1),
+                               BundleIDOfProcess bundleIDOf = {});
     ~PulseAudioObjects() override;
     PulseAudioObjects(const PulseAudioObjects&) = delete;
     PulseAudioObjects& operator=(const PulseAudioObjects&) = delete;
@@ -58,16 +73,37 @@ public:
         bool running = false;
         bool operator==(const Device&) const = default;
     };
+    // A sink-input or source-output.
+    struct Stream {
+        std::optional<std::int32_t> pid;  // its own `application.process.id`
+        std::uint32_t client = 0xFFFFFFFFu;
+        std::uint32_t device = 0xFFFFFFFFu;  // the sink's or source's index
+        bool corked = false;
+        bool operator==(const Stream&) const = default;
+    };
     struct Snapshot {
         bool ready = false;
         QString defaultSink;
         QString defaultSource;
         std::map<std::uint32_t, Device> devices;  // by id
+        std::set<std::uint32_t> monitorSources;   // by index
+        std::map<std::uint32_t, Stream> sinkInputs;     // by index
+        std::map<std::uint32_t, Stream> sourceOutputs;  // by index
+        std::map<std::uint32_t, std::int32_t> clientPIDs;  // by client index
         bool operator==(const Snapshot&) const = default;
     };
+    // The id of a sink's or source's index; 0 (none) for indices past the ids' range.
+    static std::uint32_t deviceID(bool sink, std::uint32_t index);
+    // The pid a stream belongs to, none when neither it nor its client names one.
+    static std::optional<std::int32_t> pidOf(const Snapshot& snapshot, const Stream& stream);
+    static std::uint32_t processObject(std::int32_t pid) { return kAudioProcessObjectBit | static_cast<std::uint32_t>(pid); }
     using Value = std::optional<std::variant<std::uint32_t, float, QString, std::vector<std::uint32_t>>>;
     // What an address holds in a snapshot (none: absent).
     static Value valueOf(const Snapshot& snapshot, std::uint32_t object, AudioAddress address);
+
+    // The installed apps' identifiers (pbid): a counterpart row or a desktop entry that
+    // matched the process; none when the resolver only fell back to the executable's name.
+    static BundleIDOfProcess installedBundleIDs(std::unique_ptr<AppIdentityResolver> resolver);
 
     struct Private;
 

@@ -7,7 +7,7 @@
 #include "app/activities/audio_volume_monitor.h"
 #include "platform/audio/pulse_audio_objects.h"
 #include "platform/camera/fake_capture_devices.h"
-#include "tests/platform/permissions/private_pulse_server.h"
+#include "tests/support/private_pulse_server.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -2,7 +2,7 @@
 #include "platform/permissions/pulse_microphone_probe.h"
 #include "platform/permissions/x11_extension_probes.h"
 #include "tests/platform/input/private_x_server.h"
-#include "tests/platform/permissions/private_pulse_server.h"
+#include "tests/support/private_pulse_server.h"
 #include "tests/support/temp_dir.h"
 
 #include <QDir>

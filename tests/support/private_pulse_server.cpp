@@ -1,4 +1,4 @@
-#include "tests/platform/permissions/private_pulse_server.h"
+#include "tests/support/private_pulse_server.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
