@@ -126,6 +126,7 @@ Platform::Platform(Services services) : services_(std::move(services)) {
     }
     if (!services_.calendars) {
         services_.calendars = std::make_shared<FakeCalendarStore>();
+    }
     if (!services_.accessibility) {
         services_.accessibility = std::make_unique<FakeAccessibilityClient>();
     }

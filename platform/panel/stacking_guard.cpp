@@ -11,7 +11,7 @@ namespace orbly::platform {
 
 namespace {
 
-constexpr std::uint32_t kMaxStates = 64;
+constexpr std::uint32_t kMaxStackStates = 64;
 
 double steadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -108,7 +108,7 @@ bool X11StackingGuard::sameClient(xcb_window_t a, xcb_window_t b) const {
 bool X11StackingGuard::isFullScreen(xcb_window_t window, int depth) {
     xcb_connection_t* c = connection_->get();
     XcbPointer<xcb_get_property_reply_t> states(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, window, connection_->atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, kMaxStates),
+        c, xcb_get_property(c, 0, window, connection_->atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, kMaxStackStates),
         nullptr));
     if (states && states->format == 32) {
         const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(states.get()));
