@@ -276,7 +276,8 @@ Item {
         DropArea {
             objectName: "notchDropArea"
             anchors.fill: parent
-            keys: ["text/uri-list"]
+            // Files, links (browsers offer them as these) and text.
+            keys: ["text/uri-list", "text/x-moz-url", "_NETSCAPE_URL", "text/plain", "text/plain;charset=utf-8"]
             onEntered: (drag) => {
                 root.setDropTargeted(true)
                 drag.accepted = root.viewModel.acceptsDrops
@@ -286,7 +287,10 @@ Item {
             onPositionChanged: (drag) => { drag.accepted = root.viewModel.canTakeDrops() }
             onExited: root.setDropTargeted(false)
             onDropped: (drop) => {
-                const taken = root.viewModel.acceptDrop(drop.urls)
+                // The drop goes over whole: each format with its bytes.
+                const formats = drop.formats
+                const taken = root.viewModel.acceptDroppedData(formats,
+                                                               formats.map(f => drop.getDataAsArrayBuffer(f)))
                 // A refused drop tells the source nothing was done.
                 if (!taken)
                     drop.action = Qt.IgnoreAction

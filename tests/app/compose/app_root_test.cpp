@@ -127,10 +127,10 @@ TEST(OrblyRootServices, TheAreasMakeTheNotchsServicesInTheirFixedOrder) {
     }
     root.delegate().applicationDidFinishLaunching();
     using S = ServiceSlot;
-    EXPECT_EQ(made, (std::vector<ServiceSlot>{S::center, S::activityGate, S::battery, S::nowPlaying, S::clipboard,
-                                              S::timers, S::mirror, S::keepAwake}));
+    EXPECT_EQ(made, (std::vector<ServiceSlot>{S::shelf, S::center, S::activityGate, S::battery, S::nowPlaying,
+                                              S::clipboard, S::timers, S::mirror, S::keepAwake, S::scratchpad}));
     NotchServices& services = root.delegate().notch()->services();
-    EXPECT_TRUE(services.center && services.activityGate && services.battery && services.nowPlaying &&
+    EXPECT_TRUE(services.shelf && services.center && services.activityGate && services.battery && services.nowPlaying &&
                 services.clipboard && services.timers && services.mirror && services.keepAwake);
     root.delegate().applicationWillTerminate();
 }
