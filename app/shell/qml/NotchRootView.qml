@@ -291,9 +291,10 @@ Item {
                 const formats = drop.formats
                 const taken = root.viewModel.acceptDroppedData(formats,
                                                                formats.map(f => drop.getDataAsArrayBuffer(f)))
-                // A refused drop tells the source nothing was done.
-                if (!taken)
-                    drop.action = Qt.IgnoreAction
+                // A refused drop tells the source nothing was done; a taken one is a copy,
+                // since the shelf keeps the file where it is and a move would have the
+                // source delete it.
+                drop.action = taken ? Qt.CopyAction : Qt.IgnoreAction
                 drop.accepted = taken
                 root.setDropTargeted(false)
             }
