@@ -83,7 +83,8 @@ struct ShelfFixture {
         return items;
     }
 
-    std::unique_ptr<AppShelfStore> make() {
+    // A store over the fixture's folders; `clippings` gives it clipping writes of its own.
+    std::unique_ptr<AppShelfStore> make(std::shared_ptr<SerialQueue> clippings = nullptr) {
         AppShelfStore::Environment environment;
         environment.persistence = ShelfPersistence{shelfFile()};
         environment.dataFolder = dir.path();
@@ -92,7 +93,7 @@ struct ShelfFixture {
         environment.mountInfo = dir / "mountinfo";
         environment.volumeRoots = {QStringLiteral("/media/u/")};
         environment.pruneQueue = pruneQueue;
-        environment.clippingQueue = clippingQueue;
+        environment.clippingQueue = clippings ? clippings : clippingQueue;
         environment.clipboard = clipboard;
         environment.beforePlacing = beforePlacing;
         auto store = std::make_unique<AppShelfStore>(std::move(environment));

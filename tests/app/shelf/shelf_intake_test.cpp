@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QStringEncoder>
 
+#include <chrono>
+#include <thread>
+
 namespace orbly::test {
 namespace {
 
@@ -127,6 +130,32 @@ TEST(ShelfIntake, AFileThatTakesAClippingsNameWhileItIsWrittenIsKept) {
     EXPECT_EQ(readBytes(out + QStringLiteral("/first words.txt")), "the other one");
     EXPECT_EQ(readBytes(out + QStringLiteral("/first words 2.txt")), "first words");
     EXPECT_EQ(ShelfFixture::paths(*store), QStringList{out + QStringLiteral("/first words 2.txt")});
+}
+
+TEST(ShelfIntake, TwoClippingsOfOneNameWrittenAtOnceAreBothKept) {
+    ShelfFixture f;
+    const fs::path other = f.outputFolder() / "same words.txt";
+    // The first clipping's writer waits, its bytes on disk, until the second has placed its
+    // file under the name both want.
+    f.beforePlacing = [&](const fs::path&, const QString&) {
+        for (int i = 0; i < 3000 && !fs::exists(other); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
+    auto first = f.make();
+    f.beforePlacing = nullptr;
+    auto secondQueue = std::make_shared<SerialQueue>("test.shelf.clip2", f.clock);
+    auto second = f.make(secondQueue);
+    EXPECT_TRUE(first->acceptDrop(drop({{"text/plain", "same words\nfrom the first"}}), std::nullopt));
+    EXPECT_TRUE(second->acceptDrop(drop({{"text/plain", "same words\nfrom the second"}}), std::nullopt));
+    secondQueue->waitUntilIdle();
+    f.settle();
+    const QString out = QString::fromStdString(f.outputFolder().string());
+    EXPECT_EQ(f.outputNames(), (QStringList{QStringLiteral("same words 2.txt"), QStringLiteral("same words.txt")}));
+    EXPECT_EQ(readBytes(out + QStringLiteral("/same words.txt")), "same words\nfrom the second");
+    EXPECT_EQ(readBytes(out + QStringLiteral("/same words 2.txt")), "same words\nfrom the first");
+    EXPECT_EQ(ShelfFixture::paths(*first), QStringList{out + QStringLiteral("/same words 2.txt")});
+    EXPECT_EQ(ShelfFixture::paths(*second), QStringList{out + QStringLiteral("/same words.txt")});
 }
 
 TEST(ShelfIntake, AClippingThatCannotBeWrittenAddsNothing) {
