@@ -136,7 +136,8 @@ std::optional<fs::path> AppScratchpadStore::exportNote(const Uuid& id) {
         return std::nullopt;
     }
     const QByteArray bytes = note->text.toUtf8();
-    auto temporary = writeTemporaryFile(folder, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    auto temporary =
+        writeTemporaryFile(folder, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     if (!temporary) {
         logExportFailure(temporary.error());
         return std::nullopt;

@@ -166,7 +166,8 @@ void AppShelfStore::writeClipping(const ShelfClipping& clipping, const std::opti
                                beforePlacing = env_.beforePlacing] {
         // A folder that cannot be made lets the write below fail.
         (void)ensurePrivateDirectory(folder);
-        auto temporary = writeTemporaryFile(folder, std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
+        auto temporary =
+            writeTemporaryFile(folder, std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
         if (temporary && beforePlacing) {
             beforePlacing(folder, name);
         }
