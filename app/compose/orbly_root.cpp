@@ -9,6 +9,7 @@
 #include "app/productivity/productivity_install.h"
 #include "app/settings/permission_center.h"
 #include "app/settings/settings_install.h"
+#include "app/shelf/shelf_install.h"
 #include "app/shell/app_delegate.h"
 #include "app/shell/morph_shape_item.h"
 #include "app/shell/notch_controller.h"
@@ -24,8 +25,8 @@ namespace orbly {
 
 std::vector<OrblyRoot::Install> OrblyRoot::features() {
     return {
-        activities::install, home::install,   clipboard::install, productivity::install, calls::install,
-        agents::install,     mailcodes::install, settings::install,
+        shelf::install,        activities::install, home::install,      clipboard::install, productivity::install,
+        calls::install,        agents::install,     mailcodes::install, settings::install,
     };
 }
 

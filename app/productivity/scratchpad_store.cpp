@@ -1,7 +1,7 @@
 #include "app/productivity/scratchpad_store.h"
 
 #include "kit/foundation/app_paths.h"
-#include "kit/foundation/atomic_file.h"
+#include "kit/foundation/new_file_placement.h"
 #include "kit/foundation/l10n.h"
 #include "kit/foundation/log_categories.h"
 #include "kit/notch/notch_message.h"
@@ -15,75 +15,14 @@
 #include <QLocale>
 #include <QPointer>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 namespace orbly {
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Export names tried before giving up ("Title 9999.md" at most).
-constexpr int kMaxExportNumber = 9999;
-
-FileError fileError(const char* call, const fs::path& path, int errnum = errno) {
-    return FileError{call, errnum, path.string()};
-}
-
 void logExportFailure(const FileError& error) {
     logFailure(lcNotes(), QStringLiteral("failed to export note"), QString::fromStdString(error.description()));
-}
-
-// The text in a new file of its own in the folder, synced; removed again on failure.
-std::expected<fs::path, FileError> writeTemporary(const fs::path& folder, const QByteArray& bytes) {
-    const fs::path path = folder / (".export." + Uuid::random().toString() + ".tmp");
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        return std::unexpected(fileError("open", path));
-    }
-    const auto fail = [&](const char* call) {
-        const FileError error = fileError(call, path);
-        ::close(fd);
-        ::unlink(path.c_str());
-        return std::unexpected(error);
-    };
-    const char* data = bytes.constData();
-    std::size_t left = static_cast<std::size_t>(bytes.size());
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, left);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return fail("write");
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    if (::fchmod(fd, 0600) != 0) {
-        return fail("fchmod");
-    }
-    if (::fsync(fd) != 0) {
-        return fail("fsync");
-    }
-    if (::close(fd) != 0) {
-        const FileError error = fileError("close", path);
-        ::unlink(path.c_str());
-        return std::unexpected(error);
-    }
-    return path;
-}
-
-void syncFolder(const fs::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        (void)::fsync(fd);
-        ::close(fd);
-    }
 }
 
 }  // namespace
@@ -191,13 +130,14 @@ std::optional<fs::path> AppScratchpadStore::exportNote(const Uuid& id) {
     }
     const fs::path folder = outputFolder();
     const std::string name = NoteExport::fileName(*note).toStdString();
-    const std::string base = name.substr(0, name.size() - 3);  // without ".md"
 
     if (auto made = ensureDirectory(folder); !made) {
         logExportFailure(made.error());
         return std::nullopt;
     }
-    auto temporary = writeTemporary(folder, note->text.toUtf8());
+    const QByteArray bytes = note->text.toUtf8();
+    auto temporary =
+        writeTemporaryFile(folder, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     if (!temporary) {
         logExportFailure(temporary.error());
         return std::nullopt;
@@ -205,25 +145,13 @@ std::optional<fs::path> AppScratchpadStore::exportNote(const Uuid& id) {
     if (env_.beforePlacing) {
         env_.beforePlacing(folder);
     }
-    // Each name is taken only while nothing has it, in one step, so a file that turns up
-    // under a name meanwhile is never replaced.
-    for (int number = 1; number <= kMaxExportNumber; ++number) {
-        const fs::path target =
-            folder / (number == 1 ? name : base + " " + std::to_string(number) + ".md");
-        if (renameExclusively(*temporary, target) == 0) {
-            syncFolder(folder);
-            return target;
-        }
-        if (errno != EEXIST) {
-            const FileError error = fileError("rename", target);
-            ::unlink(temporary->c_str());
-            logExportFailure(error);
-            return std::nullopt;
-        }
+    // "Title.md", "Title 2.md", …: a file that turns up under a name meanwhile is never replaced.
+    auto placed = placeExclusively(*temporary, folder, name);
+    if (!placed) {
+        logExportFailure(placed.error());
+        return std::nullopt;
     }
-    ::unlink(temporary->c_str());
-    logExportFailure(fileError("rename", folder / name, EEXIST));
-    return std::nullopt;
+    return *placed;
 }
 
 QString AppScratchpadStore::statusText(const Uuid& id) const {

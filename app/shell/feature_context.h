@@ -29,7 +29,10 @@ class Platform;
 
 // The notch's service slots in the order the app makes them when the controller is made.
 // A slot no area fills stays empty.
-enum class ServiceSlot { center, activityGate, battery, nowPlaying, calendar, clipboard, timers, mirror, keepAwake, scratchpad };
+// The shelf's store comes first: everything that parks files reaches it.
+enum class ServiceSlot {
+    shelf, center, activityGate, battery, nowPlaying, calendar, clipboard, timers, mirror, keepAwake, scratchpad
+};
 
 // What the composition root hands each feature area's `install` and what the area hands
 // back. Areas install in the root's order; nothing in here is a process-wide global, so two

@@ -56,6 +56,21 @@ struct PowerTransitionEvent {
     bool operator==(const PowerTransitionEvent&) const = default;
 };
 
+// What a drop carries: each MIME format with its bytes, in the drag source's order.
+struct DropData {
+    QList<QPair<QString, QByteArray>> formats;
+
+    // The bytes of the first entry of that format; none when the drop lacks it.
+    std::optional<QByteArray> value(const QString& format) const {
+        for (const auto& [name, bytes] : formats) {
+            if (name == format) {
+                return bytes;
+            }
+        }
+        return std::nullopt;
+    }
+};
+
 class ShelfStore {
 public:
     virtual ~ShelfStore() = default;
@@ -70,8 +85,9 @@ public:
     // What the drag over the notch carries; the controller writes it, the views read it.
     virtual DragPayload dragPayload() const { return DragPayload::none; }
     virtual void setDragPayload(DragPayload) {}
-    // Takes files (or failing that, URLs) dropped on the notch; false when none came.
-    virtual bool acceptDrop(const QList<QUrl>&) { return false; }
+    // Takes the files dropped on the notch, else its link, else its text, placing them
+    // before the anchor item (at the end without); false when none came.
+    virtual bool acceptDrop(const DropData&, const std::optional<QUuid>& /*anchor*/) { return false; }
     virtual void schedulePrune() {}
     // Commands and Shortcuts actions.
     // The absolute paths of the parked files, in shelf order.

@@ -249,13 +249,21 @@ bool NotchViewModel::canTakeDrops() const {
     return services_.shelf && acceptsDrops();
 }
 
-bool NotchViewModel::acceptDrop(const QList<QUrl>& urls) {
+bool NotchViewModel::acceptDrop(const DropData& drop, const std::optional<QUuid>& anchor) {
     if (!acceptsDrops()) {
         return false;
     }
     setTab(NotchTab::shelf);
     performHaptic(platform::HapticPattern::levelChange);
-    return services_.shelf && services_.shelf->acceptDrop(urls);
+    return services_.shelf && services_.shelf->acceptDrop(drop, anchor);
+}
+
+bool NotchViewModel::acceptDroppedData(const QStringList& formats, const QVariantList& bytes) {
+    DropData drop;
+    for (qsizetype i = 0; i < formats.size(); ++i) {
+        drop.formats.append({formats[i], i < bytes.size() ? bytes[i].toByteArray() : QByteArray()});
+    }
+    return acceptDrop(drop);
 }
 
 QString NotchViewModel::accessibilityLabel() const {

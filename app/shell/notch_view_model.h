@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QUuid>
+#include <QVariantList>
 
 #include <functional>
 #include <memory>
@@ -26,6 +27,7 @@ namespace orbly {
 
 struct CountdownTimer;
 class ShelfStore;
+struct DropData;
 class BatteryMonitor;
 class NowPlayingService;
 class CalendarService;
@@ -174,9 +176,11 @@ public:
     Q_INVOKABLE bool dropTargetFor(bool reported) const { return reported && acceptsDrops(); }
     // The view's drop-target state changed: tells the controller.
     Q_INVOKABLE void reportDropTargeted(bool targeted) { onDropTargetChanged(targeted); }
-    // Files dropped on the notch: the Shelf tab selected and the files handed to the shelf.
-    // True when the shelf took them.
-    Q_INVOKABLE bool acceptDrop(const QList<QUrl>& urls);
+    // A drop on the notch: the Shelf tab selected and the drop (files, a link or text)
+    // handed to the shelf with the anchor. True when the shelf took it.
+    bool acceptDrop(const DropData& drop, const std::optional<QUuid>& anchor = std::nullopt);
+    // The same from a view: the drop's formats and their bytes, index by index.
+    Q_INVOKABLE bool acceptDroppedData(const QStringList& formats, const QVariantList& bytes);
     QString accessibilityLabel() const;
     // "Open Panel", or "Close Panel" while expanded.
     QString primaryActionName() const;

@@ -9,10 +9,18 @@
 namespace orbly {
 
 void revealInFileManager(const QString& path, QDBusConnection bus, std::function<void(const QUrl& folder)> openFolder) {
+    revealInFileManager(QStringList{path}, std::move(bus), std::move(openFolder));
+}
+
+void revealInFileManager(const QStringList& paths, QDBusConnection bus,
+                         std::function<void(const QUrl& folder)> openFolder) {
+    if (paths.isEmpty()) {
+        return;
+    }
     if (!openFolder) {
         openFolder = [](const QUrl& folder) { QDesktopServices::openUrl(folder); };
     }
-    const QUrl folder = QUrl::fromLocalFile(QFileInfo(path).absolutePath());
+    const QUrl folder = QUrl::fromLocalFile(QFileInfo(paths.front()).absolutePath());
     if (!bus.isConnected()) {
         openFolder(folder);
         return;
@@ -20,7 +28,11 @@ void revealInFileManager(const QString& path, QDBusConnection bus, std::function
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << QStringList{QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)} << QString();
+    QStringList uris;
+    for (const QString& path : paths) {
+        uris.append(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
+    }
+    call << uris << QString();
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
                      [watcher, folder, openFolder = std::move(openFolder)] {

@@ -5,16 +5,15 @@
 #include "app/shell/notch_view_model.h"
 #include "kit/foundation/app_paths.h"
 #include "kit/foundation/log_categories.h"
+#include "kit/foundation/new_file_placement.h"
 #include "kit/foundation/qstring_text.h"
 #include "kit/notch/notch_command.h"
 #include "kit/notch/notch_message.h"
 #include "kit/shelf/shelf_output_naming.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -39,34 +38,6 @@ std::optional<QString> trimmedText(const std::optional<QString>& value) {
 
 std::unexpected<NotchIntentError> refusal(const QString& message) {
     return std::unexpected(NotchIntentError{message});
-}
-
-bool copyFile(const QString& source, const QString& target) {
-    QFile input(source);
-    if (!input.open(QIODevice::ReadOnly)) {
-        return false;
-    }
-    QSaveFile output(target);
-    if (!output.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    output.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    char buffer[64 * 1024];
-    for (;;) {
-        const qint64 read = input.read(buffer, sizeof buffer);
-        if (read < 0) {
-            output.cancelWriting();
-            return false;
-        }
-        if (read == 0) {
-            break;
-        }
-        if (output.write(buffer, read) != read) {
-            output.cancelWriting();
-            return false;
-        }
-    }
-    return output.commit();
 }
 
 }  // namespace
@@ -195,16 +166,23 @@ std::optional<QString> ShortcutsActions::importFile(const QString& path) const {
         return std::nullopt;
     }
     const QString name = ShelfOutputNaming::sanitize(info.fileName(), QStringLiteral("Shortcut File"));
-    const QString target = ShelfOutputNaming::uniqueURL(
-        name, folder, [](const QString& candidate) { return QFileInfo::exists(candidate); });
-    if (QDir::cleanPath(QFileInfo(target).absolutePath()) != folder) {
+    if (name.contains(QLatin1Char('/'))) {
         return std::nullopt;
     }
-    if (!copyFile(path, target)) {
-        qCWarning(lcShelf).noquote() << "could not copy" << path << "to the shelf";
+    // The copy takes the first free name only once it is whole, never replacing a file that
+    // got the name meanwhile.
+    const std::filesystem::path output = folder.toStdString();
+    auto copy = copyToTemporaryFile(output, path.toStdString());
+    if (copy && options_.beforePlacing) {
+        options_.beforePlacing(folder);
+    }
+    auto placed = copy ? placeExclusively(*copy, output, name.toStdString()) : copy;
+    if (!placed) {
+        qCWarning(lcShelf).noquote() << "could not copy" << path << "to the shelf:"
+                                     << QString::fromStdString(placed.error().description());
         return std::nullopt;
     }
-    return target;
+    return QString::fromStdString(placed->string());
 }
 
 // Why the shelf refuses: its jar is off, or (with the jar on) the shelf is missing.

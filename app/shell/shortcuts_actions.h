@@ -52,6 +52,8 @@ public:
         std::optional<QString> shelfOutputFolder;
         // The process's temporary folder (files under it are copied, not parked).
         QString temporaryFolder;
+        // Tests: runs once a copy is written and before it takes its name.
+        std::function<void(const QString& folder)> beforePlacing;
     };
 
     // The refusal sentences.

@@ -198,8 +198,8 @@ XTERM_PID=
 xdotool mousemove 10 700
 echo "focus: a click into an xterm closes a panel opened from the keyboard"
 
-# A file dropped on the open notch while there is no shelf: the source hears a refusal,
-# for a copy and for a move (after which a file manager would delete the original).
+# A file dropped on the open notch: the shelf takes it as a copy, for a copy and for a move
+# (after which a file manager would delete the original the shelf points at).
 echo hello >"$E2E_DIR/drag.txt"
 for action in copy move; do
     "$bin/e2e_drag_source" "$E2E_DIR/drag.txt" "$action" >"$E2E_DIR/drag.log" 2>&1 &
@@ -214,7 +214,7 @@ for action in copy move; do
     xdotool mouseup 1
     wait_until "grep -q 'drag ended' '$E2E_DIR/drag.log'" 30 || fail "the $action drag did not end"
     answer=$(grep 'drag ended' "$E2E_DIR/drag.log")
-    [ "$answer" = "drag ended: refused" ] || fail "$action drop with no shelf: $answer"
+    [ "$answer" = "drag ended: dropped" ] || fail "$action drop on the shelf: $answer"
     kill "$DRAG_PID"
     wait "$DRAG_PID" 2>/dev/null
     DRAG_PID=
@@ -222,7 +222,7 @@ for action in copy move; do
     xdotool mousemove 10 700
     wait_for_log "presentation collapsed" 30 "$n" || fail "the notch stayed open after the drag"
 done
-echo "drop: refused without a shelf, copy and move"
+echo "drop: taken as a copy, copy and move"
 
 # A full-screen window in front hides the notch; it comes back when the window goes.
 "$bin/e2e_window" fullscreen >"$E2E_DIR/full.log" 2>&1 &

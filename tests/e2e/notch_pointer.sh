@@ -68,9 +68,9 @@ xdotool mousemove 10 700
 wait_for_log "presentation collapsed" 30 "$n" || fail "leaving did not close the notch"
 echo "hover: opens and closes"
 
-# A file dragged from another program over the notch opens it on the Shelf tab; with no
-# shelf to take it, the drop is refused (a move too, which a file manager would
-# otherwise follow by deleting the original).
+# A file dragged from another program over the notch opens it on the Shelf tab; the shelf
+# takes it as a copy even when the source offers a move (which a file manager would
+# follow by deleting the original the shelf points at).
 echo hello >"$E2E_DIR/drag.txt"
 "$bin/e2e_drag_source" "$E2E_DIR/drag.txt" move >"$E2E_DIR/drag.log" 2>&1 &
 DRAG_PID=$!
@@ -80,15 +80,15 @@ wait_for_log "opened on tab shelf" 30 "$n" || { cat "$E2E_DIR/orbly.log"; fail "
 # The source names its three types only in the XdndEnter it sends the notch.
 wait_for_log "drag types: text/uri-list" 30 "$n" || fail "the notch did not learn what the drag carries"
 xdotool mouseup 1
-# No shelf takes the file yet: the drop is refused, and the notch closes once the pointer goes.
+# The shelf takes the file as a copy, and the notch closes once the pointer goes.
 wait_until "grep -q 'drag ended' '$E2E_DIR/drag.log'" 30 || fail "the drag did not end"
 answer=$(grep 'drag ended' "$E2E_DIR/drag.log")
-[ "$answer" = "drag ended: refused" ] || fail "a drop with no shelf: $answer"
+[ "$answer" = "drag ended: dropped" ] || fail "a move dropped on the shelf: $answer"
 kill "$DRAG_PID"; wait "$DRAG_PID" 2>/dev/null; DRAG_PID=
 n=$(log_lines)
 xdotool mousemove 10 700
 wait_for_log "presentation collapsed" 30 "$n" || fail "the notch stayed open after the drag"
-echo "drag: a file opens the Shelf tab, the drop is refused"
+echo "drag: a file opens the Shelf tab, the shelf takes it as a copy"
 
 # A full-screen window of the front app hides the panel soon after it is activated.
 n=$(log_lines)

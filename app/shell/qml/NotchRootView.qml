@@ -276,21 +276,38 @@ Item {
         DropArea {
             objectName: "notchDropArea"
             anchors.fill: parent
-            keys: ["text/uri-list"]
+            // Files, links (browsers offer them as these) and text.
+            keys: ["text/uri-list", "text/x-moz-url", "_NETSCAPE_URL", "text/plain", "text/plain;charset=utf-8"]
+            // What is taken is a copy: the shelf keeps the file where it is, and a move would
+            // have the source delete it.
             onEntered: (drag) => {
                 root.setDropTargeted(true)
-                drag.accepted = root.viewModel.acceptsDrops
+                if (root.viewModel.acceptsDrops)
+                    drag.accept(Qt.CopyAction)
+                else
+                    drag.accepted = false
             }
             // The source hears a refusal where nothing could take the files; the drag is
             // still followed, so the notch opens on the Shelf tab and sees it leave.
-            onPositionChanged: (drag) => { drag.accepted = root.viewModel.canTakeDrops() }
+            onPositionChanged: (drag) => {
+                if (root.viewModel.canTakeDrops())
+                    drag.accept(Qt.CopyAction)
+                else
+                    drag.accepted = false
+            }
             onExited: root.setDropTargeted(false)
             onDropped: (drop) => {
-                const taken = root.viewModel.acceptDrop(drop.urls)
+                // The drop goes over whole: each format with its bytes.
+                const formats = drop.formats
+                const taken = root.viewModel.acceptDroppedData(formats,
+                                                               formats.map(f => drop.getDataAsArrayBuffer(f)))
                 // A refused drop tells the source nothing was done.
-                if (!taken)
+                if (taken)
+                    drop.accept(Qt.CopyAction)
+                else {
                     drop.action = Qt.IgnoreAction
-                drop.accepted = taken
+                    drop.accepted = false
+                }
                 root.setDropTargeted(false)
             }
         }

@@ -133,12 +133,13 @@ TEST(OrblyRootServices, TheAreasMakeTheNotchsServicesInTheirFixedOrder) {
     }
     root.delegate().applicationDidFinishLaunching();
     using S = ServiceSlot;
-    EXPECT_EQ(made, (std::vector<ServiceSlot>{S::center, S::activityGate, S::battery, S::nowPlaying, S::calendar,
-                                              S::clipboard, S::timers, S::mirror, S::keepAwake, S::scratchpad}));
+    EXPECT_EQ(made, (std::vector<ServiceSlot>{S::shelf, S::center, S::activityGate, S::battery, S::nowPlaying,
+                                              S::calendar, S::clipboard, S::timers, S::mirror, S::keepAwake,
+                                              S::scratchpad}));
     NotchServices& services = root.delegate().notch()->services();
-    EXPECT_TRUE(services.center && services.activityGate && services.battery && services.nowPlaying &&
-                services.calendar && services.clipboard && services.timers && services.mirror && services.keepAwake &&
-                services.scratchpad);
+    EXPECT_TRUE(services.shelf && services.center && services.activityGate && services.battery &&
+                services.nowPlaying && services.calendar && services.clipboard && services.timers && services.mirror &&
+                services.keepAwake && services.scratchpad);
     root.delegate().applicationWillTerminate();
 }
 

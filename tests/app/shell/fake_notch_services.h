@@ -18,15 +18,15 @@ struct FakeShelf : ShelfStore {
         payload = value;
         log.add(QStringLiteral("shelf.dragPayload=") + toString(value));
     }
-    bool acceptDrop(const QList<QUrl>& urls) override {
-        dropped = urls;
+    bool acceptDrop(const DropData& drop, const std::optional<QUuid>&) override {
+        dropped = drop;
         return takesDrops;
     }
     void schedulePrune() override { log.add(QStringLiteral("shelf.schedulePrune")); }
     CallLog& log;
     DragPayload payload = DragPayload::none;
     bool takesDrops = true;
-    QList<QUrl> dropped;
+    DropData dropped;
 };
 
 struct FakeBatteryMonitor : BatteryMonitor {

@@ -460,23 +460,26 @@ TEST_F(NotchDrags, WithoutAShelfADragStillOpensTheShelfTabButNothingTakesTheDrop
     c.setRootDropTargeted(true);
     EXPECT_TRUE(c.isOpen());
     EXPECT_EQ(c.model().tab(), NotchTab::shelf);
-    EXPECT_FALSE(c.model().acceptDrop({QUrl::fromLocalFile(QStringLiteral("/tmp/a.txt"))}));
+    EXPECT_FALSE(c.model().acceptDrop({{{QStringLiteral("text/uri-list"), "file:///tmp/a.txt\r\n"}}}));
 }
 
 TEST_F(NotchDrags, DroppedFilesGoToTheShelfOnlyWhileItsTabShows) {
     NotchController& c = startWithShelf();
     EXPECT_TRUE(c.model().canTakeDrops());
-    const QList<QUrl> files{QUrl::fromLocalFile(QStringLiteral("/tmp/a.txt"))};
-    EXPECT_TRUE(c.model().acceptDrop(files));
-    EXPECT_EQ(shelfStore->dropped, files);
+    // The drop reaches the shelf whole, as the view hands it over.
+    const DropData files{{{QStringLiteral("text/uri-list"), "file:///tmp/a.txt\r\n"},
+                          {QStringLiteral("text/plain"), "/tmp/a.txt"}}};
+    EXPECT_TRUE(c.model().acceptDroppedData({QStringLiteral("text/uri-list"), QStringLiteral("text/plain")},
+                                            {QByteArray("file:///tmp/a.txt\r\n"), QByteArray("/tmp/a.txt")}));
+    EXPECT_EQ(shelfStore->dropped.formats, files.formats);
     EXPECT_EQ(c.model().tab(), NotchTab::shelf);
     shelfStore->takesDrops = false;
     EXPECT_FALSE(c.model().acceptDrop(files));
     c.model().setTabs(TabPreferences({NotchTab::home}, NotchTab::home));
     EXPECT_FALSE(c.model().canTakeDrops());
-    shelfStore->dropped.clear();
+    shelfStore->dropped = {};
     EXPECT_FALSE(c.model().acceptDrop(files));
-    EXPECT_TRUE(shelfStore->dropped.isEmpty());
+    EXPECT_TRUE(shelfStore->dropped.formats.isEmpty());
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ QByteArray read(const QString& path) {
 // temporary and output folders.
 struct ShortcutsFixture : ShellFixture {
     ShortcutsFixture() : shortcuts(actions, {QString::fromStdString((home / "Shelf Output").string()),
-                                             QString::fromStdString(temporary.path().string())}) {}
+                                             QString::fromStdString(temporary.path().string()), {}}) {}
 
     void startWithServices() {
         NotchServices services;
@@ -225,6 +225,27 @@ TEST(ShortcutsActions, FilesGoOntoTheShelfTemporaryOnesAsCopies) {
     f.shortcuts.getShelfFiles([&](const auto& r) { files = r; });
     ASSERT_TRUE(files && *files);
     EXPECT_EQ(**files, (QStringList{out + "/Report 2.pdf", out + "/Shortcut File"}));
+}
+
+TEST(ShortcutsActions, ACopyNeverReplacesAFileThatTookItsNameMeanwhile) {
+    ShortcutsFixture f;
+    f.startWithServices();
+    const QString scratch = write(f.temporary / "Report.pdf", "scratch");
+    const QString out = QString::fromStdString((f.home / "Shelf Output").string());
+    int placings = 0;
+    ShortcutsActions::Options options{out, QString::fromStdString(f.temporary.path().string()), {}};
+    options.beforePlacing = [&](const QString& folder) {
+        ++placings;
+        write(std::filesystem::path(folder.toStdString()) / "Report.pdf", "made meanwhile");
+    };
+    ShortcutsActions shortcuts(f.actions, options);
+    EXPECT_EQ(f.run([&](auto done) { shortcuts.addFilesToShelf({scratch}, done); }), Result());
+    EXPECT_EQ(placings, 1);
+    EXPECT_EQ(read(out + "/Report.pdf"), "made meanwhile");
+    ASSERT_EQ(f.shelf->paths.size(), 1u);
+    EXPECT_EQ(f.shelf->paths[0], out + "/Report 2.pdf");
+    EXPECT_EQ(read(f.shelf->paths[0]), "scratch");
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no temporary file is left";
 }
 
 TEST(ShortcutsActions, TheShelfJarOffRefusesBeforeAnyCopy) {

@@ -1,6 +1,7 @@
 // A window that drags a file when pressed and moved, as a file manager does: over XDND,
 // with the file's URL, offering a copy (or, with "move" after the file, a move, after
-// which a file manager deletes the original). Its three types go inline in XdndEnter,
+// which a file manager deletes the original). With "text" after a text in place of the
+// file, it drags that text as a browser or an editor does (text/plain only). Its three types go inline in XdndEnter,
 // with no XdndTypeList. Prints "ready" once its window is on the screen, "dragging" once
 // the drag has begun (only moves after that take the drag along) and how the drag ended.
 #include <QApplication>
@@ -17,7 +18,7 @@ namespace {
 
 class Source : public QWidget {
 public:
-    Source(QString path, bool move) : path_(std::move(path)), move_(move) {}
+    Source(QString path, bool move, bool text) : path_(std::move(path)), move_(move), text_(text) {}
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -34,7 +35,11 @@ protected:
         }
         auto* drag = new QDrag(this);
         auto* data = new QMimeData;
-        data->setUrls({QUrl::fromLocalFile(path_)});
+        if (text_) {
+            data->setText(path_);
+        } else {
+            data->setUrls({QUrl::fromLocalFile(path_)});
+        }
         drag->setMimeData(data);
         // Runs inside the drag's own event loop, once the drag has taken the selection.
         QTimer::singleShot(0, this, [] {
@@ -52,6 +57,7 @@ protected:
 private:
     QString path_;
     bool move_;
+    bool text_;
     QPoint pressed_;
     bool painted_ = false;
 };
@@ -61,7 +67,7 @@ private:
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     Source source(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/e2e-drag.txt"),
-                  argc > 2 && QByteArray(argv[2]) == "move");
+                  argc > 2 && QByteArray(argv[2]) == "move", argc > 2 && QByteArray(argv[2]) == "text");
     source.setWindowFlag(Qt::BypassWindowManagerHint);
     source.setGeometry(100, 400, 200, 120);
     source.show();

@@ -1,0 +1,43 @@
+#include "app/shelf/shelf_install.h"
+
+#include "app/shelf/shelf_store.h"
+#include "app/shell/feature_context.h"
+#include "kit/activities/drive_filter.h"
+#include "kit/foundation/app_paths.h"
+#include "platform/platform.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace orbly::shelf {
+
+namespace {
+
+QString currentUserName() {
+    passwd entry{};
+    passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name) {
+        return QString::fromLocal8Bit(found->pw_name);
+    }
+    return qEnvironmentVariable("USER");
+}
+
+}  // namespace
+
+void install(FeatureContext& context) {
+    context.services[ServiceSlot::shelf] = [&context](NotchServices& services) {
+        AppShelfStore::Environment shelf;
+        if (const auto folder = appFolder()) {
+            shelf.dataFolder = folder->parent_path();
+        }
+        shelf.clock = std::shared_ptr<const Clock>(&context.clock, [](const Clock*) {});
+        shelf.volumeRoots = DriveFilter::mountRoots(currentUserName());
+        shelf.clipboard = &context.platform.clipboard();
+        services.shelf = std::make_unique<AppShelfStore>(std::move(shelf));
+    };
+}
+
+}  // namespace orbly::shelf

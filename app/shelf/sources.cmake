@@ -1,0 +1,11 @@
+# The shelf: its store (items, selection, pruning, drop intake), the thumbnailer and the
+# helpers that open, reveal and copy shelf files.
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/shelf_store.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/shelf_intake.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/shelf_install.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/shelf_file_helpers.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/thumbnailer.cpp)
+# PDF thumbnails: the first page through poppler. The area's library is made once this list
+# is read, so the link waits until then.
+pkg_check_modules(POPPLER_QT6 REQUIRED IMPORTED_TARGET poppler-qt6)
+cmake_language(DEFER CALL target_link_libraries orbly_shelf PRIVATE PkgConfig::POPPLER_QT6)
