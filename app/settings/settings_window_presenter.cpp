@@ -13,6 +13,7 @@
 #include "kit/foundation/log_categories.h"
 
 #include <QGuiApplication>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlError>
 #include <QQuickView>
@@ -31,7 +32,11 @@ SettingsWindowPresenter* sharedPresenter = nullptr;
 }  // namespace
 
 SettingsWindowPresenter::SettingsWindowPresenter(Environment environment, QObject* parent)
-    : QObject(parent), env_(std::move(environment)) {}
+    : QObject(parent), env_(std::move(environment)) {
+    release_.setSingleShot(true);
+    release_.setInterval(env_.releaseAfter);
+    connect(&release_, &QTimer::timeout, this, &SettingsWindowPresenter::releaseWindow);
+}
 
 SettingsWindowPresenter::~SettingsWindowPresenter() {
     if (sharedPresenter == this) {
@@ -92,7 +97,7 @@ void SettingsWindowPresenter::setSelectionName(const QString& raw) {
     }
 }
 
-void SettingsWindowPresenter::build() {
+void SettingsWindowPresenter::buildModels() {
     general_ = std::make_unique<GeneralSettingsModel>(*env_.settings, *env_.loginItem);
     appearance_ = std::make_unique<AppearanceSettingsModel>(*env_.settings);
     capture_ = std::make_unique<ScreenCaptureSettingsModel>(*env_.settings, *env_.shield);
@@ -108,7 +113,13 @@ void SettingsWindowPresenter::build() {
         displays_ = std::make_unique<DisplaysSettingsModel>(*env_.settings, *env_.screens);
     }
     autosave_ = std::make_unique<WindowFrameAutosave>(*env_.settings, QString::fromLatin1(frameName));
+}
 
+void SettingsWindowPresenter::buildWindow() {
+    if (!general_) {
+        buildModels();
+    }
+    viewErrors_.clear();
     window_ = env_.engine ? std::make_unique<QQuickView>(env_.engine, nullptr) : std::make_unique<QQuickView>();
     QQuickView& view = *window_;
     view.setTitle(L10n::string(QStringLiteral("Orbly Settings")));
@@ -117,11 +128,16 @@ void SettingsWindowPresenter::build() {
     view.resize(firstContentSize);
     // While a shortcut records, every key press of the window goes to the recorder.
     recorder_->attach(view);
-    // Closing only hides the window; a recording ends with it.
+    // Closing hides the window and ends a recording; its views go once it stayed closed.
     connect(&view, &QWindow::visibleChanged, this, [this](bool visible) {
-        if (!visible && recorder_) {
+        if (visible) {
+            release_.stop();
+            return;
+        }
+        if (recorder_) {
             recorder_->stop();
         }
+        release_.start();
     });
 
     if (env_.engine) {
@@ -165,13 +181,27 @@ std::unique_ptr<QObject> SettingsWindowPresenter::makeSection(const QString& nam
 }
 
 void SettingsWindowPresenter::prepare() {
-    if (!window_) {
-        build();
+    if (!compiled_ && env_.engine) {
+        compiled_ = std::make_unique<QQmlComponent>(env_.engine, QUrl(QString::fromLatin1(viewURL)));
+    }
+}
+
+void SettingsWindowPresenter::releaseWindow() {
+    if (!window_ || window_->isVisible()) {
+        return;
+    }
+    window_.reset();
+    // The views' script objects go now rather than at some later collection.
+    if (env_.engine) {
+        env_.engine->collectGarbage();
     }
 }
 
 void SettingsWindowPresenter::show() {
-    prepare();
+    if (!window_) {
+        buildWindow();
+    }
+    release_.stop();
     window_->show();
     window_->raise();
     window_->requestActivate();
