@@ -18,8 +18,11 @@
 #include <QQmlError>
 #include <QQuickView>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
 #include <QVariantMap>
+
+#include <malloc.h>
 
 #include <utility>
 
@@ -33,6 +36,9 @@ SettingsWindowPresenter* sharedPresenter = nullptr;
 
 SettingsWindowPresenter::SettingsWindowPresenter(Environment environment, QObject* parent)
     : QObject(parent), env_(std::move(environment)) {
+    if (!env_.returnFreedMemory) {
+        env_.returnFreedMemory = [] { malloc_trim(0); };
+    }
     release_.setSingleShot(true);
     release_.setInterval(env_.releaseAfter);
     connect(&release_, &QTimer::timeout, this, &SettingsWindowPresenter::releaseWindow);
@@ -191,10 +197,13 @@ void SettingsWindowPresenter::releaseWindow() {
         return;
     }
     window_.reset();
-    // The views' script objects go now rather than at some later collection.
+    // The views' script objects go now rather than at some later collection, and what they
+    // held goes back to the system once the deferred deletions ran (glibc keeps freed heap
+    // pages otherwise).
     if (env_.engine) {
         env_.engine->collectGarbage();
     }
+    QTimer::singleShot(1000, this, [this] { env_.returnFreedMemory(); });
 }
 
 void SettingsWindowPresenter::show() {

@@ -75,6 +75,8 @@ public:
         std::function<void()> beep;
         // How long a closed window keeps its views (0: until the next turn of the loop).
         std::chrono::milliseconds releaseAfter{60000};
+        // Gives what released views freed back to the system; none: glibc's malloc_trim.
+        std::function<void()> returnFreedMemory;
     };
 
     static constexpr QSize minimumContentSize{520, 440};

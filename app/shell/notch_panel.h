@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QRegion>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -54,6 +55,13 @@ public:
     // While on, letting go of the keyboard comes of a press into another window.
     void setPressingElsewhere(bool on) { pressingElsewhere_ = on; }
     bool isKey() const { return isActive(); }
+
+    // Gives the memory freed by a view the panel released back to the system (glibc's
+    // malloc_trim: freed heap pages stay with the process otherwise); tests replace it.
+    std::function<void()> returnFreedMemory;
+    // A view of the panel was released: its memory goes back a moment later, once the
+    // deferred deletions ran.
+    Q_INVOKABLE void viewReleased();
 
 private:
     platform::PanelWindowSystem& system_;

@@ -54,6 +54,10 @@ Item {
     function releaseView() {
         release.stop()
         holding = false
+        // The window hands what the view held back to the system.
+        const window = slot.Window.window
+        if (window && typeof window.viewReleased === "function")
+            window.viewReleased()
     }
     Timer {
         id: release

@@ -51,6 +51,7 @@ protected:
                                                            std::chrono::milliseconds releaseAfter = std::chrono::seconds(60)) {
         SettingsWindowPresenter::Environment env;
         env.releaseAfter = releaseAfter;
+        env.returnFreedMemory = [this] { ++memoryReturns; };
         if (clipboard) {
             env.clipboard = [clipboard] { return clipboard; };
         }
@@ -103,6 +104,7 @@ protected:
     platform::FakeLoginItem login;
     platform::FakeScreenService screens;
     QQmlEngine engine;
+    int memoryReturns = 0;
 };
 
 TEST_F(SettingsWindowTest, TheFirstShowCentresTheWindowAndLaterShowsReuseIt) {
@@ -365,6 +367,7 @@ TEST_F(SettingsWindowTest, AClosedWindowReleasesItsViewsAndComesBackAsItWas) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, 5000));
     EXPECT_EQ(presenter->window(), nullptr);
     EXPECT_EQ(settingsWindows(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return memoryReturns == 1; }, 5000));
     EXPECT_EQ(presenter->general(), general);
     EXPECT_EQ(settings.stringValue(WindowFrameAutosave::key(QStringLiteral("OrblySettings"))),
               QStringLiteral("40 30 640 500"));
