@@ -235,6 +235,14 @@ ClipboardTabModel::ClipboardTabModel(QObject* parent) : ClipboardViewModel(paren
     rebuild();
 }
 
+void ClipboardTabModel::setScrollOffset(double offset) {
+    if (offset == scrollOffset_) {
+        return;
+    }
+    scrollOffset_ = offset;
+    Q_EMIT scrollOffsetChanged();
+}
+
 bool ClipboardTabModel::historyEnabled() const {
     return service() && service()->historyEnabled();
 }

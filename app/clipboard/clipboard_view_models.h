@@ -132,6 +132,9 @@ class ClipboardTabModel : public ClipboardViewModel {
     Q_PROPERTY(QString emptyState READ emptyState NOTIFY changed)
     Q_PROPERTY(QString emptySymbol READ emptySymbol NOTIFY changed)
     Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY changed)
+    // How far the card row is scrolled from its start, in pixels: the view's, kept here so a
+    // view made again shows the row where it was.
+    Q_PROPERTY(double scrollOffset READ scrollOffset WRITE setScrollOffset NOTIFY scrollOffsetChanged)
 public:
     explicit ClipboardTabModel(QObject* parent = nullptr);
 
@@ -150,6 +153,8 @@ public:
     QString emptyState() const;
     QString emptySymbol() const;
     QString emptyTitle() const;
+    double scrollOffset() const { return scrollOffset_; }
+    void setScrollOffset(double offset);
 
     // The search field's clear button: the query only.
     Q_INVOKABLE void clearSearch();
@@ -161,6 +166,9 @@ public:
     Q_INVOKABLE void refreshCanPaste();
     void trigger(const QString&) override {}
 
+Q_SIGNALS:
+    void scrollOffsetChanged();
+
 protected:
     QList<ClipboardViewRules::MenuEntry> menuEntries() const override { return {}; }
     QList<ClipboardViewRules::MenuEntry> actionEntries() const override { return {}; }
@@ -171,6 +179,7 @@ private:
     ClipboardViewRules::EmptyState state() const;
 
     ClipboardShownList cards_;
+    double scrollOffset_ = 0;
 };
 
 // One history card without a secret.

@@ -221,6 +221,14 @@ void TimersTabModel::viewHidden() {
     timeline_->removeViewer();
 }
 
+void TimersTabModel::setScrollOffset(double offset) {
+    if (offset == scrollOffset_) {
+        return;
+    }
+    scrollOffset_ = offset;
+    Q_EMIT scrollOffsetChanged();
+}
+
 void TimersTabModel::settingsChanged(const QStringList& keys) {
     if (keys.contains(TimerSettingsKeys::timersMode)) {
         Q_EMIT modeChanged();

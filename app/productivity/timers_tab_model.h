@@ -54,6 +54,9 @@ class TimersTabModel : public QObject {
     Q_PROPERTY(double secondaryOpacity READ secondaryOpacity NOTIFY contrastChanged)
     Q_PROPERTY(double faintOpacity READ faintOpacity NOTIFY contrastChanged)
     Q_PROPERTY(double rowBackgroundOpacity READ rowBackgroundOpacity NOTIFY contrastChanged)
+    // How far the countdown rows are scrolled, in pixels: the view's, kept here so a view
+    // made again shows the rows where they were.
+    Q_PROPERTY(double scrollOffset READ scrollOffset WRITE setScrollOffset NOTIFY scrollOffsetChanged)
 public:
     static constexpr std::int64_t defaultRulerMinutes = 25;
     static constexpr double rulerSpacing = 6;
@@ -109,6 +112,8 @@ public:
     // The view came on screen or left it: the timeline runs only while one is shown.
     Q_INVOKABLE void viewShown();
     Q_INVOKABLE void viewHidden();
+    double scrollOffset() const { return scrollOffset_; }
+    void setScrollOffset(double offset);
 
 Q_SIGNALS:
     void nowChanged();
@@ -119,6 +124,7 @@ Q_SIGNALS:
     void rowsChanged();
     void showsClearFinishedChanged();
     void contrastChanged();
+    void scrollOffsetChanged();
 
 private:
     void setRulerMinutes(std::int64_t value);
@@ -135,6 +141,7 @@ private:
     bool customInvalid_ = false;
     bool showsClearFinished_ = false;
     QString logged_;
+    double scrollOffset_ = 0;
 };
 
 }  // namespace orbly

@@ -13,19 +13,30 @@
 #include "kit/foundation/log_categories.h"
 
 #include <QGuiApplication>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlError>
 #include <QQuickView>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
 #include <QVariantMap>
+
+#include <malloc.h>
 
 #include <utility>
 
 namespace orbly {
 
 SettingsWindowPresenter::SettingsWindowPresenter(Environment environment, QObject* parent)
-    : QObject(parent), env_(std::move(environment)) {}
+    : QObject(parent), env_(std::move(environment)) {
+    if (!env_.returnFreedMemory) {
+        env_.returnFreedMemory = [] { malloc_trim(0); };
+    }
+    release_.setSingleShot(true);
+    release_.setInterval(env_.releaseAfter);
+    connect(&release_, &QTimer::timeout, this, &SettingsWindowPresenter::releaseWindow);
+}
 
 SettingsWindowPresenter::~SettingsWindowPresenter() {
     // The view goes before the models it shows.
@@ -75,7 +86,7 @@ void SettingsWindowPresenter::setSelectionName(const QString& raw) {
     }
 }
 
-void SettingsWindowPresenter::build() {
+void SettingsWindowPresenter::buildModels() {
     general_ = std::make_unique<GeneralSettingsModel>(*env_.settings, *env_.loginItem);
     appearance_ = std::make_unique<AppearanceSettingsModel>(*env_.settings);
     capture_ = std::make_unique<ScreenCaptureSettingsModel>(*env_.settings, *env_.shield);
@@ -91,7 +102,13 @@ void SettingsWindowPresenter::build() {
         displays_ = std::make_unique<DisplaysSettingsModel>(*env_.settings, *env_.screens);
     }
     autosave_ = std::make_unique<WindowFrameAutosave>(*env_.settings, QString::fromLatin1(frameName));
+}
 
+void SettingsWindowPresenter::buildWindow() {
+    if (!general_) {
+        buildModels();
+    }
+    viewErrors_.clear();
     window_ = env_.engine ? std::make_unique<QQuickView>(env_.engine, nullptr) : std::make_unique<QQuickView>();
     QQuickView& view = *window_;
     view.setTitle(L10n::string(QStringLiteral("Orbly Settings")));
@@ -100,11 +117,16 @@ void SettingsWindowPresenter::build() {
     view.resize(firstContentSize);
     // While a shortcut records, every key press of the window goes to the recorder.
     recorder_->attach(view);
-    // Closing only hides the window; a recording ends with it.
+    // Closing hides the window and ends a recording; its views go once it stayed closed.
     connect(&view, &QWindow::visibleChanged, this, [this](bool visible) {
-        if (!visible && recorder_) {
+        if (visible) {
+            release_.stop();
+            return;
+        }
+        if (recorder_) {
             recorder_->stop();
         }
+        release_.start();
     });
 
     if (env_.engine) {
@@ -148,13 +170,30 @@ std::unique_ptr<QObject> SettingsWindowPresenter::makeSection(const QString& nam
 }
 
 void SettingsWindowPresenter::prepare() {
-    if (!window_) {
-        build();
+    if (!compiled_ && env_.engine) {
+        compiled_ = std::make_unique<QQmlComponent>(env_.engine, QUrl(QString::fromLatin1(viewURL)));
     }
 }
 
+void SettingsWindowPresenter::releaseWindow() {
+    if (!window_ || window_->isVisible()) {
+        return;
+    }
+    window_.reset();
+    // The views' script objects go now rather than at some later collection, and what they
+    // held goes back to the system once the deferred deletions ran (glibc keeps freed heap
+    // pages otherwise).
+    if (env_.engine) {
+        env_.engine->collectGarbage();
+    }
+    QTimer::singleShot(1000, this, [this] { env_.returnFreedMemory(); });
+}
+
 void SettingsWindowPresenter::show() {
-    prepare();
+    if (!window_) {
+        buildWindow();
+    }
+    release_.stop();
     window_->show();
     window_->raise();
     window_->requestActivate();

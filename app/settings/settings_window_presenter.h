@@ -6,13 +6,16 @@
 #include <QPointer>
 #include <QSize>
 #include <QString>
+#include <QTimer>
 #include <QVariantList>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
 #include <vector>
 
+class QQmlComponent;
 class QQmlEngine;
 class QQuickView;
 class QQuickWindow;
@@ -37,11 +40,12 @@ class LoginItem;
 class ScreenService;
 }  // namespace platform
 
-// The one settings window: built hidden ahead of time (or on the first show) and kept for
-// the app's run (closing only hides it), so the selected tab and every pane's state
-// survive. Its frame is kept under "OrblySettings". Its panes write the settings store;
-// the shell applies the changes. The settings area's install makes one per app; main thread
-// only.
+// The one settings window: its views are compiled ahead of time, made on a show and
+// released once the window has been closed for a while (`Environment::releaseAfter`); the
+// panes' models are made on the first show and kept for the app's run, so the selected tab
+// and every pane's state survive. Its frame is kept under "OrblySettings". Its panes write
+// the settings store; the shell applies the changes. The settings area's install makes one
+// per app; main thread only.
 class SettingsWindowPresenter : public QObject {
     Q_OBJECT
     // The selected pane's raw value.
@@ -69,6 +73,10 @@ public:
         std::function<QObject*()> clipboard;
         // The desktop's bell.
         std::function<void()> beep;
+        // How long a closed window keeps its views (0: until the next turn of the loop).
+        std::chrono::milliseconds releaseAfter{60000};
+        // Gives what released views freed back to the system; none: glibc's malloc_trim.
+        std::function<void()> returnFreedMemory;
     };
 
     static constexpr QSize minimumContentSize{520, 440};
@@ -79,15 +87,17 @@ public:
     explicit SettingsWindowPresenter(Environment environment, QObject* parent = nullptr);
     ~SettingsWindowPresenter() override;
 
-    // Builds the window the first time (centred at its first size, or where the user left
-    // it in an earlier run), then brings it forward and asks for the keyboard.
+    // Makes the window when it has none (centred at its first size, or where the user left
+    // it), then brings it forward and asks for the keyboard.
     void show();
-    // Builds the window hidden, once: the app calls it when idle after start, so that
-    // the first show only maps and draws it. Panes other than General are made on first use.
+    // Compiles the window's views, once: the app calls it when idle after start, so that a
+    // show only creates them. Panes other than General are made on first use.
     void prepare();
 
-    // Null before the first show.
+    // Null before the first show and once a closed window's views are released.
     QQuickWindow* window() const;
+    // Whether a closed window waits for its views' release.
+    bool releasePending() const { return release_.isActive(); }
     SettingsPane selection() const { return selection_; }
     // Changing the pane stops a shortcut recording.
     void setSelection(SettingsPane pane);
@@ -98,7 +108,7 @@ public:
     // The panes that have a tab, in tab order.
     std::vector<SettingsPane> panes() const;
 
-    // The panes' models, once the window is built.
+    // The panes' models, from the first show on.
     GeneralSettingsModel* general() const { return general_.get(); }
     HiddenAppsSettingsModel* hiddenApps() const { return hiddenApps_.get(); }
     HotKeyRecorderModel* recorder() const { return recorder_.get(); }
@@ -119,7 +129,9 @@ signals:
     void selectionChanged();
 
 private:
-    void build();
+    void buildModels();
+    void buildWindow();
+    void releaseWindow();
     std::unique_ptr<QObject> makeSection(const QString& name) const;
 
     Environment env_;
@@ -137,7 +149,10 @@ private:
     std::unique_ptr<WindowFrameAutosave> autosave_;
     // The clipboard service the view was given.
     QPointer<QObject> clipboard_;
+    // Keeps the compiled views in the engine's cache.
+    std::unique_ptr<QQmlComponent> compiled_;
     std::unique_ptr<QQuickView> window_;
+    QTimer release_;
     QString viewErrors_;
 };
 

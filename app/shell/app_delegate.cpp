@@ -149,7 +149,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     }
     controller->start();
     notch_ = std::move(controller);
-    // The settings window is made hidden once the notch is up, so Ctrl+comma only maps it.
+    // The settings window's views are compiled once the notch is up, so Ctrl+comma only makes them.
     QTimer::singleShot(kSettingsPrepareDelayMs, this, [this] {
         if (options_.prepareSettings) {
             options_.prepareSettings();

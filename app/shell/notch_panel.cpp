@@ -10,12 +10,16 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QTimer>
+
+#include <malloc.h>
 
 namespace orbly {
 
 NotchPanel::NotchPanel(const QRect& contentRect, platform::PanelWindowSystem& system, CaptureShield& shield)
     : system_(system) {
     system_.configure(*this);
+    returnFreedMemory = [] { malloc_trim(0); };
     setColor(Qt::transparent);
     setGeometry(contentRect);
     // Click-through from the start, before the first map.
@@ -24,6 +28,22 @@ NotchPanel::NotchPanel(const QRect& contentRect, platform::PanelWindowSystem& sy
 }
 
 NotchPanel::~NotchPanel() = default;
+
+void NotchPanel::viewReleased() {
+    if (!returnFreedMemory) {
+        return;
+    }
+    // Deleted items go with the loop's deferred deletions; the views' script objects with
+    // the next collection, asked for here.
+    if (QQmlEngine* engine = qmlEngine(contentItem()->childItems().value(0))) {
+        engine->collectGarbage();
+    }
+    QTimer::singleShot(1000, this, [this] {
+        if (returnFreedMemory) {
+            returnFreedMemory();
+        }
+    });
+}
 
 void NotchPanel::setIgnoresMouseEvents(bool ignores, const std::optional<QRect>& region, const QRect& held) {
     const std::optional<QRect> wanted = ignores ? std::nullopt : region;

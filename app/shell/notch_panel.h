@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QRegion>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -56,6 +57,13 @@ public:
     bool isKey() const { return isActive(); }
     // Whether the panel holds the keyboard as the display server says now.
     bool holdsKeyboard();
+
+    // Gives the memory freed by a view the panel released back to the system (glibc's
+    // malloc_trim: freed heap pages stay with the process otherwise); tests replace it.
+    std::function<void()> returnFreedMemory;
+    // A view of the panel was released: its memory goes back a moment later, once the
+    // deferred deletions ran.
+    Q_INVOKABLE void viewReleased();
 
 private:
     platform::PanelWindowSystem& system_;

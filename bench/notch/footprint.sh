@@ -4,8 +4,9 @@
 # after 200 open/close cycles of the notch panel (each opened on the next tab by an
 # orbly://open/<tab> link and closed with the panel's hot key, Control-Alt-N), after 50
 # copies (text, links, colours, 10 PNG images, 10 secrets marked for password managers) and
-# 60 s after those; its CPU ticks over 20 s of idle (/proc/<pid>/stat), and which heavy
-# libraries idle use never touches are mapped. When `copyq` is on PATH, CopyQ runs beside
+# 60 s after those, and 35 s after the last cycle (the closed panel has released its views
+# then); its CPU ticks over 20 s of idle (/proc/<pid>/stat), and which heavy libraries idle
+# use never touches are mapped. When `copyq` is on PATH, CopyQ runs beside
 # the app on the same display and its figures for the same copies are printed too (its main
 # process and all of its processes).
 #
@@ -163,6 +164,9 @@ for ((cycle = 1; cycle <= 200; cycle++)); do
              printf '%-34s %9s KiB\n' "200 cycles − 20 cycles" "$((last_pss_kib - twenty_kib))" ;;
     esac
 done
+# The closed panel releases its views 30 s after closing (NotchContentSlot.keepFor).
+sleep 35
+row "35 s after the last cycle" "views released"
 
 # 50 copies as a day brings them: text and links in several scripts, colours, screenshots,
 # and secrets from a password manager (offered with its hint, as such managers do).

@@ -6,7 +6,8 @@
 // Each run is a fresh process (the engine's type cache would otherwise be warm): the
 // program starts itself `--runs` times and prints the median and the range.
 //   "cold": show() on a presenter that was never prepared;
-//   "prepared": show() after prepare() had its idle time, as the app does after start.
+//   "prepared": show() after prepare() had its idle time, as the app does after start;
+//   "reopened": show() again after the window was shown, closed and its views released.
 // Our target: content drawn within 300 ms of the keystroke.
 //
 //   cmake --build build --target settings_window_bench
@@ -30,6 +31,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QQmlEngine>
+#include <QQmlComponent>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -37,6 +39,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -64,7 +67,8 @@ double untilDrawn(const std::function<QQuickWindow*()>& window, const std::funct
 }
 
 // One measured run in this process: "name ms" lines on standard output.
-int measure(bool prepared) {
+int measure(const QString& mode) {
+    const bool prepared = mode != QLatin1String("cold");
     MemorySettingsStore settings;
     settings.registerDefaults(OrblyDefaults::registrationDefaults());
     settings.registerDefaults(OrblyDefaults::panelDefaults());
@@ -95,9 +99,21 @@ int measure(bool prepared) {
     env.screens = &screens;
     env.hotKeys = &hotKeys;
     env.shield = &shield;
+    env.releaseAfter = std::chrono::milliseconds(0);
     SettingsWindowPresenter presenter(std::move(env));
 
     QTextStream out(stdout);
+    // The app has drawn its notch before anyone opens the settings: the fonts, the renderer
+    // and the QML runtime are up.
+    QQmlComponent notchView(&engine);
+    notchView.setData("import QtQuick\nWindow { width: 200; height: 32; color: \"black\"\n"
+                      "  Text { text: \"12:00 Orbly\"; color: \"white\" } }",
+                      QUrl(QStringLiteral("qrc:/bench/Notch.qml")));
+    std::unique_ptr<QObject> notch(notchView.create());
+    auto* notchWindow = qobject_cast<QQuickWindow*>(notch.get());
+    if (notchWindow) {
+        untilDrawn([notchWindow] { return notchWindow; }, [notchWindow] { notchWindow->show(); });
+    }
     if (prepared) {
         presenter.prepare();
         QElapsedTimer idle;
@@ -107,6 +123,15 @@ int measure(bool prepared) {
         }
     }
     const auto window = [&presenter] { return presenter.window(); };
+    if (mode == QLatin1String("reopened")) {
+        untilDrawn(window, [&presenter] { presenter.show(); });
+        presenter.window()->close();
+        QElapsedTimer released;
+        released.start();
+        while (presenter.window() && released.elapsed() < 10000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+    }
     out << "show " << untilDrawn(window, [&presenter] { presenter.show(); }) << Qt::endl;
     for (const SettingsPane pane : presenter.panes()) {
         if (pane == SettingsPane::general) {
@@ -135,22 +160,20 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     const QStringList args = QCoreApplication::arguments();
     if (args.contains(QStringLiteral("--one"))) {
-        return measure(args.contains(QStringLiteral("--prepared")));
+        const qsizetype at = args.indexOf(QStringLiteral("--mode"));
+        return measure(at >= 0 && at + 1 < args.size() ? args.at(at + 1) : QStringLiteral("cold"));
     }
     int runs = 5;
     if (const qsizetype at = args.indexOf(QStringLiteral("--runs")); at >= 0 && at + 1 < args.size()) {
         runs = std::max(1, args.at(at + 1).toInt());
     }
-    for (const bool prepared : {false, true}) {
+    for (const QString& mode : {QStringLiteral("cold"), QStringLiteral("prepared"), QStringLiteral("reopened")}) {
         std::map<QString, std::vector<double>> figures;
         std::vector<QString> order;
         for (int run = 0; run < runs; ++run) {
             QProcess child;
             child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            QStringList childArgs{QStringLiteral("--one")};
-            if (prepared) {
-                childArgs << QStringLiteral("--prepared");
-            }
+            const QStringList childArgs{QStringLiteral("--one"), QStringLiteral("--mode"), mode};
             child.start(QCoreApplication::applicationFilePath(), childArgs);
             child.waitForFinished(120000);
             for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
@@ -168,7 +191,7 @@ int main(int argc, char** argv) {
         for (const QString& name : order) {
             const auto& values = figures[name];
             const auto [low, high] = std::minmax_element(values.begin(), values.end());
-            std::printf("%-9s %-12s median %8.1f ms  (%.1f … %.1f, %zu runs)\n", prepared ? "prepared" : "cold",
+            std::printf("%-9s %-12s median %8.1f ms  (%.1f … %.1f, %zu runs)\n", qPrintable(mode),
                         qPrintable(name == QLatin1String("show") ? QStringLiteral("keystroke→drawn") : name + QStringLiteral(" tab")),
                         median(values), *low, *high, values.size());
         }

@@ -9,7 +9,7 @@ struct ca_context;
 namespace orbly::platform {
 
 // libcanberra: "Glass" is the sound theme's event "complete", "Ping" its "bell". The
-// sound server connection opens on the first sound.
+// library is loaded, and the sound server connection opened, on the first sound.
 class CanberraEventSounds final : public EventSounds {
 public:
     CanberraEventSounds();
@@ -21,8 +21,13 @@ public:
 
     // The theme event a name stands for; empty for names the app does not use.
     static QString eventID(const QString& name);
+    static constexpr const char* libraryName = "libcanberra.so.0";
 
 private:
+    // Loads the library and makes the context, once; false when either failed.
+    bool open();
+
+    bool tried_ = false;
     ca_context* context_ = nullptr;
     std::uint32_t nextID_ = 1;
 };

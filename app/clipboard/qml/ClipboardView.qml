@@ -27,6 +27,8 @@ Item {
     readonly property bool showsHeader: root.model.historyEnabled
     onShowsHeaderChanged: if (showsHeader) Qt.callLater(root.model.refreshCanPaste)
     Component.onCompleted: if (showsHeader) root.model.refreshCanPaste()
+    // A view kept by a closed panel reads it again when the panel shows it.
+    onVisibleChanged: if (visible && showsHeader) root.model.refreshCanPaste()
 
     EmptyState {
         objectName: "historyOffState"
@@ -225,6 +227,31 @@ Item {
                 model: root.model.cards
                 // Half a card per wheel step.
                 readonly property real wheelStep: (136 + spacing) / 2
+
+                // How far the row is scrolled is kept in the tab's model when the row leaves
+                // the screen, so a view made again (the panel releases its views a while after
+                // closing) shows it as it was.
+                property bool restored: false
+                function restore() {
+                    // Not before the cards are laid out: until then there is nothing to scroll.
+                    if (restored || width <= 0 || count === 0 || contentWidth <= 0)
+                        return
+                    restored = true
+                    const last = Math.max(0, contentWidth + leftMargin + rightMargin - width)
+                    contentX = originX + Math.min(last, Math.max(0, root.model.scrollOffset))
+                }
+                function save() {
+                    if (restored)
+                        root.model.scrollOffset = contentX - originX
+                }
+                // Later in the turn: a model handed in resets the row's position after its
+                // count changes.
+                Component.onCompleted: Qt.callLater(restore)
+                onWidthChanged: Qt.callLater(restore)
+                onContentWidthChanged: Qt.callLater(restore)
+                onCountChanged: Qt.callLater(restore)
+                onVisibleChanged: if (!visible) save()
+                Component.onDestruction: save()
 
                 // A plain mouse wheel turns only vertically: over this row, which scrolls
                 // only sideways, it scrolls sideways. Purely horizontal turns are the row's own.

@@ -37,14 +37,20 @@ Item {
     readonly property url contentView: panel.content === "alert" ? alertView
                                      : panel.content === "mirror" ? mirrorView
                                      : (tabViews[panel.content] !== undefined ? tabViews[panel.content] : "")
+    // A tab's view outlives a closing panel as long as the panel's view does; the alert and
+    // the mirror (it holds the camera) go with the panel.
+    readonly property bool keepsContent: tabViews[panel.content] !== undefined
 
     ExpandedPanelModel {
         id: panel
         viewModel: root.viewModel
-        overlay: root.overlay
+        // Out of sight (a closed panel keeps its view a while), a focus request waits for
+        // the panel's next showing.
+        overlay: root.visible ? root.overlay : null
         actions: root.actions
         leftSpace: root.leftSpace
         onFocusTabsRequested: tabBar.forceActiveFocus(Qt.TabFocusReason)
+        onOverlayChanged: consumeFocusRequest()
     }
     Component.onCompleted: panel.consumeFocusRequest()
 
@@ -147,7 +153,7 @@ Item {
                 id: content
                 objectName: "panelContent"
                 anchors.fill: parent
-                active: root.contentView.toString() !== ""
+                active: root.contentView.toString() !== "" && (root.visible || root.keepsContent)
                 source: root.contentView
                 opacity: status === Loader.Ready ? 1 : 0
                 Behavior on opacity {

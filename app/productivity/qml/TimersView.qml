@@ -17,18 +17,20 @@ Item {
     readonly property real rightWidth: 130
     readonly property real spacing: 14
 
-    // The timeline runs only while a view of it is on screen.
+    // The timeline runs only while a view of it is on screen (a closed panel can keep it).
     property QtObject shownOn: null
     function follow() {
-        if (shownOn === tab)
+        const next = visible ? tab : null
+        if (shownOn === next)
             return
         if (shownOn)
             shownOn.viewHidden()
-        shownOn = tab
+        shownOn = next
         if (shownOn)
             shownOn.viewShown()
     }
     onTabChanged: follow()
+    onVisibleChanged: follow()
     Component.onCompleted: follow()
     Component.onDestruction: if (shownOn) shownOn.viewHidden()
 
@@ -242,6 +244,26 @@ Item {
                 contentHeight: rowsColumn.height
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
+                // How far the rows are scrolled is kept in the tab's model when they leave
+                // the screen, so a view made again (the panel releases its views a while after
+                // closing) shows them as they were.
+                property bool restored: false
+                function restore() {
+                    // Not before the rows are laid out: until then there is nothing to scroll.
+                    if (restored || !root.tab || height <= 0 || !root.tab.hasTimers || contentHeight <= 0)
+                        return
+                    restored = true
+                    contentY = Math.min(Math.max(0, contentHeight - height), Math.max(0, root.tab.scrollOffset))
+                }
+                function save() {
+                    if (restored && root.tab)
+                        root.tab.scrollOffset = contentY
+                }
+                Component.onCompleted: Qt.callLater(restore)
+                onHeightChanged: Qt.callLater(restore)
+                onContentHeightChanged: Qt.callLater(restore)
+                onVisibleChanged: if (!visible) save()
+                Component.onDestruction: save()
                 Column {
                     id: rowsColumn
                     width: parent.width

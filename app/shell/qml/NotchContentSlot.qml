@@ -3,12 +3,14 @@ import Orbly.Shell
 
 // Where one presentation's view sits on the notch surface, with its fade in and out.
 // The view (another area's) loads from `view`; it gets the notch's size and the room
-// beside it when it has those properties.
+// beside it when it has those properties. A hidden slot releases its view `keepFor` ms
+// after it went out of sight (at once for 0), so a quick return finds the view still made.
 Item {
     id: slot
 
     property bool shown: false
     property url view
+    property int keepFor: 0
     property int inDuration: 200
     property int inDelay: 0
     property int outDuration: 200
@@ -38,10 +40,36 @@ Item {
         }
     }
 
+    // Set while the view is on screen and until its keep runs out.
+    property bool holding: false
+    onVisibleChanged: {
+        if (visible) {
+            release.stop()
+            holding = keepFor > 0
+        } else if (holding) {
+            release.restart()
+        }
+    }
+    Component.onCompleted: holding = visible && keepFor > 0
+    function releaseView() {
+        release.stop()
+        holding = false
+        // The window hands what the view held back to the system.
+        const window = slot.Window.window
+        if (window && typeof window.viewReleased === "function")
+            window.viewReleased()
+    }
+    Timer {
+        id: release
+        objectName: "viewRelease"
+        interval: slot.keepFor
+        onTriggered: slot.releaseView()
+    }
+
     Loader {
         id: loader
         anchors.fill: parent
-        active: slot.visible && slot.view.toString() !== ""
+        active: (slot.visible || slot.holding) && slot.view.toString() !== ""
         source: slot.view
     }
     Binding { target: loader.item; property: "viewModel"; value: slot.viewModel; when: loader.item !== null && loader.item.hasOwnProperty("viewModel") }

@@ -181,6 +181,8 @@ Item {
                 objectName: "expandedContent"
                 anchors.fill: parent
                 shown: root.branch === "expanded"
+                // Re-opened within half a minute, the panel shows the views it had.
+                keepFor: 30000
                 view: root.expandedView
                 overlay: root.overlay
                 actions: root.actions

@@ -16,6 +16,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QQmlComponent>
+#include <QPointer>
 #include <QQmlPropertyMap>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -276,6 +277,100 @@ Rectangle {
     services.clipboard.release();
     f.service.reset(app);
     EXPECT_EQ(makeClipboardPanelModel(services, notch), nullptr);
+}
+
+// A closed panel releases the tab's view after a while; the view made on the next opening
+// shows the row scrolled and the search as they were.
+TEST_F(ClipboardViews, AReleasedTabViewComesBackAsItWas) {
+    for (int i = 0; i < 14; ++i) {
+        f.copyText(QStringLiteral("item %1").arg(i));
+    }
+    f.copyText(QStringLiteral("alpha"));
+    NotchServices services;
+    services.clipboard = std::move(f.service);
+    auto* app = static_cast<AppClipboardService*>(services.clipboard.get());
+    NotchViewModel notch{NotchViewModel::Services{.clipboard = app}};
+    notch.setTabs(TabPreferences::ordered({NotchTab::home, NotchTab::clipboard}, NotchTab::home));
+    notch.setTab(NotchTab::clipboard);
+    NotchActions actions{[] {}};
+    std::unique_ptr<QObject> made = makeClipboardPanelModel(services, notch);
+    ASSERT_NE(made, nullptr);
+    QQmlPropertyMap models;
+    models.insert(QStringLiteral("clipboard"), QVariant::fromValue<QObject*>(made.get()));
+    registerAppQmlTypes();
+    test::QmlFixture host;
+    corvana::prepareEngine(host.engine());
+    const QByteArray wrapper = R"(
+import QtQuick
+import Orbly.App
+Rectangle {
+    width: 640
+    height: 190
+    color: "black"
+    property QtObject viewModel
+    property QtObject actions
+    property QtObject overlay
+    property QtObject panelModels
+    property bool open: true
+    NotchContentSlot {
+        objectName: "slot"
+        anchors.fill: parent
+        shown: parent.open
+        keepFor: 30000
+        view: "qrc:/Orbly/App/home/qml/ExpandedPanelView.qml"
+        viewModel: parent.viewModel
+        actions: parent.actions
+        overlay: parent.overlay
+        panelModels: parent.panelModels
+        notchWidth: 180
+        notchHeight: 32
+        leftSpace: 230
+        rightSpace: 230
+    }
+})";
+    ASSERT_TRUE(host.loadData(wrapper, {{QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(&notch)},
+                                        {QStringLiteral("actions"), QVariant::fromValue<QObject*>(&actions)},
+                                        {QStringLiteral("overlay"), QVariant::fromValue<QObject*>(&actions.overlay())},
+                                        {QStringLiteral("panelModels"), QVariant::fromValue<QObject*>(&models)}}))
+        << host.errors().toStdString();
+    host.settle(300);
+    QQuickItem* slot = host.findItem(QStringLiteral("slot"));
+    ASSERT_NE(slot, nullptr);
+    const auto setOpen = [&](bool open) {
+        host.root()->setProperty("open", open);
+        return QTest::qWaitFor([&] { return slot->isVisible() == open; }, 5000);
+    };
+    QPointer<QQuickItem> view = host.findItem(QStringLiteral("clipboardView"));
+    ASSERT_NE(view, nullptr);
+    QQuickItem* row = host.findItem(QStringLiteral("cardRow"));
+    ASSERT_NE(row, nullptr);
+    ASSERT_GT(row->property("contentWidth").toDouble(), row->width() + 400);
+    // Scrolled by hand to the middle, and searching.
+    const double start = row->property("contentX").toDouble();
+    row->setProperty("contentX", start + 400);
+    made->setProperty("query", QStringLiteral("item"));
+    host.settle(50);
+    ASSERT_EQ(made->property("cards").value<QAbstractListModel*>()->rowCount(), 14);
+    const double scrolled = row->property("contentX").toDouble() - row->property("originX").toDouble();
+    ASSERT_GT(scrolled, 100);
+
+    ASSERT_TRUE(setOpen(false));
+    EXPECT_NE(view, nullptr);
+    slot->setProperty("keepFor", 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.isNull(); }, 5000));
+    EXPECT_EQ(host.findItem(QStringLiteral("clipboardView")), nullptr);
+    EXPECT_EQ(made->property("query").toString(), QStringLiteral("item"));
+
+    ASSERT_TRUE(setOpen(true));
+    host.settle(100);
+    QQuickItem* again = host.findItem(QStringLiteral("clipboardView"));
+    ASSERT_NE(again, nullptr);
+    row = host.findItem(QStringLiteral("cardRow"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_NEAR(row->property("contentX").toDouble() - row->property("originX").toDouble(), scrolled, 0.5);
+    EXPECT_EQ(host.findItem(QStringLiteral("searchField"))->property("text").toString(), QStringLiteral("item"));
+    EXPECT_EQ(made->property("cards").value<QAbstractListModel*>()->rowCount(), 14);
+    f.service.reset(static_cast<AppClipboardService*>(services.clipboard.release()));
 }
 
 // The row scrolls sideways under an ordinary wheel as under a horizontal one.

@@ -228,6 +228,32 @@ TEST_F(PanelHomeViews, OpenedFromTheKeyboardTheBarTakesFocusWithTheRing) {
     EXPECT_TRUE(ring->isVisible());
 }
 
+// A closed panel keeps its view a while: an opening from the keyboard meanwhile waits for
+// the view to show, and the bar then takes the focus as on a view made for it.
+TEST_F(PanelHomeViews, AKeptPanelTakesTheKeyboardWhenShownAgain) {
+    actions.attach(&model, nullptr, nullptr);
+    const QByteArray hidable = QByteArray(panelWrapper)
+                                   .replace("property real leftSpace: 230", "property real leftSpace: 230\n    property bool open: true")
+                                   .replace("objectName: \"panel\"", "objectName: \"panel\"\n        visible: parent.open");
+    ASSERT_TRUE(fixture.loadData(hidable, {{QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(&model)},
+                                           {QStringLiteral("actions"), QVariant::fromValue<QObject*>(&actions)},
+                                           {QStringLiteral("overlay"), QVariant::fromValue<QObject*>(&actions.overlay())},
+                                           {QStringLiteral("leftSpace"), 400}}))
+        << fixture.errors().toStdString();
+    fixture.settle(50);
+    QQuickItem* bar = fixture.findItem(QStringLiteral("tabBar"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->hasActiveFocus());
+    fixture.root()->setProperty("open", false);
+    actions.overlay().requestFocus();
+    fixture.settle(20);
+    EXPECT_TRUE(actions.overlay().focusPending());
+    fixture.root()->setProperty("open", true);
+    fixture.settle(20);
+    EXPECT_TRUE(bar->hasActiveFocus());
+    EXPECT_FALSE(actions.overlay().focusPending());
+}
+
 TEST_F(PanelHomeViews, MirrorButtonHidesTheSelection) {
     ASSERT_TRUE(loadPanel(400)) << fixture.errors().toStdString();
     fixture.settle(50);

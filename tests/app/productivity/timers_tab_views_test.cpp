@@ -21,6 +21,7 @@
 #include <QAccessibleActionInterface>
 #include <QAccessibleValueInterface>
 #include <QQmlComponent>
+#include <QPointer>
 #include <QQmlPropertyMap>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -420,6 +421,87 @@ Rectangle {
     fixture.settle(100);
     ASSERT_TRUE(shown("timersView"));
     EXPECT_TRUE(shown("timersEmpty"));
+    EXPECT_EQ(made->timeline().viewers(), 1);
+}
+
+// The panel keeps the tab's view a while after closing: the timeline stops as the panel
+// closes, not when the view goes; the view made after the release shows the rows scrolled
+// as they were.
+TEST_F(TimersTabViews, AClosedPanelStopsTheTimelineAndTheRowsComeBackScrolled) {
+    for (int i = 0; i < 9; ++i) {
+        f.service->add(QStringLiteral("Timer %1").arg(i), 60 * (i + 1));
+    }
+    TimersTabModel* made = f.tab.get();
+    NotchViewModel model{NotchViewModel::Services{.timers = f.service.get()}};
+    model.setTabs(TabPreferences::ordered({NotchTab::home, NotchTab::timers}, NotchTab::timers));
+    model.assignTab(NotchTab::timers);
+    NotchActions actions{[] {}};
+    const QByteArray panel = R"(
+import QtQuick
+import Orbly.App
+Rectangle {
+    width: 640
+    height: 190
+    color: "black"
+    property QtObject viewModel
+    property QtObject actions
+    property QtObject overlay
+    property QtObject panelModels
+    property bool open: true
+    NotchContentSlot {
+        objectName: "slot"
+        anchors.fill: parent
+        shown: parent.open
+        keepFor: 30000
+        view: "qrc:/Orbly/App/home/qml/ExpandedPanelView.qml"
+        viewModel: parent.viewModel
+        actions: parent.actions
+        overlay: parent.overlay
+        panelModels: parent.panelModels
+        notchWidth: 180
+        notchHeight: 32
+        leftSpace: 230
+        rightSpace: 230
+    }
+})";
+    ASSERT_TRUE(fixture.loadData(panel, {{QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(&model)},
+                                         {QStringLiteral("actions"), QVariant::fromValue<QObject*>(&actions)},
+                                         {QStringLiteral("overlay"), QVariant::fromValue<QObject*>(&actions.overlay())},
+                                         {QStringLiteral("panelModels"), QVariant::fromValue<QObject*>(&models)}}))
+        << fixture.errors().toStdString();
+    fixture.settle(100);
+    QQuickItem* slot = fixture.findItem(QStringLiteral("slot"));
+    ASSERT_NE(slot, nullptr);
+    const auto setOpen = [&](bool open) {
+        fixture.root()->setProperty("open", open);
+        return QTest::qWaitFor([&] { return slot->isVisible() == open; }, 5000);
+    };
+    QPointer<QQuickItem> view = fixture.findItem(QStringLiteral("timersView"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(made->timeline().viewers(), 1);
+    QQuickItem* rows = fixture.findItem(QStringLiteral("timerRows"));
+    ASSERT_NE(rows, nullptr);
+    const double room = rows->property("contentHeight").toDouble() - rows->height();
+    ASSERT_GT(room, 60);
+    rows->setProperty("contentY", 50);
+
+    ASSERT_TRUE(setOpen(false));
+    EXPECT_NE(view, nullptr);
+    EXPECT_EQ(made->timeline().viewers(), 0);
+    ASSERT_TRUE(setOpen(true));
+    EXPECT_EQ(fixture.findItem(QStringLiteral("timersView")), view.data());
+    EXPECT_EQ(made->timeline().viewers(), 1);
+
+    ASSERT_TRUE(setOpen(false));
+    slot->setProperty("keepFor", 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.isNull(); }, 5000));
+    EXPECT_EQ(made->timeline().viewers(), 0);
+    ASSERT_TRUE(setOpen(true));
+    fixture.settle(100);
+    ASSERT_NE(fixture.findItem(QStringLiteral("timersView")), nullptr);
+    rows = fixture.findItem(QStringLiteral("timerRows"));
+    ASSERT_NE(rows, nullptr);
+    EXPECT_NEAR(rows->property("contentY").toDouble(), 50, 0.5);
     EXPECT_EQ(made->timeline().viewers(), 1);
 }
 

@@ -11,12 +11,14 @@
 #include "tests/support/temp_dir.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickView>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QScreen>
 #include <QSet>
+#include <QTest>
 
 #include <functional>
 #include <map>
@@ -45,8 +47,11 @@ protected:
         GeneralSettingsFixture::SetUp();
         corvana::prepareEngine(engine);
     }
-    std::unique_ptr<SettingsWindowPresenter> makePresenter(AppClipboardService* clipboard = nullptr) {
+    std::unique_ptr<SettingsWindowPresenter> makePresenter(AppClipboardService* clipboard = nullptr,
+                                                           std::chrono::milliseconds releaseAfter = std::chrono::seconds(60)) {
         SettingsWindowPresenter::Environment env;
+        env.releaseAfter = releaseAfter;
+        env.returnFreedMemory = [this] { ++memoryReturns; };
         if (clipboard) {
             env.clipboard = [clipboard] { return clipboard; };
         }
@@ -99,6 +104,7 @@ protected:
     platform::FakeLoginItem login;
     platform::FakeScreenService screens;
     QQmlEngine engine;
+    int memoryReturns = 0;
 };
 
 TEST_F(SettingsWindowTest, TheFirstShowCentresTheWindowAndLaterShowsReuseIt) {
@@ -319,13 +325,13 @@ TEST_F(SettingsWindowTest, EachPaneShowsItsSectionsInOrder) {
     qputenv("HOME", savedHome);
 }
 
-// The window is made once and only hidden: each time it appears, the login item is read
-// again, so a change made outside the app shows up.
+// A closed window is only hidden until its views are released: each time it appears, the
+// login item is read again, so a change made outside the app shows up.
 TEST_F(SettingsWindowTest, EachShowRereadsLaunchAtLogin) {
     auto presenter = makePresenter();
+    // Ahead of time the views are only compiled.
     presenter->prepare();
-    ASSERT_NE(presenter->window(), nullptr);
-    EXPECT_FALSE(presenter->window()->isVisible());
+    EXPECT_EQ(presenter->window(), nullptr);
     login.current = platform::LoginItem::Status::enabled;
     presenter->show();
     QQuickItem* toggle = find(*presenter, "launchAtLoginToggle");
@@ -336,6 +342,46 @@ TEST_F(SettingsWindowTest, EachShowRereadsLaunchAtLogin) {
     login.current = platform::LoginItem::Status::notRegistered;
     presenter->show();
     EXPECT_FALSE(toggle->property("checked").toBool());
+}
+
+// A closed window keeps its views a while, then releases them; the models stay, and the
+// window made on the next show has the tab and the frame the user left.
+TEST_F(SettingsWindowTest, AClosedWindowReleasesItsViewsAndComesBackAsItWas) {
+    auto presenter = makePresenter(nullptr, std::chrono::milliseconds(0));
+    presenter->show();
+    presenter->setSelectionName(QStringLiteral("activities"));
+    QPointer<QQuickWindow> first = presenter->window();
+    ASSERT_NE(first, nullptr);
+    GeneralSettingsModel* general = presenter->general();
+    QObject* activities = presenter->activities();
+
+    // Shown again before the release: the same window.
+    first->close();
+    EXPECT_TRUE(presenter->releasePending());
+    presenter->show();
+    EXPECT_FALSE(presenter->releasePending());
+    EXPECT_EQ(presenter->window(), first.data());
+
+    first->setGeometry(QRect(40, 30, 640, 500));
+    first->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, 5000));
+    EXPECT_EQ(presenter->window(), nullptr);
+    EXPECT_EQ(settingsWindows(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return memoryReturns == 1; }, 5000));
+    EXPECT_EQ(presenter->general(), general);
+    EXPECT_EQ(settings.stringValue(WindowFrameAutosave::key(QStringLiteral("OrblySettings"))),
+              QStringLiteral("40 30 640 500"));
+
+    presenter->show();
+    ASSERT_NE(presenter->window(), nullptr);
+    EXPECT_TRUE(presenter->viewErrors().isEmpty()) << presenter->viewErrors().toStdString();
+    EXPECT_EQ(presenter->general(), general);
+    EXPECT_EQ(presenter->activities(), activities);
+    EXPECT_EQ(presenter->selection(), SettingsPane::activities);
+    EXPECT_TRUE(find(*presenter, "page_activities")->property("visible").toBool());
+    EXPECT_EQ(find(*presenter, "activitiesSettings")->property("model").value<QObject*>(), activities);
+    EXPECT_EQ(presenter->window()->geometry(), QRect(40, 30, 640, 500));
+    EXPECT_EQ(settingsWindows(), 1);
 }
 
 TEST_F(SettingsWindowTest, ARelaunchRestoresTheFrameTheUserLeft) {

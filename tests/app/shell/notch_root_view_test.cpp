@@ -13,7 +13,9 @@
 #include <QFile>
 #include <QQmlComponent>
 #include <QQmlListReference>
+#include <QPointer>
 #include <QQmlPropertyMap>
+#include <QTest>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -184,6 +186,58 @@ TEST_F(NotchRootViewQml, TheOpenPanelViewGetsThePanelModels) {
     QQuickItem* probe = item("probe");
     ASSERT_NE(probe, nullptr);
     EXPECT_EQ(probe->property("seen").toString(), QStringLiteral("timersModel"));
+}
+
+// A closed panel keeps its view for half a minute, so a quick re-open shows the same one,
+// and releases it after; the next opening makes it again.
+TEST_F(NotchRootViewQml, AClosedPanelReleasesItsViewAfterAWhile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile view(dir.filePath(QStringLiteral("Probe.qml")));
+    ASSERT_TRUE(view.open(QIODevice::WriteOnly));
+    view.write("import QtQuick\nItem { objectName: \"probe\" }\n");
+    view.close();
+    ASSERT_TRUE(fixture.load(QUrl(QStringLiteral("qrc:/Orbly/App/shell/qml/NotchRootView.qml")),
+                             {{QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(&model)},
+                              {QStringLiteral("overlay"), QVariant::fromValue<QObject*>(&overlay)},
+                              {QStringLiteral("expandedView"), QUrl::fromLocalFile(view.fileName())},
+                              {QStringLiteral("earPeekView"), QUrl()},
+                              {QStringLiteral("peekView"), QUrl()},
+                              {QStringLiteral("messageView"), QUrl()},
+                              {QStringLiteral("earsView"), QUrl()}}))
+        << fixture.errors().toStdString();
+    QQuickItem* slot = item("expandedContent");
+    ASSERT_NE(slot, nullptr);
+    auto* release = slot->findChild<QObject*>(QStringLiteral("viewRelease"));
+    ASSERT_NE(release, nullptr);
+    EXPECT_EQ(item("probe"), nullptr);
+    const auto openOrClose = [&](D presentation) {
+        model.setPresentation(presentation);
+        const bool open = presentation == D::expanded;
+        return QTest::qWaitFor([&] { return slot->isVisible() == open; }, 5000);
+    };
+
+    ASSERT_TRUE(openOrClose(D::expanded));
+    QPointer<QQuickItem> first = item("probe");
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(openOrClose(D::collapsed));
+    EXPECT_NE(first, nullptr);
+    EXPECT_TRUE(release->property("running").toBool());
+    EXPECT_EQ(release->property("interval").toInt(), 30000);
+
+    // Back before the release: the same view, and the release is off.
+    ASSERT_TRUE(openOrClose(D::expanded));
+    EXPECT_EQ(item("probe"), first.data());
+    EXPECT_FALSE(release->property("running").toBool());
+
+    ASSERT_TRUE(openOrClose(D::collapsed));
+    ASSERT_TRUE(release->property("running").toBool());
+    slot->setProperty("keepFor", 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, 5000));
+    EXPECT_EQ(item("probe"), nullptr);
+
+    ASSERT_TRUE(openOrClose(D::expanded));
+    EXPECT_NE(item("probe"), nullptr);
 }
 
 TEST_F(NotchRootViewQml, APulseRisesAndFades) {
