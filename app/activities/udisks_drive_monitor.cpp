@@ -5,6 +5,7 @@
 #include "kit/activities/drive_filter.h"
 #include "kit/activities/udisks_volume_traits.h"
 #include "kit/foundation/serial_queue.h"
+#include "kit/foundation/user_name.h"
 #include "platform/proc/open_file_holders.h"
 
 #include <QByteArrayList>
@@ -18,7 +19,6 @@
 #include <QPointer>
 
 #include <limits>
-#include <pwd.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 #include <vector>
@@ -209,15 +209,6 @@ bool ejectDrive(const QDBusConnection& bus, const QByteArray& mountPoint) {
     return true;
 }
 
-QString currentUserName() {
-    passwd entry{};
-    passwd* found = nullptr;
-    std::vector<char> buffer(16384);
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name) {
-        return QString::fromLocal8Bit(found->pw_name);
-    }
-    return qEnvironmentVariable("USER");
-}
 
 }  // namespace
 

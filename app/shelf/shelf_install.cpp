@@ -4,28 +4,10 @@
 #include "app/shell/feature_context.h"
 #include "kit/activities/drive_filter.h"
 #include "kit/foundation/app_paths.h"
+#include "kit/foundation/user_name.h"
 #include "platform/platform.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
-#include <vector>
-
 namespace orbly::shelf {
-
-namespace {
-
-QString currentUserName() {
-    passwd entry{};
-    passwd* found = nullptr;
-    std::vector<char> buffer(16384);
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name) {
-        return QString::fromLocal8Bit(found->pw_name);
-    }
-    return qEnvironmentVariable("USER");
-}
-
-}  // namespace
 
 void install(FeatureContext& context) {
     context.services[ServiceSlot::shelf] = [&context](NotchServices& services) {

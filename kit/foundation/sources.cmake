@@ -19,6 +19,7 @@ list(APPEND ORBLY_KIT_CORE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/serial_queue.cpp)
 list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/main_thread.cpp)
 list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/log_categories.cpp)
 list(APPEND ORBLY_KIT_CORE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/path_environment_system.cpp)
+list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/user_name.cpp)
 list(APPEND ORBLY_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/icu_format.cpp)
 
 # Date skeletons and the other formats Qt 6.4 lacks come from ICU (icu_format). The kit
