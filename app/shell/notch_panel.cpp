@@ -30,6 +30,7 @@ NotchPanel::NotchPanel(const QRect& contentRect, platform::PanelWindowSystem& sy
 NotchPanel::~NotchPanel() = default;
 
 void NotchPanel::viewReleased() {
+    qCDebug(lcNotch) << "closed view released";
     if (!returnFreedMemory) {
         return;
     }

@@ -86,19 +86,20 @@ app_threads() {
 }
 
 # Idle, named $1: the app spends no CPU time and wakes not once over 10 s. On a busy
-# machine what earlier steps left to do runs late, so it first has to settle within 60 s:
+# machine what earlier steps left to do runs late, so it first has to settle within 150 s:
 # Qt's pooled worker threads, which the views use while drawing something new, have ended
-# (each wakes once to do so, 30 s after its last task), and 6 s pass without a wakeup
-# (longer than the 5 s after which an idle serial queue's thread wakes once to end).
+# (each wakes once to do so, 30 s after its last task), and $IDLE_QUIET s (6 unless set)
+# pass without a wakeup (longer than the 5 s after which an idle serial queue's thread
+# wakes once to end).
 idle_check() {
     quiet() {
         local before
         grep -qx 'Thread (pooled)' /proc/"$ORBLY_PID"/task/*/comm 2>/dev/null && return 1
         before=$(wakeups "$ORBLY_PID")
-        sleep 6
+        sleep "${IDLE_QUIET:-6}"
         [ "$(wakeups "$ORBLY_PID")" = "$before" ]
     }
-    wait_until quiet 60 || fail "$1: the app never went quiet: $(wakeups "$ORBLY_PID") wakeups so far"
+    wait_until quiet 150 || fail "$1: the app never went quiet: $(wakeups "$ORBLY_PID") wakeups so far"
     local ticks_before wakeups_before ticks woken threads_before
     threads_before=$(app_threads)
     ticks_before=$(cpu_ticks "$ORBLY_PID") wakeups_before=$(wakeups "$ORBLY_PID")

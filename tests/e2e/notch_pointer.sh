@@ -114,6 +114,7 @@ n=$(log_lines)
 xdotool mousemove "$nx" "$ny"
 wait_for_log "presentation expanded" 30 "$n" || fail "hovering did not open the notch"
 n=$(log_lines)
+collapsed_at=$n
 sleep_signal true
 wait_for_log "asleep" 30 "$n" || { cat "$E2E_DIR/orbly.log"; fail "PrepareForSleep(true) was not seen"; }
 wait_for_log "presentation collapsed" 30 "$n" || fail "sleep did not collapse the notch"
@@ -125,9 +126,12 @@ wait_until "[ \$(tail -n +$((n + 1)) '$E2E_DIR/orbly.log' | grep -c 'panel place
     || fail "wake did not rebuild the panel twice"
 echo "sleep and wake: collapsed, rebuilt twice"
 
-# Idle: collapsed, the pointer still, nothing pending.
+# Idle: collapsed, the pointer still, nothing pending. The closed panel's view goes a
+# while after the panel closed, and the services catch up on the wake for a while, each a
+# one-off with gaps of up to half a minute between them: idle starts after them all.
 xdotool mousemove 10 700
-idle_check "the collapsed notch"
+wait_for_log "closed view released" 90 "$collapsed_at" || fail "the closed panel kept its view"
+IDLE_QUIET=30 idle_check "the collapsed notch"
 
 stop_orbly || fail "the app did not quit cleanly"
 echo "PASS"
