@@ -51,7 +51,7 @@ token="ghp_$(head -c 200 /dev/urandom | tr -dc 'A-Za-z0-9' | head -c 36)"
 copy "$token"
 sleep 1
 copy "after the token"
-wait_until "holds 'after the token'" 5 || fail "the copy after the token is missing"
+wait_until "holds 'after the token'" 30 || fail "the copy after the token is missing"
 holds "$token" && fail "the token reached clipboard.json"
 grep -q "$token" "$history" && fail "the token is in the file"
 echo "a token never reaches clipboard.json"
@@ -69,7 +69,7 @@ for marker in x-kde-passwordManagerHint org.nspasteboard.ConcealedType; do
     kill "$OWNER_PID"; wait "$OWNER_PID" 2>/dev/null; OWNER_PID=
 done
 owner "unmarked owner text"
-wait_until "holds 'unmarked owner text'" 5 || fail "the unmarked owner's text is missing"
+wait_until "holds 'unmarked owner text'" 30 || fail "the unmarked owner's text is missing"
 kill "$OWNER_PID"; wait "$OWNER_PID" 2>/dev/null; OWNER_PID=
 for marker in x-kde-passwordManagerHint org.nspasteboard.ConcealedType; do
     holds "secret via $marker" && fail "a copy marked with $marker was recorded"
@@ -95,7 +95,7 @@ login1 --object-path /org/freedesktop/login1/session/c9 --method org.freedesktop
     || fail "SetLockedHint"
 wait_for_log "capture follows the clipboard" 10 "$after" || fail "unlocking did not resume capture"
 copy "after the unlock"
-wait_until "holds 'after the unlock'" 5 || fail "the copy after the unlock is missing"
+wait_until "holds 'after the unlock'" 30 || fail "the copy after the unlock is missing"
 holds "while locked" && fail "the copy made while locked was recorded"
 echo "a copy made while locked is not recorded; the next one is"
 

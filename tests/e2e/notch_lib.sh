@@ -99,7 +99,8 @@ idle_check() {
         sleep "${IDLE_QUIET:-6}"
         [ "$(wakeups "$ORBLY_PID")" = "$before" ]
     }
-    wait_until quiet 150 || fail "$1: the app never went quiet: $(wakeups "$ORBLY_PID") wakeups so far"
+    wait_until quiet 150 || fail "$1: the app never went quiet: $(wakeups "$ORBLY_PID") wakeups so far
+threads: $(echo $(app_threads))"
     local ticks_before wakeups_before ticks woken threads_before
     threads_before=$(app_threads)
     ticks_before=$(cpu_ticks "$ORBLY_PID") wakeups_before=$(wakeups "$ORBLY_PID")
