@@ -39,7 +39,7 @@ ExternalEngineBackend::ExternalEngineBackend(Configuration configuration, Option
       lastUsed_(clock_->uptime()) {}
 
 ExternalEngineBackend::~ExternalEngineBackend() {
-    unloadConnection(nullptr);
+    unload();
     idleTimer_.cancel();
     // A waiting endAudio still gets its one call.
     if (finishedContinuation_) {
@@ -124,16 +124,21 @@ void ExternalEngineBackend::append(const platform::AudioBuffer& buffer) {
 }
 
 void ExternalEngineBackend::endAudio(std::function<void()> completion) {
-    send(Protocol::Outgoing::of(Protocol::Outgoing::Kind::finish));
+    // The wait is registered before "finish" goes out: an answer (an error, the engine
+    // ending) can come before this thread runs on, and must find the wait there.
+    bool waiting = false;
     {
         std::lock_guard lock(mutex_);
         if (!isFinished_) {
             finishedContinuation_ = std::move(completion);
-            return;
+            waiting = true;
         }
     }
-    finishRun();
-    onMainThread(std::move(completion));
+    send(Protocol::Outgoing::of(Protocol::Outgoing::Kind::finish));
+    if (!waiting) {
+        finishRun();
+        onMainThread(std::move(completion));
+    }
 }
 
 void ExternalEngineBackend::cancel() {
@@ -147,7 +152,16 @@ void ExternalEngineBackend::cancel() {
     scheduleIdleTimer();
 }
 
-void ExternalEngineBackend::unload() { unloadConnection(nullptr); }
+void ExternalEngineBackend::unload() {
+    std::shared_ptr<ExternalEngineConnection> connection;
+    {
+        std::lock_guard lock(mutex_);
+        connection = std::exchange(connection_, nullptr);
+    }
+    if (connection) {
+        connection->stop();
+    }
+}
 
 bool ExternalEngineBackend::isLoaded() const {
     std::lock_guard lock(mutex_);
@@ -294,11 +308,14 @@ void ExternalEngineBackend::handleLines(const ExternalEngineConnection* connecti
 
 void ExternalEngineBackend::handleClosed(const ExternalEngineConnection* connection) {
     std::optional<RecognitionSink> report;
+    std::shared_ptr<ExternalEngineConnection> closed;
     {
         std::lock_guard lock(mutex_);
         if (connection_.get() != connection) {
             return;  // already unloaded or replaced: its end is not news
         }
+        // Taken out here, so the reader's end and a failed write never both report it.
+        closed = std::exchange(connection_, nullptr);
         if (!isFinished_ && !finishedContinuation_) {
             report = sink_;
         }
@@ -307,7 +324,7 @@ void ExternalEngineBackend::handleClosed(const ExternalEngineConnection* connect
         report->failure(DictationError::engine(QStringLiteral("external.closed")));
     }
     resumeFinished();
-    unloadConnection(connection);
+    closed->stop();
 }
 
 void ExternalEngineBackend::resumeFinished() {
@@ -331,20 +348,6 @@ void ExternalEngineBackend::finishRun() {
         lastUsed_ = clock_->uptime();
     }
     scheduleIdleTimer();
-}
-
-void ExternalEngineBackend::unloadConnection(const ExternalEngineConnection* only) {
-    std::shared_ptr<ExternalEngineConnection> connection;
-    {
-        std::lock_guard lock(mutex_);
-        if (only != nullptr && connection_.get() != only) {
-            return;
-        }
-        connection = std::exchange(connection_, nullptr);
-    }
-    if (connection) {
-        connection->stop();
-    }
 }
 
 void ExternalEngineBackend::scheduleIdleTimer() {

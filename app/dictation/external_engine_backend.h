@@ -82,7 +82,6 @@ private:
     std::optional<RecognitionSink> currentSink();
     void resumeFinished();
     void finishRun();
-    void unloadConnection(const ExternalEngineConnection* only);
     void scheduleIdleTimer();
     void cancelIdleTimer();
     void idleTimerFired();

@@ -342,8 +342,8 @@ TEST(ExternalEngineConnection, AWriteToAnEndedProgramFailsQuietly) {
     const Configuration configuration = engine.process({QStringLiteral("--exit-on=hello")});
     auto connection = ExternalEngineConnection::launch(configuration.transport.path, configuration.transport.arguments);
     ASSERT_TRUE(connection);
-    std::atomic<bool> closed = false;
-    (*connection)->startReading({[](QByteArrayView) {}, [&] { closed = true; }});
+    const pid_t pid = (*connection)->processId();
+    (*connection)->startReading({[](QByteArrayView) {}, [] {}});
 
     bool firstWritten = false;
     bool laterWritten = true;
@@ -351,7 +351,8 @@ TEST(ExternalEngineConnection, AWriteToAnEndedProgramFailsQuietly) {
     std::thread writer([&] {
         ExternalEngineConnection::blockBrokenPipeSignal();
         firstWritten = (*connection)->write("{\"type\":\"hello\"}\n");
-        while (!closed.load()) {
+        // Reaped: every descriptor of the program is closed by then.
+        while (processState(pid) != '\0') {
             std::this_thread::yield();
         }
         laterWritten = (*connection)->write("{\"type\":\"finish\"}\n");
