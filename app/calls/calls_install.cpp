@@ -2,6 +2,8 @@
 
 #include "app/calls/calendar_service.h"
 #include "app/calls/calendar_view_model.h"
+// Call notes.
+#include "app/calls/call_notes_install.h"
 #include "app/shell/feature_context.h"
 #include "app/shell/notch_services.h"
 #include "platform/platform.h"
@@ -26,6 +28,8 @@ void install(FeatureContext& context) {
         }
         return std::make_unique<CalendarViewModel>(*calendar, settings);
     };
+    // Call notes: the jar's feature, its commands and its hot key.
+    installCallNotes(context);
 }
 
 }  // namespace orbly::calls
