@@ -22,6 +22,7 @@ Column {
     }
 
     CardHeader {
+        objectName: "colorCardHeader"
         width: root.width
         symbol: "eyedropper"
         title: root.model.headerTitle

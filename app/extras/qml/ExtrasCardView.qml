@@ -10,7 +10,7 @@ Item {
     // The showing's card model; null while hidden.
     property QtObject card: null
     property bool reduceMotion: Corvana.reduceMotion
-    readonly property bool environmentContrast: Corvana.increasedContrast
+    property bool environmentContrast: Corvana.increasedContrast
     readonly property real fittingWidth: frame.implicitWidth
     readonly property real fittingHeight: frame.implicitHeight
     readonly property Item surface: fill

@@ -121,8 +121,21 @@ struct OverlayFixture {
 
     NotchPanel* panel() const { return overlay->panel(); }
     bool panelShown() const { return panel() && panel()->isVisible(); }
-    QQuickItem* item(const char* name) const {
-        return overlay->view() ? overlay->view()->findChild<QQuickItem*>(QString::fromLatin1(name)) : nullptr;
+    // By the visual tree: a repeater's items are not the view's QObject children.
+    QQuickItem* item(const char* name) const { return find(overlay->view(), QString::fromLatin1(name)); }
+    static QQuickItem* find(QQuickItem* under, const QString& name) {
+        if (!under) {
+            return nullptr;
+        }
+        if (under->objectName() == name) {
+            return under;
+        }
+        for (QQuickItem* child : under->childItems()) {
+            if (QQuickItem* found = find(child, name)) {
+                return found;
+            }
+        }
+        return nullptr;
     }
 
     MemorySettingsStore settings;
