@@ -150,9 +150,11 @@ QMimeData* mimeForSnapshot(const ClipboardSnapshot& snapshot) {
 }
 
 bool isProtocolTarget(QStringView format) {
-    static constexpr QStringView kTargets[] = {u"TARGETS",          u"MULTIPLE", u"TIMESTAMP", u"SAVE_TARGETS",
-                                               u"DELETE",           u"INSERT_SELECTION", u"INSERT_PROPERTY",
-                                               u"_QT_SELECTION",    u"CLIPBOARD_MANAGER"};
+    // Qt also lists its own alias of any image the owner offers, read as a second copy.
+    static constexpr QStringView kTargets[] = {u"TARGETS",         u"MULTIPLE",         u"TIMESTAMP",
+                                               u"SAVE_TARGETS",    u"DELETE",           u"INSERT_SELECTION",
+                                               u"INSERT_PROPERTY", u"_QT_SELECTION",    u"CLIPBOARD_MANAGER",
+                                               u"application/x-qt-image"};
     return std::find(std::begin(kTargets), std::end(kTargets), format) != std::end(kTargets);
 }
 

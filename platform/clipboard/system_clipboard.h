@@ -112,7 +112,8 @@ QMimeData* mimeForImage(QStringView type, const QByteArray& bytes);
 QMimeData* mimeForFiles(const QStringList& paths);
 // A snapshot's formats plus the transient marker.
 QMimeData* mimeForSnapshot(const ClipboardSnapshot& snapshot);
-// Whether a format is the selection protocol's own (TARGETS, TIMESTAMP …), not content.
+// Whether a format is the selection protocol's own (TARGETS, TIMESTAMP …) or Qt's alias of
+// an image, not the owner's content.
 bool isProtocolTarget(QStringView format);
 // The formats of a source and their bytes, in order, protocol targets left out; nothing
 // past the limit.
