@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/extras/extras_card.h"
+#include "app/extras/extras_card_model.h"
 #include "kit/foundation/main_thread.h"
 #include "kit/notch/rect.h"
 
@@ -17,7 +18,6 @@ class QQuickItem;
 namespace orbly {
 
 class CaptureShield;
-class ExtrasCardModel;
 class NotchPanel;
 class NotchViewModel;
 namespace platform {
