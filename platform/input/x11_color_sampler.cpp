@@ -139,7 +139,8 @@ bool X11ColorSampler::grab() {
         xcb_flush(c);
         return false;
     }
-    if (QGuiApplication::instance() && !loupe_) {
+    // The loupe is a window: only with a GUI application.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && !loupe_) {
         loupe_ = std::make_unique<X11Loupe>();
     }
     XcbPointer<xcb_query_pointer_reply_t> where(
