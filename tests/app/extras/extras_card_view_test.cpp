@@ -1,4 +1,5 @@
 #include "tests/app/extras/extras_fixture.h"
+#include "tests/support/qml_test_helper.h"
 
 #include <QQuickItem>
 
@@ -118,6 +119,36 @@ TEST_F(ExtrasCardViewTest, TheCloseButtonClosesTheCard) {
     show(colorCard());
     QMetaObject::invokeMethod(item("colorCardHeader"), "close");
     EXPECT_FALSE(overlay->card());
+}
+
+TEST(ExtrasCardHeader, ALongTitleIsCutToOneLineAndTheCloseButtonKeepsTheTrailingEdge) {
+    test::QmlFixture fixture;
+    registerAppQmlTypes();
+    corvana::prepareEngine(fixture.engine());
+    ExtrasCardModel tones(colorCard(), {});
+    for (const QString& trailing : {QString(), u"12 s"_qs}) {
+        ASSERT_TRUE(fixture.load(QUrl(u"qrc:/Orbly/App/extras/qml/CardHeader.qml"_qs),
+                                 {{u"tones"_qs, QVariant::fromValue<QObject*>(&tones)},
+                                  {u"symbol"_qs, u"eyedropper"_qs},
+                                  {u"title"_qs, u"Copied "_qs + QString(120, u'W')},
+                                  {u"trailing"_qs, trailing},
+                                  {u"width"_qs, 300}}))
+            << fixture.errors().toStdString();
+        fixture.settle();
+        QQuickItem* title = fixture.findItem(u"cardHeaderTitle"_qs);
+        QQuickItem* close = fixture.findItem(u"cardHeaderClose"_qs);
+        QQuickItem* note = fixture.findItem(u"cardHeaderTrailing"_qs);
+        ASSERT_TRUE(title && close && note);
+        EXPECT_EQ(close->x() + close->width(), 300);
+        EXPECT_EQ(close->width(), 18);
+        EXPECT_TRUE(title->property("truncated").toBool());
+        EXPECT_EQ(title->property("lineCount").toInt(), 1);
+        const double end = note->isVisible() ? note->x() : close->x();
+        EXPECT_LE(title->x() + title->width(), end - 8 + 0.5) << trailing.toStdString();
+        if (note->isVisible()) {
+            EXPECT_LE(note->x() + note->width(), close->x());
+        }
+    }
 }
 
 }  // namespace
