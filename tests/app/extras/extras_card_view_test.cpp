@@ -2,6 +2,7 @@
 #include "tests/support/qml_test_helper.h"
 
 #include <QQuickItem>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,24 @@ TEST_F(ExtrasCardViewTest, TonesFollowTheDesktopFlagAndTheBorderTheViewsContrast
     settle();
     EXPECT_NEAR(border(), 0.45, 0.01);
     EXPECT_NEAR(color("cardHeaderTitle").alphaF(), 0.56, 0.01);
+}
+
+TEST_F(ExtrasCardViewTest, ThePointerOverTheCardHoldsItsClosing) {
+    show(colorCard());
+    QQuickItem* content = item("extrasCardContent");
+    ASSERT_TRUE(content);
+    const QPoint inside = content->mapToScene(QPointF(content->width() / 2, content->height() / 2)).toPoint();
+    QTest::mouseMove(panel(), inside);
+    settle();
+    EXPECT_TRUE(overlay->hovering());
+    clock.advance(30);
+    EXPECT_EQ(overlay->cardName(), u"color");
+    // The frame's padding is outside the hover region.
+    QTest::mouseMove(panel(), QPoint(4, 4));
+    settle();
+    EXPECT_FALSE(overlay->hovering());
+    clock.advance(6);
+    EXPECT_FALSE(overlay->card());
 }
 
 TEST_F(ExtrasCardViewTest, TheCloseButtonClosesTheCard) {
