@@ -130,6 +130,9 @@ Platform::Platform(Services services) : services_(std::move(services)) {
     if (!services_.accessibility) {
         services_.accessibility = std::make_unique<FakeAccessibilityClient>();
     }
+    if (!services_.colorSampler) {
+        services_.colorSampler = std::make_unique<FakeColorSampler>();
+    }
 }
 
 Platform::~Platform() = default;
@@ -171,6 +174,7 @@ std::unique_ptr<Platform> Platform::createLinux() {
     services.idleInhibitor = std::make_unique<DBusIdleInhibitor>();
     services.calendars = std::make_shared<EdsCalendarStore>();
     services.accessibility = std::make_unique<AtspiAccessibilityClient>();
+    services.colorSampler = std::make_unique<X11ColorSampler>();
     return std::make_unique<Platform>(std::move(services));
 }
 

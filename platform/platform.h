@@ -13,6 +13,7 @@
 #include "platform/panel/panel_window_system.h"
 #include "platform/panel/tray_host.h"
 #include "platform/peer/peer_verifier.h"
+#include "platform/input/color_sampler.h"
 #include "platform/input/drag_pasteboard.h"
 #include "platform/input/global_hot_keys.h"
 #include "platform/input/key_event_tap.h"
@@ -106,6 +107,8 @@ public:
         // Other apps' elements (AtspiAccessibilityClient / FakeAccessibilityClient); read
         // off the main thread only.
         std::unique_ptr<AccessibilityClient> accessibility;
+        // The screen colour sampler (X11ColorSampler / FakeColorSampler).
+        std::unique_ptr<ColorSampler> colorSampler;
     };
 
     // A service left empty gets its fake.
@@ -154,6 +157,7 @@ public:
     IdleInhibitor& idleInhibitor() const { return *services_.idleInhibitor; }
     const std::shared_ptr<CalendarStore>& calendars() const { return services_.calendars; }
     AccessibilityClient& accessibility() const { return *services_.accessibility; }
+    ColorSampler& colorSampler() const { return *services_.colorSampler; }
 
 private:
     Services services_;
