@@ -26,4 +26,7 @@ list(APPEND ORBLY_APP_QML_FILES productivity/qml/StopwatchPanel.qml)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/scratchpad_store.cpp)
 # Reminders: the service on the platform's task lists, the quick field and the rows.
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/reminder_service.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/reminder_views.cpp)
+list(APPEND ORBLY_APP_QML_FILES productivity/qml/QuickReminderField.qml)
+list(APPEND ORBLY_APP_QML_FILES productivity/qml/ReminderRows.qml)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/productivity_install.cpp)
