@@ -173,9 +173,11 @@ void AppReminderService::add(const ParsedReminder& reminder) {
         return;
     }
     setAccess(ReminderAccess::granted);
-    platform::NewTask task{reminder.title, std::nullopt};
+    platform::NewTask task{reminder.title, std::nullopt, std::nullopt};
     if (reminder.due) {
+        // Due then, with one alarm at that moment.
         task.due = dateTimeOf(*reminder.due);
+        task.alarm = task.due;
     }
     QPointer<QObject> context(this);
     environment_.run([store = environment_.store, task, context, service = this] {

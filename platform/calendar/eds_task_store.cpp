@@ -354,11 +354,13 @@ std::expected<QString, TaskStoreError> EdsTaskStore::add(const NewTask& task) {
             g_object_unref(utc);
         }
         i_cal_component_take_property(component, due);
+    }
+    if (task.alarm) {
         ICalComponent* alarm = i_cal_component_new_valarm();
         i_cal_component_take_property(alarm, i_cal_property_new_action(I_CAL_ACTION_DISPLAY));
         i_cal_component_take_property(alarm, i_cal_property_new_description(title.constData()));
         ICalTrigger* trigger = i_cal_trigger_new_from_int(0);
-        ICalTime* at = utcTime(*task.due);
+        ICalTime* at = utcTime(*task.alarm);
         i_cal_trigger_set_time(trigger, at);
         g_object_unref(at);
         i_cal_component_take_property(alarm, i_cal_property_new_trigger(trigger));

@@ -26,11 +26,12 @@ struct TaskItem {
     bool operator==(const TaskItem&) const = default;
 };
 
-// A task to add to the default list: with a due time it gets that DUE in the local zone
-// and one display alarm at the same moment.
+// A task to add to the default list: a due time becomes its DUE in the local zone, an
+// alarm moment its one display alarm.
 struct NewTask {
     QString title;
     std::optional<QDateTime> due;
+    std::optional<QDateTime> alarm;
     bool operator==(const NewTask&) const = default;
 };
 

@@ -234,8 +234,10 @@ TEST(ReminderService, AddsToTheDefaultList) {
         if (c.due) {
             ASSERT_TRUE(added.due.has_value());
             EXPECT_EQ(added.due->toSecsSinceEpoch(), berlinTime(2026, 3, 10, 10, 30).toSecsSinceEpoch() + 15);
+            EXPECT_EQ(added.alarm, added.due);
         } else {
             EXPECT_FALSE(added.due.has_value());
+            EXPECT_FALSE(added.alarm.has_value());
         }
         EXPECT_EQ(service->status(), c.status);
         EXPECT_EQ(f.store->fetchCount(), c.refreshes ? 1 : 0);
