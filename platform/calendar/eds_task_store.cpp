@@ -42,8 +42,8 @@ ICalTimezone* localZone() {
     return i_cal_timezone_get_builtin_timezone(id.constData());
 }
 
-// A task's DUE: a date stays a date; a UTC time converts; a time with a TZID converts from
-// that zone (the list's own or libical's built-in one); a floating time is local.
+// A task's DUE: a date stays a date; a time with a TZID converts from that zone (the list's
+// own or libical's built-in one); a UTC time converts; a floating time is local.
 struct Due {
     QDateTime time;
     bool isDate = false;
@@ -65,30 +65,29 @@ std::optional<Due> dueOf(ICalComponent* component, ECalClient* client) {
     if (time && !i_cal_time_is_null_time(time) && i_cal_time_is_valid_time(time)) {
         const QTimeZone local = QTimeZone::systemTimeZone();
         const QDate day(i_cal_time_get_year(time), i_cal_time_get_month(time), i_cal_time_get_day(time));
+        ICalTimezone* zone = nullptr;
+        if (!tzid.isEmpty() && !i_cal_time_is_date(time)) {
+            const QByteArray id = tzid.toUtf8();
+            GError* error = nullptr;
+            if (!e_cal_client_get_timezone_sync(client, id.constData(), &zone, nullptr, &error)) {
+                g_clear_error(&error);
+                zone = i_cal_timezone_get_builtin_timezone_from_tzid(id.constData());
+                if (!zone) {
+                    zone = i_cal_timezone_get_builtin_timezone(id.constData());
+                }
+            }
+        }
+        // The TZID decides: a time read back with one can come marked as UTC.
         if (i_cal_time_is_date(time)) {
             due = Due{QDateTime(day, QTime(0, 0), local), true};
+        } else if (zone) {
+            const time_t seconds = i_cal_time_as_timet_with_zone(time, zone);
+            due = Due{QDateTime::fromSecsSinceEpoch(static_cast<qint64>(seconds), local), false};
         } else if (i_cal_time_is_utc(time)) {
             due = Due{QDateTime::fromSecsSinceEpoch(static_cast<qint64>(i_cal_time_as_timet(time)), local), false};
         } else {
-            ICalTimezone* zone = nullptr;
-            if (!tzid.isEmpty()) {
-                const QByteArray id = tzid.toUtf8();
-                GError* error = nullptr;
-                if (!e_cal_client_get_timezone_sync(client, id.constData(), &zone, nullptr, &error)) {
-                    g_clear_error(&error);
-                    zone = i_cal_timezone_get_builtin_timezone_from_tzid(id.constData());
-                    if (!zone) {
-                        zone = i_cal_timezone_get_builtin_timezone(id.constData());
-                    }
-                }
-            }
-            if (zone) {
-                const time_t seconds = i_cal_time_as_timet_with_zone(time, zone);
-                due = Due{QDateTime::fromSecsSinceEpoch(static_cast<qint64>(seconds), local), false};
-            } else {
-                const QTime clock(i_cal_time_get_hour(time), i_cal_time_get_minute(time), i_cal_time_get_second(time));
-                due = Due{QDateTime(day, clock, local), false};
-            }
+            const QTime clock(i_cal_time_get_hour(time), i_cal_time_get_minute(time), i_cal_time_get_second(time));
+            due = Due{QDateTime(day, clock, local), false};
         }
     }
     if (time) {
