@@ -300,6 +300,9 @@ TEST(RemindersOnEvolutionDataServer, AddsListsAndCompletesTasksFromTheFieldAndTh
     EXPECT_FALSE(milk->completed);
     ASSERT_NE(named(stored, QStringLiteral("Call Sam")), nullptr);
     EXPECT_TRUE(named(stored, QStringLiteral("Call Sam"))->completed);
+    // Another program's task reaches the service through the list's view.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.service->upcoming().size() == 1; }, kWaitMs));
+    EXPECT_EQ(f.service->upcoming().front().title, QStringLiteral("Buy milk"));
 }
 
 TEST(RemindersOnEvolutionDataServer, IsDeniedWhereNothingOfItCanStart) {
