@@ -104,7 +104,7 @@ TEST(ReminderService, OnlyTheNewestFetchIsApplied) {
         service->refresh();
         f.store->setTasks({task(QStringLiteral("l/3"), QStringLiteral("Third"), berlinTime(2026, 3, 10, 13))});
         service->refresh();
-        // Runs the older (Third's store gives both the same tasks, so swap the store between).
+        // Each fetch reads the store as it is when it runs: the older one finds "Stale".
         if (newerLast) {
             f.store->setTasks({task(QStringLiteral("l/2"), QStringLiteral("Stale"), berlinTime(2026, 3, 10, 12))});
             f.queue.run(0);
