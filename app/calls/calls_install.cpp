@@ -17,7 +17,12 @@ void install(FeatureContext& context) {
             platform.calendars(), std::shared_ptr<const Clock>(&context.clock, [](const Clock*) {}), {}};
         calendar.clockChanges = &platform.clockChanges();
         calendar.systemEvents = &platform.systemEvents();
-        services.calendar = std::make_unique<AppCalendarService>(std::move(calendar));
+        auto service = std::make_unique<AppCalendarService>(std::move(calendar));
+        // Reminders: the calendar owns the one reminder service and refreshes it first.
+        if (context.makeReminders) {
+            service->setReminders(context.makeReminders());
+        }
+        services.calendar = std::move(service);
     };
     SettingsStore& settings = context.platform.settings();
     context.panelModels[QStringLiteral("calendar")] = [&settings](NotchServices& services,

@@ -2,7 +2,6 @@
 # model and its views.
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/calendar_fetch_queue.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/calendar_item_conversion.cpp)
-list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/calendar_reminders.h)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/calendar_service.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/calendar_view_model.cpp)
 list(APPEND ORBLY_APP_QML_FILES calls/qml/CalendarView.qml)
