@@ -1,9 +1,11 @@
 #include "app/dictation/capturing_dictation_engine.h"
 
+#include "app/dictation/dictation_audio_devices.h"
 #include "app/dictation/dictation_ducking_controller.h"
 #include "kit/dictation/dictation_engine_kind.h"
 #include "kit/foundation/log_categories.h"
 #include "kit/foundation/settings_store.h"
+#include "platform/audio/pulse_dictation_audio_capture.h"
 
 #include <QCoreApplication>
 
@@ -79,6 +81,20 @@ QString describeDictationError(const DictationError& error) {
         return QStringLiteral("cancelled");
     }
     return QStringLiteral("unknown");
+}
+
+CapturingDictationEngine::CaptureMaker CapturingDictationEngine::microphoneCaptures(platform::AudioObjects& objects) {
+    return [&objects](bool allowBluetooth) -> std::unique_ptr<platform::DictationAudioCapture> {
+        platform::PulseDictationAudioCapture::SourceChooser choose;
+        if (!allowBluetooth) {
+            choose = [&objects]() -> std::optional<QString> {
+                const DictationAudioDevices devices(objects);
+                const auto input = devices.preferredNonBluetoothInput();
+                return input ? devices.deviceUID(*input) : std::nullopt;
+            };
+        }
+        return std::make_unique<platform::PulseDictationAudioCapture>(std::move(choose));
+    };
 }
 
 CapturingDictationEngine::CapturingDictationEngine(std::shared_ptr<RecognitionBackend> backend,

@@ -7,6 +7,7 @@
 #include "kit/dictation/dictation_engine.h"
 #include "kit/foundation/clock.h"
 #include "kit/foundation/main_thread.h"
+#include "platform/audio/audio_objects.h"
 #include "platform/audio/dictation_audio_capture.h"
 
 #include <memory>
@@ -39,6 +40,10 @@ public:
         std::shared_ptr<const Clock> clock = SystemClock::shared();
         MainThreadScheduler scheduler = mainThreadTimerScheduler();
     };
+
+    // The app's captures: a record stream on the sound server, off a Bluetooth default input
+    // onto a built-in one unless Bluetooth microphones are allowed.
+    static CaptureMaker microphoneCaptures(platform::AudioObjects& objects);
 
     // How long `finish` waits for the recogniser's last result.
     static constexpr double finishTimeout = 4.0;
