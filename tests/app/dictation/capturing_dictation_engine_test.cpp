@@ -98,7 +98,7 @@ TEST_F(CapturingDictationEngineTest, StopRightAfterBeginWaitsForTheStartAndDrain
 
     started();
     EXPECT_EQ(backend->ends, 1);
-    EXPECT_EQ(backend->appendedBuffers().size(), 20u) << "held audio reaches the recogniser before its end";
+    EXPECT_EQ(backend->appendedAtEnd, 20u) << "held audio reaches the recogniser before its end";
     backend->completeEnd();
     settle();
 

@@ -129,6 +129,7 @@ public:
     }
     void endAudio(std::function<void()> completion) override {
         ++ends;
+        appendedAtEnd = appendedBuffers().size();
         endCompletion = std::move(completion);
         if (autoEnd) {
             QMetaObject::invokeMethod(QCoreApplication::instance(), [this] { completeEnd(); }, Qt::QueuedConnection);
@@ -159,6 +160,7 @@ public:
     int starts = 0;
     int ends = 0;
     int cancels = 0;
+    std::size_t appendedAtEnd = 0;  // buffers the recogniser had when its end was asked for
     std::vector<DictationRequest> requests;
     RecognitionSink sink;
     std::function<void(StartResult)> startCompletion;
