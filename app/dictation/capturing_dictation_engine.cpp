@@ -104,19 +104,19 @@ CapturingDictationEngine::CapturingDictationEngine(std::shared_ptr<RecognitionBa
 CapturingDictationEngine::~CapturingDictationEngine() {
     // Nothing of a run outlives the engine: no more audio, the volume back, the stream ended.
     if (run_ && isRunning_) {
+        const std::shared_ptr<Run> run = run_;
         backend_->cancel();
-        endRun(run_, DictationEvent::failed(DictationError::of(DictationError::Kind::cancelled)));
+        endRun(run, DictationEvent::failed(DictationError::of(DictationError::Kind::cancelled)));
+        completeFinishes(*run);
     }
 }
 
 QString CapturingDictationEngine::id() const { return backend_->id(); }
 
-void CapturingDictationEngine::later(std::function<void()> task) {
-    postToMainThread(QCoreApplication::instance(), [weak = std::weak_ptr<char>(alive_), task = std::move(task)] {
-        if (weak.lock()) {
-            task();
-        }
-    });
+void CapturingDictationEngine::completeFinishes(Run& run) {
+    for (auto& waiter : std::exchange(run.finishWaiters, {})) {
+        postToMainThread(QCoreApplication::instance(), std::move(waiter));
+    }
 }
 
 void CapturingDictationEngine::availability(const DictationLocale& locale,
@@ -223,7 +223,7 @@ void CapturingDictationEngine::restoreIfDucked(const Run& run) {
 void CapturingDictationEngine::finish(std::function<void()> completion) {
     if (!run_ || !isRunning_) {
         if (completion) {
-            later(std::move(completion));
+            postToMainThread(QCoreApplication::instance(), std::move(completion));
         }
         return;
     }
@@ -236,11 +236,7 @@ void CapturingDictationEngine::finish(std::function<void()> completion) {
     }
     run->finishing = true;
     // Called once the run has ended or turned out to be stale.
-    auto done = [this, run] {
-        for (auto& waiter : std::exchange(run->finishWaiters, {})) {
-            later(std::move(waiter));
-        }
-    };
+    auto done = [run] { completeFinishes(*run); };
     const double startedAt = environment_.clock->uptime();
     if (run->capture) {
         run->capture->stop();

@@ -80,8 +80,8 @@ private:
     void conclude(const std::shared_ptr<Run>& run, double startedAt, std::function<void()> completion);
     void withTimeout(double seconds, std::function<void(std::function<void()>)> operation,
                      std::function<void()> then);
-    // Runs on the main thread later, while this engine exists.
-    void later(std::function<void()> task);
+    // The callers' completions are theirs: they are called even when the engine has gone.
+    static void completeFinishes(Run& run);
 
     std::shared_ptr<RecognitionBackend> backend_;
     Environment environment_;

@@ -19,8 +19,6 @@ protected:
         engine.reset();
         settle();
     }
-    // Starts the recogniser of the current run as asked for no format.
-    void started() { backend->completeStart(std::optional<platform::AudioFormat>{}); }
 };
 
 TEST_F(CapturingDictationEngineTest, OnlyARefusedMicrophoneStopsTheStart) {
@@ -348,6 +346,33 @@ TEST_F(CapturingDictationEngineTest, LowersOtherAudioWhileListeningAndPutsItBack
         EXPECT_FALSE(ducking.outputDucked()) << run;
         EXPECT_FALSE(settings.hasStoredValue(DictationEngineDefaultsKey::duckingMarker)) << run;
     }
+}
+
+}  // namespace
+}  // namespace orbly
+
+namespace orbly {
+namespace {
+
+TEST(CapturingDictationEngineLifetime, AnEngineThatGoesMidRunEndsItAndAnswersTheWaitingStop) {
+    testing::EngineFixture fixture;
+    fixture.backend->autoEnd = false;
+    testing::EventLog log;
+    auto stream = fixture.begin(log);
+    fixture.backend->completeStart(std::optional<platform::AudioFormat>{});
+    bool finished = false;
+    fixture.engine->finish([&finished] { finished = true; });
+    testing::settle();
+    fixture.engine.reset();
+    testing::settle();
+
+    EXPECT_TRUE(finished);
+    EXPECT_FALSE(fixture.captures.back()->running);
+    EXPECT_EQ(log.kinds(), (std::vector<DictationEvent::Kind>{DictationEvent::Kind::failed}));
+    EXPECT_EQ(log.events.back().error, DictationError::of(DictationError::Kind::cancelled));
+    // The recogniser's late end finds nobody.
+    fixture.backend->completeEnd();
+    testing::settle();
 }
 
 }  // namespace

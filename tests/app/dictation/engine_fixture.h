@@ -116,6 +116,9 @@ struct EngineFixture {
                                 purpose, std::move(input), {});
     }
 
+    // Starts the recogniser of the current run, asking for no format.
+    void started() { backend->completeStart(std::optional<platform::AudioFormat>{}); }
+
     // Begins a run whose events go to `log`; fails the test when begin fails.
     DictationEventStream begin(EventLog& log, const DictationRequest& request = EngineFixture::request()) {
         auto stream = engine->begin(request);
