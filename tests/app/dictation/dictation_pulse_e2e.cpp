@@ -219,7 +219,11 @@ TEST_F(DictationPulseTest, AVolumeLeftLoweredByAKilledAppComesBackAtTheNextSetUp
     run(QStringLiteral("pactl"), {QStringLiteral("set-sink-volume"), QStringLiteral("speakers"), QStringLiteral("25%"),
                                   QStringLiteral("50%")});
     auto listening = child("listen");
-    ASSERT_TRUE(waitFor([&listening] { return listening->readAllStandardOutput().contains("ducked"); }))
+    QByteArray said;
+    ASSERT_TRUE(waitFor([&listening, &said] {
+        said += listening->readAllStandardOutput();
+        return said.contains("ducked");
+    }))
         << listening->readAllStandardError().toStdString();
     const std::vector<int> ducked = sinkVolume();
     ASSERT_EQ(ducked.size(), 2u);
