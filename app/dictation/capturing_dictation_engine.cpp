@@ -47,6 +47,8 @@ struct CapturingDictationEngine::Run {
 
 namespace {
 
+using StartResult = std::expected<std::optional<platform::AudioFormat>, RecognitionStartError>;
+
 DictationRequest requestFor(const DictationLocale& locale) {
     return DictationRequest(locale, DictationContext::unknown(), std::nullopt, DictationPurpose::dictation,
                             DictationAudioInput::microphone(), {});
@@ -164,8 +166,9 @@ std::expected<DictationEventStream, DictationError> CapturingDictationEngine::be
                 }
             });
         };
-        auto started = capture->start(
-            [router](const platform::AudioBuffer& buffer, platform::AudioCaptureTime time) { router->ingest(buffer, time); });
+        auto started = capture->start([router](const platform::AudioBuffer& buffer, platform::AudioCaptureTime time) {
+            router->ingest(buffer, time);
+        });
         if (!started) {
             // No stream was handed out: it ends without a terminal event.
             return std::unexpected(started.error());
@@ -195,7 +198,7 @@ std::expected<DictationEventStream, DictationError> CapturingDictationEngine::be
         });
     };
     backend_->start(request, std::move(sink),
-                    [this, weak, run](std::expected<std::optional<platform::AudioFormat>, RecognitionStartError> result) {
+                    [this, weak, run](StartResult result) {
                         if (!weak.lock()) {
                             return;
                         }

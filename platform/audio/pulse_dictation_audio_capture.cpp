@@ -125,7 +125,8 @@ struct PulseDictationAudioCapture::Private : std::enable_shared_from_this<Privat
             pa_context_get_state(context) != PA_CONTEXT_READY) {
             return false;
         }
-        const auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SERVER);
+        const auto mask =
+            static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SERVER);
         if (pa_operation* op = pa_context_subscribe(context, mask, nullptr, nullptr)) {
             pa_operation_unref(op);
         }
@@ -215,7 +216,8 @@ struct PulseDictationAudioCapture::Private : std::enable_shared_from_this<Privat
             return false;
         }
         pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, info.spec.rate, info.spec.channels};
-        pa_channel_map* map = pa_channel_map_valid(&info.map) && info.map.channels == spec.channels ? &info.map : nullptr;
+        const bool mapFits = pa_channel_map_valid(&info.map) && info.map.channels == spec.channels;
+        pa_channel_map* map = mapFits ? &info.map : nullptr;
         pa_stream* made = pa_stream_new(context, "Dictation", &spec, map);
         if (!made) {
             return false;
@@ -317,7 +319,8 @@ struct PulseDictationAudioCapture::Private : std::enable_shared_from_this<Privat
         }
         const auto facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
         const auto kind = type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
-        if (facility == PA_SUBSCRIPTION_EVENT_SOURCE && kind == PA_SUBSCRIPTION_EVENT_REMOVE && index == d->sourceIndex) {
+        if (facility == PA_SUBSCRIPTION_EVENT_SOURCE && kind == PA_SUBSCRIPTION_EVENT_REMOVE &&
+            index == d->sourceIndex) {
             d->changed();
             return;
         }
@@ -368,9 +371,10 @@ struct PulseDictationAudioCapture::Private : std::enable_shared_from_this<Privat
             buffer.frames = static_cast<std::int64_t>(frames);
             buffer.planes.assign(static_cast<std::size_t>(channels), std::vector<float>(frames));
             const auto* samples = static_cast<const float*>(data);
+            const auto width = static_cast<std::size_t>(channels);
             for (std::size_t frame = 0; frame < frames; ++frame) {
-                for (int c = 0; c < channels; ++c) {
-                    buffer.planes[static_cast<std::size_t>(c)][frame] = samples[frame * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)];
+                for (std::size_t c = 0; c < width; ++c) {
+                    buffer.planes[c][frame] = samples[frame * width + c];
                 }
             }
             pa_stream_drop(s);

@@ -26,7 +26,8 @@ protected:
     std::optional<DictationEventStream> stream;
     std::shared_ptr<AudioRouter> router;
     testing::EventLog log;
-    std::shared_ptr<testing::ScriptedRecognitionBackend> backend = std::make_shared<testing::ScriptedRecognitionBackend>();
+    std::shared_ptr<testing::ScriptedRecognitionBackend> backend =
+        std::make_shared<testing::ScriptedRecognitionBackend>();
 };
 
 TEST_F(AudioRouterTest, TheFirstNonEmptyBufferAnnouncesTheRunAndAnEmptyOneNothing) {

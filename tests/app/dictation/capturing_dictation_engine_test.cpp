@@ -123,7 +123,8 @@ TEST_F(CapturingDictationEngineTest, AFailedStartEndsTheRunOnceAndALaterStopAdds
     EXPECT_TRUE(finished);
     ASSERT_EQ(log.terminalCount(), 1);
     EXPECT_EQ(log.events.back(), DictationEvent::failed(DictationError::engine(QStringLiteral("pulse#3"))));
-    EXPECT_TRUE(logs.lines.contains(QStringLiteral("run failed: engine(pulse#3)"))) << logs.lines.join('\n').toStdString();
+    EXPECT_TRUE(logs.lines.contains(QStringLiteral("run failed: engine(pulse#3)")))
+        << logs.lines.join('\n').toStdString();
 }
 
 TEST_F(CapturingDictationEngineTest, StopWhileTheStartFailsEndsWithTheStartsError) {

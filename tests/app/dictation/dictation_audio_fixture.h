@@ -101,7 +101,8 @@ public:
             completion(DictationAvailability::of(DictationAvailability::Kind::available));
         }, Qt::QueuedConnection);
     }
-    void prepare(const DictationRequest&, std::function<void(std::expected<void, DictationError>)> completion) override {
+    void prepare(const DictationRequest&,
+                 std::function<void(std::expected<void, DictationError>)> completion) override {
         QMetaObject::invokeMethod(QCoreApplication::instance(), [completion] { completion({}); },
                                   Qt::QueuedConnection);
     }

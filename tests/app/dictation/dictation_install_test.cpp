@@ -21,8 +21,8 @@ TEST(DictationInstallTest, TheLaunchPutsBackAVolumeACrashLeftLowered) {
     objects.addDevice({20, QStringLiteral("speakers"), AudioTransport::builtIn, false, true, 0.0889f});
     objects.set(kAudioSystemObject, {AudioSelector::defaultOutput}, std::uint32_t{20});
     ManualClock clock(10, 1.7e9);
-    platform->settings().setValue(DictationEngineDefaultsKey::duckingMarker,
-                                  DictationDuckingMarker{QStringLiteral("speakers"), 0.5f, 0.0889f, 1.7e9 - 60}.encode());
+    const DictationDuckingMarker leftover{QStringLiteral("speakers"), 0.5f, 0.0889f, 1.7e9 - 60};
+    platform->settings().setValue(DictationEngineDefaultsKey::duckingMarker, leftover.encode());
 
     FeatureContext context(*platform, clock);
     dictation::install(context);

@@ -98,8 +98,9 @@ struct Dictation {
     explicit Dictation(const QString& settingsFile)
         : settings(settingsFile.toStdString()) {
         EXPECT_TRUE(waitFor([this] { return objects.isConnected(); }));
-        CapturingDictationEngine::Environment environment{settings, CapturingDictationEngine::microphoneCaptures(objects),
-                                                          [] { return MicrophoneAuthorization::authorized; }};
+        CapturingDictationEngine::Environment environment{
+            settings, CapturingDictationEngine::microphoneCaptures(objects),
+            [] { return MicrophoneAuthorization::authorized; }};
         environment.ducking = &ducking;
         engine = std::make_unique<CapturingDictationEngine>(backend, std::move(environment));
     }
@@ -124,7 +125,8 @@ protected:
         }
         QString failure;
         server = testing::PrivatePulseServer::start(
-            {QStringLiteral("module-null-sink sink_name=speakers"), QStringLiteral("module-null-source source_name=mic")},
+            {QStringLiteral("module-null-sink sink_name=speakers"),
+             QStringLiteral("module-null-source source_name=mic")},
             &failure);
         ASSERT_TRUE(server) << failure.toStdString();
         qputenv("PULSE_RUNTIME_PATH", server->runtimePath().toUtf8());

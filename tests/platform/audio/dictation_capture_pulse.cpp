@@ -77,7 +77,8 @@ protected:
         ASSERT_TRUE(server) << failure.toStdString();
         qputenv("PULSE_RUNTIME_PATH", server->runtimePath().toUtf8());
         micModule = pactl({QStringLiteral("load-module"), QStringLiteral("module-null-source"),
-                           QStringLiteral("source_name=mic"), QStringLiteral("rate=48000"), QStringLiteral("channels=2")});
+                           QStringLiteral("source_name=mic"), QStringLiteral("rate=48000"),
+                           QStringLiteral("channels=2")});
         narrowModule = pactl({QStringLiteral("load-module"), QStringLiteral("module-null-source"),
                               QStringLiteral("source_name=narrow"), QStringLiteral("rate=8000"),
                               QStringLiteral("channels=1")});
