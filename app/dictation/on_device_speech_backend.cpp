@@ -22,11 +22,11 @@ static_assert(std::endian::native == std::endian::little);
 
 // The decoder is fed a tenth of a second at a time, so an utterance ends close to where
 // the voice detector left speech.
-constexpr qsizetype blockSamples = 1600;
-constexpr std::int64_t partialSamples =
+constexpr qsizetype sphinxBlockSamples = 1600;
+constexpr std::int64_t sphinxPartialSamples =
     static_cast<std::int64_t>(OnDeviceSpeechBackend::partialInterval * OnDeviceSpeechBackend::sampleRate);
 
-DictationError unavailable() { return DictationError::engine(QStringLiteral("sfspeech.unavailable")); }
+DictationError sphinxUnavailable() { return DictationError::engine(QStringLiteral("sfspeech.unavailable")); }
 
 }  // namespace
 
@@ -106,7 +106,7 @@ void OnDeviceSpeechBackend::start(
     }
     const std::optional<QString> folder = platform::pocketSphinxEnglishModel(dataFolders_);
     if (!folder) {
-        complete(std::unexpected(unavailable()));
+        complete(std::unexpected(sphinxUnavailable()));
         return;
     }
 
@@ -139,7 +139,7 @@ void OnDeviceSpeechBackend::start(
         }
         if (!ensureDecoder(folder)) {
             stopRun(run, std::nullopt);
-            complete(std::unexpected(unavailable()));
+            complete(std::unexpected(sphinxUnavailable()));
             return;
         }
         closeUtterance();
@@ -215,11 +215,11 @@ void OnDeviceSpeechBackend::decode(Generation run, const QByteArray& bytes) {
     }
     const std::span<const std::int16_t> samples(reinterpret_cast<const std::int16_t*>(bytes.constData()),
                                                 static_cast<std::size_t>(bytes.size() / 2));
-    for (std::size_t offset = 0; offset < samples.size(); offset += blockSamples) {
+    for (std::size_t offset = 0; offset < samples.size(); offset += sphinxBlockSamples) {
         if (generation_.load() != run) {
             return;
         }
-        const auto block = samples.subspan(offset, std::min<std::size_t>(blockSamples, samples.size() - offset));
+        const auto block = samples.subspan(offset, std::min<std::size_t>(sphinxBlockSamples, samples.size() - offset));
         const int code = decoder_->process(block);
         if (code < 0) {
             fail(run, code);
@@ -236,7 +236,7 @@ void OnDeviceSpeechBackend::decode(Generation run, const QByteArray& bytes) {
             continue;
         }
         heardSpeech_ = heardSpeech_ || speech;
-        if (heardSpeech_ && samplesSincePartial_ >= partialSamples) {
+        if (heardSpeech_ && samplesSincePartial_ >= sphinxPartialSamples) {
             samplesSincePartial_ = 0;
             const QString text = PocketSphinxText::partialText(decoder_->hypothesis(), decoder_->fillers());
             if (!text.isEmpty()) {
