@@ -4,6 +4,7 @@
 #include "platform/audio/fake_audio_objects.h"
 #include "platform/audio/pulse_audio_objects.h"
 #include "platform/calendar/eds_calendar_store.h"
+#include "platform/calendar/eds_task_store.h"
 #include "platform/camera/device_node_camera_access.h"
 #include "platform/camera/fake_camera_access.h"
 #include "platform/camera/fake_camera_session.h"
@@ -127,8 +128,14 @@ Platform::Platform(Services services) : services_(std::move(services)) {
     if (!services_.calendars) {
         services_.calendars = std::make_shared<FakeCalendarStore>();
     }
+    if (!services_.tasks) {
+        services_.tasks = std::make_shared<FakeTaskStore>();
+    }
     if (!services_.accessibility) {
         services_.accessibility = std::make_unique<FakeAccessibilityClient>();
+    }
+    if (!services_.colorSampler) {
+        services_.colorSampler = std::make_unique<FakeColorSampler>();
     }
 }
 
@@ -170,7 +177,9 @@ std::unique_ptr<Platform> Platform::createLinux() {
     services.sounds = std::make_unique<CanberraEventSounds>();
     services.idleInhibitor = std::make_unique<DBusIdleInhibitor>();
     services.calendars = std::make_shared<EdsCalendarStore>();
+    services.tasks = std::make_shared<EdsTaskStore>();
     services.accessibility = std::make_unique<AtspiAccessibilityClient>();
+    services.colorSampler = std::make_unique<X11ColorSampler>();
     return std::make_unique<Platform>(std::move(services));
 }
 

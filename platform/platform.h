@@ -4,6 +4,7 @@
 #include "platform/accessibility/accessibility_client.h"
 #include "platform/audio/audio_objects.h"
 #include "platform/calendar/calendar_store.h"
+#include "platform/calendar/task_store.h"
 #include "platform/camera/camera_access.h"
 #include "platform/camera/camera_session.h"
 #include "platform/camera/capture_devices.h"
@@ -13,6 +14,7 @@
 #include "platform/panel/panel_window_system.h"
 #include "platform/panel/tray_host.h"
 #include "platform/peer/peer_verifier.h"
+#include "platform/input/color_sampler.h"
 #include "platform/input/drag_pasteboard.h"
 #include "platform/input/global_hot_keys.h"
 #include "platform/input/key_event_tap.h"
@@ -103,9 +105,13 @@ public:
         // The user's calendars (EdsCalendarStore / FakeCalendarStore). Shared: the calendar
         // fetch queue's tasks keep it while they run.
         std::shared_ptr<CalendarStore> calendars;
+        // The user's task lists (EdsTaskStore / FakeTaskStore). Shared, as the calendars.
+        std::shared_ptr<TaskStore> tasks;
         // Other apps' elements (AtspiAccessibilityClient / FakeAccessibilityClient); read
         // off the main thread only.
         std::unique_ptr<AccessibilityClient> accessibility;
+        // The screen colour sampler (X11ColorSampler / FakeColorSampler).
+        std::unique_ptr<ColorSampler> colorSampler;
     };
 
     // A service left empty gets its fake.
@@ -153,7 +159,9 @@ public:
     EventSounds& sounds() const { return *services_.sounds; }
     IdleInhibitor& idleInhibitor() const { return *services_.idleInhibitor; }
     const std::shared_ptr<CalendarStore>& calendars() const { return services_.calendars; }
+    const std::shared_ptr<TaskStore>& tasks() const { return services_.tasks; }
     AccessibilityClient& accessibility() const { return *services_.accessibility; }
+    ColorSampler& colorSampler() const { return *services_.colorSampler; }
 
 private:
     Services services_;

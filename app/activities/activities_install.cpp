@@ -9,6 +9,7 @@
 #include "app/activities/device_privacy_monitor.h"
 #include "app/activities/inotify_downloads_monitor.h"
 #include "app/activities/keyboard_caps_lock_monitor.h"
+#include "app/activities/reminder_activity_feed.h"
 #include "app/activities/running_app_name.h"
 #include "app/activities/system_activity_gate.h"
 #include "app/activities/udisks_drive_monitor.h"
@@ -33,7 +34,14 @@ void install(FeatureContext& context) {
         return std::make_unique<ActivitiesSettingsModel>(context.platform.settings(), std::move(activities));
     };
     context.qmlTypes.push_back(registerActivityQmlTypes);
-    context.services[ServiceSlot::center] = [&context](NotchServices& services) {
+    // The calendar service's reminder service, once the controller holds the services (the
+    // centre is made before the calendar, and the feed looks the service up when it starts).
+    auto reminders = std::make_shared<QPointer<ReminderService>>();
+    context.controllerMade.push_back([reminders](NotchController& notch) {
+        CalendarService* calendar = notch.services().calendar.get();
+        *reminders = calendar ? calendar->reminders() : nullptr;
+    });
+    context.services[ServiceSlot::center] = [&context, reminders](NotchServices& services) {
         platform::Platform& platform = context.platform;
         AppLiveActivityCenter::Options center;
         // The clock outlives the services (the platform's or the process's).
@@ -59,6 +67,13 @@ void install(FeatureContext& context) {
         platform::CaptureDevices& cameras = platform.cameras();
         monitors.privacy = [&audio, &cameras] { return std::make_unique<DevicePrivacyMonitor>(audio, cameras); };
         monitors.micMute = [&audio] { return std::make_unique<AudioMicMuteController>(audio); };
+        monitors.reminderFeed = [&context, reminders] {
+            ReminderActivityFeed::Environment feed;
+            feed.service = [reminders] { return reminders->data(); };
+            feed.clock = std::shared_ptr<const Clock>(&context.clock, [](const Clock*) {});
+            feed.clockChanges = &context.platform.clockChanges();
+            return std::make_unique<ReminderActivityFeed>(std::move(feed));
+        };
         // Without a shield no overlay hangs under the notch.
         if (context.shield) {
             monitors.agents = context.agentsCompanion;

@@ -30,4 +30,6 @@ list(APPEND ORBLY_APP_QML_FILES activities/qml/MessagePeekView.qml)
 list(APPEND ORBLY_APP_QML_FILES activities/qml/ActivityGlyph.qml)
 list(APPEND ORBLY_APP_QML_FILES activities/qml/ActivityValue.qml)
 list(APPEND ORBLY_APP_QML_FILES activities/qml/PeekButton.qml)
+# The reminders due soon and falling due, from the calendar's reminder service.
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/reminder_activity_feed.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/activities_install.cpp)

@@ -74,7 +74,7 @@ void AppCalendarService::setAccess(CalendarAccess access) {
     Q_EMIT accessChanged();
 }
 
-void AppCalendarService::setReminders(std::unique_ptr<CalendarReminders> reminders) {
+void AppCalendarService::setReminders(std::unique_ptr<ReminderService> reminders) {
     reminders_ = std::move(reminders);
     Q_EMIT remindersChanged();
 }

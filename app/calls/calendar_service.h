@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/calls/calendar_reminders.h"
 #include "app/shell/notch_services.h"
 #include "kit/foundation/clock.h"
 #include "kit/foundation/main_thread.h"
@@ -74,8 +73,9 @@ public:
     void setAutoRefresh(bool wanted);
     bool autoRefreshActive() const { return autoRefresh_; }
 
-    CalendarReminders* reminders() const { return reminders_.get(); }
-    void setReminders(std::unique_ptr<CalendarReminders> reminders);
+    // The reminder service, refreshed first in each refresh.
+    ReminderService* reminders() const override { return reminders_.get(); }
+    void setReminders(std::unique_ptr<ReminderService> reminders);
 
     // The time and days the service works with, for its views.
     QDateTime now() const;
@@ -98,7 +98,7 @@ private:
     CalendarAccess access_ = CalendarAccess::denied;
     QList<AgendaEvent> events_;
     std::optional<QDateTime> lastRefresh_;
-    std::unique_ptr<CalendarReminders> reminders_;
+    std::unique_ptr<ReminderService> reminders_;
     std::uint64_t fetchGeneration_ = 0;
     bool autoRefresh_ = false;
     // Bumped to cancel a scheduled tick of each timer.

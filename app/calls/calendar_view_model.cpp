@@ -47,8 +47,8 @@ CalendarViewModel::CalendarViewModel(AppCalendarService& service, SettingsStore&
         rebuild();
     });
     auto followReminders = [this] {
-        if (CalendarReminders* reminders = service_.reminders()) {
-            connect(reminders, &CalendarReminders::dueTodayChanged, this, &CalendarViewModel::rebuild,
+        if (ReminderService* reminders = service_.reminders()) {
+            connect(reminders, &ReminderService::dueTodayChanged, this, &CalendarViewModel::rebuild,
                     Qt::UniqueConnection);
         }
         rebuild();
@@ -111,7 +111,7 @@ bool CalendarViewModel::showsQuickAdd() const { return service_.reminders() != n
 QString CalendarViewModel::emptyText() { return L10n::string("Nothing else on your calendar today or tomorrow."); }
 
 bool CalendarViewModel::hasReminders() const {
-    return service_.reminders() && service_.reminders()->hasDueToday();
+    return service_.reminders() && !service_.reminders()->dueToday().empty();
 }
 
 QString CalendarViewModel::remindersTitle() { return L10n::string("Reminders"); }

@@ -2,6 +2,8 @@
 
 #include "app/calls/calendar_service.h"
 #include "app/calls/calendar_view_model.h"
+// Call notes.
+#include "app/calls/call_notes_install.h"
 #include "app/shell/feature_context.h"
 #include "app/shell/notch_services.h"
 #include "platform/platform.h"
@@ -15,7 +17,12 @@ void install(FeatureContext& context) {
             platform.calendars(), std::shared_ptr<const Clock>(&context.clock, [](const Clock*) {}), {}};
         calendar.clockChanges = &platform.clockChanges();
         calendar.systemEvents = &platform.systemEvents();
-        services.calendar = std::make_unique<AppCalendarService>(std::move(calendar));
+        auto service = std::make_unique<AppCalendarService>(std::move(calendar));
+        // Reminders: the calendar owns the one reminder service and refreshes it first.
+        if (context.makeReminders) {
+            service->setReminders(context.makeReminders());
+        }
+        services.calendar = std::move(service);
     };
     SettingsStore& settings = context.platform.settings();
     context.panelModels[QStringLiteral("calendar")] = [&settings](NotchServices& services,
@@ -26,6 +33,8 @@ void install(FeatureContext& context) {
         }
         return std::make_unique<CalendarViewModel>(*calendar, settings);
     };
+    // Call notes: the jar's feature, its commands and its hot key.
+    installCallNotes(context);
 }
 
 }  // namespace orbly::calls

@@ -5,6 +5,7 @@
 #include "app/calls/calls_install.h"
 #include "app/clipboard/clipboard_install.h"
 #include "app/dictation/dictation_install.h"
+#include "app/extras/extras_install.h"
 #include "app/home/home_install.h"
 #include "app/mailcodes/mailcodes_install.h"
 #include "app/productivity/productivity_install.h"
@@ -27,7 +28,8 @@ namespace orbly {
 std::vector<OrblyRoot::Install> OrblyRoot::features() {
     return {
         shelf::install,     activities::install, home::install,      clipboard::install, productivity::install,
-        calls::install,     dictation::install,  agents::install,    mailcodes::install, settings::install,
+        calls::install,     dictation::install,  agents::install,    mailcodes::install, extras::install,
+        settings::install,
     };
 }
 

@@ -2,6 +2,8 @@
 
 #include "app/productivity/focus_alert_setup.h"
 #include "app/productivity/focus_settings_model.h"
+#include "app/productivity/reminder_service.h"
+#include "app/productivity/reminder_views.h"
 #include "app/productivity/scratchpad_store.h"
 #include "app/productivity/timer_service.h"
 #include "app/productivity/timers_setup.h"
@@ -46,6 +48,36 @@ void install(FeatureContext& context) {
         // The note windows close and forget their frames here once they exist.
         notes.closeWindow = [](const Uuid&) {};
         services.scratchpad = std::make_unique<AppScratchpadStore>(std::move(notes));
+    };
+    // The calendar service makes and owns the reminder service.
+    context.makeReminders = [&context]() -> std::unique_ptr<ReminderService> {
+        AppReminderService::Environment reminders{context.platform.tasks(),
+                                                  std::shared_ptr<const Clock>(&context.clock, [](const Clock*) {}),
+                                                  {}};
+        reminders.beep = context.beep;
+        return std::make_unique<AppReminderService>(std::move(reminders));
+    };
+    // The calendar tab's quick reminder field and reminder rows.
+    const auto viewTime = [&context] {
+        ReminderViewTime time = ReminderViewTime::system();
+        time.now = [&context] { return secondsSinceReferenceDate(context.clock.now()); };
+        return time;
+    };
+    context.panelModels[QStringLiteral("reminderField")] = [viewTime](NotchServices& services,
+                                                                      NotchViewModel&) -> std::unique_ptr<QObject> {
+        ReminderService* reminders = services.calendar ? services.calendar->reminders() : nullptr;
+        if (!reminders) {
+            return nullptr;
+        }
+        return std::make_unique<QuickReminderFieldModel>(*reminders, viewTime());
+    };
+    context.panelModels[QStringLiteral("reminderRows")] = [viewTime](NotchServices& services,
+                                                                     NotchViewModel&) -> std::unique_ptr<QObject> {
+        ReminderService* reminders = services.calendar ? services.calendar->reminders() : nullptr;
+        if (!reminders) {
+            return nullptr;
+        }
+        return std::make_unique<ReminderRowsModel>(*reminders, viewTime());
     };
     SettingsStore& settings = context.platform.settings();
     context.panelModels[QStringLiteral("focus")] = [&settings](NotchServices& services, NotchViewModel&) {

@@ -28,8 +28,9 @@ namespace {
 // After launch, when the notch's first show and the services' first reads are done.
 constexpr int kSettingsPrepareDelayMs = 1500;
 
-ShortcutsActions::Options shortcutsOptions() {
+ShortcutsActions::Options shortcutsOptions(const platform::Platform& platform) {
     ShortcutsActions::Options options;
+    options.tasks = platform.tasks();
     if (const auto folder = appFolder()) {
         options.shelfOutputFolder = QString::fromStdString((*folder / "Shelf Output").string());
     }
@@ -63,7 +64,7 @@ AppDelegate::AppDelegate(platform::Platform& platform, Options options, QObject*
       actions_(options_.beep, options_.clock, &platform.keyTap()),
       hotKeys_(platform.hotKeys()),
       modifierKeyTap_(&platform.keyTap()),
-      shortcuts_(actions_, shortcutsOptions()),
+      shortcuts_(actions_, shortcutsOptions(platform)),
       shortcutsService_(shortcuts_) {
     if (!options_.makeServices) {
         options_.makeServices = [] { return NotchServices(); };

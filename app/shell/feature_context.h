@@ -22,6 +22,7 @@ class NotchController;
 class NotchViewModel;
 class NowPlayingService;
 class PermissionCenter;
+class ReminderService;
 struct NotchServices;
 namespace platform {
 class Platform;
@@ -70,6 +71,8 @@ struct FeatureContext {
     // The models of the panel's views by name (`panelModels.<name>`), and the home tab's card.
     std::map<QString, PanelModelMaker> panelModels;
     CardMaker nowPlayingCard;
+    // The app's one reminder service, made by the calendar service that owns it; unset: none.
+    std::function<std::unique_ptr<ReminderService>()> makeReminders;
     // The models of the settings window's sections an area owns, by name ("activities",
     // "nowPlaying", "agents", "focus"), made when the window is built. A name no area fills
     // leaves its section without a model.

@@ -6,17 +6,55 @@
 
 namespace orbly {
 
-const std::vector<FeatureType>& FeatureHub::featureTypes() {
-    // The features plug in here as their areas land.
-    static const std::vector<FeatureType> types;
+namespace {
+
+std::vector<FeatureType>& registeredTypes() {
+    static std::vector<FeatureType> types;
     return types;
+}
+
+qsizetype rank(const QString& name) {
+    const qsizetype index = FeatureHub::hubOrder().indexOf(name);
+    return index < 0 ? FeatureHub::hubOrder().size() : index;
+}
+
+}  // namespace
+
+const QStringList& FeatureHub::hubOrder() {
+    static const QStringList order{QStringLiteral("dictation"), QStringLiteral("callNotes"),
+                                   QStringLiteral("callTranscripts"), QStringLiteral("extras")};
+    return order;
+}
+
+const std::vector<FeatureType>& FeatureHub::featureTypes() {
+    // The areas add theirs from their install.
+    return registeredTypes();
+}
+
+void FeatureHub::addFeatureType(FeatureType type) {
+    std::vector<FeatureType>& types = registeredTypes();
+    std::erase_if(types, [&type](const FeatureType& other) { return other.name == type.name; });
+    const qsizetype place = rank(type.name);
+    const auto at = std::find_if(types.begin(), types.end(),
+                                 [place](const FeatureType& other) { return rank(other.name) > place; });
+    types.insert(at, std::move(type));
+}
+
+void FeatureHub::setFeatureTypes(std::vector<FeatureType> types) {
+    registeredTypes().clear();
+    for (FeatureType& type : types) {
+        addFeatureType(std::move(type));
+    }
 }
 
 std::vector<std::unique_ptr<NotchFeature>> FeatureHub::makeFeatures() {
     std::vector<std::unique_ptr<NotchFeature>> features;
     for (const FeatureType& type : featureTypes()) {
         if (type.make) {
-            features.push_back(type.make());
+            // A type whose app has gone makes nothing.
+            if (std::unique_ptr<NotchFeature> feature = type.make()) {
+                features.push_back(std::move(feature));
+            }
         }
     }
     return features;

@@ -10,6 +10,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <functional>
@@ -73,9 +74,16 @@ struct FeatureType {
 // them in their fixed order. Main thread only.
 class FeatureHub {
 public:
+    // The names of the four feature types, in hub order.
+    static const QStringList& hubOrder();
     // The app's feature types, in hub order (dictation, call notes, call transcripts,
     // extras as their areas add them).
     static const std::vector<FeatureType>& featureTypes();
+    // An area's install adds its type: in its place by `hubOrder` (an unknown name goes
+    // last), replacing a type of the same name.
+    static void addFeatureType(FeatureType type);
+    // The list as the given types in hub order (tests put back what they found).
+    static void setFeatureTypes(std::vector<FeatureType> types);
     // One feature of every type, in that order.
     static std::vector<std::unique_ptr<NotchFeature>> makeFeatures();
     // The defaults of every type merged in order; the earlier type keeps a shared key.

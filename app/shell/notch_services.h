@@ -18,6 +18,8 @@
 #include "kit/notch/keep_awake.h"
 #include "kit/notch/notch_geometry.h"
 #include "kit/notch/rect.h"
+#include "kit/reminders/quick_reminder_parser.h"
+#include "kit/reminders/reminder_item.h"
 #include "kit/shelf/drag_payload.h"
 #include "kit/timers/pomodoro_cycle.h"
 #include "kit/timers/timer_board.h"
@@ -152,6 +154,39 @@ Q_SIGNALS:
     void tintChanged();
 };
 
+// What the user allowed of their reminders. Here the store is the desktop's task lists:
+// `granted` while it answers, `denied` when it does not; nothing asks, so
+// `notDetermined` never comes.
+enum class ReminderAccess { notDetermined, granted, denied };
+
+// The user's reminders: the incomplete ones due up to the end of tomorrow, quick adds,
+// completions and a short outcome message. The calendar service owns the app's one
+// service and refreshes it first in each of its refreshes; the feature that makes it
+// hands a maker over through `FeatureContext::makeReminders`. Main thread only.
+class ReminderService : public QObject {
+    Q_OBJECT
+public:
+    ~ReminderService() override = default;
+    virtual ReminderAccess access() const = 0;
+    // Open reminders due before tomorrow, overdue ones included, in the agenda's order.
+    virtual std::vector<ReminderItem> dueToday() const = 0;
+    // Every fetched reminder with a due time, earliest first (equal times in fetch order).
+    virtual std::vector<ReminderItem> upcoming() const = 0;
+    // The outcome message, for 2.5 s.
+    virtual std::optional<QString> status() const = 0;
+    virtual void refresh() = 0;
+    // Adds to the default list (beeps while access is denied).
+    virtual void add(const ParsedReminder& reminder) = 0;
+    // Marks it complete; it leaves both lists at once.
+    virtual void complete(const ReminderItem& item) = 0;
+
+Q_SIGNALS:
+    void accessChanged();
+    void dueTodayChanged();
+    void upcomingChanged();
+    void statusChanged();
+};
+
 class CalendarService : public QObject {
     Q_OBJECT
 public:
@@ -159,6 +194,8 @@ public:
     virtual void setPanelVisible(bool visible) = 0;
     virtual void stopRefreshTimer() = 0;
     virtual void refresh() = 0;
+    // The reminder service it owns; none until a feature supplies one.
+    virtual ReminderService* reminders() const { return nullptr; }
 
     // The live-activity centre: the events of today and tomorrow.
     virtual QList<AgendaEvent> events() const { return {}; }

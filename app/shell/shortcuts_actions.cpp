@@ -10,7 +10,13 @@
 #include "kit/notch/notch_command.h"
 #include "kit/notch/notch_message.h"
 #include "kit/shelf/shelf_output_naming.h"
+#include "kit/foundation/clock.h"
+#include "kit/foundation/main_thread.h"
+#include "kit/foundation/serial_queue.h"
+#include "platform/calendar/task_store.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
@@ -106,6 +112,10 @@ const QString ShortcutsActions::tabHidden = QStringLiteral("That tab is hidden. 
 const QString ShortcutsActions::messageNeedsTitle = QStringLiteral("The message needs a title.");
 const QString ShortcutsActions::reminderNeedsTitle = QStringLiteral("The reminder needs a title.");
 const QString ShortcutsActions::remindersUnavailable = QStringLiteral("This version of Orbly can't add reminders.");
+const QString ShortcutsActions::remindersStoreDown =
+    QStringLiteral("Reminders need Evolution Data Server, which isn't running.");
+const QString ShortcutsActions::noDefaultRemindersList = QStringLiteral("There's no default Reminders list.");
+const QString ShortcutsActions::reminderNotSaved = QStringLiteral("Couldn't add the reminder");
 const QString ShortcutsActions::dictationOff = QStringLiteral("The Dictation jar is turned off in Orbly Settings.");
 
 ShortcutsActions::ShortcutsActions(NotchActions& actions, Options options)
@@ -298,13 +308,60 @@ void ShortcutsActions::showNotchMessage(const QString& title, const std::optiona
     });
 }
 
-void ShortcutsActions::addReminder(const QString& title, std::optional<double>, Done done) {
-    if (text::trimmed(title).isEmpty()) {
+void ShortcutsActions::addReminder(const QString& title, std::optional<double> minutes, Done done) {
+    const QString trimmed = text::trimmed(title);
+    if (trimmed.isEmpty()) {
         done(refusal(reminderNeedsTitle));
         return;
     }
-    // No reminders store is reachable from this build.
-    done(refusal(remindersUnavailable));
+    if (!options_.tasks) {
+        done(refusal(remindersUnavailable));
+        return;
+    }
+    platform::NewTask task{trimmed, std::nullopt, std::nullopt};
+    if (minutes && std::isfinite(*minutes) && *minutes > 0) {
+        const double now = options_.now ? options_.now() : SystemClock::shared()->now();
+        const double at = now + std::min(*minutes, maximumReminderMinutes) * 60;
+        const QDateTime moment = QDateTime::fromMSecsSinceEpoch(std::llround(at * 1000));
+        // Due to the minute in the user's zone; the alarm at the very moment.
+        QDateTime due = moment.toLocalTime();
+        due.setTime(QTime(due.time().hour(), due.time().minute()));
+        task.due = due;
+        task.alarm = moment;
+    }
+    if (!options_.runTasks) {
+        static SerialQueue queue("app.corvana.orbly.shortcuts.reminders");
+        options_.runTasks = [](std::move_only_function<void()> work) { queue.async(std::move(work)); };
+    }
+    // The answer comes back on the main thread, unless these actions are gone by then.
+    std::weak_ptr<int> alive = alive_;
+    options_.runTasks([store = options_.tasks, task, alive, done = std::move(done)]() mutable {
+        std::expected<QString, platform::TaskStoreError> added = std::unexpected(platform::TaskStoreError::unavailable);
+        if (store->isAvailable()) {
+            added = store->add(task);
+        }
+        postToMainThread(QCoreApplication::instance(), [alive, added, done = std::move(done)] {
+            if (alive.expired()) {
+                return;
+            }
+            if (added) {
+                done({});
+                return;
+            }
+            switch (added.error()) {
+            case platform::TaskStoreError::unavailable:
+                done(refusal(remindersStoreDown));
+                return;
+            case platform::TaskStoreError::noDefaultList:
+                done(refusal(noDefaultRemindersList));
+                return;
+            case platform::TaskStoreError::notFound:
+            case platform::TaskStoreError::saveFailed:
+                break;
+            }
+            done(refusal(reminderNotSaved));
+        });
+    });
 }
 
 void ShortcutsActions::startDictation(Done done) {

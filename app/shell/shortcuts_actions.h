@@ -16,6 +16,9 @@
 namespace orbly {
 
 class NotchActions;
+namespace platform {
+class TaskStore;
+}
 
 // A tab as the scripted actions name it.
 enum class NotchTabOption { home, shelf, clipboard, calendar, timers, notes };
@@ -54,6 +57,12 @@ public:
         QString temporaryFolder;
         // Tests: runs once a copy is written and before it takes its name.
         std::function<void(const QString& folder)> beforePlacing;
+        // The user's task lists, where scripted reminders go; none: they are refused.
+        std::shared_ptr<platform::TaskStore> tasks;
+        // Runs the task store's calls off the main thread; a queue of its own when unset.
+        std::function<void(std::move_only_function<void()>)> runTasks;
+        // Wall time, seconds since 1970; the system clock when unset.
+        std::function<double()> now;
     };
 
     // The refusal sentences.
@@ -67,6 +76,12 @@ public:
     static const QString messageNeedsTitle;
     static const QString reminderNeedsTitle;
     static const QString remindersUnavailable;
+    // The task store does not run (nothing on the desktop to allow).
+    static const QString remindersStoreDown;
+    static const QString noDefaultRemindersList;
+    static const QString reminderNotSaved;
+    // Reminders are due at most a year of minutes ahead.
+    static constexpr double maximumReminderMinutes = 525600;
     static const QString dictationOff;
 
     ShortcutsActions(NotchActions& actions, Options options);
@@ -80,7 +95,9 @@ public:
     void openNotchTab(NotchTabOption tab, Done done);
     void showNotchMessage(const QString& title, const std::optional<QString>& subtitle,
                           const std::optional<QString>& symbol, double seconds, Done done);
-    // A non-finite, zero or negative number of minutes means no due date.
+    // A non-finite, zero or negative number of minutes means no due date; otherwise it is
+    // due then (to the minute) with one alarm at that very moment. Does not wait for the
+    // notch; answers once the store has.
     void addReminder(const QString& title, std::optional<double> minutes, Done done);
     void startDictation(Done done);
 

@@ -1,5 +1,6 @@
 # One file per line, so that parallel changes merge cleanly.
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/menu_bar_item.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/palette_extension_registry.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/unix_signal_watcher.cpp)
 list(APPEND ORBLY_APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/app_delegate.cpp

@@ -40,6 +40,9 @@ public:
     // refused: false.
     bool setValue(const QString& key, const QVariant& value);
     void remove(const QString& key);
+    // Writes what is stored through to its backing now, for a value that must survive a
+    // crash that follows at once. False when that failed.
+    virtual bool flush() = 0;
 
     // Getters with the coercions of the platform's defaults store.
     // bool: numbers are true when non-zero; texts "yes"/"true" (any case) are true,
@@ -94,6 +97,8 @@ public:
     QVariantMap storedValues() const { return values_; }
     // Replaces the stored values as an outside edit would, signalling changed keys.
     void replaceStoredValues(const QVariantMap& values);
+    // Nothing backs it: there is nothing to write.
+    bool flush() override { return true; }
 
 protected:
     std::optional<QVariant> readStored(const QString& key) const override;

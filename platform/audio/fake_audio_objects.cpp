@@ -30,6 +30,27 @@ void FakeAudioObjects::setProcesses(const std::vector<Process>& processes) {
     set(kAudioSystemObject, {processObjects}, processIDs_);
 }
 
+void FakeAudioObjects::addDevice(const Device& device) {
+    using namespace AudioSelector;
+    set(device.id, {uid}, device.uid);
+    set(device.id, {transport}, device.transport);
+    if (device.input) {
+        set(device.id, {streams, AudioScope::input, 0}, std::vector<std::uint32_t>{device.id});
+    }
+    if (device.output) {
+        set(device.id, {streams, AudioScope::output, 0}, std::vector<std::uint32_t>{device.id});
+    }
+    if (device.volume) {
+        set(device.id, {virtualMainVolume, AudioScope::output, 0}, *device.volume, true);
+    }
+    std::vector<std::uint32_t> ids;
+    if (const auto listed = readIDs(kAudioSystemObject, {devices})) {
+        ids = *listed;
+    }
+    ids.push_back(device.id);
+    set(kAudioSystemObject, {devices}, ids);
+}
+
 FakeAudioObjects::Property* FakeAudioObjects::property(std::uint32_t object, AudioAddress address) {
     const auto found = properties_.find(key(object, address));
     return found == properties_.end() ? nullptr : &found->second;

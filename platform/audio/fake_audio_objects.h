@@ -42,6 +42,21 @@ public:
     // without notifying.
     void setProcesses(const std::vector<Process>& processes);
 
+    // A device as the sound server shows it: its UID and transport, a stream list in the
+    // input scope when it records and in the output scope when it plays, and the output's
+    // settable volume when given.
+    struct Device {
+        std::uint32_t id = 0;
+        QString uid;
+        std::uint32_t transport = 0;
+        bool input = false;
+        bool output = false;
+        std::optional<float> volume = {};
+    };
+    // Adds the device's properties and appends it to the system's device list, without
+    // notifying.
+    void addDevice(const Device& device);
+
     // Adds or replaces a property without notifying.
     void set(std::uint32_t object, AudioAddress address, Value value, bool settable = false);
     Property* property(std::uint32_t object, AudioAddress address);

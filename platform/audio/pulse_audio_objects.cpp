@@ -716,7 +716,9 @@ PulseAudioObjects::Value PulseAudioObjects::valueOf(const Snapshot& s, std::uint
     if (address.scope != scope || address.element != 0) {
         return std::nullopt;
     }
-    if (address.selector == streams && device.sink) {
+    // One stream per device in its own scope: a sink plays, a source (never a monitor
+    // here) records.
+    if (address.selector == streams) {
         return Value{std::vector<std::uint32_t>{object}};
     }
     if (address.selector == mute) {

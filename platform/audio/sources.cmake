@@ -5,3 +5,12 @@ list(APPEND ORBLY_PLATFORM_SOURCES ${CMAKE_CURRENT_LIST_DIR}/fake_audio_objects.
 list(APPEND ORBLY_PLATFORM_SOURCES ${CMAKE_CURRENT_LIST_DIR}/pulse_audio_objects.cpp)
 list(APPEND ORBLY_PLATFORM_SOURCES ${CMAKE_CURRENT_LIST_DIR}/server_socket_watch.cpp)
 list(APPEND ORBLY_PLATFORM_SOURCES ${CMAKE_CURRENT_LIST_DIR}/audio_buffer.h)
+
+# The dictation's microphone capture (a libpulse record stream, its fake) and the converter
+# to a recogniser's format on libsamplerate's streaming resampler.
+list(APPEND ORBLY_PLATFORM_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_audio_capture.cpp)
+list(APPEND ORBLY_PLATFORM_SOURCES ${CMAKE_CURRENT_LIST_DIR}/fake_dictation_audio_capture.cpp)
+list(APPEND ORBLY_PLATFORM_SOURCES ${CMAKE_CURRENT_LIST_DIR}/pulse_dictation_audio_capture.cpp)
+list(APPEND ORBLY_PLATFORM_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_audio_converter.cpp)
+pkg_check_modules(ORBLY_SAMPLERATE REQUIRED IMPORTED_TARGET GLOBAL samplerate)
+list(APPEND ORBLY_PLATFORM_LIBS PkgConfig::ORBLY_SAMPLERATE)

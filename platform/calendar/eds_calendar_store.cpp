@@ -3,9 +3,8 @@
 #include <libedataserver/libedataserver.h>
 
 #include "platform/calendar/eds_calendar_store.h"
+#include "platform/calendar/eds_source_registry.h"
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QLoggingCategory>
 #include <QTimeZone>
 
@@ -18,8 +17,6 @@ namespace orbly::platform {
 
 namespace {
 
-const char* const kRegistryName = "org.gnome.evolution.dataserver.Sources5";
-const char* const kRegistryPath = "/org/gnome/evolution/dataserver/SourceManager";
 const char* const kCompleteKey = "orbly-view-complete";
 
 QString text(const gchar* value) { return QString::fromUtf8(value ? value : ""); }
@@ -213,43 +210,17 @@ bool EdsCalendarStore::isAvailable() const {
         break;
     }
     // Not reached yet: the registry is running or the bus can start it.
-    const QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !bus.interface()) {
-        return false;
-    }
-    const QString name = QString::fromLatin1(kRegistryName);
-    if (bus.interface()->isServiceRegistered(name).value()) {
-        return true;
-    }
-    return bus.interface()->activatableServiceNames().value().contains(name);
+    return eds::sourceRegistryReachable();
 }
 
 bool EdsCalendarStore::connectLocked() {
     if (connection_) {
         return true;
     }
-    GError* error = nullptr;
-    // The registry object is made whether or not anything answers: ask the service itself
-    // first, which also starts it where the bus can.
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-    GVariant* pong = bus ? g_dbus_connection_call_sync(bus, kRegistryName, kRegistryPath, "org.freedesktop.DBus.Peer",
-                                                       "Ping", nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
-                                                       &error)
-                         : nullptr;
-    if (bus) {
-        g_object_unref(bus);
-    }
-    if (!pong) {
-        qCWarning(lcCalendarStore) << "the calendar source registry does not answer:" << errorText(error);
-        g_clear_error(&error);
-        reach_.store(Reach::silent);
-        return false;
-    }
-    g_variant_unref(pong);
-    ESourceRegistry* registry = e_source_registry_new_sync(nullptr, &error);
+    QString error;
+    ESourceRegistry* registry = eds::connectSourceRegistry(error);
     if (!registry) {
-        qCWarning(lcCalendarStore) << "the calendar source registry does not answer:" << errorText(error);
-        g_clear_error(&error);
+        qCWarning(lcCalendarStore) << "the calendar source registry does not answer:" << error;
         reach_.store(Reach::silent);
         return false;
     }

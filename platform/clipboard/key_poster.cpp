@@ -76,6 +76,14 @@ bool X11KeyPoster::canPost() {
 }
 
 void X11KeyPoster::postControlV() {
+    postControlChord(XK_v);
+}
+
+void X11KeyPoster::postControlC() {
+    postControlChord(XK_c);
+}
+
+void X11KeyPoster::postControlChord(std::uint32_t keysym) {
     X11Connection* x = connection();
     if (!x || !canPost()) {
         return;
@@ -87,8 +95,8 @@ void X11KeyPoster::postControlV() {
         return;
     }
     const xcb_keycode_t control = firstKeycode(symbols.get(), XK_Control_L);
-    const xcb_keycode_t v = firstKeycode(symbols.get(), XK_v);
-    if (control == 0 || v == 0) {
+    const xcb_keycode_t key = firstKeycode(symbols.get(), keysym);
+    if (control == 0 || key == 0) {
         return;
     }
     // The modifier keys held right now, released for the keystroke.
@@ -109,8 +117,8 @@ void X11KeyPoster::postControlV() {
         fakeKey(c, XCB_KEY_RELEASE, code);
     }
     fakeKey(c, XCB_KEY_PRESS, control);
-    fakeKey(c, XCB_KEY_PRESS, v);
-    fakeKey(c, XCB_KEY_RELEASE, v);
+    fakeKey(c, XCB_KEY_PRESS, key);
+    fakeKey(c, XCB_KEY_RELEASE, key);
     fakeKey(c, XCB_KEY_RELEASE, control);
     for (xcb_keycode_t code : held) {
         fakeKey(c, XCB_KEY_PRESS, code);

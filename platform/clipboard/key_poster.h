@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,8 @@ public:
     // One Control+V press and release, carrying Control alone: modifiers the user still
     // holds are released for the keystroke and pressed again after it.
     virtual void postControlV() = 0;
+    // Control+C the same way, to the window that has the keyboard.
+    virtual void postControlC() = 0;
     // Asks the window manager to activate a window of the process; false when it has
     // none on screen.
     virtual bool activate(std::int32_t pid) = 0;
@@ -36,6 +39,12 @@ class FakeKeyPoster final : public KeyPoster {
 public:
     bool canPost() override { return trusted; }
     void postControlV() override { ++pastes; }
+    void postControlC() override {
+        ++copies;
+        if (onCopy) {
+            onCopy();
+        }
+    }
     bool activate(std::int32_t pid) override {
         activations.push_back(pid);
         return std::find(windowless.begin(), windowless.end(), pid) == windowless.end();
@@ -53,6 +62,9 @@ public:
 
     bool trusted = true;
     int pastes = 0;
+    int copies = 0;
+    // Runs at each Control+C: the application in front answering it.
+    std::function<void()> onCopy;
     std::vector<std::int32_t> activations;
     std::vector<std::uint32_t> windowActivations;
     std::vector<std::int32_t> terminated;
@@ -72,6 +84,7 @@ public:
 
     bool canPost() override;
     void postControlV() override;
+    void postControlC() override;
     bool activate(std::int32_t pid) override;
     bool activateWindow(std::uint32_t window) override;
     bool isRunning(std::int32_t pid) override;
@@ -79,6 +92,7 @@ public:
 
 private:
     X11Connection* connection();
+    void postControlChord(std::uint32_t keysym);
 
     QByteArray displayName_;
     std::unique_ptr<X11Connection> connection_;

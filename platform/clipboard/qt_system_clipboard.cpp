@@ -95,9 +95,9 @@ std::optional<QList<QUrl>> QtSystemClipboard::urlObjects() {
     return std::nullopt;
 }
 
-void QtSystemClipboard::writeText(const QString& text, bool concealed) {
+void QtSystemClipboard::writeText(const QString& text, bool concealed, bool transient) {
     if (clipboard_) {
-        clipboard_->setMimeData(ClipboardTypes::mimeForText(text, concealed), QClipboard::Clipboard);
+        clipboard_->setMimeData(ClipboardTypes::mimeForText(text, concealed, transient), QClipboard::Clipboard);
     }
 }
 
@@ -123,6 +123,26 @@ void QtSystemClipboard::writeFiles(const QStringList& paths) {
     if (clipboard_) {
         clipboard_->setMimeData(ClipboardTypes::mimeForFiles(paths), QClipboard::Clipboard);
     }
+}
+
+std::optional<ClipboardSnapshot> QtSystemClipboard::snapshot() {
+    const QMimeData* data = mime();
+    if (!data) {
+        return ClipboardSnapshot{};
+    }
+    // Qt names the owner's targets by their atoms (the text targets as "text/plain").
+    return ClipboardTypes::snapshotOf(data->formats(), [data](const QString& format) { return data->data(format); });
+}
+
+void QtSystemClipboard::restore(const ClipboardSnapshot& snapshot) {
+    if (!clipboard_) {
+        return;
+    }
+    if (snapshot.formats.isEmpty()) {
+        clipboard_->clear(QClipboard::Clipboard);
+        return;
+    }
+    clipboard_->setMimeData(ClipboardTypes::mimeForSnapshot(snapshot), QClipboard::Clipboard);
 }
 
 void QtSystemClipboard::clear() {

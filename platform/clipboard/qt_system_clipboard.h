@@ -27,12 +27,14 @@ public:
     std::optional<QString> urlString() override;
     std::optional<QByteArray> data(QStringView type) override;
     std::optional<QList<QUrl>> urlObjects() override;
-    void writeText(const QString& text, bool concealed) override;
+    void writeText(const QString& text, bool concealed, bool transient = false) override;
     void writeCode(const QString& code) override;
     void writeURL(const QString& link) override;
     void writeImage(QStringView type, const QByteArray& bytes) override;
     void writeFiles(const QStringList& paths) override;
     void clear() override;
+    std::optional<ClipboardSnapshot> snapshot() override;
+    void restore(const ClipboardSnapshot& snapshot) override;
 
 private:
     const QMimeData* mime() const;

@@ -123,20 +123,65 @@ QStringList identifiers(const QStringList& formats, const std::function<QByteArr
     return types;
 }
 
-QMimeData* mimeForText(const QString& text, bool isConcealed) {
+QMimeData* mimeForText(const QString& text, bool isConcealed, bool isTransient) {
     auto* mime = new QMimeData;
     mime->setText(text);
     if (isConcealed) {
         mime->setData(concealed.toString(), QByteArray());
         mime->setData(passwordHint.toString(), QByteArrayLiteral("secret"));
     }
+    if (isTransient) {
+        mime->setData(transient.toString(), QByteArray());
+    }
     return mime;
 }
 
 QMimeData* mimeForCode(const QString& code) {
-    QMimeData* mime = mimeForText(code, true);
+    return mimeForText(code, true, true);
+}
+
+QMimeData* mimeForSnapshot(const ClipboardSnapshot& snapshot) {
+    auto* mime = new QMimeData;
+    for (const auto& [format, bytes] : snapshot.formats) {
+        mime->setData(format, bytes);
+    }
     mime->setData(transient.toString(), QByteArray());
     return mime;
+}
+
+bool isProtocolTarget(QStringView format) {
+    // Qt also lists its own alias of any image the owner offers, read as a second copy.
+    static constexpr QStringView kTargets[] = {u"TARGETS",         u"MULTIPLE",         u"TIMESTAMP",
+                                               u"SAVE_TARGETS",    u"DELETE",           u"INSERT_SELECTION",
+                                               u"INSERT_PROPERTY", u"_QT_SELECTION",    u"CLIPBOARD_MANAGER",
+                                               u"application/x-qt-image"};
+    return std::find(std::begin(kTargets), std::end(kTargets), format) != std::end(kTargets);
+}
+
+std::optional<ClipboardSnapshot> snapshotOf(const QStringList& formats,
+                                            const std::function<QByteArray(const QString&)>& read,
+                                            qsizetype limit) {
+    ClipboardSnapshot snapshot;
+    qsizetype total = 0;
+    for (const QString& format : formats) {
+        if (isProtocolTarget(format)) {
+            continue;
+        }
+        const QByteArray bytes = read(format);
+        total += bytes.size();
+        if (total > limit) {
+            return std::nullopt;
+        }
+        // A format listed twice keeps its last bytes.
+        const auto same = std::find_if(snapshot.formats.begin(), snapshot.formats.end(),
+                                       [&](const auto& entry) { return entry.first == format; });
+        if (same != snapshot.formats.end()) {
+            same->second = bytes;
+        } else {
+            snapshot.formats.append({format, bytes});
+        }
+    }
+    return snapshot;
 }
 
 QMimeData* mimeForURL(const QString& link) {
@@ -194,11 +239,14 @@ void FakeSystemClipboard::own(Contents contents) {
     Q_EMIT changed();
 }
 
-void FakeSystemClipboard::writeText(const QString& text, bool concealed) {
+void FakeSystemClipboard::writeText(const QString& text, bool concealed, bool transient) {
     Contents contents;
     contents.types = {UTI::utf8PlainText.toString()};
     if (concealed) {
         contents.types.append(ClipboardTypes::concealed.toString());
+    }
+    if (transient) {
+        contents.types.append(ClipboardTypes::transient.toString());
     }
     contents.string = text;
     own(std::move(contents));
@@ -241,6 +289,40 @@ void FakeSystemClipboard::writeFiles(const QStringList& paths) {
 void FakeSystemClipboard::clear() {
     own({});
     owned_ = false;
+}
+
+std::optional<ClipboardSnapshot> FakeSystemClipboard::snapshot() {
+    QStringList formats;
+    if (contents_.string) {
+        formats.append(QStringLiteral("text/plain"));
+    }
+    for (const auto& [name, bytes] : contents_.data) {
+        formats.append(name);
+    }
+    return ClipboardTypes::snapshotOf(
+        formats,
+        [this](const QString& format) {
+            if (format == u"text/plain" && contents_.string) {
+                return contents_.string->toUtf8();
+            }
+            return data(format).value_or(QByteArray());
+        },
+        snapshotLimit);
+}
+
+void FakeSystemClipboard::restore(const ClipboardSnapshot& snapshot) {
+    Contents contents;
+    for (const auto& [format, bytes] : snapshot.formats) {
+        if (format == u"text/plain") {
+            contents.string = QString::fromUtf8(bytes);
+            contents.types.append(UTI::utf8PlainText.toString());
+        } else {
+            contents.data.append({format, bytes});
+            contents.types.append(format);
+        }
+    }
+    contents.types.append(ClipboardTypes::transient.toString());
+    own(std::move(contents));
 }
 
 void FakeSystemClipboard::setContents(Contents contents) {

@@ -17,6 +17,17 @@ class QMimeData;
 
 namespace orbly::platform {
 
+// The whole contents of the clipboard: the owner's formats (MIME types or X target
+// names) in its order, each with its bytes.
+struct ClipboardSnapshot {
+    QList<std::pair<QString, QByteArray>> formats;
+
+    bool operator==(const ClipboardSnapshot&) const = default;
+};
+
+// What a snapshot may hold together: 16 MiB.
+inline constexpr qsizetype kSnapshotLimit = 16 * 1024 * 1024;
+
 // The desktop's clipboard (the X CLIPBOARD selection) as the clipboard features read and
 // write it. X11 has no change count: the clipboard counts every change it is told of,
 // its own writes included, and reports each through `changed`. Types are the type
@@ -47,8 +58,9 @@ public:
     virtual std::optional<QList<QUrl>> urlObjects() = 0;
 
     // Writes replace the contents; each moves the change count.
-    // Text; a concealed one carries the password-manager markers.
-    virtual void writeText(const QString& text, bool concealed) = 0;
+    // Text; a concealed one carries the password-manager markers, a transient one the
+    // empty marker history keepers skip.
+    virtual void writeText(const QString& text, bool concealed, bool transient = false) = 0;
     // A one-time code: concealed and transient, so history keepers skip it.
     virtual void writeCode(const QString& code) = 0;
     // A link as text and as a URL list.
@@ -57,6 +69,13 @@ public:
     // Absolute paths as file URLs (URL list and the file manager's list).
     virtual void writeFiles(const QStringList& paths) = 0;
     virtual void clear() = 0;
+
+    // Every format the current owner offers with its bytes; nothing when they come to more
+    // than kSnapshotLimit together.
+    virtual std::optional<ClipboardSnapshot> snapshot() = 0;
+    // Puts a snapshot back, with the transient marker added: what it holds is the user's
+    // already. An empty snapshot leaves the clipboard cleared.
+    virtual void restore(const ClipboardSnapshot& snapshot) = 0;
 
 Q_SIGNALS:
     // The contents changed (the count has moved already).
@@ -85,12 +104,22 @@ QList<QUrl> parseURIList(const QByteArray& list);
 // The file URLs of the file manager's list ("copy" or "cut" on the first line).
 QList<QUrl> parseGnomeFiles(const QByteArray& list);
 // What the writes put on the clipboard.
-QMimeData* mimeForText(const QString& text, bool isConcealed);
+QMimeData* mimeForText(const QString& text, bool isConcealed, bool isTransient = false);
 // Concealed text that also carries the transient marker (empty data).
 QMimeData* mimeForCode(const QString& code);
 QMimeData* mimeForURL(const QString& link);
 QMimeData* mimeForImage(QStringView type, const QByteArray& bytes);
 QMimeData* mimeForFiles(const QStringList& paths);
+// A snapshot's formats plus the transient marker.
+QMimeData* mimeForSnapshot(const ClipboardSnapshot& snapshot);
+// Whether a format is the selection protocol's own (TARGETS, TIMESTAMP …) or Qt's alias of
+// an image, not the owner's content.
+bool isProtocolTarget(QStringView format);
+// The formats of a source and their bytes, in order, protocol targets left out; nothing
+// past the limit.
+std::optional<ClipboardSnapshot> snapshotOf(const QStringList& formats,
+                                            const std::function<QByteArray(const QString&)>& read,
+                                            qsizetype limit = kSnapshotLimit);
 }  // namespace ClipboardTypes
 
 // For tests: contents set by hand; `setContents` counts as a change from outside.
@@ -115,12 +144,15 @@ public:
     std::optional<QString> urlString() override { return contents_.urlString; }
     std::optional<QByteArray> data(QStringView type) override;
     std::optional<QList<QUrl>> urlObjects() override { return contents_.urlObjects; }
-    void writeText(const QString& text, bool concealed) override;
+    void writeText(const QString& text, bool concealed, bool transient = false) override;
     void writeCode(const QString& code) override;
     void writeURL(const QString& link) override;
     void writeImage(QStringView type, const QByteArray& bytes) override;
     void writeFiles(const QStringList& paths) override;
     void clear() override;
+    // The data list stands for the owner's formats; the limit is `snapshotLimit`.
+    std::optional<ClipboardSnapshot> snapshot() override;
+    void restore(const ClipboardSnapshot& snapshot) override;
 
     // Another application copies.
     void setContents(Contents contents);
@@ -129,6 +161,7 @@ public:
     const Contents& contents() const { return contents_; }
 
     bool available = true;
+    qsizetype snapshotLimit = kSnapshotLimit;
     int typeReads = 0;
     int writes = 0;
 

@@ -30,3 +30,4 @@ list(APPEND ORBLY_PLATFORM_SOURCES
 pkg_check_modules(ORBLY_X11_INPUT REQUIRED IMPORTED_TARGET GLOBAL
   xcb xcb-record xcb-xinput xcb-xfixes xcb-keysyms xcb-randr xcb-xkb)
 list(APPEND ORBLY_PLATFORM_LIBS PkgConfig::ORBLY_X11_INPUT)
+list(APPEND ORBLY_PLATFORM_SOURCES ${CMAKE_CURRENT_LIST_DIR}/x11_color_sampler.cpp)

@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::size_t kKeptAsideCopies = 5;
 
-JsonFilePolicy settingsPolicy(std::shared_ptr<const Clock> clock) {
+JsonFilePolicy settingsPolicy(std::shared_ptr<const orbly::Clock> clock) {
     JsonFilePolicy policy;
     policy.clock = std::move(clock);
     policy.versionKey.clear();
@@ -37,7 +37,7 @@ constexpr int kReloadDelayMs = 30;
 
 }  // namespace
 
-FileSettingsStore::FileSettingsStore(std::filesystem::path file, QObject* parent, std::shared_ptr<const Clock> clock)
+FileSettingsStore::FileSettingsStore(std::filesystem::path file, QObject* parent, std::shared_ptr<const orbly::Clock> clock)
     : SettingsStore(parent), path_(std::move(file)), clock_(clock ? std::move(clock) : SystemClock::shared()) {
     saveTimer_.setSingleShot(true);
     connect(&saveTimer_, &QTimer::timeout, this, &FileSettingsStore::saveWhenQuiet);

@@ -27,7 +27,7 @@ class FileSettingsStore : public SettingsStore {
     Q_OBJECT
 public:
     explicit FileSettingsStore(std::filesystem::path file, QObject* parent = nullptr,
-                               std::shared_ptr<const Clock> clock = SystemClock::shared());
+                               std::shared_ptr<const orbly::Clock> clock = SystemClock::shared());
     ~FileSettingsStore() override;
 
     // $XDG_CONFIG_HOME/Orbly/settings.json.
@@ -36,7 +36,7 @@ public:
     const std::filesystem::path& path() const { return path_; }
     // Saves pending writes now. False when the save failed (it is retried on the next
     // write and at exit).
-    bool flush();
+    bool flush() override;
     bool hasPendingWrites() const { return !dirty_.isEmpty(); }
     // Re-reads the file as the folder watch does.
     void reload();
@@ -64,7 +64,7 @@ private:
     QSet<QString> dirty_;
     // The file on disk could not be used; the next save moves it aside first.
     bool brokenOnDisk_ = false;
-    std::shared_ptr<const Clock> clock_;
+    std::shared_ptr<const orbly::Clock> clock_;
     // Uptime of the last write or removal.
     double lastWriteUptime_ = 0;
     QTimer saveTimer_;

@@ -34,17 +34,18 @@ Item {
         spacing: 8
         visible: root.tab !== null
 
-        // The reminders' quick-add field goes here once reminders are offered.
-        Item {
+        // The quick reminder field, while reminders are offered.
+        QuickReminderField {
             objectName: "quickAddPlace"
             width: parent.width
-            height: 0
             visible: root.tab ? root.tab.showsQuickAdd : false
+            height: visible ? 24 : 0
+            model: root.panelModels && root.panelModels.reminderField ? root.panelModels.reminderField : null
         }
 
         Item {
             width: parent.width
-            height: parent.height
+            height: parent.height - (root.tab && root.tab.showsQuickAdd ? 24 + parent.spacing : 0)
 
             // The access prompt and the empty state share the message layout.
             Column {
@@ -163,13 +164,13 @@ Item {
         }
     }
 
-    // Where the reminder rows go once reminders are offered.
+    // The reminders due today, above the events.
     Component {
         id: reminderPlace
-        Item {
+        ReminderRows {
             property var row: ({})
             objectName: "reminderRowsPlace"
-            height: 0
+            model: root.panelModels && root.panelModels.reminderRows ? root.panelModels.reminderRows : null
         }
     }
 

@@ -21,10 +21,15 @@ QStringList titles(const QList<AgendaEvent>& events) {
 }
 
 // The reminders slot, noting its refreshes into a shared log.
-struct LoggingReminders : CalendarReminders {
+struct LoggingReminders : ReminderService {
     explicit LoggingReminders(QStringList& log) : log(log) {}
+    ReminderAccess access() const override { return ReminderAccess::granted; }
+    std::vector<ReminderItem> dueToday() const override { return {}; }
+    std::vector<ReminderItem> upcoming() const override { return {}; }
+    std::optional<QString> status() const override { return std::nullopt; }
     void refresh() override { log << QStringLiteral("reminders"); }
-    bool hasDueToday() const override { return false; }
+    void add(const ParsedReminder&) override {}
+    void complete(const ReminderItem&) override {}
     QStringList& log;
 };
 

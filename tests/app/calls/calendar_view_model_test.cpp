@@ -15,9 +15,17 @@ namespace {
 using platform::CalendarItem;
 
 // Reminders due today or not, as the test says.
-struct DueReminders : CalendarReminders {
+struct DueReminders : ReminderService {
+    ReminderAccess access() const override { return ReminderAccess::granted; }
+    std::vector<ReminderItem> dueToday() const override {
+        return due ? std::vector<ReminderItem>{{QStringLiteral("l/1"), QStringLiteral("Call"), 0.0, false, {}}}
+                   : std::vector<ReminderItem>{};
+    }
+    std::vector<ReminderItem> upcoming() const override { return dueToday(); }
+    std::optional<QString> status() const override { return std::nullopt; }
     void refresh() override {}
-    bool hasDueToday() const override { return due; }
+    void add(const ParsedReminder&) override {}
+    void complete(const ReminderItem&) override {}
     bool due = true;
 };
 

@@ -1,5 +1,6 @@
 #include "app/calls/calendar_view_model.h"
 #include "app/compose/app_qml_types.h"
+#include "app/productivity/reminder_views.h"
 #include "app/shell/notch_actions.h"
 #include "app/shell/notch_view_model.h"
 #include "corvana/ui/corvana_qml_api.h"
@@ -209,6 +210,45 @@ TEST_F(CalendarViews, NothingOnTheCalendarShowsTheEmptyState) {
     EXPECT_EQ(text(item("calendarMessageText")), QStringLiteral("Nothing else on your calendar today or tomorrow."));
     EXPECT_EQ(item("calendarMessageSymbol")->property("name").toString(), QStringLiteral("calendar"));
     EXPECT_FALSE(shown("quickAddPlace"));
+}
+
+// Reminders the test lists, due today.
+struct TodaysReminders final : ReminderService {
+    ReminderAccess access() const override { return ReminderAccess::granted; }
+    std::vector<ReminderItem> dueToday() const override { return items; }
+    std::vector<ReminderItem> upcoming() const override { return items; }
+    std::optional<QString> status() const override { return std::nullopt; }
+    void refresh() override {}
+    void add(const ParsedReminder&) override {}
+    void complete(const ReminderItem&) override {}
+    std::vector<ReminderItem> items;
+};
+
+TEST_F(CalendarViews, TheQuickFieldAndTheReminderRowsSitAboveTheEvents) {
+    make(aDay());
+    auto owned = std::make_unique<TodaysReminders>();
+    const double at = static_cast<double>(berlinTime(2026, 3, 10, 11).toSecsSinceEpoch()) - 978307200;
+    owned->items = {{QStringLiteral("l/1"), QStringLiteral("Water the plants"), at, false, std::nullopt}};
+    ReminderService& reminders = *owned;
+    service->setReminders(std::move(owned));
+    const ReminderViewTime time{[] { return static_cast<double>(berlinTime(2026, 3, 10, 10).toSecsSinceEpoch()) - 978307200; },
+                                [] { return Calendar(kBerlin); }, QLocale(QLocale::English, QLocale::UnitedStates)};
+    QuickReminderFieldModel field(reminders, time);
+    ReminderRowsModel rows(reminders, time);
+    models.insert(QStringLiteral("reminderField"), QVariant::fromValue<QObject*>(&field));
+    models.insert(QStringLiteral("reminderRows"), QVariant::fromValue<QObject*>(&rows));
+    ASSERT_TRUE(load()) << fixture.errors().toStdString();
+    EXPECT_TRUE(shown("quickAddPlace"));
+    EXPECT_TRUE(shown("quickReminderInput"));
+    const std::vector<QQuickItem*> rowItems = all("reminderRow");
+    ASSERT_EQ(rowItems.size(), 1u);
+    EXPECT_EQ(text(rowItems.front()->findChild<QObject*>(QStringLiteral("reminderTitle"))),
+              QStringLiteral("Water the plants"));
+    const std::vector<QQuickItem*> headers = all("calendarHeader");
+    ASSERT_GE(headers.size(), 2u);
+    // "Reminders", the rows, then the first day.
+    EXPECT_LT(rowItems.front()->mapToScene({0, 0}).y(), headers[1]->mapToScene({0, 0}).y());
+    EXPECT_GT(rowItems.front()->mapToScene({0, 0}).y(), headers[0]->mapToScene({0, 0}).y());
 }
 
 TEST_F(CalendarViews, ThePanelsCalendarTabShowsThisView) {

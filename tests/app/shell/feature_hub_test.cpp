@@ -196,6 +196,41 @@ TEST(FeatureHub, DefaultsOfEarlierTypesWin) {
     EXPECT_TRUE(FeatureHub::makeFeatures().empty());
 }
 
+// The areas add their types from install: each lands in its hub place, once, and a type
+// whose app has gone makes nothing.
+TEST(FeatureHub, AreasAddTheirTypesInHubOrder) {
+    const std::vector<FeatureType> before = FeatureHub::featureTypes();
+    CallLog log;
+    const auto type = [&log](const char* name, bool makes) {
+        return FeatureType{QString::fromLatin1(name),
+                           [name] { return QVariantMap{{QString::fromLatin1(name), 1}}; },
+                           [&log, name, makes]() -> std::unique_ptr<NotchFeature> {
+                               if (!makes) {
+                                   return nullptr;
+                               }
+                               return std::make_unique<TestFeature>(QString::fromLatin1(name), std::nullopt, log);
+                           }};
+    };
+    FeatureHub::addFeatureType(type("extras", true));
+    FeatureHub::addFeatureType(type("callNotes", false));
+    FeatureHub::addFeatureType(type("other", true));
+    FeatureHub::addFeatureType(type("dictation", true));
+    FeatureHub::addFeatureType(type("callNotes", true));
+    QStringList names;
+    for (const FeatureType& t : FeatureHub::featureTypes()) {
+        names.append(t.name);
+    }
+    EXPECT_EQ(names, (QStringList{"dictation", "callNotes", "extras", "other"}));
+    EXPECT_EQ(FeatureHub::makeFeatures().size(), 4u);
+    EXPECT_EQ(FeatureHub::defaultSettings().size(), 4);
+
+    FeatureHub::addFeatureType(type("callNotes", false));
+    EXPECT_EQ(FeatureHub::featureTypes().size(), 4u);
+    EXPECT_EQ(FeatureHub::makeFeatures().size(), 3u);
+    FeatureHub::setFeatureTypes(before);
+    EXPECT_EQ(FeatureHub::featureTypes().size(), before.size());
+}
+
 TEST(FeatureBus, DictationRunsAreRememberedForTwoHours) {
     FeatureBus bus;
     int activeSignals = 0;

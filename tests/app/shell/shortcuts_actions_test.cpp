@@ -3,12 +3,15 @@
 #include "app/shell/shortcuts_actions.h"
 #include "app/shell/shortcuts_dbus.h"
 #include "kit/notch/orbly_defaults.h"
+#include "platform/calendar/task_store.h"
 #include "tests/support/temp_dir.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDateTime>
+#include <QTimeZone>
 #include <QFile>
 #include <QTest>
 
@@ -59,7 +62,7 @@ QByteArray read(const QString& path) {
 // temporary and output folders.
 struct ShortcutsFixture : ShellFixture {
     ShortcutsFixture() : shortcuts(actions, {QString::fromStdString((home / "Shelf Output").string()),
-                                             QString::fromStdString(temporary.path().string()), {}}) {}
+                                             QString::fromStdString(temporary.path().string()), {}, {}, {}, {}}) {}
 
     void startWithServices() {
         NotchServices services;
@@ -172,6 +175,85 @@ TEST(ShortcutsActions, ActionsWaitForTheNotchButABlankMessageIsRefusedAtOnce) {
     EXPECT_EQ(f.controller->model().tab(), NotchTab::timers);
 }
 
+// A scripted reminder goes into the task store without waiting for the notch, refused as
+// the store answers.
+TEST(ShortcutsActions, AddReminderGoesToTheTaskStore) {
+    struct Case {
+        const char* name;
+        QString title;
+        std::optional<double> minutes;
+        bool available;
+        bool hasDefaultList;
+        bool failsSaves;
+        std::optional<QString> refusal;
+        // Minutes ahead of the due time and the alarm, none for neither.
+        std::optional<double> ahead;
+    };
+    const std::vector<Case> cases = {
+        {"ten minutes", QStringLiteral("  Buy milk \n"), 10, true, true, false, {}, 10},
+        {"no minutes", QStringLiteral("Buy milk"), std::nullopt, true, true, false, {}, {}},
+        {"zero minutes", QStringLiteral("Buy milk"), 0, true, true, false, {}, {}},
+        {"negative minutes", QStringLiteral("Buy milk"), -5, true, true, false, {}, {}},
+        {"infinite minutes", QStringLiteral("Buy milk"), inf, true, true, false, {}, {}},
+        {"past a year", QStringLiteral("Buy milk"), 600000, true, true, false, {}, 525600},
+        {"no title", QStringLiteral(" \t"), 10, true, true, false, ShortcutsActions::reminderNeedsTitle, {}},
+        {"the store is down", QStringLiteral("Buy milk"), 10, false, true, false, ShortcutsActions::remindersStoreDown,
+         {}},
+        {"no default list", QStringLiteral("Buy milk"), 10, true, false, false,
+         ShortcutsActions::noDefaultRemindersList, {}},
+        {"the save fails", QStringLiteral("Buy milk"), 10, true, true, true, ShortcutsActions::reminderNotSaved, {}},
+    };
+    // 2026-03-10 10:00:42.5 local.
+    const double now =
+        static_cast<double>(QDateTime(QDate(2026, 3, 10), QTime(10, 0, 42, 500)).toMSecsSinceEpoch()) / 1000.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShortcutsFixture f;
+        auto store = std::make_shared<platform::FakeTaskStore>();
+        store->setAvailable(c.available);
+        store->setHasDefaultList(c.hasDefaultList);
+        store->setFailsSaves(c.failsSaves);
+        ShortcutsActions::Options options;
+        options.tasks = store;
+        options.runTasks = [](std::move_only_function<void()> work) { work(); };
+        options.now = [now] { return now; };
+        ShortcutsActions shortcuts(f.actions, options);
+        std::optional<Result> result;
+        shortcuts.addReminder(c.title, c.minutes, [&result](const Result& r) { result = r; });
+        // The answer is posted back to the main thread.
+        for (int i = 0; i < 10 && !result; ++i) {
+            QCoreApplication::processEvents();
+        }
+        ASSERT_TRUE(result.has_value());
+        if (c.refusal) {
+            EXPECT_EQ(*result, ShortcutsFixture::refused(*c.refusal));
+        } else {
+            EXPECT_EQ(*result, Result{});
+        }
+        if (c.refusal == ShortcutsActions::reminderNeedsTitle || !c.available) {
+            EXPECT_TRUE(store->added().empty());
+            continue;
+        }
+        ASSERT_EQ(store->added().size(), 1u);
+        const platform::NewTask added = store->added().front();
+        EXPECT_EQ(added.title, QStringLiteral("Buy milk"));
+        if (c.refusal) {
+            continue;
+        }
+        if (!c.ahead) {
+            EXPECT_EQ(added.due, std::nullopt);
+            EXPECT_EQ(added.alarm, std::nullopt);
+            continue;
+        }
+        ASSERT_TRUE(added.due && added.alarm);
+        const qint64 alarm = std::llround((now + *c.ahead * 60) * 1000);
+        EXPECT_EQ(added.alarm->toMSecsSinceEpoch(), alarm);
+        // Due at the minute the alarm falls in.
+        EXPECT_EQ(added.due->toMSecsSinceEpoch(), alarm - 42500);
+        EXPECT_EQ(added.due->timeZone(), QTimeZone::systemTimeZone());
+    }
+}
+
 TEST(ShortcutsActions, StartDictationRunsTheFeatureCommand) {
     struct Extensions : PaletteExtensions {
         bool run(const QString& id, const std::optional<QString>&) override { return handles && id == "dictation.toggle"; }
@@ -233,7 +315,7 @@ TEST(ShortcutsActions, ACopyNeverReplacesAFileThatTookItsNameMeanwhile) {
     const QString scratch = write(f.temporary / "Report.pdf", "scratch");
     const QString out = QString::fromStdString((f.home / "Shelf Output").string());
     int placings = 0;
-    ShortcutsActions::Options options{out, QString::fromStdString(f.temporary.path().string()), {}};
+    ShortcutsActions::Options options{out, QString::fromStdString(f.temporary.path().string()), {}, {}, {}, {}};
     options.beforePlacing = [&](const QString& folder) {
         ++placings;
         write(std::filesystem::path(folder.toStdString()) / "Report.pdf", "made meanwhile");

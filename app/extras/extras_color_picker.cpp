@@ -1,0 +1,55 @@
+#include "app/extras/extras_color_picker.h"
+
+#include "app/extras/extras_overlay.h"
+#include "app/extras/extras_pasteboard.h"
+#include "kit/extras/color_card.h"
+#include "kit/extras/extras_defaults.h"
+#include "kit/foundation/l10n.h"
+#include "platform/feedback/screen_reader.h"
+
+#include <QPointer>
+
+namespace orbly {
+
+ExtrasColorPicker::ExtrasColorPicker(Environment environment) : env_(environment) {}
+
+ExtrasColorPicker::~ExtrasColorPicker() = default;
+
+void ExtrasColorPicker::pick(ExtrasOverlay& overlay) {
+    if (sampling_ || !env_.sampler) {
+        return;
+    }
+    overlay.hide();
+    sampling_ = true;
+    const std::weak_ptr<int> alive = alive_;
+    const QPointer<ExtrasOverlay> target(&overlay);
+    env_.sampler->sample([this, alive, target](std::optional<platform::SampledColor> color) {
+        if (alive.expired()) {
+            return;
+        }
+        if (!target) {
+            sampling_ = false;
+            return;
+        }
+        finish(color, *target);
+    });
+}
+
+void ExtrasColorPicker::finish(std::optional<platform::SampledColor> color, ExtrasOverlay& overlay) {
+    sampling_ = false;
+    if (!color) {
+        return;
+    }
+    const ColorCard card = ColorCard::fromComponents(color->red, color->green, color->blue);
+    const auto format = env_.settings ? ExtrasDefaults::colorFormat(*env_.settings) : ClipboardColor::Format::hex;
+    const QString text = card.text(format);
+    if (env_.pasteboard) {
+        env_.pasteboard->write(text, false);
+    }
+    overlay.show(ExtrasCard::colorCard(card, format));
+    if (env_.screenReader) {
+        env_.screenReader->announce(L10n::format(QStringLiteral("Extras"), QStringLiteral("Copied %@"), {text}));
+    }
+}
+
+}  // namespace orbly

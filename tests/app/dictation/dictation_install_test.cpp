@@ -1,0 +1,57 @@
+#include "app/dictation/dictation_install.h"
+#include "app/dictation/microphone_authorization.h"
+#include "app/shell/feature_context.h"
+#include "kit/dictation/dictation_ducking.h"
+#include "kit/dictation/dictation_engine_kind.h"
+#include "kit/media/audio_output_device.h"
+#include "platform/audio/fake_audio_objects.h"
+#include "platform/permissions/fake_permission_probes.h"
+#include "platform/platform.h"
+
+#include <gtest/gtest.h>
+
+namespace orbly {
+namespace {
+
+using namespace platform;
+
+TEST(DictationInstallTest, TheLaunchPutsBackAVolumeACrashLeftLowered) {
+    auto platform = Platform::createFake();
+    auto& objects = static_cast<FakeAudioObjects&>(platform->audio());
+    objects.addDevice({20, QStringLiteral("speakers"), AudioTransport::builtIn, false, true, 0.0889f});
+    objects.set(kAudioSystemObject, {AudioSelector::defaultOutput}, std::uint32_t{20});
+    ManualClock clock(10, 1.7e9);
+    const DictationDuckingMarker leftover{QStringLiteral("speakers"), 0.5f, 0.0889f, 1.7e9 - 60};
+    platform->settings().setValue(DictationEngineDefaultsKey::duckingMarker, leftover.encode());
+
+    FeatureContext context(*platform, clock);
+    dictation::install(context);
+    EXPECT_FLOAT_EQ(*objects.readFloat32(20, {AudioSelector::virtualMainVolume, AudioScope::output, 0}), 0.0889f)
+        << "nothing happens before the launch";
+    for (const auto& step : context.launching) {
+        step();
+    }
+    EXPECT_FLOAT_EQ(*objects.readFloat32(20, {AudioSelector::virtualMainVolume, AudioScope::output, 0}), 0.5f);
+    EXPECT_FALSE(platform->settings().hasStoredValue(DictationEngineDefaultsKey::duckingMarker));
+}
+
+TEST(MicrophoneAuthorizationTest, IsAuthorisedOnlyWhileTheServerOffersASource) {
+    const struct {
+        SoundInput input;
+        MicrophoneAuthorization status;
+    } cases[] = {
+        {SoundInput::available, MicrophoneAuthorization::authorized},
+        {SoundInput::noSource, MicrophoneAuthorization::restricted},
+        {SoundInput::noServer, MicrophoneAuthorization::restricted},
+    };
+    FakeMicrophoneProbe probe;
+    const MicrophoneAuthorizationReader read = microphoneAuthorizationFrom(probe);
+    for (const auto& c : cases) {
+        probe.input = c.input;
+        EXPECT_EQ(read(), c.status) << static_cast<int>(c.input);
+    }
+    EXPECT_EQ(probe.reads, 3) << "asked afresh at each start";
+}
+
+}  // namespace
+}  // namespace orbly
