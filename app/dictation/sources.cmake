@@ -5,6 +5,10 @@ list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/recognition_backend.h)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/external_engine_path_trust.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/external_engine_connection.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/external_engine_backend.cpp)
+# The on-device recogniser on PocketSphinx and the factory every engine set-up goes through.
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/pocket_sphinx_decoder.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/on_device_speech_backend.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/recognition_backend_factory.cpp)
 # The audio path: input choice and ducking, the router, the capturing engine.
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/audio_router.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/capturing_dictation_engine.cpp)
@@ -12,3 +16,18 @@ list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_audio_devices.
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_audio_feeding.h)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_ducking_controller.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/microphone_authorization.cpp)
+# The area's library is made once this list is read, so the link waits until then.
+pkg_check_modules(ORBLY_POCKETSPHINX REQUIRED pocketsphinx)
+# Debian's pocketsphinx.pc names /usr/include/sphinxbase, which no package provides (its
+# headers are under the multiarch folder), so an imported target refuses it: keep the
+# folders that exist.
+set(orbly_pocketsphinx_includes)
+foreach(dir ${ORBLY_POCKETSPHINX_INCLUDE_DIRS})
+  if(IS_DIRECTORY ${dir})
+    list(APPEND orbly_pocketsphinx_includes ${dir})
+  endif()
+endforeach()
+add_library(orbly_pocketsphinx INTERFACE)
+target_include_directories(orbly_pocketsphinx SYSTEM INTERFACE ${orbly_pocketsphinx_includes})
+target_link_libraries(orbly_pocketsphinx INTERFACE ${ORBLY_POCKETSPHINX_LINK_LIBRARIES})
+cmake_language(DEFER CALL target_link_libraries orbly_dictation PRIVATE orbly_pocketsphinx)

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "app/dictation/recognition_backend.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace orbly {
+
+class PocketSphinxDecoder;
+class SerialQueue;
+
+// The on-device recogniser: PocketSphinx with its US English model, looked for as the
+// permission centre's probe does (`pocketSphinxEnglishModel`), so "granted" and a model
+// that loads are one fact. Linux has no speech-recognition permission, so no check asks
+// for one.
+//
+// Decoding runs on the serial queue "app.corvana.orbly.dictation.sphinx". The decoder is
+// made by the first `start` there and kept for the backend's life. PocketSphinx decodes
+// utterances, split where its voice detector leaves speech: while one runs, partial
+// segments carry its text at most every 0.2 s of audio; each utterance with words ends in
+// one final segment with its times on the run's time line and a confidence. The run
+// finishes with the last final after `endAudio`, an error or `cancel`.
+//
+// Create, use and destroy it on the main thread (with an application object); `append`
+// comes from the audio thread. Segments and failures reach the sink on the queue's thread.
+// `cancel` waits for a sink call in progress, so nothing reaches the sink once it returns:
+// call it without holding a lock the sink takes.
+class OnDeviceSpeechBackend final : public RecognitionBackend {
+public:
+    static constexpr double sampleRate = 16000;
+    static constexpr double partialInterval = 0.2;  // seconds of audio
+
+    // The model is looked for in these data folders; the XDG data folders by default.
+    OnDeviceSpeechBackend();
+    explicit OnDeviceSpeechBackend(QStringList dataFolders);
+    ~OnDeviceSpeechBackend() override;
+
+    // The model's name for a locale: "en-us" for US English and a bare "en"; nothing else.
+    static std::optional<QString> modelName(const DictationLocale& locale);
+
+    QString id() const override { return QStringLiteral("apple.sfSpeech"); }
+    // Available when the locale has a model and its folder is installed; else unsupported.
+    void availability(const DictationRequest& request, std::function<void(DictationAvailability)> completion) override;
+    // The same check, failing with `localeUnavailable`.
+    void prepare(const DictationRequest& request,
+                 std::function<void(std::expected<void, DictationError>)> completion) override;
+    std::expected<void, DictationError> preflight(const DictationRequest& request) override;
+    // `localeUnavailable` for a locale without a model; `engine` "sfspeech.unavailable" when
+    // the model is missing or does not load. Answers 16 kHz mono.
+    void start(const DictationRequest& request, RecognitionSink sink,
+               std::function<void(std::expected<std::optional<platform::AudioFormat>, RecognitionStartError>)>
+                   completion) override;
+    // Takes the first plane as 16 kHz samples; converts and queues them, never waits.
+    void append(const platform::AudioBuffer& buffer) override;
+    void endAudio(std::function<void()> completion) override;
+    void cancel() override;
+
+    // Waits until the queued decoding is done (tests and benchmarks). Not on the queue.
+    bool waitUntilIdle();
+
+private:
+    using Generation = std::uint64_t;
+
+    std::expected<void, DictationError> check(const DictationRequest& request) const;
+    void post(std::function<void()> call) const;
+
+    // On the queue.
+    bool ensureDecoder(const QString& modelFolder);
+    void openRun(Generation run);
+    void drain(Generation run);
+    void decode(Generation run, const QByteArray& samples);
+    // Reports the utterance's final; `next` opens the following one.
+    void endUtterance(Generation run, bool next);
+    void finish(Generation run);
+    void fail(Generation run, int code);
+    // Ends the run: reports the failure unless it is ending, resumes waiting ends, drops the sink.
+    void stopRun(Generation run, const std::optional<DictationError>& failure);
+    void closeUtterance();
+
+    // Takes the run's waiting `endAudio` completions and ends it; with mutex_ held.
+    std::vector<std::function<void()>> markFinished();
+    void deliver(Generation run, const DictationSegment& segment);
+    void deliver(Generation run, const DictationError& error);
+    void dropSink(Generation run);
+
+    const QStringList dataFolders_;
+    // Completions go to the main thread through this object's life.
+    std::unique_ptr<QObject> context_;
+    QPointer<QObject> contextPointer_;
+
+    // The run's state, shared with the audio thread and the queue.
+    std::mutex mutex_;
+    std::atomic<Generation> generation_{0};  // the current run; written under mutex_
+    bool active_ = false;                    // audio is taken
+    bool ending_ = false;                    // `endAudio` or `cancel` came; errors are not reported
+    std::vector<std::function<void()>> waitingEnds_;
+    QByteArray pending_;  // converted samples not yet handed to the queue
+    QByteArray converted_;
+    bool drainQueued_ = false;
+
+    // The sink, under a lock of its own that a delivery holds while it calls it.
+    std::mutex sinkMutex_;
+    Generation sinkRun_ = 0;
+    RecognitionSink sink_;
+
+    // The queue's own.
+    std::unique_ptr<PocketSphinxDecoder> decoder_;
+    QByteArray working_;
+    bool utteranceOpen_ = false;
+    bool heardSpeech_ = false;
+    std::int64_t runSamples_ = 0;
+    std::int64_t samplesSincePartial_ = 0;
+
+    std::unique_ptr<SerialQueue> queue_;
+};
+
+}  // namespace orbly

@@ -1,0 +1,71 @@
+#include "app/dictation/recognition_backend_factory.h"
+
+#include "app/dictation/on_device_speech_backend.h"
+#include "kit/foundation/settings_store.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace orbly {
+
+ExternalBackendSlot& ExternalBackendSlot::shared() {
+    static ExternalBackendSlot slot;
+    return slot;
+}
+
+RecognitionBackendFactory::RecognitionBackendFactory(const SettingsStore& settings, std::optional<QString> installRoot,
+                                                     Makers makers, ExternalBackendSlot& slot)
+    : settings_(settings), installRoot_(std::move(installRoot)), makers_(std::move(makers)), slot_(slot) {}
+
+RecognitionBackendFactory RecognitionBackendFactory::forApp(const SettingsStore& settings) {
+    Makers makers;
+    makers.onDevice = [] { return std::make_shared<OnDeviceSpeechBackend>(); };
+    // The external engine's backend and its trust check plug in here.
+    return RecognitionBackendFactory(settings, appInstallRoot(), std::move(makers));
+}
+
+std::optional<QString> RecognitionBackendFactory::appInstallRoot() {
+    if (QCoreApplication::instance() == nullptr) {
+        return std::nullopt;
+    }
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/.."));
+}
+
+std::optional<DictationExternalEngineConfiguration> RecognitionBackendFactory::usableExternalConfiguration() const {
+    auto configuration =
+        DictationExternalEngineConfiguration::decode(settings_.dataValue(DictationEngineDefaultsKey::external));
+    if (!configuration || !configuration->isUsable(installRoot_) || !makers_.isTrusted ||
+        !makers_.isTrusted(*configuration)) {
+        return std::nullopt;
+    }
+    return configuration;
+}
+
+DictationEngineEnvironment RecognitionBackendFactory::currentEnvironment() const {
+    DictationEngineEnvironment environment;
+    environment.osMajorVersion = 0;
+    environment.hasSpeechAnalyzerSDK = true;
+    environment.externalEngineReady = usableExternalConfiguration().has_value();
+    return environment;
+}
+
+std::shared_ptr<RecognitionBackend> RecognitionBackendFactory::makeRecognitionBackend(DictationEngineKind kind) {
+    if (kind == DictationEngineKind::external && makers_.external) {
+        if (auto configuration = usableExternalConfiguration()) {
+            if (slot_.held.backend && slot_.configuration == configuration) {
+                return slot_.held.backend;
+            }
+            if (slot_.held.backend && slot_.held.unload) {
+                slot_.held.unload();
+            }
+            slot_.held = makers_.external(*configuration);
+            slot_.configuration = std::move(configuration);
+            if (slot_.held.backend) {
+                return slot_.held.backend;
+            }
+        }
+    }
+    return makers_.onDevice();
+}
+
+}  // namespace orbly
