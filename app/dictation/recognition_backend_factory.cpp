@@ -1,5 +1,6 @@
 #include "app/dictation/recognition_backend_factory.h"
 
+#include "app/dictation/external_engine_backend.h"
 #include "app/dictation/on_device_speech_backend.h"
 #include "kit/foundation/settings_store.h"
 
@@ -20,7 +21,16 @@ RecognitionBackendFactory::RecognitionBackendFactory(const SettingsStore& settin
 RecognitionBackendFactory RecognitionBackendFactory::forApp(const SettingsStore& settings) {
     Makers makers;
     makers.onDevice = [] { return std::make_shared<OnDeviceSpeechBackend>(); };
-    // The external engine's backend and its trust check plug in here.
+    makers.external = [](const DictationExternalEngineConfiguration& configuration) {
+        auto backend = ExternalEngineBackend::make(configuration);
+        const std::weak_ptr<ExternalEngineBackend> weak = backend;
+        return ExternalRecognitionBackend{backend, [weak] {
+                                              if (auto held = weak.lock()) {
+                                                  held->unload();
+                                              }
+                                          }};
+    };
+    makers.isTrusted = &ExternalEngineBackend::pathIsTrusted;
     return RecognitionBackendFactory(settings, appInstallRoot(), std::move(makers));
 }
 
