@@ -1,11 +1,10 @@
 #include "app/dictation/recognition_backend_factory.h"
 
 #include "app/dictation/external_engine_backend.h"
+#include "app/dictation/external_engine_path_trust.h"
 #include "app/dictation/on_device_speech_backend.h"
 #include "kit/foundation/settings_store.h"
 
-#include <QCoreApplication>
-#include <QDir>
 
 namespace orbly {
 
@@ -34,12 +33,7 @@ RecognitionBackendFactory RecognitionBackendFactory::forApp(const SettingsStore&
     return RecognitionBackendFactory(settings, appInstallRoot(), std::move(makers));
 }
 
-std::optional<QString> RecognitionBackendFactory::appInstallRoot() {
-    if (QCoreApplication::instance() == nullptr) {
-        return std::nullopt;
-    }
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/.."));
-}
+std::optional<QString> RecognitionBackendFactory::appInstallRoot() { return ExternalEnginePathTrust::appInstallRoot(); }
 
 std::optional<DictationExternalEngineConfiguration> RecognitionBackendFactory::usableExternalConfiguration() const {
     auto configuration =
