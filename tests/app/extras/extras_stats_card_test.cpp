@@ -135,6 +135,25 @@ TEST_F(ExtrasStatsCardTest, TheHistoryLineDrawsFromTwoValues) {
     EXPECT_NEAR(points[1].toPointF().y(), 18 * 0.75, 1e-9);
 }
 
+TEST_F(ExtrasStatsCardTest, TheCardShowsWhatTheSamplerHasAndFollowsItsPublishing) {
+    make();
+    Glance glance;
+    glance.cpu = 0.25;
+    stats->current = glance;
+    overlay->show(ExtrasCard::statsCard());
+    settle();
+    EXPECT_EQ(value("statsCpuRow"), u"25%");
+    glance.cpu = 0.5;
+    stats->publish(glance);
+    settle();
+    EXPECT_EQ(value("statsCpuRow"), u"50%");
+
+    // Another card's model takes no glance.
+    overlay->show(testing::colorCard());
+    stats->publish(Glance{});
+    EXPECT_FALSE(overlay->cardModel()->stats());
+}
+
 TEST(StatsCardDrawingTest, SparklinePoints) {
     const auto xs = [](const QList<QPointF>& points) {
         QList<double> result;
