@@ -297,7 +297,9 @@ ExtrasTranslationJob::ExtrasTranslationJob(QString text, QString target, Transla
         services_.apertium = std::make_shared<ApertiumProgram>();
     }
     if (!services_.detector) {
-        services_.detector = std::make_shared<TextCatDetector>();
+        // Loading the fingerprints takes a while: one detector serves every job.
+        static const auto shared = std::make_shared<TextCatDetector>();
+        services_.detector = shared;
     }
     if (!services_.background) {
         queue_ = std::make_shared<SerialQueue>("app.corvana.orbly.extras.translate");
