@@ -55,7 +55,7 @@ Flickable {
                 Rectangle {
                     anchors.fill: parent
                     radius: height / 2
-                    color: Qt.rgba(1, 1, 1, ScratchpadTabModel.tabFillOpacity(noteTab.selected))
+                    color: Qt.rgba(1, 1, 1, bar.tab ? bar.tab.tabFillOpacity(noteTab.selected) : 0)
                 }
                 CorvanaText {
                     id: label
@@ -69,7 +69,7 @@ Flickable {
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     color: noteTab.selected ? "white"
-                                            : Qt.rgba(1, 1, 1, ScratchpadTabModel.secondaryOpacity(bar.highContrast))
+                                            : Qt.rgba(1, 1, 1, bar.tab ? bar.tab.secondaryOpacity(bar.highContrast) : 0)
                 }
                 MouseArea {
                     id: tabMouse

@@ -1,6 +1,7 @@
 import QtQuick
 import Corvana.UI
 import Orbly.Shell
+import Orbly.App
 import Orbly.Productivity
 
 // A note's own window: the Checklist button, the status line and the "More" menu above

@@ -88,7 +88,7 @@ Item {
                     text: root.tab ? root.tab.placeholder : ""
                     style: "callout"
                     wrapMode: Text.Wrap
-                    color: Qt.rgba(1, 1, 1, ScratchpadTabModel.placeholderOpacity(root.highContrast))
+                    color: Qt.rgba(1, 1, 1, root.tab ? root.tab.placeholderOpacity(root.highContrast) : 0)
                     Accessible.ignored: true
                 }
             }
@@ -147,7 +147,7 @@ Item {
                     fontSizeMode: Text.HorizontalFit
                     minimumPointSize: font.pointSize * 0.8
                     elide: Text.ElideRight
-                    color: Qt.rgba(1, 1, 1, ScratchpadTabModel.secondaryOpacity(root.highContrast))
+                    color: Qt.rgba(1, 1, 1, root.tab ? root.tab.secondaryOpacity(root.highContrast) : 0)
                 }
                 Item {
                     id: moreButton
@@ -167,7 +167,7 @@ Item {
                         name: "ellipsis"
                         pointSize: 11
                         font.weight: Font.DemiBold
-                        color: Qt.rgba(1, 1, 1, ScratchpadTabModel.secondaryOpacity(root.highContrast))
+                        color: Qt.rgba(1, 1, 1, root.tab ? root.tab.secondaryOpacity(root.highContrast) : 0)
                     }
                     MouseArea {
                         id: moreMouse
