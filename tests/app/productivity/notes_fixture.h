@@ -47,15 +47,31 @@ struct NotesFixture {
     std::vector<Uuid> opened;
     std::vector<Uuid> closed;
     std::vector<ShownMenu> menus;
+    // Where a removed note's window closes, beside the record above.
+    std::function<void(const Uuid&)> closeWindow;
     std::unique_ptr<AppScratchpadStore> store;
 
     NotesFixture() {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        restart();
+    }
+
+    // A new store over the same folder, as at the app's next start.
+    void restart() {
+        if (store) {
+            store->flush();
+            store.reset();
+        }
         AppScratchpadStore::Environment environment;
         environment.dataFolder = dir.path();
         environment.clipboard = &clipboard;
         environment.clock = std::make_shared<ManualClock>(1000.0, 1'800'000'000.0);
-        environment.closeWindow = [this](const Uuid& id) { closed.push_back(id); };
+        environment.closeWindow = [this](const Uuid& id) {
+            closed.push_back(id);
+            if (closeWindow) {
+                closeWindow(id);
+            }
+        };
         environment.schedule = [this](double seconds, std::function<void()> task) {
             resets.emplace(now + seconds, std::move(task));
         };
