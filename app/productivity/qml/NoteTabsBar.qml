@@ -26,6 +26,8 @@ Flickable {
     Component.onCompleted: Qt.callLater(revealSelected)
 
     function revealSelected() {
+        // The tabs were just made again: place them before reading where they are.
+        row.forceLayout();
         const item = tabs.itemAt(selectedIndex);
         if (!item)
             return;

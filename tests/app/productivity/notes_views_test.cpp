@@ -268,6 +268,43 @@ TEST_F(NotesTabView, ChecklistTurnsTheCaretsLineOrTheLastOne) {
     EXPECT_TRUE(textEdit()->hasActiveFocus());
 }
 
+// The panel's focus request and the view's own add up: either one hands the editor the
+// keyboard; Ctrl+Shift+L is the Checklist button.
+TEST_F(NotesTabView, FocusRequestsAndTheChecklistShortcutReachTheEditor) {
+    ASSERT_TRUE(load({QStringLiteral("milk\neggs")})) << fixture.errors().toStdString();
+    item("noteTabsBar")->forceActiveFocus();
+    fixture.settle(10);
+    ASSERT_FALSE(textEdit()->hasActiveFocus());
+    overlay.requestFocus();
+    fixture.settle(20);
+    EXPECT_TRUE(textEdit()->hasActiveFocus());
+
+    textEdit()->setProperty("cursorPosition", 0);
+    QTest::keyClick(fixture.window(), Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+    fixture.settle(10);
+    EXPECT_EQ(f.note(0).text, QStringLiteral("- [ ] milk\neggs"));
+}
+
+// Selecting a tab past the bar's right edge scrolls it into view.
+TEST_F(NotesTabView, TheSelectedTabScrollsIntoView) {
+    std::vector<QString> texts;
+    for (int i = 1; i <= 10; ++i) {
+        texts.push_back(QStringLiteral("A rather long note title %1").arg(i));
+    }
+    ASSERT_TRUE(load(texts)) << fixture.errors().toStdString();
+    auto* bar = qobject_cast<QQuickItem*>(item("noteTabsBar"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->property("contentX").toDouble(), 0);
+    tab->select(NotesFixture::idText(f.note(9).id));
+    fixture.settle(400);
+    const std::vector<NoteTabItem*> tabs = tabItems();
+    ASSERT_EQ(tabs.size(), 10u);
+    const double contentX = bar->property("contentX").toDouble();
+    EXPECT_GT(contentX, 0);
+    EXPECT_GE(tabs[9]->x(), contentX);
+    EXPECT_LE(tabs[9]->x() + tabs[9]->width(), contentX + bar->width() + 0.5);
+}
+
 TEST_F(NotesTabView, TenNotesDisableNew) {
     std::vector<QString> texts;
     for (int i = 1; i <= 10; ++i) {
