@@ -386,5 +386,30 @@ TEST_F(NoteWindowViewTest, ShowsTheToolbarAboveTheEditor) {
     EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
 }
 
+TEST_F(NoteWindowViewTest, ChecklistTurnsTheCaretsLineOrTheLastOne) {
+    ASSERT_TRUE(load(QStringLiteral("one\ntwo\nthree"))) << fixture.errors().toStdString();
+    auto* editor = first<ChecklistTextEditor>(fixture.window()->contentItem());
+    ASSERT_NE(editor, nullptr);
+    QQuickItem* edit = editor->textEdit();
+    edit->forceActiveFocus();
+    edit->setProperty("cursorPosition", 1);
+    fixture.settle(10);
+    QTest::keyClick(fixture.window(), Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+    fixture.settle(10);
+    EXPECT_EQ(f.note(0).text, QStringLiteral("- [ ] one\ntwo\nthree"));
+    EXPECT_EQ(model->focusRequest(), 0);
+
+    fixture.findItem(QStringLiteral("windowMoreButton"))->forceActiveFocus();
+    fixture.settle(10);
+    ASSERT_FALSE(edit->hasActiveFocus());
+    QAccessible::queryAccessibleInterface(fixture.findItem(QStringLiteral("windowChecklistButton")))
+        ->actionInterface()
+        ->doAction(QAccessibleActionInterface::pressAction());
+    fixture.settle(20);
+    EXPECT_EQ(f.note(0).text, QStringLiteral("- [ ] one\ntwo\n- [ ] three"));
+    EXPECT_EQ(model->focusRequest(), 1);
+    EXPECT_TRUE(edit->hasActiveFocus());
+}
+
 }  // namespace
 }  // namespace orbly::testing
