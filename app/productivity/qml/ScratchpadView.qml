@@ -17,10 +17,14 @@ Item {
     readonly property bool highContrast: NotchLook.highContrast(Corvana.increasedContrast)
     // Changes only with the selection, so typing keeps the editor.
     readonly property string editorNoteID: tab ? tab.selectedID : ""
-    readonly property Item editor: editors.count > 0 ? editors.itemAt(0) : null
     readonly property real columnWidth: 84
 
+    // The editor of the selected note (made again whenever the selection changes).
+    function currentEditor() {
+        return editors.count > 0 ? editors.itemAt(0) : null;
+    }
     function toggleChecklist() {
+        const editor = currentEditor();
         if (tab)
             tab.toggleChecklist(editor ? editor.checklist : null);
     }

@@ -266,6 +266,17 @@ TEST_F(NotesTabView, ChecklistTurnsTheCaretsLineOrTheLastOne) {
     fixture.settle(20);
     EXPECT_EQ(f.note(0).text, QStringLiteral("milk\n- [ ] eggs\n- [ ] tea"));
     EXPECT_TRUE(textEdit()->hasActiveFocus());
+
+    // After a switch of notes the new note's editor is the one asked.
+    f.store->addNote(QStringLiteral("alpha\nbeta"));
+    fixture.settle(20);
+    ASSERT_NE(textEdit(), edit);
+    textEdit()->forceActiveFocus();
+    textEdit()->setProperty("cursorPosition", 0);
+    fixture.settle(10);
+    QMetaObject::invokeMethod(fixture.find(QStringLiteral("tab")), "toggleChecklist");
+    fixture.settle(10);
+    EXPECT_EQ(f.note(1).text, QStringLiteral("- [ ] alpha\nbeta"));
 }
 
 // The panel's focus request and the view's own add up: either one hands the editor the
