@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <sstream>
 
 namespace orbly::test {
@@ -233,6 +235,37 @@ TEST_F(ConversionFixture, ACancelledTokenStopsArchivesAndLeavesNothing) {
     const auto unzipped = run(ShelfAction::unzip, {q(in / "Pack.zip")});
     ASSERT_FALSE(unzipped.has_value());
     EXPECT_EQ(unzipped.error(), ShelfConversionError::cancelled());
+    EXPECT_EQ(names(out), std::set<std::string>{});
+}
+
+// A cancel from another thread while a big file is being written stops the archive within
+// a chunk and removes the partial file.
+TEST_F(ConversionFixture, ACancelWhileZippingRemovesThePartialArchive) {
+    fs::create_directories(in);
+    {
+        std::ofstream big(in / "big.bin", std::ios::binary);
+        big.seekp((1LL << 30) - 1);
+        big.put('x');
+    }
+    std::optional<ShelfConversionExpected<ShelfConversionResult>> result;
+    std::thread worker([&] { result = run(ShelfAction::zip, {q(in / "big.bin")}); });
+    const auto writing = [&] {
+        for (const std::string& name : names(out)) {
+            if (name.starts_with(".zip-write-")) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (int i = 0; i < 6000 && !writing(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(writing());
+    token.cancel();
+    worker.join();
+    ASSERT_TRUE(result.has_value());
+    ASSERT_FALSE(result->has_value());
+    EXPECT_EQ(result->error(), ShelfConversionError::cancelled());
     EXPECT_EQ(names(out), std::set<std::string>{});
 }
 
