@@ -16,10 +16,11 @@ namespace orbly::shelf {
 
 namespace {
 
-// The runner lives from the controller's making until before it goes.
+// The runner is the controller's child (found as its "shelfActions"), made with the
+// controller and deleted before the controller and its store go.
 struct ShelfRuntime {
     AppShelfStore* store = nullptr;
-    std::unique_ptr<ShelfActionRunner> runner;
+    QPointer<ShelfActionRunner> runner;
 };
 
 }  // namespace
@@ -49,7 +50,8 @@ void install(FeatureContext& context) {
         environment.clipboard = &context.platform.clipboard();
         environment.beep = context.beep ? context.beep : [] {};
         environment.panelView = [] { return notchHostViewProvider() ? notchHostViewProvider()() : nullptr; };
-        runtime->runner = std::make_unique<ShelfActionRunner>(std::move(environment));
+        runtime->runner = new ShelfActionRunner(std::move(environment), &notch);
+        runtime->runner->setObjectName(QStringLiteral("shelfActions"));
         QPointer<NotchController> controller(&notch);
         runtime->runner->onPinChanged = [controller](bool pinned) {
             if (controller) {
@@ -64,7 +66,7 @@ void install(FeatureContext& context) {
         ShelfActionRunner::sweepOutputFolder(runtime->store->outputFolder(), keep, context.clock.now());
     });
     context.beforeNotchGoes.push_back([runtime] {
-        runtime->runner.reset();
+        delete runtime->runner.data();
         runtime->store = nullptr;
     });
 }
