@@ -163,6 +163,8 @@ public:
     QList<ShelfAction> menuActions(const QList<ShelfItem>& items) const;
 
     // Menus and pickers.
+    // Holds the "menu" pin while the menu is open (the shelf's menus all do).
+    void watchMenu(QMenu& menu);
     void showConvertMenu(const QList<QUrl>& urls, QQuickItem* anchor = nullptr);
     void showSharePicker(const QList<QUrl>& urls, QQuickItem* anchor = nullptr);
     void chooseFolderAndMove(const QList<QUrl>& urls);

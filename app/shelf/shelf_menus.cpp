@@ -86,22 +86,8 @@ void ShelfActionRunner::showConvertMenu(const QList<QUrl>& urls, QQuickItem* anc
             }
         });
     }
-    connect(menu, &QMenu::aboutToShow, this, [self] {
-        if (self) {
-            self->setPin(QStringLiteral("menu"), true);
-        }
-    });
-    connect(menu, &QMenu::aboutToHide, this, [self, menu] {
-        menu->deleteLater();
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self] {
-                if (self) {
-                    self->setPin(QStringLiteral("menu"), false);
-                }
-            },
-            Qt::QueuedConnection);
-    });
+    watchMenu(*menu);
+    connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
 
     const QPoint at = QCursor::pos();
     QPointer<QMenu> weakMenu(menu);
@@ -118,6 +104,26 @@ void ShelfActionRunner::showConvertMenu(const QList<QUrl>& urls, QQuickItem* anc
             }
         },
         Qt::QueuedConnection);
+}
+
+void ShelfActionRunner::watchMenu(QMenu& menu) {
+    QPointer<ShelfActionRunner> self(this);
+    connect(&menu, &QMenu::aboutToShow, this, [self] {
+        if (self) {
+            self->setPin(QStringLiteral("menu"), true);
+        }
+    });
+    // One turn later, so a chosen item's work starts while the panel is still held open.
+    connect(&menu, &QMenu::aboutToHide, this, [self] {
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self] {
+                if (self) {
+                    self->setPin(QStringLiteral("menu"), false);
+                }
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void ShelfActionRunner::showSharePicker(const QList<QUrl>& urls, QQuickItem* anchor) {

@@ -129,6 +129,18 @@ TEST(ShelfTransfer, UndoOfACopyTrashesTheCopiesAndLeavesThePebbles) {
     EXPECT_EQ(f.beeps, 0);
 }
 
+TEST(ShelfTransfer, AnUndoTheTrashRefusesStillTriesEveryCopy) {
+    TransferFixture f;
+    const QString a = f.file("a.txt"), b = f.file("b.txt");
+    f.transfer({a, b}, true);
+    f.trashWorks = false;
+    f.runner->undoLastTransfer();
+    f.settle();
+    EXPECT_EQ(f.trashed.size(), 2);
+    EXPECT_EQ(f.toast(), QStringLiteral("Couldn't undo everything"));
+    EXPECT_EQ(f.beeps, 1);
+}
+
 TEST(ShelfTransfer, AnUndoThatFindsTheOldPlaceTakenLeavesThatFile) {
     TransferFixture f;
     const QString a = f.file("a.txt", "moved"), b = f.file("b.txt", "moved too");
