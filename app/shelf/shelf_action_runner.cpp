@@ -41,9 +41,10 @@ ShelfActionRunner::ShelfActionRunner(Environment environment, QObject* parent)
         env_.schedule = mainThreadTimerScheduler();
     }
     if (!env_.convert) {
-        env_.convert = [](ShelfAction action, const QStringList& items, const fs::path& folder,
-                          ShelfCancelToken& token, const ShelfConversionProgress& progress) {
-            return performShelfConversion(action, items, folder, token, progress);
+        env_.convert = [converters = env_.converters](ShelfAction action, const QStringList& items,
+                                                      const fs::path& folder, ShelfCancelToken& token,
+                                                      const ShelfConversionProgress& progress) {
+            return performShelfConversion(action, items, folder, token, progress, converters);
         };
     }
 }

@@ -112,7 +112,9 @@ public:
         MainThreadScheduler schedule{};
         // Conversions, transfers and undos; the global pool when unset.
         QThreadPool* pool = nullptr;
-        // performShelfConversion when unset.
+        // The picture, PDF, text and media conversions the dispatcher hands work to.
+        ShelfConverters converters{};
+        // performShelfConversion with `converters` when unset.
         Conversion convert{};
         platform::SystemClipboard* clipboard = nullptr;
         std::function<void()> beep = [] {};

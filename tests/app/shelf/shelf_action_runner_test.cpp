@@ -164,6 +164,19 @@ TEST(ShelfActionRunner, OutcomesBecomeToastsBeepsClipboardTextAndPebbles) {
     EXPECT_EQ(f.beeps, 1);
 }
 
+TEST(ShelfActionRunner, AZipThroughTheDispatcherLandsOnTheShelf) {
+    RunnerFixture f;
+    f.scripted = false;
+    f.rebuild();
+    const QString a = f.file("a.txt", "alpha"), b = f.file("b.txt", "beta");
+    f.runner->run(ShelfAction::zip, {RunnerFixture::url(a), RunnerFixture::url(b)});
+    f.settle();
+    const QString archive = QString::fromStdString((f.shelf.outputFolder() / "Archive.zip").string());
+    EXPECT_EQ(ShelfFixture::paths(*f.store), QStringList{archive});
+    EXPECT_TRUE(f.runner->toast()->message.startsWith(QStringLiteral("Zipped 2 items · ")));
+    EXPECT_EQ(f.shelf.outputNames(), QStringList{QStringLiteral("Archive.zip")});
+}
+
 TEST(ShelfActionRunner, AGoneRunnerDropsTheOutcome) {
     RunnerFixture f;
     const QString output = f.file("Shelf Output/out.png");

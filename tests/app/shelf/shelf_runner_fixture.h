@@ -59,19 +59,21 @@ struct RunnerFixture {
         environment.clipboard = &clipboard;
         environment.beep = [this] { ++beeps; };
         environment.reveal = [this](const QStringList& paths) { revealed.append(paths); };
-        environment.convert = [this](ShelfAction action, const QStringList& items, const fs::path&,
-                                     ShelfCancelToken& token, const ShelfConversionProgress& progress) -> Outcome {
-            {
-                std::lock_guard lock(callsMutex);
-                calls.emplace_back(action, items);
-            }
-            progress(0.25);
-            gate.wait();
-            if (token.isCancelled()) {
-                return std::unexpected(ShelfConversionError::cancelled());
-            }
-            return conversion ? conversion(action, items) : Outcome(ShelfConversionResult{{}, QStringLiteral("Done"), {}});
-        };
+        if (scripted) {
+            environment.convert = [this](ShelfAction action, const QStringList& items, const fs::path&,
+                                         ShelfCancelToken& token, const ShelfConversionProgress& progress) -> Outcome {
+                {
+                    std::lock_guard lock(callsMutex);
+                    calls.emplace_back(action, items);
+                }
+                progress(0.25);
+                gate.wait();
+                if (token.isCancelled()) {
+                    return std::unexpected(ShelfConversionError::cancelled());
+                }
+                return conversion ? conversion(action, items) : Outcome(ShelfConversionResult{{}, QStringLiteral("Done"), {}});
+            };
+        }
         environment.panelView = [this] { return panelView; };
         environment.popMenu = [this](QMenu& menu, QPoint) { menus.append(&menu); };
         environment.chooseFolder = [this](const QString& message) {
@@ -144,6 +146,8 @@ struct RunnerFixture {
     std::optional<QString> chosenFolder;
     QStringList trashed;
     bool trashWorks = true;
+    // False: the real dispatcher runs.
+    bool scripted = true;
     std::function<void(const QString&)> beforePlacing;
     std::vector<bool> pinReports;
     std::unique_ptr<ShelfActionRunner> runner;
