@@ -76,11 +76,13 @@ struct RunnerFixture {
         }
         environment.panelView = [this] { return panelView; };
         environment.popMenu = [this](QMenu& menu, QPoint) { menus.append(&menu); };
-        environment.chooseFolder = [this](const QString& message) {
-            chooserMessages.append(message);
-            pinsWhileChoosing = runner->pins();
-            return chosenFolder;
-        };
+        if (!realChooser) {
+            environment.chooseFolder = [this](const QString& message) {
+                chooserMessages.append(message);
+                pinsWhileChoosing = runner->pins();
+                return chosenFolder;
+            };
+        }
         environment.moveToTrash = [this](const QString& path) {
             trashed.append(path);
             return trashWorks && fs::remove(fs::path(path.toStdString()));
@@ -146,6 +148,8 @@ struct RunnerFixture {
     std::optional<QString> chosenFolder;
     QStringList trashed;
     bool trashWorks = true;
+    // True: the app's own folder dialog runs.
+    bool realChooser = false;
     // False: the real dispatcher runs.
     bool scripted = true;
     std::function<void(const QString&)> beforePlacing;

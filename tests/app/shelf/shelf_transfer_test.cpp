@@ -1,6 +1,9 @@
 #include "tests/app/shelf/shelf_runner_fixture.h"
 
+#include <QApplication>
+#include <QFileDialog>
 #include <QQuickWindow>
+#include <QTimer>
 
 #include <fstream>
 #include <sstream>
@@ -297,6 +300,47 @@ TEST(ShelfMenus, TheMovePanelPinsWhileOpenAndMovesOnlyWhenAFolderIsChosen) {
     EXPECT_TRUE(QFileInfo::exists(f.dest + QStringLiteral("/a.txt")));
     EXPECT_TRUE(QFileInfo::exists(f.dest + QStringLiteral("/b.txt")));
     EXPECT_EQ(f.toast(), QStringLiteral("Moved 2 items to dest"));
+}
+
+// The app's own chooser: a modal dialog for one folder with the "Move" button and the
+// message; accepting it moves the file there.
+TEST(ShelfMenus, TheFolderDialogAsksForOneFolderToMoveInto) {
+    MenuFixture f;
+    f.realChooser = true;
+    f.rebuild();
+    const QString a = f.file("a.txt");
+    QString accept, lookIn;
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    bool modal = false;
+    QSet<QString> pins;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            return;
+        }
+        poll.stop();
+        accept = dialog->labelText(QFileDialog::Accept);
+        lookIn = dialog->labelText(QFileDialog::LookIn);
+        mode = dialog->fileMode();
+        modal = dialog->isModal();
+        pins = f.runner->pins();
+        dialog->setDirectory(QString::fromStdString(f.shelf.dir.path().string()));
+        dialog->selectFile(QStringLiteral("dest"));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    poll.start();
+    f.runner->performDrop({RunnerFixture::url(a)}, DropTargetKind::moveTo());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(f.dest + QStringLiteral("/a.txt")); }, 30000));
+    EXPECT_EQ(accept, QStringLiteral("Move"));
+    EXPECT_EQ(lookIn, QStringLiteral("Move a.txt to:"));
+    EXPECT_EQ(mode, QFileDialog::Directory);
+    EXPECT_TRUE(modal);
+    EXPECT_EQ(pins, QSet<QString>{QStringLiteral("openPanel")});
+    f.settle();
+    EXPECT_TRUE(f.runner->pins().isEmpty());
+    EXPECT_EQ(f.toast(), QStringLiteral("Moved 1 item to dest"));
 }
 
 }  // namespace
