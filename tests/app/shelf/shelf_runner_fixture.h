@@ -75,7 +75,9 @@ struct RunnerFixture {
             };
         }
         environment.panelView = [this] { return panelView; };
-        environment.popMenu = [this](QMenu& menu, QPoint) { menus.append(&menu); };
+        if (!realMenus) {
+            environment.popMenu = [this](QMenu& menu, QPoint) { menus.append(&menu); };
+        }
         if (!realChooser) {
             environment.chooseFolder = [this](const QString& message) {
                 chooserMessages.append(message);
@@ -148,6 +150,8 @@ struct RunnerFixture {
     std::optional<QString> chosenFolder;
     QStringList trashed;
     bool trashWorks = true;
+    // True: menus pop up for real.
+    bool realMenus = false;
     // True: the app's own folder dialog runs.
     bool realChooser = false;
     // False: the real dispatcher runs.

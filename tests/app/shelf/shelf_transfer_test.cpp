@@ -302,6 +302,30 @@ TEST(ShelfMenus, TheMovePanelPinsWhileOpenAndMovesOnlyWhenAFolderIsChosen) {
     EXPECT_EQ(f.toast(), QStringLiteral("Moved 2 items to dest"));
 }
 
+// A real popup: open, it pins; an item chosen closes it, starts the job, and the pin ends a
+// turn later.
+TEST(ShelfMenus, ARealMenuPinsWhileOpenAndRunsTheChosenItem) {
+    MenuFixture f;
+    f.realMenus = true;
+    f.rebuild();
+    f.gate.close();
+    f.window.show();
+    f.runner->showConvertMenu({RunnerFixture::url(f.file("photo.png"))}, f.window.contentItem());
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }, 30000));
+    EXPECT_EQ(f.runner->pins(), QSet<QString>{QStringLiteral("menu")});
+    QPointer<QMenu> weak(menu);
+    for (QAction* action : menu->actions()) {
+        if (action->text() == QStringLiteral("Convert to JPEG")) {
+            action->trigger();
+        }
+    }
+    menu->hide();
+    EXPECT_EQ(f.jobTitles(), QStringList{QStringLiteral("photo.png")});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.runner->pins().isEmpty() && weak.isNull(); }, 30000));
+    EXPECT_EQ(f.pinReports, (std::vector<bool>{true, false}));
+}
+
 // The app's own chooser: a modal dialog for one folder with the "Move" button and the
 // message; accepting it moves the file there.
 TEST(ShelfMenus, TheFolderDialogAsksForOneFolderToMoveInto) {
