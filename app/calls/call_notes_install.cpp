@@ -1,5 +1,6 @@
 #include "app/calls/call_notes_install.h"
 
+#include "app/calls/call_note_editor.h"
 #include "app/calls/call_notes_controller.h"
 #include "app/shell/capture_shield.h"
 #include "app/shell/feature_context.h"
@@ -118,6 +119,7 @@ void installCallNotes(FeatureContext& context) {
     context.platform.settings().registerDefaults(CallNotesPreferences::registrationDefaults());
     FeatureHub::addFeatureType({QStringLiteral("callNotes"), [] { return CallNotesPreferences::registrationDefaults(); },
                                 [] { return std::make_unique<CallNotesFeature>(); }});
+    context.qmlTypes.push_back(registerCallNotesQmlTypes);
     if (!context.bus) {
         return;
     }
