@@ -26,3 +26,4 @@ list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/teleprompter_controller.
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/call_note_editor.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/call_notes_palette.h)
 list(APPEND ORBLY_APP_QML_FILES calls/qml/CallNoteEditor.qml)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/call_notes_panel_view_model.cpp)
