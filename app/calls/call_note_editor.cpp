@@ -276,6 +276,18 @@ void CallNoteEditorCore::attachDocument() {
     highlighter_->setStyle(style_);
 }
 
+void CallNoteEditorCore::itemChange(ItemChange change, const ItemChangeData& value) {
+    QQuickItem::itemChange(change, value);
+    if (change != ItemSceneChange || !model_) {
+        return;
+    }
+    if (value.window) {
+        model_->editor().attach(this);
+    } else {
+        model_->editor().detach(this);
+    }
+}
+
 QObject* CallNoteEditorCore::model() const {
     return model_.data();
 }

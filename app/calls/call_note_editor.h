@@ -91,6 +91,8 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void componentComplete() override;
+    // Out of its window the view leaves the bridge; back in, it attaches again.
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
 
 private:
     void attachDocument();

@@ -284,6 +284,10 @@ QColor CallNotesPanelViewModel::borderColor() const {
     return increasedContrast_ ? CallNotesPalette::strongHairline() : CallNotesPalette::hairline();
 }
 
+QString CallNotesPanelViewModel::text(const QString& key) const {
+    return L10n::string(QStringLiteral("CallNotes"), key);
+}
+
 void CallNotesPanelViewModel::dragChanged(double translation) {
     if (!dragStart_) {
         dragStart_ = ui_.height();

@@ -122,6 +122,9 @@ public:
     QColor borderColor() const;
     QColor separatorColor() const { return borderColor(); }
 
+    // A text of the panel from the call notes' string table.
+    Q_INVOKABLE QString text(const QString& key) const;
+
     // The resize handle: the drag's vertical translation so far (down is positive).
     Q_INVOKABLE void dragChanged(double translation);
     Q_INVOKABLE void dragEnded(double translation);
