@@ -2,6 +2,9 @@
 
 #include "app/calls/call_note_editor.h"
 #include "app/calls/call_notes_controller.h"
+#include "app/calls/call_notes_panel_tabs.h"
+#include "app/calls/call_notes_panel_view_model.h"
+#include "app/calls/call_notes_window.h"
 #include "app/shell/capture_shield.h"
 #include "app/shell/feature_context.h"
 #include "app/shell/notch_actions.h"
@@ -61,7 +64,28 @@ std::unique_ptr<CallNotesController> makeController(const std::shared_ptr<AppLin
     services.captureProtected = [shield] { return shield && shield->protects(); };
     services.revealFile = [](const QString& file) { revealInFileManager(file); };
     services.openFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
-    return std::make_unique<CallNotesController>(std::move(services));
+    // The window reads the controller's UI model, so it is made once the controller is.
+    auto made = std::make_shared<QPointer<CallNotesController>>();
+    if (context.shield) {
+        services.makePanel = [made, &context]() -> std::unique_ptr<CallNotesPanel> {
+            CallNotesController* controller = *made;
+            if (!controller) {
+                return nullptr;
+            }
+            CaptureShield* shield = context.shield;
+            CallNotesPanelViewModel::Environment look;
+            look.captureProtected = [shield] { return shield->protects(); };
+            look.captureNote = shield->settingNote();
+            auto view = std::make_unique<CallNotesPanelViewModel>(controller->ui(), CallNotesPanelTabs::shared(),
+                                                                  std::move(look));
+            CallNotesWindow::Environment environment{&context.platform.panels(), &context.platform.screens(), shield,
+                                                     context.engine};
+            return std::make_unique<CallNotesWindow>(environment, std::move(view));
+        };
+    }
+    auto controller = std::make_unique<CallNotesController>(std::move(services));
+    *made = controller.get();
+    return controller;
 }
 
 // The hub's call-notes feature: the controller of the app whose bus it is attached to.
