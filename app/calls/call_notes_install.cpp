@@ -3,6 +3,7 @@
 #include "app/calls/call_note_editor.h"
 #include "app/calls/call_notes_controller.h"
 #include "app/calls/call_notes_panel_tabs.h"
+#include "app/calls/call_notes_settings_model.h"
 #include "app/calls/call_notes_panel_view_model.h"
 #include "app/calls/call_notes_window.h"
 #include "app/shell/capture_shield.h"
@@ -12,6 +13,7 @@
 #include "app/shell/palette_extension_registry.h"
 #include "app/shell/reveal_in_file_manager.h"
 #include "kit/foundation/app_paths.h"
+#include "platform/permissions/permission_probes.h"
 #include "platform/platform.h"
 
 #include <QDesktopServices>
@@ -144,6 +146,26 @@ void installCallNotes(FeatureContext& context) {
     FeatureHub::addFeatureType({QStringLiteral("callNotes"), [] { return CallNotesPreferences::registrationDefaults(); },
                                 [] { return std::make_unique<CallNotesFeature>(); }});
     context.qmlTypes.push_back(registerCallNotesQmlTypes);
+    context.settingsSections[QStringLiteral("callNotes")] = [&context]() -> std::unique_ptr<QObject> {
+        platform::Platform& platform = context.platform;
+        CallNotesSettingsModel::Environment section;
+        section.settings = &platform.settings();
+        if (const auto folder = appFolder()) {
+            section.store = CallNoteStore::standard(folder->parent_path());
+        }
+        platform::MicrophoneProbe* microphone = platform.permissions().microphone.get();
+        section.soundServer = !microphone || microphone->soundInput() != platform::SoundInput::noServer;
+        section.captureProtected = context.shield && context.shield->protects();
+        section.captureNote = context.shield ? context.shield->settingNote() : QString();
+        // The centre is a QObject whose header belongs to the settings area: its only base is
+        // QObject, so the addresses agree.
+        if (auto* centre = reinterpret_cast<QObject*>(context.permissions);
+            centre && centre->inherits("orbly::PermissionCenter")) {
+            section.permissions = centre;
+        }
+        section.openFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
+        return std::make_unique<CallNotesSettingsModel>(std::move(section));
+    };
     if (!context.bus) {
         return;
     }
