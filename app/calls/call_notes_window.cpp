@@ -10,6 +10,8 @@
 #include <QMouseEvent>
 #include <QQuickItem>
 
+#include <algorithm>
+
 namespace orbly {
 
 CallNotesWindow::CallNotesWindow(Environment environment, std::unique_ptr<CallNotesPanelViewModel> view,
@@ -76,23 +78,29 @@ bool CallNotesWindow::isKey() const {
     return panel_->isKey();
 }
 
+namespace {
+
+// Whether an item that takes typing (a text field or editor) lies under the scene point.
+bool typingItemAt(QQuickItem* item, QPointF scenePoint) {
+    if (!item->isVisible() || !item->isEnabled()) {
+        return false;
+    }
+    const bool inside = item->contains(item->mapFromScene(scenePoint));
+    if (!inside && item->clip()) {
+        return false;
+    }
+    if (inside && (item->flags() & QQuickItem::ItemAcceptsInputMethod)) {
+        return true;
+    }
+    const QList<QQuickItem*> children = item->childItems();
+    return std::any_of(children.crbegin(), children.crend(),
+                       [&](QQuickItem* child) { return typingItemAt(child, scenePoint); });
+}
+
+}  // namespace
+
 bool CallNotesWindow::takesTyping(QPointF point) const {
-    QQuickItem* item = panel_->contentItem();
-    QQuickItem* deepest = nullptr;
-    while (item) {
-        QQuickItem* child = item->childAt(item->mapFromScene(point).x(), item->mapFromScene(point).y());
-        if (!child) {
-            break;
-        }
-        deepest = child;
-        item = child;
-    }
-    for (QQuickItem* at = deepest; at; at = at->parentItem()) {
-        if (at->flags() & QQuickItem::ItemAcceptsInputMethod) {
-            return true;
-        }
-    }
-    return false;
+    return typingItemAt(panel_->contentItem(), point);
 }
 
 bool CallNotesWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The call-notes window on one desktop (see desktop_lib.sh), on an X display of its own
 # with a normal window across the top and one below that has the keyboard: the panel maps 408 × 328 at
-# its frame without taking the keyboard, takes it when made key, hands Escape to its owner,
+# its frame without taking the keyboard, takes it when made key or pressed in its editor,
+# hands Escape to its owner,
 # lets clicks in its 14-point margin through to the window below, and stays under a
 # level-27 panel that showed before it.
 #
@@ -51,7 +52,7 @@ info=$(timeout 20 xwininfo -id "$window")
 grep -q 'Absolute upper-left X:  436' <<<"$info" && grep -q 'Absolute upper-left Y:  40' <<<"$info" \
     && grep -q 'Width: 408' <<<"$info" && grep -q 'Height: 328' <<<"$info" || { echo "$info"; fail "xwininfo disagrees"; }
 # Not focused by showing.
-[ "$(timeout 10 xdotool getwindowfocus)" != "$window" ] || fail "showing took the keyboard"
+[ "$(timeout 10 xdotool getwindowfocus 2>/dev/null)" != "$window" ] || fail "showing took the keyboard"
 grep -q 'focus out' "$typed_out" && fail "the typing window lost the keyboard on show"
 grep -q '^panel .* 1 1$' "$out" && fail "the window says it is key after showing"
 
@@ -62,9 +63,15 @@ wait_until "grep -q '^button 1' '$cover_out'" 20 || { cat "$cover_out"; fail "a 
 # Made key, it has the keyboard; Escape goes to its owner.
 echo key >&7
 wait_until "grep -q '^panel .* 1 1$' '$out'" 20 || { cat "$out"; fail "the window did not become key"; }
-wait_until "[ \"\$(timeout 10 xdotool getwindowfocus)\" = $window ]" 20 || fail "the X focus is not on the window"
+wait_until "[ \"\$(timeout 10 xdotool getwindowfocus 2>/dev/null)\" = $window ]" 20 || fail "the X focus is not on the window"
 xdotool key Escape
 wait_until "grep -q '^cancel' '$out'" 20 || { cat "$out"; fail "Escape did not reach the owner"; }
+
+# Without the keyboard, a press into the editor takes it.
+echo resign >&7
+wait_until "grep '^panel' '$out' | tail -1 | grep -q ' 1 0$'" 20 || { cat "$out"; fail "the window kept the keyboard"; }
+xdotool mousemove $((px + pw / 2)) $((py + 100)) click 1
+wait_until "grep '^panel' '$out' | tail -1 | grep -q ' 1 1$'" 20 || { cat "$out"; fail "a press into the editor did not make the window key"; }
 
 # A level-27 panel shown before it stays above it when it is ordered front again.
 echo other >&7

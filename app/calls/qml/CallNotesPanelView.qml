@@ -199,6 +199,7 @@ Item {
                 Loader {
                     objectName: "noteEditorLoader"
                     anchors.fill: parent
+                    visible: active
                     active: root.view && root.view.content === "notes"
                     sourceComponent: CallNoteEditor {
                         objectName: "callNoteEditor"
@@ -209,6 +210,7 @@ Item {
                 Loader {
                     objectName: "jarNoteLoader"
                     anchors.fill: parent
+                    visible: active
                     active: root.view && root.view.content === "notesNote"
                     sourceComponent: NoteTextEditor {
                         objectName: "jarNoteEditor"
@@ -226,6 +228,7 @@ Item {
                 Loader {
                     objectName: "tabLoader"
                     anchors.fill: parent
+                    visible: active
                     active: root.view && root.view.content === "tab"
                     source: active ? root.view.tabContent : ""
                 }

@@ -2,6 +2,7 @@
 // with its view over a UI model and the X11 panel system. Commands on stdin:
 //   show        places it 408 × 328 under the top centre of the first screen and shows it
 //   key         makes it key
+//   resign      lets the keyboard go
 //   other       shows a plain level-27 panel over the same place
 //   front       orders the call-notes window front again, then prints "fronted"
 // Prints "ready", "other <window id>", "cancel" for each Escape, and a line whenever the
@@ -88,6 +89,8 @@ int main(int argc, char** argv) {
             window.orderFront();
         } else if (command == u"key") {
             window.makeKey();
+        } else if (command == u"resign") {
+            window.panel().resignKey();
         } else if (command == u"front") {
             window.orderFront();
             say(QStringLiteral("fronted"));
