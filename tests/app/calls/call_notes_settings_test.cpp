@@ -246,6 +246,36 @@ TEST_F(CallsPane, DetectOffDisablesThreeRows) {
     EXPECT_TRUE(enabled("accessibilityRow") || !find("accessibilityRow")->isVisible());
 }
 
+TEST_F(CallsPane, ExcludedAppsShowAsButtonsAndNoneWhenEmpty) {
+    const auto buttons = [this] {
+        QStringList names;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+            if (item->objectName() == u"excludedApp" && item->isVisible()) {
+                names.append(item->property("text").toString());
+            }
+            for (QQuickItem* child : item->childItems()) {
+                walk(child);
+            }
+        };
+        walk(presenter->window()->contentItem());
+        return names;
+    };
+    EXPECT_TRUE(shown("excludedNone"));
+    auto* section = qobject_cast<CallNotesSettingsModel*>(presenter->calls());
+    ASSERT_TRUE(section);
+    section->addExcludedApp(QStringLiteral("com.microsoft.teams2"));
+    QTest::qWait(10);
+    EXPECT_EQ(buttons(), (QStringList{"Microsoft Teams", "Microsoft Teams"}));
+    EXPECT_FALSE(shown("excludedNone"));
+    QQuickItem* first = find("excludedApp");
+    ASSERT_TRUE(first);
+    QMetaObject::invokeMethod(first, "clicked");
+    QTest::qWait(10);
+    EXPECT_EQ(buttons(), QStringList());
+    EXPECT_TRUE(shown("excludedNone"));
+    EXPECT_EQ(settings.stringArrayValue(CallNotesPreferences::excludedAppsKey), QStringList());
+}
+
 TEST_F(CallsPane, CustomTemplateEditorOnlyForCustomAndTheSlidersSteps) {
     EXPECT_FALSE(shown("customTemplateEditor"));
     settings.setValue(QStringLiteral("callNotes.template"), QStringLiteral("custom"));
