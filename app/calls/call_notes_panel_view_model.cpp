@@ -2,6 +2,7 @@
 
 #include "app/calls/call_notes_palette.h"
 #include "app/calls/call_notes_panel_tabs.h"
+#include "app/calls/call_notes_hot_key.h"
 #include "app/calls/call_notes_ui_model.h"
 #include "kit/calls/call_note_template.h"
 #include "kit/foundation/icu_format.h"
@@ -236,6 +237,15 @@ bool CallNotesPanelViewModel::showsTimeStamp() const {
 
 bool CallNotesPanelViewModel::showsBanner() const {
     return ui_.hidingAt().has_value();
+}
+
+QString CallNotesPanelViewModel::timeStampKeycap() const {
+    return CallNotesHotKey::spec.displayString();
+}
+
+QString CallNotesPanelViewModel::timeStampHelp() const {
+    return L10n::format(QStringLiteral("CallNotes"), QStringLiteral("Add a time-stamped line (%@)"),
+                        {timeStampKeycap()});
 }
 
 QString CallNotesPanelViewModel::footerSymbol() const {

@@ -46,6 +46,8 @@ class CallNotesPanelViewModel final : public QObject {
     Q_PROPERTY(QString jarNoteLabel READ jarNoteLabel NOTIFY changed)
     Q_PROPERTY(bool showsTimeStamp READ showsTimeStamp NOTIFY changed)
     Q_PROPERTY(bool showsBanner READ showsBanner NOTIFY changed)
+    Q_PROPERTY(QString timeStampKeycap READ timeStampKeycap CONSTANT)
+    Q_PROPERTY(QString timeStampHelp READ timeStampHelp CONSTANT)
     Q_PROPERTY(QString footerSymbol READ footerSymbol CONSTANT)
     Q_PROPERTY(QString footerText READ footerText CONSTANT)
     Q_PROPERTY(QString privacyHeadline READ privacyHeadline CONSTANT)
@@ -109,6 +111,9 @@ public:
     QString jarNoteLabel() const;
     bool showsTimeStamp() const;
     bool showsBanner() const;
+    // The time-stamp chord as the desktop writes it, and the button's help.
+    QString timeStampKeycap() const;
+    QString timeStampHelp() const;
     QString footerSymbol() const;
     QString footerText() const;
     QString privacyHeadline() const;

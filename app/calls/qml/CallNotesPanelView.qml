@@ -285,8 +285,9 @@ Item {
                     visible: root.view ? root.view.showsTimeStamp : false
                     prominence: "secondary"
                     size: "small"
-                    keycap: "Ctrl+Alt+N"
+                    keycap: root.view ? root.view.timeStampKeycap : ""
                     text: root.view ? root.view.text("Time stamp") : ""
+                    CorvanaToolTip { text: root.view ? root.view.timeStampHelp : ""; shown: stamp.hovered }
                     onClicked: root.actions.invokeCapture()
                 }
             }

@@ -236,6 +236,8 @@ TEST_F(CallNotesPanelView, PinAndTemplates) {
     EXPECT_EQ(view.pinSymbol(), QStringLiteral("pin.fill"));
     EXPECT_EQ(view.pinHelp(), QStringLiteral("Unpin (hide when the call ends)"));
     EXPECT_EQ(field(view.templates(), "kind"), (QStringList{"meeting", "oneOnOne", "standup", "blank", "custom"}));
+    EXPECT_EQ(view.timeStampKeycap(), QStringLiteral("Alt+Super+N"));
+    EXPECT_EQ(view.timeStampHelp(), QStringLiteral("Add a time-stamped line (Alt+Super+N)"));
 }
 
 }  // namespace
