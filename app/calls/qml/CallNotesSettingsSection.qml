@@ -224,15 +224,23 @@ Column {
             Layout.fillWidth: true
             spacing: 4
             visible: captureLine.text !== ""
-            Row {
+            RowLayout {
+                Layout.fillWidth: true
                 spacing: 6
                 CorvanaSymbol {
                     objectName: "captureSymbol"
+                    Layout.alignment: Qt.AlignTop
                     name: root.model.captureSymbol
                     pointSize: 12
                     color: Corvana.colors.textSecondary
                 }
-                CorvanaText { id: captureLine; objectName: "captureText"; text: root.model.captureText; wrapMode: Text.Wrap }
+                CorvanaText {
+                    id: captureLine
+                    objectName: "captureText"
+                    Layout.fillWidth: true
+                    text: root.model.captureText
+                    wrapMode: Text.Wrap
+                }
             }
             Footnote { visible: text !== ""; text: root.model.captureFootnote }
         }

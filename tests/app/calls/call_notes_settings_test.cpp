@@ -231,6 +231,13 @@ TEST_F(CallsPane, TheCallsTabSitsInTabOrderWithTheSection) {
     EXPECT_EQ(find("callNotesSettingsSection")->property("model").value<QObject*>(), presenter->calls());
     EXPECT_TRUE(shown("detectionNote"));
     EXPECT_EQ(find("captureSymbol")->property("name").toString(), QStringLiteral("eye"));
+    // The long capture note wraps inside its card: the rows beside it keep the card's width.
+    QQuickItem* section = find("callNotesSettingsSection");
+    for (const char* name : {"deleteAllButton", "templatePicker", "retentionPicker", "captureText"}) {
+        QQuickItem* item = find(name);
+        ASSERT_TRUE(item) << name;
+        EXPECT_LE(item->mapToItem(section, QPointF(item->width(), 0)).x(), section->width()) << name;
+    }
 }
 
 TEST_F(CallsPane, DetectOffDisablesThreeRows) {
