@@ -1,6 +1,11 @@
 #include "app/calls/call_notes_install.h"
 
+#include "app/calls/call_note_editor.h"
 #include "app/calls/call_notes_controller.h"
+#include "app/calls/call_notes_panel_tabs.h"
+#include "app/calls/call_notes_settings_model.h"
+#include "app/calls/call_notes_panel_view_model.h"
+#include "app/calls/call_notes_window.h"
 #include "app/shell/capture_shield.h"
 #include "app/shell/feature_context.h"
 #include "app/shell/notch_actions.h"
@@ -8,6 +13,7 @@
 #include "app/shell/palette_extension_registry.h"
 #include "app/shell/reveal_in_file_manager.h"
 #include "kit/foundation/app_paths.h"
+#include "platform/permissions/permission_probes.h"
 #include "platform/platform.h"
 
 #include <QDesktopServices>
@@ -60,7 +66,28 @@ std::unique_ptr<CallNotesController> makeController(const std::shared_ptr<AppLin
     services.captureProtected = [shield] { return shield && shield->protects(); };
     services.revealFile = [](const QString& file) { revealInFileManager(file); };
     services.openFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
-    return std::make_unique<CallNotesController>(std::move(services));
+    // The window reads the controller's UI model, so it is made once the controller is.
+    auto made = std::make_shared<QPointer<CallNotesController>>();
+    if (context.shield) {
+        services.makePanel = [made, &context]() -> std::unique_ptr<CallNotesPanel> {
+            CallNotesController* controller = *made;
+            if (!controller) {
+                return nullptr;
+            }
+            CaptureShield* shield = context.shield;
+            CallNotesPanelViewModel::Environment look;
+            look.captureProtected = [shield] { return shield->protects(); };
+            look.captureNote = shield->settingNote();
+            auto view = std::make_unique<CallNotesPanelViewModel>(controller->ui(), CallNotesPanelTabs::shared(),
+                                                                  std::move(look));
+            CallNotesWindow::Environment environment{&context.platform.panels(), &context.platform.screens(), shield,
+                                                     context.engine};
+            return std::make_unique<CallNotesWindow>(environment, std::move(view));
+        };
+    }
+    auto controller = std::make_unique<CallNotesController>(std::move(services));
+    *made = controller.get();
+    return controller;
 }
 
 // The hub's call-notes feature: the controller of the app whose bus it is attached to.
@@ -118,6 +145,27 @@ void installCallNotes(FeatureContext& context) {
     context.platform.settings().registerDefaults(CallNotesPreferences::registrationDefaults());
     FeatureHub::addFeatureType({QStringLiteral("callNotes"), [] { return CallNotesPreferences::registrationDefaults(); },
                                 [] { return std::make_unique<CallNotesFeature>(); }});
+    context.qmlTypes.push_back(registerCallNotesQmlTypes);
+    context.settingsSections[QStringLiteral("callNotes")] = [&context]() -> std::unique_ptr<QObject> {
+        platform::Platform& platform = context.platform;
+        CallNotesSettingsModel::Environment section;
+        section.settings = &platform.settings();
+        if (const auto folder = appFolder()) {
+            section.store = CallNoteStore::standard(folder->parent_path());
+        }
+        platform::MicrophoneProbe* microphone = platform.permissions().microphone.get();
+        section.soundServer = !microphone || microphone->soundInput() != platform::SoundInput::noServer;
+        section.captureProtected = context.shield && context.shield->protects();
+        section.captureNote = context.shield ? context.shield->settingNote() : QString();
+        // The centre is a QObject whose header belongs to the settings area: its only base is
+        // QObject, so the addresses agree.
+        if (auto* centre = reinterpret_cast<QObject*>(context.permissions);
+            centre && centre->inherits("orbly::PermissionCenter")) {
+            section.permissions = centre;
+        }
+        section.openFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
+        return std::make_unique<CallNotesSettingsModel>(std::move(section));
+    };
     if (!context.bus) {
         return;
     }

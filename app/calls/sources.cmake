@@ -21,3 +21,12 @@ list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/call_notes_panel_control
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/call_notes_panel_tabs.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/call_notes_ui_model.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/teleprompter_controller.cpp)
+# Call notes: the panel's editor and views.
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/call_note_editor.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/call_notes_palette.h)
+list(APPEND ORBLY_APP_QML_FILES calls/qml/CallNoteEditor.qml)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/call_notes_panel_view_model.cpp)
+list(APPEND ORBLY_APP_QML_FILES calls/qml/CallNotesPanelView.qml)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/call_notes_window.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/call_notes_settings_model.cpp)
+list(APPEND ORBLY_APP_QML_FILES calls/qml/CallNotesSettingsSection.qml)

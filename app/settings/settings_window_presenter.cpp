@@ -52,7 +52,8 @@ std::vector<SettingsPane> SettingsWindowPresenter::panes() const {
     std::vector<SettingsPane> panes;
     for (const SettingsPane pane : settingsTabOrder) {
         if (pane == SettingsPane::general || pane == SettingsPane::jars || pane == SettingsPane::activities ||
-            (pane == SettingsPane::displays && env_.screens)) {
+            (pane == SettingsPane::displays && env_.screens) ||
+            (pane == SettingsPane::calls && env_.sections.contains(QStringLiteral("callNotes")))) {
             panes.push_back(pane);
         }
     }
@@ -97,6 +98,7 @@ void SettingsWindowPresenter::buildModels() {
     jars_ = std::make_unique<JarsSettingsModel>(*env_.settings, makeSection(QStringLiteral("focus")));
     nowPlaying_ = makeSection(QStringLiteral("nowPlaying"));
     agents_ = makeSection(QStringLiteral("agents"));
+    calls_ = makeSection(QStringLiteral("callNotes"));
     clipboard_ = env_.clipboard ? env_.clipboard() : nullptr;
     if (env_.screens) {
         displays_ = std::make_unique<DisplaysSettingsModel>(*env_.settings, *env_.screens);
@@ -142,6 +144,7 @@ void SettingsWindowPresenter::buildWindow() {
             {QStringLiteral("jars"), QVariant::fromValue<QObject*>(jars_.get())},
             {QStringLiteral("nowPlaying"), QVariant::fromValue<QObject*>(nowPlaying_.get())},
             {QStringLiteral("agents"), QVariant::fromValue<QObject*>(agents_.get())},
+            {QStringLiteral("calls"), QVariant::fromValue<QObject*>(calls_.get())},
             {QStringLiteral("displays"), QVariant::fromValue<QObject*>(displays_.get())},
             {QStringLiteral("clipboard"), QVariant::fromValue<QObject*>(clipboard_.data())},
         });

@@ -65,8 +65,8 @@ public:
         QPointer<HotKeyCenter> hotKeys;
         const CaptureShield* shield = nullptr;
         // The models of the sections the feature areas own, by name ("activities",
-        // "nowPlaying", "agents", "focus"), made when the window is built; a missing one
-        // leaves its section without a model.
+        // "nowPlaying", "agents", "focus", "callNotes"), made when the window is built; a
+        // missing one leaves its section without a model (and the Calls pane without a tab).
         std::map<QString, std::function<std::unique_ptr<QObject>()>> sections;
         // The app's clipboard service when the window is built, for the Jars tab's
         // clipboard rows; none: no such rows.
@@ -119,6 +119,7 @@ public:
     QObject* activities() const { return activities_.get(); }
     QObject* nowPlaying() const { return nowPlaying_.get(); }
     QObject* agents() const { return agents_.get(); }
+    QObject* calls() const { return calls_.get(); }
     // Null when the window has no screen service.
     DisplaysSettingsModel* displays() const { return displays_.get(); }
     WindowFrameAutosave* frameAutosave() const { return autosave_.get(); }
@@ -145,6 +146,7 @@ private:
     std::unique_ptr<JarsSettingsModel> jars_;
     std::unique_ptr<QObject> nowPlaying_;
     std::unique_ptr<QObject> agents_;
+    std::unique_ptr<QObject> calls_;
     std::unique_ptr<DisplaysSettingsModel> displays_;
     std::unique_ptr<WindowFrameAutosave> autosave_;
     // The clipboard service the view was given.

@@ -7,12 +7,16 @@
 #include "kit/foundation/log_categories.h"
 #include "platform/panel/panel_window_system.h"
 
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QTimer>
 
 #include <malloc.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace orbly {
 
@@ -76,6 +80,18 @@ void NotchPanel::orderFront() {
     }
     raise();
     system_.keepAbove(*this, true);
+    std::vector<NotchPanel*> higher;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        auto* panel = qobject_cast<NotchPanel*>(window);
+        if (panel && panel != this && panel->isVisible() && panel->level_ > level_) {
+            higher.push_back(panel);
+        }
+    }
+    std::stable_sort(higher.begin(), higher.end(),
+                     [](const NotchPanel* a, const NotchPanel* b) { return a->level_ < b->level_; });
+    for (NotchPanel* panel : higher) {
+        panel->raise();
+    }
 }
 
 void NotchPanel::orderOut() {

@@ -44,6 +44,11 @@ public:
     // left whole).
     void setOutlineItem(QQuickItem* item);
 
+    // Stacking among the app's panels (X11 stacks override-redirect windows in raise
+    // order): a panel ordered front is raised, then every shown panel of a higher level.
+    int level() const { return level_; }
+    void setLevel(int level) { level_ = level; }
+
     // Shown, raised above other windows and kept there.
     void orderFront();
     void orderOut();
@@ -67,6 +72,7 @@ public:
 
 private:
     platform::PanelWindowSystem& system_;
+    int level_ = 0;
     bool ignoresMouseEvents_ = true;
     bool pressingElsewhere_ = false;
     std::optional<QRect> inputRegion_;

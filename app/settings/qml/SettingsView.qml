@@ -27,6 +27,8 @@ Rectangle {
     property QtObject displays: null
     // The now-playing section's model; absent: no such section.
     property QtObject nowPlaying: null
+    // The Calls pane's call-notes section; absent: no Calls pane.
+    property QtObject calls: null
 
     Corvana.themed: true
     color: Corvana.colors.background
@@ -164,6 +166,19 @@ Rectangle {
                 active: root.activities !== null && activitiesPage.used
                 sourceComponent: ActivitiesSettingsView {
                     model: root.activities
+                }
+            }
+        }
+
+        Page {
+            id: callsPage
+            pane: "calls"
+            selection: root.presenter.selection
+            Loader {
+                width: parent.width
+                active: root.calls !== null && callsPage.used
+                sourceComponent: CallNotesSettingsSection {
+                    model: root.calls
                 }
             }
         }

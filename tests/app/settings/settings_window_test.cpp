@@ -1,5 +1,6 @@
 #include "app/activities/activities_settings_model.h"
 #include "app/agents/agents_settings_model.h"
+#include "app/calls/call_notes_settings_model.h"
 #include "app/home/now_playing_settings_model.h"
 #include "app/productivity/focus_settings_model.h"
 #include "app/settings/jars_settings_model.h"
@@ -76,6 +77,11 @@ protected:
             return std::make_unique<AgentsSettingsModel>(std::move(agents));
         };
         env.sections[QStringLiteral("focus")] = [this] { return std::make_unique<FocusSettingsModel>(settings); };
+        env.sections[QStringLiteral("callNotes")] = [this] {
+            CallNotesSettingsModel::Environment calls;
+            calls.settings = &settings;
+            return std::make_unique<CallNotesSettingsModel>(std::move(calls));
+        };
         return std::make_unique<SettingsWindowPresenter>(std::move(env));
     }
     // Searches the visual tree too: the tabs are made by a Repeater.
@@ -126,7 +132,7 @@ TEST_F(SettingsWindowTest, TheFirstShowCentresTheWindowAndLaterShowsReuseIt) {
     for (const QVariant& tab : presenter->tabs()) {
         tabs << tab.toMap().value(QStringLiteral("title")).toString();
     }
-    EXPECT_EQ(tabs, (QStringList{"General", "Jars", "Activities", "Displays"}));
+    EXPECT_EQ(tabs, (QStringList{"General", "Jars", "Activities", "Calls", "Displays"}));
     EXPECT_EQ(presenter->selection(), SettingsPane::general);
     ASSERT_NE(find(*presenter, "tab_activities"), nullptr);
     EXPECT_TRUE(find(*presenter, "page_general")->property("visible").toBool());
@@ -286,6 +292,7 @@ TEST_F(SettingsWindowTest, EachPaneShowsItsSectionsInOrder) {
         {"jars",
          {"openOnSection", "clipboardSection", "AgentsSettingsSection", "extrasSection", "FocusSettingsSection"}},
         {"activities", {"ActivitiesSettingsView"}},
+        {"calls", {"CallNotesSettingsSection"}},
         {"displays", {"DisplaysSettingsView"}},
     };
     QSet<QString> placed;
