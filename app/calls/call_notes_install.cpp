@@ -157,12 +157,7 @@ void installCallNotes(FeatureContext& context) {
         section.soundServer = !microphone || microphone->soundInput() != platform::SoundInput::noServer;
         section.captureProtected = context.shield && context.shield->protects();
         section.captureNote = context.shield ? context.shield->settingNote() : QString();
-        // The centre is a QObject whose header belongs to the settings area: its only base is
-        // QObject, so the addresses agree.
-        if (auto* centre = reinterpret_cast<QObject*>(context.permissions);
-            centre && centre->inherits("orbly::PermissionCenter")) {
-            section.permissions = centre;
-        }
+        section.permissions = context.permissionsObject;
         section.openFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
         return std::make_unique<CallNotesSettingsModel>(std::move(section));
     };

@@ -55,6 +55,7 @@ OrblyRoot::OrblyRoot(platform::Platform& platform, Options options, std::vector<
     context.engine = engine_.get();
     context.beep = options.beep ? options.beep : [] {};
     context.permissions = permissions_.get();
+    context.permissionsObject = permissions_.get();
 
     AppDelegate::Options app;
     app.engine = engine_.get();

@@ -56,6 +56,8 @@ struct FeatureContext {
     CaptureShield* shield = nullptr;
     HotKeyCenter* hotKeys = nullptr;
     PermissionCenter* permissions = nullptr;
+    // The same centre as the object its rows bind to, for areas that cannot include its header.
+    QObject* permissionsObject = nullptr;
     // The state the areas share with each other and with the shell.
     FeatureBus* bus = nullptr;
     std::function<void()> beep;

@@ -79,6 +79,7 @@ constexpr std::array kSymbols = {
     std::pair<std::string_view, std::string_view>{"exclamationmark.triangle", "warning_amber"},
     std::pair<std::string_view, std::string_view>{"exclamationmark.triangle.fill", "warning"},
     std::pair<std::string_view, std::string_view>{"externaldrive.fill", "storage"},
+    std::pair<std::string_view, std::string_view>{"eye", "visibility"},
     std::pair<std::string_view, std::string_view>{"eye.slash", "visibility_off"},
     std::pair<std::string_view, std::string_view>{"eyedropper", "colorize"},
     std::pair<std::string_view, std::string_view>{"film", "movie"},

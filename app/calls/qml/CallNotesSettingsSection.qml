@@ -65,7 +65,7 @@ Column {
             text: root.model.text("Detect calls")
         }
         Footnote {
-            text: root.model.text("Orbly checks which app is using the microphone (Zoom, Teams, FaceTime, a meeting in your browser…). It never records or listens to audio.")
+            text: root.model.text("Orbly checks which app is using the microphone (Zoom, Teams, a meeting in your browser…). It never records or listens to audio.")
         }
         Footnote {
             objectName: "detectionNote"
