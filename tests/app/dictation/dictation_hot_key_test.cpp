@@ -231,5 +231,75 @@ TEST(DictationPermissionLinkTest, StatusesReadAsDictationReadsThem) {
     }
 }
 
+// The published face of the app's permission centre.
+class FakeCentre : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QVariantMap statuses READ statuses NOTIFY statusesChanged)
+public:
+    QVariantMap statuses() const { return statuses_; }
+    void publish(QVariantMap statuses) {
+        statuses_ = std::move(statuses);
+        emit statusesChanged();
+    }
+    Q_INVOKABLE void requestFromRow(const QString& permission) { requests << permission; }
+    QStringList requests;
+
+Q_SIGNALS:
+    void statusesChanged();
+
+private:
+    QVariantMap statuses_;
+};
+
+TEST(DictationPermissionLinkTest, ReadsRequestsAndObservesTheCentre) {
+    FakeCentre centre;
+    std::vector<std::pair<double, std::function<void()>>> timers;
+    const DictationPermissions permissions =
+        dictationPermissionsOf(&centre, [&timers](double seconds, std::function<void()> task) {
+            timers.emplace_back(seconds, std::move(task));
+        });
+    EXPECT_EQ(permissions.status(SystemPermission::microphone), DictationPermissionState::restricted)
+        << "nothing read yet";
+    centre.publish({{QStringLiteral("microphone"), QStringLiteral("granted")},
+                    {QStringLiteral("inputMonitoring"), QStringLiteral("notDetermined")}});
+    EXPECT_EQ(permissions.status(SystemPermission::microphone), DictationPermissionState::granted);
+    EXPECT_EQ(permissions.status(SystemPermission::inputMonitoring), DictationPermissionState::notAsked);
+
+    int changes = 0;
+    const auto stop = permissions.observe([&changes] { ++changes; });
+    int done = 0;
+    permissions.request(SystemPermission::inputMonitoring, [&done] { ++done; });
+    EXPECT_EQ(centre.requests, QStringList{QStringLiteral("inputMonitoring")});
+    EXPECT_EQ(done, 0);
+    centre.publish({{QStringLiteral("inputMonitoring"), QStringLiteral("granted")}});
+    EXPECT_EQ(done, 1) << "done with the change the request brought";
+    EXPECT_EQ(changes, 1);
+    ASSERT_EQ(timers.size(), 1u);
+    timers[0].second();
+    EXPECT_EQ(done, 1) << "once";
+
+    permissions.request(SystemPermission::accessibility, [&done] { ++done; });
+    ASSERT_EQ(timers.size(), 2u);
+    timers[1].second();
+    EXPECT_EQ(done, 2) << "done after the bound when nothing changed";
+    testing::settle();
+    centre.publish({});
+    EXPECT_EQ(done, 2);
+
+    stop();
+    centre.publish({});
+    EXPECT_EQ(changes, 2) << "nothing after the observer stopped";
+}
+
+TEST(DictationPermissionLinkTest, WithoutACentreEverythingIsGranted) {
+    const DictationPermissions permissions = dictationPermissionsOf(nullptr, [](double, std::function<void()>) {});
+    EXPECT_EQ(permissions.status(SystemPermission::inputMonitoring), DictationPermissionState::granted);
+    int done = 0;
+    permissions.request(SystemPermission::microphone, [&done] { ++done; });
+    EXPECT_EQ(done, 1);
+}
+
 }  // namespace
 }  // namespace orbly
+
+#include "dictation_hot_key_test.moc"
