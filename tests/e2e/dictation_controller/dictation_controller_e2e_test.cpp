@@ -1,0 +1,218 @@
+// The dictation controller on a real X display (XGrabKey hot keys, the RECORD key tap),
+// the real permission centre, a PulseAudio daemon of the test's own and the scripted
+// external engine, driven with xdotool.
+#include "app/dictation/capturing_dictation_engine.h"
+#include "app/dictation/dictation_controller.h"
+#include "app/dictation/dictation_ducking_controller.h"
+#include "app/dictation/dictation_hot_key.h"
+#include "app/dictation/dictation_live_state.h"
+#include "app/dictation/dictation_permission_link.h"
+#include "app/dictation/dictation_shortcut_recording.h"
+#include "app/dictation/microphone_authorization.h"
+#include "app/dictation/recognition_backend_factory.h"
+#include "app/settings/permission_center.h"
+#include "app/shell/feature_bus.h"
+#include "app/shell/modifier_key_tap.h"
+#include "kit/dictation/dictation_engine_kind.h"
+#include "kit/dictation/dictation_settings.h"
+#include "kit/foundation/settings_store.h"
+#include "platform/audio/pulse_audio_objects.h"
+#include "platform/feedback/screen_reader.h"
+#include "platform/input/x11_global_hot_keys.h"
+#include "platform/input/x11_key_event_tap.h"
+#include "platform/permissions/permission_probes.h"
+#include "tests/support/private_pulse_server.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace orbly {
+namespace {
+
+// Turns the event loop until the condition holds; false after `bound` ms.
+bool waitFor(const std::function<bool()>& condition, int bound = 30000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > bound) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+// Holds the keys for the given time with the event loop turning, so the app sees the
+// press, then the release.
+void turnFor(int milliseconds) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+}
+
+void xdotool(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    ASSERT_TRUE(process.waitForFinished(10000)) << arguments.join(u' ').toStdString();
+    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+}
+
+class DictationControllerE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+            GTEST_SKIP() << "needs an X display";
+        }
+        QString failure;
+        pulse = testing::PrivatePulseServer::start({QStringLiteral("module-null-sink sink_name=speakers"),
+                                                    QStringLiteral("module-null-source source_name=mic")},
+                                                   &failure);
+        ASSERT_TRUE(pulse) << failure.toStdString();
+        qputenv("PULSE_RUNTIME_PATH", pulse->runtimePath().toUtf8());
+
+        // The engine in a folder of the test user's, which the trust check accepts.
+        const QString engine = folder.filePath(QStringLiteral("scripted-engine"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(SCRIPTED_ENGINE_PATH), engine));
+        ASSERT_TRUE(QFile::setPermissions(engine, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QString configuration =
+            QStringLiteral(R"({"enabled":true,"name":"Scripted","transport":{"process":{"path":"%1","arguments":["%2"]}}})")
+                .arg(engine, folder.filePath(QStringLiteral("engine-input")));
+        settings.registerDefaults(DictationController::defaultSettings());
+        settings.setValue(QStringLiteral("dictation.engine.kind"), QStringLiteral("external"));
+        settings.setValue(QStringLiteral("dictation.engine.external"), configuration.toUtf8());
+        settings.setValue(DictationSettings::Keys::setupCompleted, true);
+
+        probes = platform::PermissionProbes::createLinux();
+        centre = std::make_unique<PermissionCenter>(probes);
+        ASSERT_TRUE(waitFor([this] { return centre->status(SystemPermission::microphone) == PermissionStatus::granted; }))
+            << "the null source reads as a microphone";
+        // The sound system's copy is made once the daemon answers at its path.
+        objects = std::make_unique<platform::PulseAudioObjects>();
+        ducking = std::make_unique<DictationDuckingController>(*objects, *SystemClock::shared());
+        ASSERT_TRUE(waitFor([this] { return objects->isConnected(); }));
+    }
+
+    void TearDown() override {
+        if (controller) {
+            controller->setEnabled(false);
+            controller->detach();
+        }
+    }
+
+    void startController(const QString& trigger) {
+        settings.setValue(DictationSettings::Keys::trigger, trigger);
+        DictationController::Services services(settings, *SystemClock::shared());
+        services.makeEngine = [this]() -> std::unique_ptr<DictationEngine> {
+            RecognitionBackendFactory factory = RecognitionBackendFactory::forApp(settings);
+            const DictationEngineKind kind = DictationEngineSelector::resolve(
+                DictationEngineSelector::storedKind(settings), DictationPurpose::dictation,
+                factory.currentEnvironment());
+            EXPECT_EQ(kind, DictationEngineKind::external);
+            CapturingDictationEngine::Environment environment{settings,
+                                                              CapturingDictationEngine::microphoneCaptures(*objects),
+                                                              microphoneAuthorizationFrom(*probes.microphone)};
+            environment.ducking = ducking.get();
+            return std::make_unique<CapturingDictationEngine>(factory.makeRecognitionBackend(kind),
+                                                              std::move(environment));
+        };
+        services.hotKey = &hotKey;
+        services.keyTap = &keyTap;
+        services.shortcutRecording = &recording;
+        services.permissions = dictationPermissionsOf(centre.get(), mainThreadTimerScheduler());
+        services.screenReader = &reader;
+        services.liveState = &live;
+        services.deliver = [this](DictationDeliveryRequest request,
+                                  std::function<void(std::optional<DictationActivity::Phase>)> done) {
+            request.session->finish([this, done](QString text) {
+                delivered << text;
+                done(DictationActivity::Phase::inserted(std::nullopt));
+            });
+        };
+        controller = std::make_unique<DictationController>(std::move(services));
+        FeatureEnvironment environment;
+        environment.bus = &bus;
+        controller->attach(environment);
+        controller->setEnabled(true);
+    }
+
+    std::unique_ptr<testing::PrivatePulseServer> pulse;
+    QTemporaryDir folder;
+    MemorySettingsStore settings;
+    platform::PermissionProbes probes;
+    std::unique_ptr<PermissionCenter> centre;
+    std::unique_ptr<platform::PulseAudioObjects> objects;
+    std::unique_ptr<DictationDuckingController> ducking;
+    platform::X11GlobalHotKeys keys;
+    platform::X11KeyEventTap tap;
+    DictationHotKey hotKey{&keys};
+    ModifierKeyTap keyTap{&tap};
+    DictationShortcutRecording recording;
+    platform::FakeScreenReader reader;
+    DictationLiveState live;
+    FeatureBus bus;
+    QStringList delivered;
+    std::unique_ptr<DictationController> controller;
+};
+
+TEST_F(DictationControllerE2E, HoldingRightAltDictatesTheEngineText) {
+    startController(QStringLiteral("rightOption"));
+    ASSERT_TRUE(keyTap.isRunning()) << "input monitoring reads granted where the display offers RECORD";
+    xdotool({QStringLiteral("keydown"), QStringLiteral("Alt_R")});
+    ASSERT_TRUE(waitFor([this] { return bus.dictationActive(); })) << "no run became ready";
+    turnFor(1000);
+    xdotool({QStringLiteral("keyup"), QStringLiteral("Alt_R")});
+    ASSERT_TRUE(waitFor([this] { return !delivered.isEmpty(); })) << "nothing delivered";
+    EXPECT_TRUE(delivered[0].contains(QStringLiteral("Grüße aus Köln"))) << delivered[0].toStdString();
+    EXPECT_TRUE(waitFor([this] { return !bus.dictationActive(); }));
+}
+
+TEST_F(DictationControllerE2E, EscapeCancelsARunAndIsFreeOutsideOne) {
+    startController(QStringLiteral("rightOption"));
+    // A tap latches the run hands-free.
+    xdotool({QStringLiteral("keydown"), QStringLiteral("Alt_R"), QStringLiteral("keyup"), QStringLiteral("Alt_R")});
+    ASSERT_TRUE(waitFor([this] { return bus.dictationActive(); }));
+    ASSERT_TRUE(controller->runState() && controller->runState()->latched);
+    ASSERT_TRUE(hotKey.escapeRegistered());
+    xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    ASSERT_TRUE(waitFor([this] { return !bus.dictationActive(); })) << "Escape did not cancel";
+    EXPECT_TRUE(delivered.isEmpty());
+    EXPECT_TRUE(reader.announced.contains(QStringLiteral("Dictation cancelled")));
+    EXPECT_FALSE(hotKey.escapeRegistered());
+
+    // Outside a run another program's window gets Escape.
+    QProcess xev;
+    xev.start(QStringLiteral("xev"), {QStringLiteral("-name"), QStringLiteral("escape-probe"),
+                                      QStringLiteral("-event"), QStringLiteral("keyboard")});
+    ASSERT_TRUE(xev.waitForStarted());
+    QString window;
+    ASSERT_TRUE(waitFor([&window] {
+        QProcess search;
+        search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"),
+                                                 QStringLiteral("escape-probe")});
+        search.waitForFinished(10000);
+        window = QString::fromLatin1(search.readAllStandardOutput()).split(u'\n').value(0).trimmed();
+        return !window.isEmpty();
+    }));
+    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+    xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    QByteArray seen;
+    const bool got = waitFor([&xev, &seen] {
+        seen += xev.readAllStandardOutput();
+        return seen.contains("Escape");
+    });
+    xev.kill();
+    xev.waitForFinished();
+    EXPECT_TRUE(got) << seen.toStdString();
+}
+
+}  // namespace
+}  // namespace orbly
