@@ -4,11 +4,13 @@
 #include "app/dictation/dictation_live_state.h"
 #include "app/dictation/dictation_shortcut_recording.h"
 #include "app/shell/modifier_key_tap.h"
+#include "kit/dictation/dictation_app_categories.h"
 #include "kit/dictation/dictation_live_text.h"
 #include "kit/dictation/dictation_override_store.h"
 #include "kit/dictation/dictation_run_setup.h"
 #include "kit/dictation/dictation_ui_preferences.h"
 #include "kit/foundation/settings_store.h"
+#include "kit/notch/notch_message.h"
 #include "platform/feedback/screen_reader.h"
 
 #include <QDateTime>
@@ -251,6 +253,34 @@ void DictationController::applyTrigger(bool interactive) {
     default:
         tap->stop();
         break;
+    }
+    if (changed && interactive && settings.trigger == DictationTriggerKey::fn) {
+        showFnKeyHints();
+    }
+}
+
+void DictationController::showFnKeyHints() {
+    SettingsStore& settings = services_.settings;
+    const auto show = [this](const QString& title, const QString& subtitle, const QString& symbol) {
+        if (!env_ || !env_->host) {
+            return;
+        }
+        if (const auto message = NotchMessage::make(title, subtitle, symbol, 6.0)) {
+            env_->host->showMessage(*message);
+        }
+    };
+    if (!settings.boolValue(DictationUIPreferences::warnedCompetitorKey)) {
+        if (const auto competitor = DictationCompetitors::runningCompetitor(services_.runningBundleIDs())) {
+            settings.setValue(DictationUIPreferences::warnedCompetitorKey, true);
+            show(*competitor + QStringLiteral(" also uses 🌐"), QStringLiteral("If both react, pick another dictation key."),
+                 QStringLiteral("exclamationmark.triangle.fill"));
+            return;
+        }
+    }
+    if (!settings.boolValue(DictationUIPreferences::warnedFnUsageKey) && services_.fnKeyHasSystemAction()) {
+        settings.setValue(DictationUIPreferences::warnedFnUsageKey, true);
+        show(QStringLiteral("Set “Press 🌐 key to” to Do Nothing"), QStringLiteral("System Settings › Keyboard"),
+             QStringLiteral("globe"));
     }
 }
 

@@ -109,6 +109,10 @@ public:
         // The run's locale from the settings' language choice.
         std::function<DictationLocale(const DictationSettings&)> resolveLocale;
         std::function<void()> showSetup = [] {};
+        // The bundle identifiers of the running apps, for the other-dictation-app hint.
+        std::function<QStringList()> runningBundleIDs = [] { return QStringList{}; };
+        // Whether the desktop gives the Fn key an action of its own.
+        std::function<bool()> fnKeyHasSystemAction = [] { return false; };
     };
 
     // The hub's type "dictation".
@@ -178,6 +182,7 @@ private:
     void scheduleEngineRelease();
     void releaseIdleEngine();
     void setShortcutRecording(bool recording);
+    void showFnKeyHints();
     void announce(const QString& text);
     bool isCurrent(int id) const;
     double uptime() const { return services_.clock.uptime(); }

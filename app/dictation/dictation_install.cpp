@@ -13,6 +13,8 @@
 #include "app/shell/modifier_key_tap.h"
 #include "kit/dictation/dictation_engine_kind.h"
 #include "platform/feedback/screen_reader.h"
+#include "platform/observers/app_identity.h"
+#include "platform/observers/workspace.h"
 #include "platform/platform.h"
 
 #include <map>
@@ -61,6 +63,18 @@ std::unique_ptr<DictationController> makeController(const std::shared_ptr<AppLin
         dictationPermissionsOf(reinterpret_cast<QObject*>(context.permissions), mainThreadTimerScheduler());
     services.screenReader = &platform.screenReader();
     services.liveState = &DictationLiveState::shared();
+    services.runningBundleIDs = [&platform] {
+        QStringList running;
+        if (const auto windows = platform.workspace().windowList()) {
+            for (const platform::WindowInfo& window : *windows) {
+                if (window.snapshot.ownerPID > 0) {
+                    running << platform.installedApps().resolve({window.snapshot.ownerPID, {}, {}, {}}).bundleID;
+                }
+            }
+        }
+        return running;
+    };
+    services.fnKeyHasSystemAction = [] { return ModifierKeyTap::fnKeyHasSystemAction(); };
     return std::make_unique<DictationController>(std::move(services));
 }
 

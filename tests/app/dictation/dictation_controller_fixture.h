@@ -6,7 +6,9 @@
 #include "app/dictation/dictation_shortcut_recording.h"
 #include "app/shell/feature_bus.h"
 #include "app/shell/modifier_key_tap.h"
+#include "kit/dictation/dictation_app_categories.h"
 #include "kit/dictation/dictation_ui_preferences.h"
+#include "kit/notch/notch_message.h"
 #include "kit/dictation/mock_dictation_engine.h"
 #include "kit/foundation/settings_store.h"
 #include "platform/feedback/screen_reader.h"
@@ -110,6 +112,19 @@ private:
     bool running_ = false;
 };
 
+class RecordingHost final : public NotchHost {
+public:
+    bool isOpen() const override { return false; }
+    NotchPanel* panel() const override { return nullptr; }
+    void open(std::optional<NotchTab>, bool) override {}
+    void dismiss() override {}
+    bool showMessage(const NotchMessage& message) override {
+        messages.push_back(message);
+        return true;
+    }
+    std::vector<NotchMessage> messages;
+};
+
 class RecordingCard final : public DictationCard {
 public:
     void showLive() override {
@@ -147,6 +162,10 @@ struct ControllerFixture {
     DictationLiveState live;
     std::shared_ptr<RecordingCard> card = std::make_shared<RecordingCard>();
     FeatureBus bus;
+    RecordingHost host;
+    QObject hostObject;
+    QStringList running;
+    bool fnHasAction = false;
 
     std::map<SystemPermission, DictationPermissionState> statuses;
     std::vector<SystemPermission> requested;
@@ -227,6 +246,8 @@ struct ControllerFixture {
             };
         }
         services.showSetup = [this] { ++setupShown; };
+        services.runningBundleIDs = [this] { return running; };
+        services.fnKeyHasSystemAction = [this] { return fnHasAction; };
         return services;
     }
 
@@ -235,6 +256,7 @@ struct ControllerFixture {
         controller = std::make_unique<DictationController>(services());
         FeatureEnvironment environment;
         environment.bus = &bus;
+        environment.host = NotchHostRef(&host, &hostObject);
         environment.setActivity = [this](ActivitySource source, const std::optional<LiveActivity>& activity) {
             EXPECT_EQ(source, ActivitySource::dictation);
             activities.push_back(activity);

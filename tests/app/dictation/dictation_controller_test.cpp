@@ -567,6 +567,34 @@ TEST(DictationControllerTest, TheModifierTriggerFollowsInputMonitoring) {
     }
 }
 
+TEST(DictationControllerTest, TheFnKeyHintsShowOncePerUserAndOnlyOnTheUsersChange) {
+    ControllerFixture f;
+    f.settings.setValue(DictationSettings::Keys::trigger, QStringLiteral("fn"));
+    f.running = {QStringLiteral("org.example.editor"), DictationCompetitors::known().front().bundleID};
+    f.fnHasAction = true;
+    f.start();
+    EXPECT_TRUE(f.host.messages.empty()) << "nothing at launch";
+
+    const auto choose = [&f](const char* trigger) {
+        f.settings.setValue(DictationSettings::Keys::trigger, QString::fromLatin1(trigger));
+    };
+    choose("shortcut");
+    choose("fn");
+    ASSERT_EQ(f.host.messages.size(), 1u);
+    EXPECT_EQ(f.host.messages[0].title(), DictationCompetitors::known().front().name + QStringLiteral(" also uses 🌐"));
+    EXPECT_EQ(f.host.messages[0].symbol(), QStringLiteral("exclamationmark.triangle.fill"));
+    EXPECT_DOUBLE_EQ(f.host.messages[0].seconds(), 6.0);
+
+    choose("shortcut");
+    choose("fn");
+    ASSERT_EQ(f.host.messages.size(), 2u) << "the Fn usage hint on a later change";
+    EXPECT_EQ(f.host.messages[1].subtitle(), QStringLiteral("System Settings › Keyboard"));
+
+    choose("shortcut");
+    choose("fn");
+    EXPECT_EQ(f.host.messages.size(), 2u) << "each hint once";
+}
+
 TEST(DictationControllerTest, AGrantLaterStartsTheTapThroughThePermissionChange) {
     ControllerFixture f;
     f.settings.setValue(DictationSettings::Keys::trigger, QStringLiteral("rightOption"));

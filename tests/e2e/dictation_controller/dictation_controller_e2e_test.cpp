@@ -30,6 +30,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
 #include <gtest/gtest.h>
 
 namespace orbly {
@@ -66,12 +69,44 @@ void xdotool(const QStringList& arguments) {
     ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
 }
 
+// Presses or releases right Alt through XTEST by its keycode: xdotool, asked for Alt_R,
+// first presses the key that holds the Alt modifier, which is left Alt.
+class RightAlt {
+public:
+    RightAlt() : connection_(xcb_connect(nullptr, nullptr)) {
+        QProcess xmodmap;
+        xmodmap.start(QStringLiteral("xmodmap"), {QStringLiteral("-pke")});
+        xmodmap.waitForFinished(10000);
+        for (const QByteArray& line : xmodmap.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> words = line.simplified().split(' ');
+            if (words.size() >= 4 && words[0] == "keycode" && words[3] == "Alt_R") {
+                keycode_ = static_cast<std::uint8_t>(words[1].toUInt());
+            }
+        }
+    }
+    ~RightAlt() { xcb_disconnect(connection_); }
+    bool usable() const { return keycode_ != 0 && !xcb_connection_has_error(connection_); }
+    void send(bool press) {
+        xcb_test_fake_input(connection_, press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode_, XCB_CURRENT_TIME,
+                            XCB_NONE, 0, 0, 0);
+        free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    }
+
+private:
+    xcb_connection_t* connection_;
+    std::uint8_t keycode_ = 0;
+};
+
 class DictationControllerE2E : public ::testing::Test {
 protected:
+    void rightAlt(bool press) { rightAltKey->send(press); }
+
     void SetUp() override {
         if (qEnvironmentVariableIsEmpty("DISPLAY")) {
             GTEST_SKIP() << "needs an X display";
         }
+        rightAltKey = std::make_unique<RightAlt>();
+        ASSERT_TRUE(rightAltKey->usable()) << "no XTEST connection or no Alt_R in the keymap";
         QString failure;
         pulse = testing::PrivatePulseServer::start({QStringLiteral("module-null-sink sink_name=speakers"),
                                                     QStringLiteral("module-null-source source_name=mic")},
@@ -142,8 +177,21 @@ protected:
         environment.bus = &bus;
         controller->attach(environment);
         controller->setEnabled(true);
+        if (keyTap.isRunning()) {
+            // RECORD starts on a connection of its own: Shift until the tap reports one.
+            int changes = 0;
+            const auto counted = QObject::connect(&tap, &platform::KeyEventTap::flagsChanged,
+                                                  [&changes](platform::ModifierFlags, double) { ++changes; });
+            const bool watching = waitFor([&changes] {
+                xdotool({QStringLiteral("key"), QStringLiteral("Shift_L")});
+                return waitFor([&changes] { return changes > 0; }, 1000);
+            });
+            QObject::disconnect(counted);
+            ASSERT_TRUE(watching) << "the key tap never reported a key";
+        }
     }
 
+    std::unique_ptr<RightAlt> rightAltKey;
     std::unique_ptr<testing::PrivatePulseServer> pulse;
     QTemporaryDir folder;
     MemorySettingsStore settings;
@@ -166,19 +214,40 @@ protected:
 TEST_F(DictationControllerE2E, HoldingRightAltDictatesTheEngineText) {
     startController(QStringLiteral("rightOption"));
     ASSERT_TRUE(keyTap.isRunning()) << "input monitoring reads granted where the display offers RECORD";
-    xdotool({QStringLiteral("keydown"), QStringLiteral("Alt_R")});
+    rightAlt(true);
     ASSERT_TRUE(waitFor([this] { return bus.dictationActive(); })) << "no run became ready";
     turnFor(1000);
-    xdotool({QStringLiteral("keyup"), QStringLiteral("Alt_R")});
+    rightAlt(false);
     ASSERT_TRUE(waitFor([this] { return !delivered.isEmpty(); })) << "nothing delivered";
     EXPECT_TRUE(delivered[0].contains(QStringLiteral("Grüße aus Köln"))) << delivered[0].toStdString();
     EXPECT_TRUE(waitFor([this] { return !bus.dictationActive(); }));
 }
 
+TEST_F(DictationControllerE2E, ATapIsHandsFreeUntilTheNextPress) {
+    startController(QStringLiteral("rightOption"));
+    rightAlt(true);
+    turnFor(50);
+    rightAlt(false);
+    ASSERT_TRUE(waitFor([this] { return bus.dictationActive(); }));
+    turnFor(1000);
+    ASSERT_TRUE(controller->runState());
+    EXPECT_TRUE(controller->runState()->latched);
+    EXPECT_TRUE(delivered.isEmpty()) << "the release of a tap finishes nothing";
+    rightAlt(true);
+    ASSERT_TRUE(waitFor([this] { return !delivered.isEmpty(); })) << "the next press did not finish";
+    EXPECT_TRUE(delivered[0].contains(QStringLiteral("Grüße aus Köln"))) << delivered[0].toStdString();
+    rightAlt(false);
+    EXPECT_TRUE(waitFor([this] { return !bus.dictationActive(); }));
+    turnFor(500);
+    EXPECT_FALSE(controller->runState()) << "its release starts nothing";
+    EXPECT_EQ(delivered.size(), 1);
+}
+
 TEST_F(DictationControllerE2E, EscapeCancelsARunAndIsFreeOutsideOne) {
     startController(QStringLiteral("rightOption"));
     // A tap latches the run hands-free.
-    xdotool({QStringLiteral("keydown"), QStringLiteral("Alt_R"), QStringLiteral("keyup"), QStringLiteral("Alt_R")});
+    rightAlt(true);
+    rightAlt(false);
     ASSERT_TRUE(waitFor([this] { return bus.dictationActive(); }));
     ASSERT_TRUE(controller->runState() && controller->runState()->latched);
     ASSERT_TRUE(hotKey.escapeRegistered());
