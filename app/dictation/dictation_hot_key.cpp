@@ -28,7 +28,7 @@ DictationHotKey::DictationHotKey(platform::GlobalHotKeys* keys, QObject* parent)
         const QMetaMethod method = meta->method(i);
         if (method.methodType() == QMetaMethod::Signal && method.name() == "released" &&
             method.parameterCount() == 1) {
-            released_ = connect(keys, method, this, metaObject()->method(metaObject()->indexOfMethod("onReleased(uint)")));
+            released_ = connect(keys, method, this, metaObject()->method(metaObject()->indexOfMethod("onReleased(std::uint32_t)")));
             break;
         }
     }
@@ -125,7 +125,7 @@ void DictationHotKey::deliver(std::uint32_t id, bool pressed) {
     QMetaObject::invokeMethod(this, [this, id, pressed] { handle(id, pressed); }, Qt::QueuedConnection);
 }
 
-void DictationHotKey::onReleased(uint id) { deliver(id, false); }
+void DictationHotKey::onReleased(std::uint32_t id) { deliver(id, false); }
 
 void DictationHotKey::handle(std::uint32_t id, bool pressed) {
     if (id == triggerID && !suspended_ && triggerRegistered_) {

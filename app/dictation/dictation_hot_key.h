@@ -65,7 +65,7 @@ public:
     void deliver(std::uint32_t id, bool pressed);
 
 private Q_SLOTS:
-    void onReleased(uint id);
+    void onReleased(std::uint32_t id);
 
 private:
     void handle(std::uint32_t id, bool pressed);
