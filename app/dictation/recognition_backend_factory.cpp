@@ -1,10 +1,10 @@
 #include "app/dictation/recognition_backend_factory.h"
 
+#include "app/dictation/external_engine_backend.h"
+#include "app/dictation/external_engine_path_trust.h"
 #include "app/dictation/on_device_speech_backend.h"
 #include "kit/foundation/settings_store.h"
 
-#include <QCoreApplication>
-#include <QDir>
 
 namespace orbly {
 
@@ -20,16 +20,20 @@ RecognitionBackendFactory::RecognitionBackendFactory(const SettingsStore& settin
 RecognitionBackendFactory RecognitionBackendFactory::forApp(const SettingsStore& settings) {
     Makers makers;
     makers.onDevice = [] { return std::make_shared<OnDeviceSpeechBackend>(); };
-    // The external engine's backend and its trust check plug in here.
+    makers.external = [](const DictationExternalEngineConfiguration& configuration) {
+        auto backend = ExternalEngineBackend::make(configuration);
+        const std::weak_ptr<ExternalEngineBackend> weak = backend;
+        return ExternalRecognitionBackend{backend, [weak] {
+                                              if (auto held = weak.lock()) {
+                                                  held->unload();
+                                              }
+                                          }};
+    };
+    makers.isTrusted = &ExternalEngineBackend::pathIsTrusted;
     return RecognitionBackendFactory(settings, appInstallRoot(), std::move(makers));
 }
 
-std::optional<QString> RecognitionBackendFactory::appInstallRoot() {
-    if (QCoreApplication::instance() == nullptr) {
-        return std::nullopt;
-    }
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/.."));
-}
+std::optional<QString> RecognitionBackendFactory::appInstallRoot() { return ExternalEnginePathTrust::appInstallRoot(); }
 
 std::optional<DictationExternalEngineConfiguration> RecognitionBackendFactory::usableExternalConfiguration() const {
     auto configuration =

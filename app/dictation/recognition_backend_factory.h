@@ -35,9 +35,8 @@ struct ExternalBackendSlot {
 // the selector's environment here. Main thread only.
 //
 // The seam: the recognisers come from `Makers`. The on-device maker gives a new
-// `OnDeviceSpeechBackend`; the external maker and the trust check belong to the external
-// engine's backend. `forApp` is the app's wiring; until that backend lands it has no
-// external maker and trusts no configuration, so every engine is on-device.
+// `OnDeviceSpeechBackend`; the external maker gives an `ExternalEngineBackend`, whose
+// `pathIsTrusted` is the trust check. `forApp` is the app's wiring.
 class RecognitionBackendFactory {
 public:
     struct Makers {

@@ -1,5 +1,7 @@
 #include "app/extras/extras_card_model.h"
 
+#include "app/extras/extras_stats_card.h"
+#include "app/extras/extras_translation.h"
 #include "app/shell/notch_look.h"
 #include "kit/foundation/l10n.h"
 
@@ -39,6 +41,20 @@ double ExtrasCardTones::opacity(Tone tone, bool increase) {
 ExtrasCardModel::ExtrasCardModel(ExtrasCard card, Environment environment, QObject* parent)
     : QObject(parent), card_(std::move(card)), env_(std::move(environment)) {
     connect(&NotchLook::shared(), &NotchLook::increaseContrastChanged, this, &ExtrasCardModel::tonesChanged);
+    if (card_.kind == ExtrasCard::Kind::stats) {
+        stats_ = new StatsCardModel(this);
+    } else if (card_.kind == ExtrasCard::Kind::translation) {
+        translation_ =
+            new TranslationRunner(qobject_cast<ExtrasTranslationJob*>(card_.translation.data()), env_.relayout, this);
+    }
+}
+
+QObject* ExtrasCardModel::statsObject() const {
+    return stats_;
+}
+
+QObject* ExtrasCardModel::translationObject() const {
+    return translation_;
 }
 
 QString ExtrasCardModel::headerTitle() const {

@@ -12,6 +12,9 @@
 
 namespace orbly {
 
+class StatsCardModel;
+class TranslationRunner;
+
 // The tones of the extras cards: white at an opacity that follows the desktop's
 // increased-contrast flag.
 struct ExtrasCardTones {
@@ -46,11 +49,17 @@ class ExtrasCardModel : public QObject {
     Q_PROPERTY(double hairlineTone READ hairlineTone NOTIFY tonesChanged)
     Q_PROPERTY(QString closeLabel READ closeLabel CONSTANT)
     Q_PROPERTY(QString copyLabel READ copyLabel CONSTANT)
+    // The statistics card's model; null for the other cards.
+    Q_PROPERTY(QObject* stats READ statsObject CONSTANT)
+    // The translation card's runner; null for the other cards.
+    Q_PROPERTY(QObject* translation READ translationObject CONSTANT)
 public:
     struct Environment {
         // Puts a chip's text on the clipboard for the user to keep.
         std::function<void(const QString&)> copy;
         MainThreadScheduler scheduler;
+        // Measures and places the card again.
+        std::function<void()> relayout;
     };
 
     static constexpr double chipMarkSeconds = 1.2;
@@ -77,6 +86,10 @@ public:
     double hairlineTone() const;
     static QString closeLabel();
     static QString copyLabel();
+    StatsCardModel* stats() const { return stats_; }
+    TranslationRunner* translation() const { return translation_; }
+    QObject* statsObject() const;
+    QObject* translationObject() const;
 
     // A chip's click: copies the value and marks the chip for 1.2 s; each click clears
     // the mark on its own time.
@@ -93,6 +106,8 @@ private:
     ExtrasCard card_;
     Environment env_;
     QStringList copied_;
+    StatsCardModel* stats_ = nullptr;
+    TranslationRunner* translation_ = nullptr;
 };
 
 }  // namespace orbly

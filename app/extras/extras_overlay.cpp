@@ -1,6 +1,7 @@
 #include "app/extras/extras_overlay.h"
 
 #include "app/extras/extras_card_model.h"
+#include "app/extras/extras_stats_card.h"
 #include "app/shell/notch_panel.h"
 #include "app/shell/notch_view_model.h"
 #include "kit/agents/agent_overlay_layout.h"
@@ -29,11 +30,20 @@ ExtrasOverlay::ExtrasOverlay(Environment environment, QObject* parent)
     if (!env_.scheduler) {
         env_.scheduler = mainThreadTimerScheduler();
     }
+    if (env_.stats) {
+        const QPointer<ExtrasOverlay> self(this);
+        env_.stats->setPublished([self](const SystemStats::Glance& glance) {
+            if (self && self->cardModel_ && self->cardModel_->stats()) {
+                self->cardModel_->stats()->setGlance(glance);
+            }
+        });
+    }
 }
 
 ExtrasOverlay::~ExtrasOverlay() {
     removeMonitors();
     if (env_.stats) {
+        env_.stats->setPublished({});
         env_.stats->stop();
     }
 }
@@ -68,7 +78,16 @@ void ExtrasOverlay::show(const ExtrasCard& card) {
     NotchPanel& panel = makePanel();
 
     // A fresh card for each showing: chips start unmarked.
-    auto* model = new ExtrasCardModel(card, {env_.copy, env_.scheduler}, this);
+    const QPointer<ExtrasOverlay> self(this);
+    auto* model = new ExtrasCardModel(card, {env_.copy, env_.scheduler, [self] {
+                                                 if (self) {
+                                                     self->relayout();
+                                                 }
+                                             }},
+                                      this);
+    if (model->stats() && env_.stats) {
+        model->stats()->setGlance(env_.stats->glance());
+    }
     ExtrasCardModel* previous = cardModel_;
     cardModel_ = model;
     if (view_) {

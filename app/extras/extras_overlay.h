@@ -2,6 +2,7 @@
 
 #include "app/extras/extras_card.h"
 #include "app/extras/extras_card_model.h"
+#include "kit/extras/system_stats.h"
 #include "kit/foundation/main_thread.h"
 #include "kit/notch/rect.h"
 
@@ -44,6 +45,10 @@ public:
         // Starting a running sampler changes nothing.
         virtual void start() = 0;
         virtual void stop() = 0;
+        // What the card shows now; empty while stopped.
+        virtual SystemStats::Glance glance() const { return {}; }
+        // The overlay hears of each new glance through this.
+        virtual void setPublished(std::function<void(const SystemStats::Glance&)> handler) { (void)handler; }
     };
 
     struct Environment {

@@ -1,16 +1,33 @@
 #include "app/shelf/shelf_install.h"
 
+#include "app/shelf/shelf_action_runner.h"
 #include "app/shelf/shelf_store.h"
 #include "app/shell/feature_context.h"
+#include "app/shell/notch_controller.h"
+#include "app/shell/notch_view_model.h"
 #include "kit/activities/drive_filter.h"
 #include "kit/foundation/app_paths.h"
 #include "kit/foundation/user_name.h"
 #include "platform/platform.h"
 
+#include <QPointer>
+
 namespace orbly::shelf {
 
+namespace {
+
+// The runner is the controller's child (found as its "shelfActions"), made with the
+// controller and deleted before the controller and its store go.
+struct ShelfRuntime {
+    AppShelfStore* store = nullptr;
+    QPointer<ShelfActionRunner> runner;
+};
+
+}  // namespace
+
 void install(FeatureContext& context) {
-    context.services[ServiceSlot::shelf] = [&context](NotchServices& services) {
+    auto runtime = std::make_shared<ShelfRuntime>();
+    context.services[ServiceSlot::shelf] = [&context, runtime](NotchServices& services) {
         AppShelfStore::Environment shelf;
         if (const auto folder = appFolder()) {
             shelf.dataFolder = folder->parent_path();
@@ -18,8 +35,40 @@ void install(FeatureContext& context) {
         shelf.clock = std::shared_ptr<const Clock>(&context.clock, [](const Clock*) {});
         shelf.volumeRoots = DriveFilter::mountRoots(currentUserName());
         shelf.clipboard = &context.platform.clipboard();
-        services.shelf = std::make_unique<AppShelfStore>(std::move(shelf));
+        auto store = std::make_unique<AppShelfStore>(std::move(shelf));
+        runtime->store = store.get();
+        services.shelf = std::move(store);
     };
+    context.controllerMade.push_back([&context, runtime](NotchController& notch) {
+        if (!runtime->store || notch.services().shelf.get() != runtime->store) {
+            return;
+        }
+        ShelfActionRunner::Environment environment;
+        environment.store = runtime->store;
+        environment.outputFolder = runtime->store->outputFolder();
+        environment.clock = std::shared_ptr<const Clock>(&context.clock, [](const Clock*) {});
+        environment.clipboard = &context.platform.clipboard();
+        environment.beep = context.beep ? context.beep : [] {};
+        environment.panelView = [] { return notchHostViewProvider() ? notchHostViewProvider()() : nullptr; };
+        runtime->runner = new ShelfActionRunner(std::move(environment), &notch);
+        runtime->runner->setObjectName(QStringLiteral("shelfActions"));
+        QPointer<NotchController> controller(&notch);
+        runtime->runner->onPinChanged = [controller](bool pinned) {
+            if (controller) {
+                controller->model().onPinChanged(pinned);
+            }
+        };
+        // Outputs older than a week go, unless a pebble still shows them.
+        QSet<QString> keep;
+        for (const QString& path : runtime->store->itemPaths()) {
+            keep.insert(path);
+        }
+        ShelfActionRunner::sweepOutputFolder(runtime->store->outputFolder(), keep, context.clock.now());
+    });
+    context.beforeNotchGoes.push_back([runtime] {
+        delete runtime->runner.data();
+        runtime->store = nullptr;
+    });
 }
 
 }  // namespace orbly::shelf

@@ -217,7 +217,6 @@ void NotchController::start() {
     rebuildPanels();
     installEventMonitors();
     installObservers();
-    // The shelf output is pruned here once the shelf lands.
     if (services_.screenshots) {
         services_.screenshots->start();
     }

@@ -101,4 +101,13 @@ void WindowFrameAutosave::save() {
     }
 }
 
+void WindowFrameAutosave::forget() {
+    pending_.stop();
+    if (window_) {
+        disconnect(window_, nullptr, this, nullptr);
+        window_.clear();
+    }
+    settings_.remove(key(name_));
+}
+
 }  // namespace orbly

@@ -38,6 +38,8 @@ public:
     void attach(QWindow& window);
     // Writes the window's frame now.
     void save();
+    // Removes the saved frame and stops saving: a later window under the name opens afresh.
+    void forget();
 
 private:
     SettingsStore& settings_;

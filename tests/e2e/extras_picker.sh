@@ -56,8 +56,9 @@ wait_until '[ "$(screen_pixel $((px + 1)) $((py + 1)))" = "$background" ]' 20 \
     || { timeout 20 xwininfo -shape -id "$window" | tail -4; fail "the card's corner shows $(screen_pixel $((px + 1)) $((py + 1)))"; }
 corner=$(screen_pixel $((px + pw - 2)) $((py + ph - 2)))
 [ "$corner" = "$background" ] || fail "the card's bottom right corner shows $corner"
-body=$(screen_pixel $((px + 6)) $((py + ph / 2)))
-[ "$body" = "0,0,0" ] || fail "the card's body shows $body"
+# A loaded machine may map the card before its first frame is drawn; it hides after 6 s.
+wait_until '[ "$(screen_pixel $((px + 6)) $((py + ph / 2)))" = "0,0,0" ]' 5 \
+    || fail "the card's body shows $(screen_pixel $((px + 6)) $((py + ph / 2)))"
 
 # It goes by itself, some six seconds after it showed (not within three).
 wait_until "grep '^panel' '$out' | tail -1 | grep -q ' 0$'" 30 || { cat "$out"; fail "the colour card stayed"; }

@@ -92,7 +92,7 @@ xdotool mousemove $((px + pw - 14 - 32)) $((py + ph / 2 + 2)) click 1
 wait_until "[ \$(frames) -ge 4 ]" 10 || { cat "$host_out" "$peer_out"; fail "no copied event"; }
 case "$(nth_frame 4)" in *'"event":"copied"'*) ;; *) fail "copied: $(nth_frame 4)" ;; esac
 # The event can reach the peer before the app's claim on the clipboard reaches the server.
-wait_until '[ "$(timeout 10 xclip -selection clipboard -o 2>/dev/null)" = 123456 ]' 10 \
+wait_until '[ "$(timeout 10 xclip -selection clipboard -o 2>/dev/null)" = 123456 ]' 30 \
     || fail "the clipboard holds $(timeout 10 xclip -selection clipboard -o)"
 targets=$(timeout 10 xclip -selection clipboard -t TARGETS -o)
 for marker in org.nspasteboard.ConcealedType org.nspasteboard.TransientType x-kde-passwordManagerHint; do

@@ -55,7 +55,10 @@ Item {
                 Loader {
                     id: loader
                     width: parent.width
-                    sourceComponent: root.card && root.card.kind === "color" ? colorCard : null
+                    sourceComponent: !root.card ? null
+                                     : root.card.kind === "color" ? colorCard
+                                     : root.card.kind === "stats" ? statsCard
+                                     : root.card.kind === "translation" ? translationCard : null
                 }
             }
             // Qt strokes the border inside the edge.
@@ -73,6 +76,21 @@ Item {
     Component {
         id: colorCard
         ColorCardView {
+            model: root.card
+            onClose: root.overlay.hide()
+        }
+    }
+
+    Component {
+        id: statsCard
+        StatsCardView {
+            model: root.card
+            onClose: root.overlay.hide()
+        }
+    }
+    Component {
+        id: translationCard
+        TranslationCardView {
             model: root.card
             onClose: root.overlay.hide()
         }

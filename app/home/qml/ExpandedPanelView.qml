@@ -27,7 +27,8 @@ Item {
     property var tabViews: ({ "home": "qrc:/Orbly/App/home/qml/HomeView.qml",
                               "clipboard": "qrc:/Orbly/App/clipboard/qml/ClipboardView.qml",
                               "calendar": "qrc:/Orbly/App/calls/qml/CalendarView.qml",
-                              "timers": "qrc:/Orbly/App/productivity/qml/TimersView.qml" })
+                              "timers": "qrc:/Orbly/App/productivity/qml/TimersView.qml",
+                              "scratchpad": "qrc:/Orbly/App/productivity/qml/ScratchpadView.qml" })
     property url alertView: "qrc:/Orbly/App/productivity/qml/TimerAlertView.qml"
     property url mirrorView: "qrc:/Orbly/App/home/qml/MirrorView.qml"
     property alias model: panel

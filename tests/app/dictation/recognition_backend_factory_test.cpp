@@ -192,7 +192,8 @@ TEST(RecognitionBackendFactory, EnvironmentReportsTheExternalEngineReadyOnlyWhen
     }
 }
 
-TEST(RecognitionBackendFactory, AppWiringTrustsNoExternalEngineYet) {
+// The app's trust check looks at the file system: an engine that is not there is refused.
+TEST(RecognitionBackendFactory, AppWiringRefusesAnEngineThatIsNotThere) {
     MemorySettingsStore settings;
     settings.setValue(DictationEngineDefaultsKey::external, stored(engine({})));
     ExternalBackendSlot& slot = ExternalBackendSlot::shared();

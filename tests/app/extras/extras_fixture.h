@@ -58,8 +58,19 @@ struct RecordingStats final : ExtrasOverlay::StatsSampler {
         : log(log), card(std::move(card)) {}
     void start() override { log.push_back("start with " + card().toStdString()); }
     void stop() override { log.push_back("stop with " + card().toStdString()); }
+    SystemStats::Glance glance() const override { return current; }
+    void setPublished(std::function<void(const SystemStats::Glance&)> handler) override { published = std::move(handler); }
+    // A new glance, as the sampler publishes it.
+    void publish(const SystemStats::Glance& glance) {
+        current = glance;
+        if (published) {
+            published(glance);
+        }
+    }
     std::vector<std::string>& log;
     std::function<QString()> card;
+    SystemStats::Glance current;
+    std::function<void(const SystemStats::Glance&)> published;
 };
 
 // A notch on a 1280 × 800 display (model coordinates, y up).
@@ -107,7 +118,9 @@ struct OverlayFixture {
         };
         env.copy = [this](const QString& text) { copies.append(text); };
         env.scheduler = clock.scheduler();
-        env.stats = std::make_unique<RecordingStats>(log, [this] { return overlay ? overlay->cardName() : QString(); });
+        auto recording = std::make_unique<RecordingStats>(log, [this] { return overlay ? overlay->cardName() : QString(); });
+        stats = recording.get();
+        env.stats = std::move(recording);
         overlay = std::make_unique<ExtrasOverlay>(std::move(env));
         overlay->setModel(&model);
         return *overlay;
@@ -149,6 +162,7 @@ struct OverlayFixture {
     std::vector<std::string> log;
     QStringList copies;
     int beeps = 0;
+    RecordingStats* stats = nullptr;
     std::unique_ptr<ExtrasOverlay> overlay;
 };
 

@@ -1,0 +1,340 @@
+#include "app/shelf/shelf_action_runner.h"
+
+#include "app/shelf/shelf_file_helpers.h"
+#include "app/shelf/shelf_store.h"
+#include "kit/foundation/l10n.h"
+#include "kit/shelf/shelf_output_naming.h"
+#include "kit/shelf/shelf_path.h"
+#include "platform/clipboard/system_clipboard.h"
+
+#include <QFileInfo>
+#include <QThreadPool>
+
+#include <sys/stat.h>
+
+namespace orbly {
+
+namespace fs = std::filesystem;
+
+ShelfJob::ShelfJob(ShelfAction action, QString title, std::set<Uuid> itemIDs, double startedAt)
+    : action_(action), title_(std::move(title)), itemIDs_(std::move(itemIDs)), startedAt_(startedAt) {}
+
+void ShelfJob::setProgress(double value) {
+    if (progress_ == value) {
+        return;
+    }
+    progress_ = value;
+    Q_EMIT progressChanged();
+}
+
+void ShelfJob::setShowsProgress(bool value) {
+    if (showsProgress_ == value) {
+        return;
+    }
+    showsProgress_ = value;
+    Q_EMIT showsProgressChanged();
+}
+
+ShelfActionRunner::ShelfActionRunner(Environment environment, QObject* parent)
+    : QObject(parent), env_(std::move(environment)) {
+    if (!env_.schedule) {
+        env_.schedule = mainThreadTimerScheduler();
+    }
+    if (!env_.convert) {
+        env_.convert = [converters = env_.converters](ShelfAction action, const QStringList& items,
+                                                      const fs::path& folder, ShelfCancelToken& token,
+                                                      const ShelfConversionProgress& progress) {
+            return performShelfConversion(action, items, folder, token, progress, converters);
+        };
+    }
+}
+
+ShelfActionRunner::~ShelfActionRunner() = default;
+
+QList<ShelfJob*> ShelfActionRunner::jobs() const {
+    QList<ShelfJob*> result;
+    for (const auto& job : jobs_) {
+        result.append(job.get());
+    }
+    return result;
+}
+
+QList<QObject*> ShelfActionRunner::jobObjects() const {
+    QList<QObject*> result;
+    for (const auto& job : jobs_) {
+        result.append(job.get());
+    }
+    return result;
+}
+
+void ShelfActionRunner::runInBackground(std::function<void()> work) {
+    QThreadPool* pool = env_.pool ? env_.pool : QThreadPool::globalInstance();
+    pool->start(std::move(work));
+}
+
+// MARK: actions
+
+void ShelfActionRunner::perform(ShelfAction action, const QList<ShelfItem>& items, QQuickItem* anchor) {
+    if (items.isEmpty()) {
+        return;
+    }
+    QList<QUrl> urls;
+    QStringList paths;
+    for (const ShelfItem& item : items) {
+        urls.append(QUrl::fromLocalFile(item.path));
+        paths.append(item.path);
+    }
+    switch (action) {
+    case ShelfAction::copyPath:
+        if (env_.clipboard) {
+            env_.clipboard->writeText(ShelfActionPlanner::pathsText(paths), false);
+        }
+        showToast(items.size() == 1
+                      ? L10n::string(QStringLiteral("Path copied"))
+                      : L10n::format(QStringLiteral("%lld paths copied"), {static_cast<qlonglong>(items.size())}),
+                  false);
+        return;
+    case ShelfAction::reveal:
+        ShelfFiles::revealShelfItems(items, env_.reveal);
+        return;
+    case ShelfAction::airDrop:
+        ShelfFiles::airDropShelfItems(items, env_.beep);
+        return;
+    case ShelfAction::share:
+        showSharePicker(urls, anchor);
+        return;
+    default:
+        run(action, urls);
+        return;
+    }
+}
+
+void ShelfActionRunner::run(ShelfAction action, const QList<QUrl>& urls) {
+    if (!ShelfActions::isConversion(action) || urls.isEmpty()) {
+        return;
+    }
+    if (ShelfActions::combinesItems(action)) {
+        startJob(action, urls);
+        return;
+    }
+    for (const QUrl& url : urls) {
+        startJob(action, {url});
+    }
+}
+
+void ShelfActionRunner::startJob(ShelfAction action, const QList<QUrl>& urls) {
+    std::set<Uuid> ids;
+    QStringList paths;
+    for (const QUrl& url : urls) {
+        const QString path = ShelfPath::standardizedPath(url);
+        paths.append(path);
+        if (!env_.store) {
+            continue;
+        }
+        for (const ShelfItem& item : env_.store->shelf().items()) {
+            if (item.path == path) {
+                ids.insert(item.id);
+                break;
+            }
+        }
+    }
+    if (!ids.empty()) {
+        for (const auto& running : jobs_) {
+            if (running->action() != action) {
+                continue;
+            }
+            for (const Uuid& id : ids) {
+                if (running->itemIDs().contains(id)) {
+                    return;
+                }
+            }
+        }
+    }
+    const QString title = urls.size() == 1 ? QFileInfo(paths.front()).fileName()
+                                           : QString::number(urls.size()) + QStringLiteral(" items");
+    // The last owner may be a worker: the job goes on the main thread's event loop.
+    std::shared_ptr<ShelfJob> job(new ShelfJob(action, title, std::move(ids), env_.clock->now()),
+                                  [](ShelfJob* j) { j->deleteLater(); });
+    jobs_.append(job);
+    Q_EMIT jobsChanged();
+
+    QPointer<ShelfJob> weakJob(job.get());
+    env_.schedule(progressDelay, [weakJob] {
+        if (!weakJob) {
+            return;
+        }
+        const ShelfAction a = weakJob->action();
+        if (a == ShelfAction::imagesToPDF || a == ShelfAction::pdfToPNGs || ShelfActions::usesMediaExport(a)) {
+            weakJob->setShowsProgress(true);
+        }
+    });
+
+    QPointer<ShelfActionRunner> self(this);
+    const QPointer<QObject> context(this);
+    const QPointer<QObject> jobContext(job.get());
+    runInBackground([self, context, job, weakJob, jobContext, convert = env_.convert, folder = env_.outputFolder,
+                     action, paths]() mutable {
+        auto outcome = convert(action, paths, folder, job->token(), [weakJob, jobContext](double value) {
+            postToMainThread(jobContext, [weakJob, value] {
+                if (weakJob) {
+                    weakJob->setProgress(value);
+                }
+            });
+        });
+        postToMainThread(context, [self, job = std::move(job), outcome = std::move(outcome)]() mutable {
+            if (self) {
+                self->finishJob(job.get(), outcome);
+            }
+            job.reset();
+        });
+    });
+}
+
+void ShelfActionRunner::finishJob(const ShelfJob* job, const ShelfConversionExpected<ShelfConversionResult>& outcome) {
+    const auto removed = jobs_.removeIf([job](const auto& entry) { return entry.get() == job; });
+    if (removed > 0) {
+        Q_EMIT jobsChanged();
+    }
+    if (!outcome) {
+        if (outcome.error().kind == ShelfConversionError::Kind::cancelled) {
+            showToast(L10n::string(QStringLiteral("Cancelled")), false);
+        } else {
+            env_.beep();
+            showToast(L10n::string(QStringLiteral("Couldn't convert ")) + job->title(), false);
+        }
+        return;
+    }
+    if (outcome->clipboardText && env_.clipboard) {
+        env_.clipboard->writeText(*outcome->clipboardText, false);
+    }
+    if (!outcome->outputs.isEmpty() && env_.store) {
+        QList<QUrl> urls;
+        for (const QString& path : outcome->outputs) {
+            urls.append(QUrl::fromLocalFile(path));
+        }
+        env_.store->add(urls, std::nullopt);
+    }
+    showToast(outcome->message, false);
+}
+
+void ShelfActionRunner::performDrop(const QList<QUrl>& urls, const DropTargetKind& kind, QQuickItem* anchor) {
+    if (urls.isEmpty()) {
+        return;
+    }
+    switch (kind.kind) {
+    case DropTargetKind::Case::airDrop:
+        ShelfFiles::airDropFiles(urls, env_.beep);
+        return;
+    case DropTargetKind::Case::convert:
+        showConvertMenu(urls, anchor);
+        return;
+    case DropTargetKind::Case::zip:
+        run(ShelfAction::zip, urls);
+        return;
+    case DropTargetKind::Case::moveTo:
+        chooseFolderAndMove(urls);
+        return;
+    case DropTargetKind::Case::folder: {
+        QString name = QFileInfo(kind.path).fileName();
+        if (name.isEmpty()) {
+            name = kind.path;
+        }
+        transfer(urls, kind.path, kind.copy, name);
+        return;
+    }
+    }
+}
+
+// MARK: messages and pins
+
+void ShelfActionRunner::showToast(const QString& message, bool undoable) {
+    toast_ = ShelfToast{QUuid::createUuid(), message, undoable};
+    Q_EMIT toastChanged();
+    // A newer toast makes the older clearing stale, so a clearing only removes its own.
+    const Generation::Token token = toastClear_.next();
+    QPointer<ShelfActionRunner> self(this);
+    env_.schedule(undoable ? undoableToastSeconds : toastSeconds, [self, token] {
+        if (self && self->toastClear_.isCurrent(token)) {
+            self->toast_.reset();
+            Q_EMIT self->toastChanged();
+        }
+    });
+}
+
+void ShelfActionRunner::setPin(const QString& key, bool pinned) {
+    const bool wasEmpty = pins_.isEmpty();
+    if (pinned) {
+        pins_.insert(key);
+    } else {
+        pins_.remove(key);
+    }
+    if (wasEmpty != pins_.isEmpty()) {
+        onPinChanged(!pins_.isEmpty());
+    }
+}
+
+ShelfJob* ShelfActionRunner::job(const Uuid& itemID) const {
+    for (auto it = jobs_.crbegin(); it != jobs_.crend(); ++it) {
+        if ((*it)->itemIDs().contains(itemID)) {
+            return it->get();
+        }
+    }
+    return nullptr;
+}
+
+ShelfJob* ShelfActionRunner::shelfWideJob() const {
+    for (auto it = jobs_.crbegin(); it != jobs_.crend(); ++it) {
+        if ((*it)->itemIDs().empty() || ShelfActions::combinesItems((*it)->action())) {
+            return it->get();
+        }
+    }
+    return nullptr;
+}
+
+std::set<Uuid> ShelfActionRunner::busyItemIDs() const {
+    std::set<Uuid> ids;
+    for (const auto& running : jobs_) {
+        ids.insert(running->itemIDs().begin(), running->itemIDs().end());
+    }
+    return ids;
+}
+
+QList<ShelfAction> ShelfActionRunner::menuActions(const QList<ShelfItem>& items) const {
+    QList<ShelfActionPlanner::Entry> entries;
+    for (const ShelfItem& item : items) {
+        entries.append({item.path, QFileInfo(item.path).isDir()});
+    }
+    QList<ShelfAction> actions = ShelfActionPlanner::menuActions(entries);
+    actions.removeIf([](ShelfAction a) { return a == ShelfAction::airDrop || a == ShelfAction::share; });
+    return actions;
+}
+
+// MARK: the output sweep
+
+void ShelfActionRunner::sweepOutputFolder(const fs::path& folder, const QSet<QString>& keep, double now,
+                                          QThreadPool* pool) {
+    (pool ? pool : QThreadPool::globalInstance())->start([folder, keep, now] { sweepOutputFolderNow(folder, keep, now); });
+}
+
+void ShelfActionRunner::sweepOutputFolderNow(const fs::path& folder, const QSet<QString>& keep, double now) {
+    std::error_code error;
+    fs::directory_iterator it(folder, error);
+    if (error) {
+        return;
+    }
+    QList<ShelfOutputNaming::OutputEntry> entries;
+    for (const fs::directory_iterator end; !error && it != end; it.increment(error)) {
+        struct stat info {};
+        if (::lstat(it->path().c_str(), &info) != 0) {
+            continue;
+        }
+        const double modified = static_cast<double>(info.st_mtim.tv_sec) + info.st_mtim.tv_nsec / 1e9;
+        entries.append({QString::fromStdString(it->path().string()), modified});
+    }
+    for (const QString& path : ShelfOutputNaming::staleOutputs(entries, keep, now, outputMaxAge)) {
+        std::error_code ignored;
+        fs::remove_all(fs::path(path.toStdString()), ignored);
+    }
+}
+
+}  // namespace orbly

@@ -1,0 +1,284 @@
+#include "tests/app/shelf/shelf_runner_fixture.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <gtest/gtest.h>
+
+namespace orbly::test {
+namespace {
+
+TEST(ShelfActionRunner, CopyPathWritesOneLinePerItem) {
+    struct Case {
+        std::vector<std::string> names;
+        QString message;
+    };
+    for (const Case& c : {Case{{"a.txt"}, QStringLiteral("Path copied")},
+                          Case{{"a.txt", "b.txt", "c.txt"}, QStringLiteral("3 paths copied")}}) {
+        RunnerFixture f;
+        QList<ShelfItem> items;
+        QStringList paths;
+        for (const std::string& name : c.names) {
+            paths.append(f.file(name));
+            items.append(ShelfItem(Uuid::random(), paths.back(), 1));
+        }
+        f.runner->perform(ShelfAction::copyPath, items);
+        EXPECT_EQ(f.clipboard.contents().string, paths.join(QLatin1Char('\n')));
+        ASSERT_TRUE(f.runner->toast().has_value());
+        EXPECT_EQ(f.runner->toast()->message, c.message);
+        EXPECT_FALSE(f.runner->toast()->undoable);
+        EXPECT_TRUE(f.runner->jobs().isEmpty());
+    }
+}
+
+TEST(ShelfActionRunner, QuickActionsRunAtOnceAndMenusOfferOnlyWhatTheDesktopHas) {
+    RunnerFixture f;
+    const QString a = f.file("a.png");
+    const QList<ShelfItem> items{ShelfItem(Uuid::random(), a, 1)};
+    f.runner->perform(ShelfAction::reveal, items);
+    EXPECT_EQ(f.revealed, QStringList{a});
+    f.runner->perform(ShelfAction::airDrop, items);
+    f.runner->perform(ShelfAction::share, items);
+    EXPECT_EQ(f.beeps, 2);
+    const QList<ShelfAction> offered = f.runner->menuActions(items);
+    EXPECT_FALSE(offered.contains(ShelfAction::airDrop));
+    EXPECT_FALSE(offered.contains(ShelfAction::share));
+    EXPECT_TRUE(offered.contains(ShelfAction::convertToJPEG));
+    EXPECT_EQ(offered.mid(offered.size() - 2), (QList<ShelfAction>{ShelfAction::copyPath, ShelfAction::reveal}));
+    f.runner->run(ShelfAction::copyPath, {RunnerFixture::url(a)});
+    f.runner->run(ShelfAction::convertToPNG, {});
+    f.runner->perform(ShelfAction::convertToPNG, {});
+    EXPECT_TRUE(f.runner->jobs().isEmpty());
+}
+
+TEST(ShelfActionRunner, StartsOneJobForCombiningActionsAndOnePerFileOtherwise) {
+    RunnerFixture f;
+    f.gate.close();
+    const QString a = f.file("a.png"), b = f.file("b.png"), c = f.file("c.png");
+    f.runner->run(ShelfAction::zip, {RunnerFixture::url(a), RunnerFixture::url(b), RunnerFixture::url(c)});
+    EXPECT_EQ(f.jobTitles(), QStringList{QStringLiteral("3 items")});
+    f.runner->run(ShelfAction::convertToPNG, {RunnerFixture::url(a), RunnerFixture::url(b)});
+    EXPECT_EQ(f.jobTitles(), (QStringList{QStringLiteral("3 items"), QStringLiteral("a.png"), QStringLiteral("b.png")}));
+    f.gate.release();
+    f.settle();
+    EXPECT_TRUE(f.runner->jobs().isEmpty());
+    ASSERT_EQ(f.calls.size(), 3u);
+    std::sort(f.calls.begin(), f.calls.end());
+    EXPECT_EQ(f.calls[0], std::make_pair(ShelfAction::convertToPNG, QStringList{a}));
+    EXPECT_EQ(f.calls[1], std::make_pair(ShelfAction::convertToPNG, QStringList{b}));
+    EXPECT_EQ(f.calls[2], std::make_pair(ShelfAction::zip, QStringList{a, b, c}));
+}
+
+TEST(ShelfActionRunner, ABusyPebbleTakesNoSecondJobOfTheSameAction) {
+    RunnerFixture f;
+    f.gate.close();
+    const QString a = f.file("a.png");
+    f.store->add(QList<QUrl>{RunnerFixture::url(a)}, std::nullopt);
+    const Uuid id = f.item(a).id;
+
+    f.runner->run(ShelfAction::convertToPNG, {RunnerFixture::url(a)});
+    ASSERT_EQ(f.runner->jobs().size(), 1);
+    ShelfJob* first = f.runner->jobs().front();
+    EXPECT_EQ(first->itemIDs(), std::set<Uuid>{id});
+    f.runner->run(ShelfAction::convertToPNG, {RunnerFixture::url(a)});
+    EXPECT_EQ(f.runner->jobs().size(), 1);
+    EXPECT_FALSE(f.runner->toast().has_value());
+
+    f.runner->run(ShelfAction::convertToJPEG, {RunnerFixture::url(a)});
+    ASSERT_EQ(f.runner->jobs().size(), 2);
+    EXPECT_EQ(f.runner->job(id), f.runner->jobs().back());
+    EXPECT_EQ(f.runner->busyItemIDs(), std::set<Uuid>{id});
+    EXPECT_EQ(f.runner->shelfWideJob(), nullptr);
+}
+
+TEST(ShelfActionRunner, FilesOffTheShelfMakeShelfWideJobs) {
+    RunnerFixture f;
+    f.gate.close();
+    const QString a = f.file("elsewhere.png");
+    f.runner->run(ShelfAction::convertToPNG, {RunnerFixture::url(a)});
+    f.runner->run(ShelfAction::convertToPNG, {RunnerFixture::url(a)});
+    ASSERT_EQ(f.runner->jobs().size(), 2);
+    EXPECT_TRUE(f.runner->jobs().front()->itemIDs().empty());
+    EXPECT_EQ(f.runner->shelfWideJob(), f.runner->jobs().back());
+}
+
+TEST(ShelfActionRunner, OnlyLongJobsStillRunningAfterASecondShowProgress) {
+    RunnerFixture f;
+    f.gate.close();
+    const QString movie = f.file("movie.mov"), photo = f.file("photo.png");
+    f.runner->run(ShelfAction::compressImage, {RunnerFixture::url(photo)});
+    f.runner->run(ShelfAction::videoToMP4, {RunnerFixture::url(movie)});
+    ShelfJob* compress = f.runner->jobs().at(0);
+    ShelfJob* video = f.runner->jobs().at(1);
+    f.advance(0.9);
+    EXPECT_FALSE(video->showsProgress());
+    f.advance(0.1);
+    EXPECT_FALSE(compress->showsProgress());
+    EXPECT_TRUE(video->showsProgress());
+    // The conversion's report reaches the job on the main thread.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return video->progress() == 0.25; }, 30000));
+    f.gate.release();
+    f.settle();
+}
+
+TEST(ShelfActionRunner, AJobThatEndedBeforeTheSecondNeverShowsProgress) {
+    RunnerFixture f;
+    f.runner->run(ShelfAction::videoToMP4, {RunnerFixture::url(f.file("movie.mov"))});
+    f.settle();
+    EXPECT_TRUE(f.runner->jobs().isEmpty());
+    f.advance(1);
+    EXPECT_EQ(f.runner->toast()->message, QStringLiteral("Done"));
+}
+
+TEST(ShelfActionRunner, OutcomesBecomeToastsBeepsClipboardTextAndPebbles) {
+    RunnerFixture f;
+    const QString photo = f.file("photo.png");
+    const QString output = f.file("Shelf Output/photo (text).txt", "hello");
+
+    f.gate.close();
+    f.runner->run(ShelfAction::convertToPNG, {RunnerFixture::url(photo)});
+    f.runner->jobs().front()->cancel();
+    f.gate.release();
+    f.settle();
+    EXPECT_TRUE(f.runner->jobs().isEmpty());
+    EXPECT_EQ(f.runner->toast()->message, QStringLiteral("Cancelled"));
+    EXPECT_EQ(f.beeps, 0);
+
+    f.conversion = [](ShelfAction, const QStringList&) -> RunnerFixture::Outcome {
+        return std::unexpected(ShelfConversionError::failed());
+    };
+    f.runner->run(ShelfAction::convertToPNG, {RunnerFixture::url(photo)});
+    f.settle();
+    EXPECT_EQ(f.runner->toast()->message, QStringLiteral("Couldn't convert photo.png"));
+    EXPECT_EQ(f.beeps, 1);
+
+    f.conversion = [&](ShelfAction, const QStringList&) -> RunnerFixture::Outcome {
+        return ShelfConversionResult{{output}, QStringLiteral("Copied 5 characters"), QStringLiteral("hello")};
+    };
+    f.runner->run(ShelfAction::extractText, {RunnerFixture::url(photo)});
+    f.settle();
+    EXPECT_EQ(f.runner->toast()->message, QStringLiteral("Copied 5 characters"));
+    EXPECT_EQ(f.clipboard.contents().string, QStringLiteral("hello"));
+    EXPECT_EQ(ShelfFixture::paths(*f.store), QStringList{output});
+    EXPECT_EQ(f.beeps, 1);
+}
+
+TEST(ShelfActionRunner, AZipThroughTheDispatcherLandsOnTheShelf) {
+    RunnerFixture f;
+    f.scripted = false;
+    f.rebuild();
+    const QString a = f.file("a.txt", "alpha"), b = f.file("b.txt", "beta");
+    f.runner->run(ShelfAction::zip, {RunnerFixture::url(a), RunnerFixture::url(b)});
+    f.settle();
+    const QString archive = QString::fromStdString((f.shelf.outputFolder() / "Archive.zip").string());
+    EXPECT_EQ(ShelfFixture::paths(*f.store), QStringList{archive});
+    EXPECT_TRUE(f.runner->toast()->message.startsWith(QStringLiteral("Zipped 2 items · ")));
+    EXPECT_EQ(f.shelf.outputNames(), QStringList{QStringLiteral("Archive.zip")});
+}
+
+TEST(ShelfActionRunner, AGoneRunnerDropsTheOutcome) {
+    RunnerFixture f;
+    const QString output = f.file("Shelf Output/out.png");
+    f.conversion = [&](ShelfAction, const QStringList&) -> RunnerFixture::Outcome {
+        return ShelfConversionResult{{output}, QStringLiteral("Done"), QStringLiteral("text")};
+    };
+    f.gate.close();
+    f.runner->run(ShelfAction::convertToPNG, {RunnerFixture::url(f.file("a.png"))});
+    f.runner.reset();
+    f.gate.release();
+    f.settle();
+    EXPECT_TRUE(ShelfFixture::paths(*f.store).isEmpty());
+    EXPECT_FALSE(f.clipboard.contents().string.has_value());
+}
+
+TEST(ShelfActionRunner, ANewerToastReplacesTheOlderForItsOwnFullTime) {
+    RunnerFixture f;
+    f.runner->showToast(QStringLiteral("first"), false);
+    const QUuid firstID = f.runner->toast()->id;
+    f.advance(2);
+    f.runner->showToast(QStringLiteral("first"), false);
+    EXPECT_NE(f.runner->toast()->id, firstID);
+    f.advance(3);  // the first one's time is over; the second stays
+    ASSERT_TRUE(f.runner->toast().has_value());
+    f.advance(0.5);
+    EXPECT_FALSE(f.runner->toast().has_value());
+
+    f.runner->showToast(QStringLiteral("Moved 1 item to x"), true);
+    f.advance(29.9);
+    ASSERT_TRUE(f.runner->toast().has_value());
+    EXPECT_TRUE(f.runner->toast()->undoable);
+    f.advance(0.1);
+    EXPECT_FALSE(f.runner->toast().has_value());
+}
+
+TEST(ShelfActionRunner, PinsReportOnlyTheTurnsOfTheSet) {
+    RunnerFixture f;
+    f.runner->setPin(QStringLiteral("menu"), true);
+    f.runner->setPin(QStringLiteral("menu"), true);
+    f.runner->setPin(QStringLiteral("share"), true);
+    f.runner->setPin(QStringLiteral("share"), false);
+    f.runner->setPin(QStringLiteral("quickLook"), false);
+    EXPECT_EQ(f.pinReports, std::vector<bool>{true});
+    f.runner->setPin(QStringLiteral("menu"), false);
+    EXPECT_EQ(f.pinReports, (std::vector<bool>{true, false}));
+}
+
+TEST(ShelfActionRunner, TheSweepRemovesOnlyOldOutputsNothingOnTheShelfHolds) {
+    testing::TempDir dir;
+    const fs::path out = dir / "Shelf Output";
+    const double now = 1'800'000'000;
+    const double week = ShelfActionRunner::outputMaxAge;
+    struct Case {
+        std::string name;
+        double age;
+        bool kept;
+        bool onShelf = false;
+    };
+    const std::vector<Case> cases = {
+        {"exactly a week.png", week, true},
+        {"older.png", week + 1, false},
+        {"older on the shelf.png", week + 60, true, true},
+        {"Unzipped", week + 60, true},
+        {"new.png", 10, true},
+    };
+    QSet<QString> keep;
+    for (const Case& c : cases) {
+        const fs::path path = out / c.name;
+        fs::create_directories(out);
+        if (c.name == "Unzipped") {
+            fs::create_directories(path);
+            std::ofstream(path / "inside.txt") << "x";
+            keep.insert(QString::fromStdString((path / "inside.txt").string()));
+        } else {
+            std::ofstream(path) << "x";
+        }
+        if (c.onShelf) {
+            keep.insert(QString::fromStdString(path.string()));
+        }
+        const struct timespec times[2] = {{static_cast<time_t>(now - c.age), 0}, {static_cast<time_t>(now - c.age), 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    }
+    ShelfActionRunner::sweepOutputFolderNow(out, keep, now);
+    for (const Case& c : cases) {
+        EXPECT_EQ(fs::exists(out / c.name), c.kept) << c.name;
+    }
+    // A folder that cannot be listed is left alone.
+    ShelfActionRunner::sweepOutputFolderNow(dir / "missing", keep, now);
+}
+
+TEST(ShelfActionRunner, AZipWellDropStartsOneJobAndAnEmptyDropNothing) {
+    RunnerFixture f;
+    f.gate.close();
+    f.runner->performDrop({}, DropTargetKind::zip());
+    f.runner->performDrop({}, DropTargetKind::convert());
+    EXPECT_TRUE(f.runner->jobs().isEmpty());
+    EXPECT_EQ(f.beeps, 0);
+    f.runner->performDrop({RunnerFixture::url(f.file("a.txt")), RunnerFixture::url(f.file("b.txt"))},
+                          DropTargetKind::zip());
+    EXPECT_EQ(f.jobTitles(), QStringList{QStringLiteral("2 items")});
+    EXPECT_EQ(f.runner->jobs().front()->action(), ShelfAction::zip);
+}
+
+}  // namespace
+}  // namespace orbly::test
