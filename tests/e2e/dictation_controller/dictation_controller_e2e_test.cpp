@@ -24,6 +24,7 @@
 #include "tests/support/private_pulse_server.h"
 
 #include <QCoreApplication>
+#include <QDataStream>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -34,6 +35,8 @@
 #include <xcb/xtest.h>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace orbly {
 namespace {
@@ -66,6 +69,32 @@ void xdotool(const QStringList& arguments) {
     QProcess process;
     process.start(QStringLiteral("xdotool"), arguments);
     ASSERT_TRUE(process.waitForFinished(10000)) << arguments.join(u' ').toStdString();
+    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+}
+
+// A 1 kHz tone loud enough for the speech gate, as 16-bit mono WAV.
+void writeTone(const QString& path, double seconds) {
+    const quint32 rate = 48000;
+    const auto frames = static_cast<quint32>(rate * seconds);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    QDataStream out(&file);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("RIFF", 4);
+    out << quint32(36 + frames * 2);
+    out.writeRawData("WAVEfmt ", 8);
+    out << quint32(16) << quint16(1) << quint16(1) << rate << quint32(rate * 2) << quint16(2) << quint16(16);
+    out.writeRawData("data", 4);
+    out << quint32(frames * 2);
+    for (quint32 i = 0; i < frames; ++i) {
+        out << qint16(std::lround(0.1 * 32767 * std::sin(2 * M_PI * 1000.0 * i / rate)));
+    }
+}
+
+void pactl(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral("pactl"), arguments);
+    ASSERT_TRUE(process.waitForFinished(10000));
     ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
 }
 
@@ -113,6 +142,12 @@ protected:
                                                    &failure);
         ASSERT_TRUE(pulse) << failure.toStdString();
         qputenv("PULSE_RUNTIME_PATH", pulse->runtimePath().toUtf8());
+        // The null source makes the microphone read as granted; the run records the
+        // speakers' monitor, where the test plays a tone the engine counts as speech.
+        pactl({QStringLiteral("set-default-sink"), QStringLiteral("speakers")});
+        pactl({QStringLiteral("set-default-source"), QStringLiteral("speakers.monitor")});
+        tone = folder.filePath(QStringLiteral("tone.wav"));
+        writeTone(tone, 8.0);
 
         // The engine in a folder of the test user's, which the trust check accepts.
         const QString engine = folder.filePath(QStringLiteral("scripted-engine"));
@@ -136,7 +171,17 @@ protected:
         ASSERT_TRUE(waitFor([this] { return objects->isConnected(); }));
     }
 
+    // Plays the tone into the speakers while the run listens.
+    void playTone() {
+        player.start(QStringLiteral("paplay"), {QStringLiteral("--device=speakers"), tone});
+        ASSERT_TRUE(player.waitForStarted());
+    }
+
     void TearDown() override {
+        if (player.state() != QProcess::NotRunning) {
+            player.kill();
+            player.waitForFinished();
+        }
         if (controller) {
             controller->setEnabled(false);
             controller->detach();
@@ -175,6 +220,11 @@ protected:
         controller = std::make_unique<DictationController>(std::move(services));
         FeatureEnvironment environment;
         environment.bus = &bus;
+        environment.peek = [this](const LiveActivity& activity, std::optional<double>) {
+            if (const auto* dictation = activity.get<DictationActivity>()) {
+                ended << dictation->phase;
+            }
+        };
         controller->attach(environment);
         controller->setEnabled(true);
         if (keyTap.isRunning()) {
@@ -192,6 +242,8 @@ protected:
     }
 
     std::unique_ptr<RightAlt> rightAltKey;
+    QString tone;
+    QProcess player;
     std::unique_ptr<testing::PrivatePulseServer> pulse;
     QTemporaryDir folder;
     MemorySettingsStore settings;
@@ -208,23 +260,36 @@ protected:
     DictationLiveState live;
     FeatureBus bus;
     QStringList delivered;
+    // The phases of the peeks, for the failure messages.
+    QList<DictationActivity::Phase> ended;
+    std::string what() const {
+        QStringList phases;
+        for (const auto& phase : ended) {
+            phases << (phase.kind == DictationActivity::Phase::Kind::failed ? phase.error.message() + u' ' + phase.error.detail
+                                                                            : QStringLiteral("inserted"));
+        }
+        return (QStringLiteral("said: ") + reader.announced.join(u'|') + QStringLiteral("; peeks: ") + phases.join(u'|'))
+            .toStdString();
+    }
     std::unique_ptr<DictationController> controller;
 };
 
 TEST_F(DictationControllerE2E, HoldingRightAltDictatesTheEngineText) {
     startController(QStringLiteral("rightOption"));
     ASSERT_TRUE(keyTap.isRunning()) << "input monitoring reads granted where the display offers RECORD";
+    playTone();
     rightAlt(true);
     ASSERT_TRUE(waitFor([this] { return bus.dictationActive(); })) << "no run became ready";
     turnFor(1000);
     rightAlt(false);
-    ASSERT_TRUE(waitFor([this] { return !delivered.isEmpty(); })) << "nothing delivered";
+    ASSERT_TRUE(waitFor([this] { return !delivered.isEmpty(); })) << "nothing delivered; " << what();
     EXPECT_TRUE(delivered[0].contains(QStringLiteral("Grüße aus Köln"))) << delivered[0].toStdString();
     EXPECT_TRUE(waitFor([this] { return !bus.dictationActive(); }));
 }
 
 TEST_F(DictationControllerE2E, ATapIsHandsFreeUntilTheNextPress) {
     startController(QStringLiteral("rightOption"));
+    playTone();
     rightAlt(true);
     turnFor(50);
     rightAlt(false);
