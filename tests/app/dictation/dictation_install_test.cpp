@@ -1,4 +1,9 @@
+#include "app/dictation/dictation_hot_key.h"
 #include "app/dictation/dictation_install.h"
+#include "app/shell/feature_bus.h"
+#include "app/shell/feature_hub.h"
+#include "kit/dictation/dictation_settings.h"
+#include "platform/input/fake_global_hot_keys.h"
 #include "app/dictation/microphone_authorization.h"
 #include "app/shell/feature_context.h"
 #include "kit/dictation/dictation_ducking.h"
@@ -33,6 +38,41 @@ TEST(DictationInstallTest, TheLaunchPutsBackAVolumeACrashLeftLowered) {
     }
     EXPECT_FLOAT_EQ(*objects.readFloat32(20, {AudioSelector::virtualMainVolume, AudioScope::output, 0}), 0.5f);
     EXPECT_FALSE(platform->settings().hasStoredValue(DictationEngineDefaultsKey::duckingMarker));
+}
+
+TEST(DictationInstallTest, TheHubsDictationFeatureGrabsTheShortcutOfItsApp) {
+    const std::vector<FeatureType> before = FeatureHub::featureTypes();
+    auto platform = Platform::createFake();
+    ManualClock clock(10, 1.7e9);
+    FeatureBus bus;
+    FeatureContext context(*platform, clock);
+    context.bus = &bus;
+    dictation::install(context);
+    EXPECT_TRUE(platform->settings().registeredDefaults().contains(DictationSettings::Keys::trigger));
+    ASSERT_FALSE(FeatureHub::featureTypes().empty());
+    EXPECT_EQ(FeatureHub::featureTypes().front().name, QStringLiteral("dictation"));
+
+    auto features = FeatureHub::makeFeatures();
+    NotchFeature* feature = nullptr;
+    for (const auto& made : features) {
+        if (made->jar() == Jar::dictation) {
+            feature = made.get();
+        }
+    }
+    ASSERT_NE(feature, nullptr);
+    auto& keys = static_cast<FakeGlobalHotKeys&>(platform->hotKeys());
+    FeatureEnvironment environment;
+    environment.bus = &bus;
+    feature->attach(environment);
+    EXPECT_TRUE(keys.registered().empty()) << "nothing while switched off";
+    feature->setEnabled(true);
+    ASSERT_TRUE(keys.registered().contains(DictationHotKey::triggerID));
+    EXPECT_EQ(keys.registered().at(DictationHotKey::triggerID), DictationSettings::defaultShortcut);
+    feature->setEnabled(false);
+    feature->detach();
+    EXPECT_TRUE(keys.registered().empty());
+    features.clear();
+    FeatureHub::setFeatureTypes(before);
 }
 
 TEST(MicrophoneAuthorizationTest, IsAuthorisedOnlyWhileTheServerOffersASource) {

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QObject>
+
+namespace orbly {
+
+// The app-wide notice that a shortcut recorder records ("app.corvana.orbly.
+// dictationShortcutRecording" in logs): the dictation's chords stand aside meanwhile.
+// Main thread only.
+class DictationShortcutRecording : public QObject {
+    Q_OBJECT
+public:
+    explicit DictationShortcutRecording(QObject* parent = nullptr);
+
+    // The app's one, made on first use.
+    static DictationShortcutRecording& shared();
+
+    // A recorder starts (true) or stops (false) recording.
+    void post(bool recording) { emit recordingChanged(recording); }
+
+Q_SIGNALS:
+    void recordingChanged(bool recording);
+};
+
+}  // namespace orbly
