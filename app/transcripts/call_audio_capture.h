@@ -24,7 +24,7 @@ public:
 
     // What each tapped stream asks for, and the microphone's fragment.
     static constexpr platform::AudioFormat kCallFormat{48000, 2};
-    static constexpr std::int64_t kCallFragmentFrames = 960;
+    static constexpr std::int64_t kCallFragmentFrames = 2400;
     static constexpr std::int64_t kMicrophoneFragmentFrames = 4096;
 
     // `objects` is the audio layer whose process objects are listed and watched; `ownPID`

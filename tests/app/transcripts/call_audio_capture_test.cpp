@@ -113,7 +113,7 @@ TEST_F(CallAudioCaptureTest, PlansChooseTheStreamsToTap) {
         for (const auto& opened : streams->open()) {
             if (opened.sinkInput) {
                 EXPECT_EQ(opened.format, kCallStereo) << c.name;
-                EXPECT_EQ(opened.fragmentFrames, 960) << c.name;
+                EXPECT_EQ(opened.fragmentFrames, 2400) << c.name;
             }
         }
         EXPECT_TRUE(streams->microphone()) << c.name;

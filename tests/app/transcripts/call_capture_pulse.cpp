@@ -87,11 +87,16 @@ int transcriptStreams() {
                    .count(QStringLiteral("media.name = \"Orbly call transcript\"")));
 }
 
-// Keeps the left channel of what a side was fed, and each buffer's format.
+// Keeps the left channel of what a side was fed, each buffer's format, and when (on the
+// test's clock) the first buffer came.
 class CollectingSink final : public platform::CallTranscriptAudioSink {
 public:
+    explicit CollectingSink(const QElapsedTimer& clock) : clock_(clock) {}
     void feed(const AudioBuffer& buffer, AudioCaptureTime) override {
         std::lock_guard guard(mutex_);
+        if (firstAt_ < 0) {
+            firstAt_ = clock_.elapsed();
+        }
         format_ = buffer.format;
         if (!buffer.planes.empty()) {
             left_.insert(left_.end(), buffer.planes[0].begin(), buffer.planes[0].begin() + buffer.frames);
@@ -113,8 +118,14 @@ public:
         std::lock_guard guard(mutex_);
         return format_;
     }
+    qint64 firstAt() const {
+        std::lock_guard guard(mutex_);
+        return firstAt_;
+    }
 
 private:
+    const QElapsedTimer& clock_;
+    qint64 firstAt_ = -1;
     mutable std::mutex mutex_;
     std::vector<float> left_;
     platform::AudioFormat format_;
@@ -232,8 +243,8 @@ protected:
     std::vector<Event> events;
     std::vector<qint64> eventTimes;
     QElapsedTimer clock;
-    std::shared_ptr<CollectingSink> callSink = std::make_shared<CollectingSink>();
-    std::shared_ptr<CollectingSink> youSink = std::make_shared<CollectingSink>();
+    std::shared_ptr<CollectingSink> callSink = std::make_shared<CollectingSink>(clock);
+    std::shared_ptr<CollectingSink> youSink = std::make_shared<CollectingSink>(clock);
     std::shared_ptr<CallTranscriptFeed> callFeed;
     std::shared_ptr<CallTranscriptFeed> youFeed;
 };
@@ -311,9 +322,12 @@ TEST_F(CallCapturePulseTest, LongDigitalSilenceIsReportedAfterFifteenSeconds) {
     ASSERT_TRUE(waitFor([&] { return inputOf(zoom->processId()).has_value(); }));
     ASSERT_TRUE(start(CallTapPlan::processes({static_cast<std::int32_t>(zoom->processId())})));
     ASSERT_TRUE(waitFor([this] { return std::ranges::count(events, Event::callTrackSilent) == 1; }, 30000));
+    // Never before 15 s of the call's audio could have played, and at most 17 s after it
+    // began to arrive: a sink the server renders in long blocks starts a monitor stream up
+    // to about 2 s late.
     const qint64 at = eventTimes[std::ranges::find(events, Event::callTrackSilent) - events.begin()];
     EXPECT_GE(at, 15000);
-    EXPECT_LE(at, 17000);
+    EXPECT_LE(at - callSink->firstAt(), 17000);
     EXPECT_EQ(std::ranges::count(events, Event::callTrackAudible), 0);
     EXPECT_EQ(std::ranges::count(events, Event::callTrackSilent), 1);
 }
