@@ -5,7 +5,27 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <new>
+
+// Counts the allocations of the current thread while `counting` is set.
+namespace {
+thread_local bool counting = false;
+thread_local int allocations = 0;
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (counting) {
+        ++allocations;
+    }
+    if (void* memory = std::malloc(size ? size : 1)) {
+        return memory;
+    }
+    throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 
 namespace orbly {
 namespace {
@@ -87,6 +107,27 @@ TEST(CallAudioMixerTest, EmptyOrForeignBuffersAreDropped) {
     mixer.push(1, testing::constantBuffer({44100, 2}, 2000, 0.5f), 0, blocks.output());
     mixer.push(1, testing::constantBuffer({48000, 1}, 2000, 0.5f), 0, blocks.output());
     EXPECT_TRUE(blocks.left.empty());
+}
+
+TEST(CallAudioMixerTest, MixingAllocatesNothingOnceTheStreamsJoined) {
+    CallAudioMixer mixer(kStereo);
+    int blocks = 0;
+    const CallAudioMixer::Output output = [&blocks](const AudioBuffer&, AudioCaptureTime) { ++blocks; };
+    const auto a = testing::constantBuffer(kStereo, 2400, 0.25f);
+    const auto b = testing::constantBuffer(kStereo, 1100, 0.5f);
+    mixer.add(1);
+    mixer.add(2);
+    AudioCaptureTime now = 0;
+    counting = true;
+    for (int i = 0; i < 200; ++i) {
+        now += 50 * kMs;
+        mixer.push(1, a, now, output);
+        mixer.push(2, i % 3 ? b : a, now, output);
+    }
+    mixer.remove(2, now, output);
+    counting = false;
+    EXPECT_EQ(allocations, 0);
+    EXPECT_GT(blocks, 400);
 }
 
 TEST(CallSilenceWatchTest, ReportsEachChangeOnce) {
