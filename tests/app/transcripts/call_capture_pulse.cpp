@@ -334,3 +334,28 @@ TEST_F(CallCapturePulseTest, LongDigitalSilenceIsReportedAfterFifteenSeconds) {
 
 }  // namespace
 }  // namespace orbly
+
+namespace orbly {
+namespace {
+
+TEST(CallCaptureWithoutServerTest, StartIsUnsupportedAndNoProcessIsListed) {
+    QTemporaryDir empty;
+    ASSERT_TRUE(empty.isValid());
+    qputenv("PULSE_RUNTIME_PATH", empty.path().toUtf8());
+    qunsetenv("PULSE_SERVER");
+    platform::PulseAudioObjects objects;
+    CallAudioCapture capture(std::make_unique<platform::PulseCallAudioStreams>(std::chrono::seconds(2)), objects,
+                             ::getpid());
+    QElapsedTimer clock;
+    clock.start();
+    auto sink = std::make_shared<CollectingSink>(clock);
+    const auto started = capture.start(CallTapPlan::systemWideExcludingSelf(), std::make_shared<CallTranscriptFeed>(sink),
+                                       std::make_shared<CallTranscriptFeed>(sink));
+    ASSERT_FALSE(started);
+    EXPECT_EQ(started.error(), CallTranscriptFailure::unsupportedSystem());
+    EXPECT_TRUE(CallAudioCapture::audioProcesses(objects).empty());
+    EXPECT_FALSE(capture.isRunning());
+}
+
+}  // namespace
+}  // namespace orbly
