@@ -12,6 +12,7 @@
 #include "app/settings/permission_center.h"
 #include "app/settings/settings_install.h"
 #include "app/shelf/shelf_install.h"
+#include "app/transcripts/transcripts_install.h"
 #include "app/shell/app_delegate.h"
 #include "app/shell/morph_shape_item.h"
 #include "app/shell/notch_controller.h"
@@ -28,8 +29,8 @@ namespace orbly {
 std::vector<OrblyRoot::Install> OrblyRoot::features() {
     return {
         shelf::install,     activities::install, home::install,      clipboard::install, productivity::install,
-        calls::install,     dictation::install,  agents::install,    mailcodes::install, extras::install,
-        settings::install,
+        calls::install,     dictation::install,  transcripts::install, agents::install,    mailcodes::install,
+        extras::install,    settings::install,
     };
 }
 

@@ -14,3 +14,8 @@ list(APPEND ORBLY_PLATFORM_SOURCES ${CMAKE_CURRENT_LIST_DIR}/pulse_dictation_aud
 list(APPEND ORBLY_PLATFORM_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_audio_converter.cpp)
 pkg_check_modules(ORBLY_SAMPLERATE REQUIRED IMPORTED_TARGET GLOBAL samplerate)
 list(APPEND ORBLY_PLATFORM_LIBS PkgConfig::ORBLY_SAMPLERATE)
+
+# The call transcript's record streams: a sink-input from its sink's monitor, the default
+# source; the libpulse backend and its fake.
+list(APPEND ORBLY_PLATFORM_SOURCES ${CMAKE_CURRENT_LIST_DIR}/pulse_call_audio_streams.cpp)
+list(APPEND ORBLY_PLATFORM_SOURCES ${CMAKE_CURRENT_LIST_DIR}/fake_call_audio_streams.cpp)
