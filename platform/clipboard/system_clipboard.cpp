@@ -321,7 +321,9 @@ void FakeSystemClipboard::restore(const ClipboardSnapshot& snapshot) {
             contents.types.append(format);
         }
     }
-    contents.types.append(ClipboardTypes::transient.toString());
+    if (!contents.types.contains(ClipboardTypes::transient)) {
+        contents.types.append(ClipboardTypes::transient.toString());
+    }
     own(std::move(contents));
 }
 
