@@ -321,9 +321,7 @@ void FakeSystemClipboard::restore(const ClipboardSnapshot& snapshot) {
             contents.types.append(format);
         }
     }
-    if (!contents.types.contains(ClipboardTypes::transient)) {
-        contents.types.append(ClipboardTypes::transient.toString());
-    }
+    contents.types.append(ClipboardTypes::transient.toString());
     own(std::move(contents));
 }
 

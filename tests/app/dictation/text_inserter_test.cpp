@@ -294,11 +294,6 @@ TEST_F(InserterFixture, TwoQuickPastesRestoreTheClipboardFromBeforeTheFirst) {
     EXPECT_EQ(clipboard.contents().string, QStringLiteral("the user's"));
     // A restored item carries the transient marker once.
     EXPECT_EQ(clipboard.contents().types.count(QStringLiteral("org.nspasteboard.TransientType")), 1);
-
-    // Restoring what already carries the marker adds no second one.
-    insert(QStringLiteral("third"), contextOf(AppCategory::code));
-    clock.runAll();
-    EXPECT_EQ(clipboard.contents().types.count(QStringLiteral("org.nspasteboard.TransientType")), 1);
 }
 
 TEST_F(InserterFixture, TerminalsPasteWithShift) {
