@@ -120,4 +120,6 @@ window_do "focus view" 1
 answer=$(insert other com.realvnc.vncviewer 'héllo ☃\nzwei')
 [ "${answer%% *}" = inserted ] || fail "typing: $answer"
 wait_until "[ \"\$(field view)\" = '\"héllo ☃\\nzwei \"' ]" 30 || fail "typed: $(field view)"
+# The keycodes borrowed for é and ☃ are empty again.
+xmodmap -pke | grep -Eiq 'eacute|U2603|snowman' && fail "the keymap still holds a borrowed key: $(xmodmap -pke | grep -Ei 'eacute|U2603|snowman')"
 echo "typing: ok"
