@@ -1,7 +1,8 @@
 // The dictation inserter on the Linux backends (the X11 workspace, AT-SPI, XTEST and the
 // Qt clipboard), driven through stdin: "insert <pid> <category> <bundle id> <text>", the
-// text with "\n" for a line break. Prints "inserted <name>" or "failed <error kind>". Stays
-// running until stdin ends, so a clipboard it restored is still served.
+// text with "\n" for a line break, prints "inserted <name>" or "failed <error kind>";
+// "context" prints "context <bundle id> <page host> <category>" ("none" for none) of the
+// app in front. Stays running until stdin ends, so a clipboard it restored is still served.
 #include "app/dictation/app_context_capture.h"
 #include "app/dictation/text_inserter.h"
 #include "kit/foundation/settings_store.h"
@@ -54,6 +55,13 @@ int main(int argc, char** argv) {
 
     e2e::StdinCommands commands([&](const QString& line) {
         const QStringList parts = line.split(QLatin1Char(' '));
+        if (parts.value(0) == u"context") {
+            const DictationContext context = capture.context();
+            e2e::say(QStringLiteral("context %1 %2 %3")
+                         .arg(context.bundleID.value_or(QStringLiteral("none")),
+                              context.webHost.value_or(QStringLiteral("none")), toString(context.category)));
+            return;
+        }
         if (parts.size() < 5 || parts[0] != u"insert") {
             e2e::say(QStringLiteral("unknown ") + line);
             return;
