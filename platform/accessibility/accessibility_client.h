@@ -122,6 +122,9 @@ public:
         std::vector<AccessibleElement> children;
         // Document attributes.
         std::map<QString, QString> attributes;
+    };
+    // What the text half reads of an element.
+    struct Details {
         std::optional<AccessibleElement> parent;
         std::uint64_t states = 0;
         std::map<QString, QString> objectAttributes;
@@ -139,7 +142,8 @@ public:
     void setTrusted(bool trusted);
     void setApplication(std::int32_t pid, AccessibleElement application, std::optional<AccessibleElement> window);
     void setNode(const AccessibleElement& element, Node node);
-    Node node(const AccessibleElement& element) const;
+    void setDetails(const AccessibleElement& element, Details details);
+    Details details(const AccessibleElement& element) const;
     void setFocused(const AccessibleElement& application, std::optional<AccessibleElement> element);
     // The time-out in force at the last call.
     std::optional<std::chrono::milliseconds> lastTimeout() const;
@@ -179,6 +183,7 @@ private:
     std::map<std::int32_t, AccessibleElement> applications_;
     std::map<AccessibleElement, AccessibleElement> windows_;
     std::map<AccessibleElement, Node> nodes_;
+    std::map<AccessibleElement, Details> details_;
     std::map<AccessibleElement, AccessibleElement> focused_;
     std::optional<std::chrono::milliseconds> lastTimeout_;
 };

@@ -43,10 +43,15 @@ void FakeAccessibilityClient::release() {
     released_.notify_all();
 }
 
-FakeAccessibilityClient::Node FakeAccessibilityClient::node(const AccessibleElement& element) const {
+void FakeAccessibilityClient::setDetails(const AccessibleElement& element, Details details) {
     std::lock_guard lock(mutex_);
-    const auto found = nodes_.find(element);
-    return found == nodes_.end() ? Node{} : found->second;
+    details_[element] = std::move(details);
+}
+
+FakeAccessibilityClient::Details FakeAccessibilityClient::details(const AccessibleElement& element) const {
+    std::lock_guard lock(mutex_);
+    const auto found = details_.find(element);
+    return found == details_.end() ? Details{} : found->second;
 }
 
 void FakeAccessibilityClient::setFocused(const AccessibleElement& application, std::optional<AccessibleElement> element) {
@@ -137,26 +142,26 @@ std::optional<AccessibleElement> FakeAccessibilityClient::focusedElement(const A
 
 std::optional<AccessibleElement> FakeAccessibilityClient::parent(const AccessibleElement& element) {
     const auto lock = enter();
-    const auto found = nodes_.find(element);
-    return found == nodes_.end() ? std::nullopt : found->second.parent;
+    const auto found = details_.find(element);
+    return found == details_.end() ? std::nullopt : found->second.parent;
 }
 
 std::optional<std::uint64_t> FakeAccessibilityClient::states(const AccessibleElement& element) {
     const auto lock = enter();
-    const auto found = nodes_.find(element);
-    return found == nodes_.end() ? std::nullopt : std::optional(found->second.states);
+    const auto found = details_.find(element);
+    return found == details_.end() ? std::nullopt : std::optional(found->second.states);
 }
 
 std::map<QString, QString> FakeAccessibilityClient::attributes(const AccessibleElement& element) {
     const auto lock = enter();
-    const auto found = nodes_.find(element);
-    return found == nodes_.end() ? std::map<QString, QString>{} : found->second.objectAttributes;
+    const auto found = details_.find(element);
+    return found == details_.end() ? std::map<QString, QString>{} : found->second.objectAttributes;
 }
 
 std::optional<AccessibleTextRange> FakeAccessibilityClient::selection(const AccessibleElement& element) {
     const auto lock = enter();
-    const auto found = nodes_.find(element);
-    if (found == nodes_.end() || !found->second.text) {
+    const auto found = details_.find(element);
+    if (found == details_.end() || !found->second.text) {
         return std::nullopt;
     }
     return found->second.selection;
@@ -164,8 +169,8 @@ std::optional<AccessibleTextRange> FakeAccessibilityClient::selection(const Acce
 
 std::optional<int> FakeAccessibilityClient::characterCount(const AccessibleElement& element) {
     const auto lock = enter();
-    const auto found = nodes_.find(element);
-    if (found == nodes_.end() || !found->second.text || (found->second.written && !found->second.countAfterWrite)) {
+    const auto found = details_.find(element);
+    if (found == details_.end() || !found->second.text || (found->second.written && !found->second.countAfterWrite)) {
         return std::nullopt;
     }
     return static_cast<int>(found->second.text->toUcs4().size());
@@ -173,8 +178,8 @@ std::optional<int> FakeAccessibilityClient::characterCount(const AccessibleEleme
 
 std::optional<QString> FakeAccessibilityClient::text(const AccessibleElement& element, int start, int end) {
     const auto lock = enter();
-    const auto found = nodes_.find(element);
-    if (found == nodes_.end() || !found->second.text) {
+    const auto found = details_.find(element);
+    if (found == details_.end() || !found->second.text) {
         return std::nullopt;
     }
     const QList<uint> points = found->second.text->toUcs4();
@@ -186,18 +191,18 @@ std::optional<QString> FakeAccessibilityClient::text(const AccessibleElement& el
 
 bool FakeAccessibilityClient::isEditable(const AccessibleElement& element) {
     const auto lock = enter();
-    const auto found = nodes_.find(element);
-    return found != nodes_.end() && found->second.editable;
+    const auto found = details_.find(element);
+    return found != details_.end() && found->second.editable;
 }
 
 bool FakeAccessibilityClient::replaceText(const AccessibleElement& element, AccessibleTextRange range,
                                           const QString& replacement) {
     const auto lock = enter();
-    const auto found = nodes_.find(element);
-    if (found == nodes_.end() || !found->second.text || !found->second.editable) {
+    const auto found = details_.find(element);
+    if (found == details_.end() || !found->second.text || !found->second.editable) {
         return false;
     }
-    Node& node = found->second;
+    Details& node = found->second;
     node.written = true;
     if (node.ignoresWrites) {
         return true;

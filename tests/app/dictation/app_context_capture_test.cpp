@@ -54,15 +54,19 @@ struct ContextFixture : ::testing::Test {
         FakeAccessibilityClient::Node page;
         page.role = platform::kAccessibleRoleDocumentWeb;
         page.attributes[QStringLiteral("DocURL")] = address;
-        page.parent = element(QStringLiteral("/frame"));
         accessibility.setNode(web, page);
+        FakeAccessibilityClient::Details pageDetails;
+        pageDetails.parent = element(QStringLiteral("/frame"));
+        accessibility.setDetails(web, pageDetails);
         AccessibleElement above = web;
         for (int i = depth; i >= 0; --i) {
             const AccessibleElement child = element(QStringLiteral("/n%1").arg(i), QStringLiteral(":1.9"));
             FakeAccessibilityClient::Node node;
             node.role = i == 0 ? platform::kAccessibleRoleEntry : 1;
-            node.parent = above;
             accessibility.setNode(child, node);
+            FakeAccessibilityClient::Details details;
+            details.parent = above;
+            accessibility.setDetails(child, details);
             above = child;
         }
         accessibility.setFocused(app, element(QStringLiteral("/n0"), QStringLiteral(":1.9")));

@@ -97,25 +97,28 @@ struct InserterFixture : ::testing::Test {
     }
 
     // A focused text element with `text` and the caret or selection at `selection`.
-    FakeAccessibilityClient::Node& field(const QString& text, platform::AccessibleTextRange selection,
-                                         std::uint32_t role = platform::kAccessibleRoleEntry) {
+    FakeAccessibilityClient::Details& field(const QString& text, platform::AccessibleTextRange selection,
+                                            std::uint32_t role = platform::kAccessibleRoleEntry) {
+        FakeAccessibilityClient::Node node;
         node.role = role;
-        node.text = text;
-        node.selection = selection;
-        node.editable = true;
         accessibility.setNode(kField, node);
+        details = {};
+        details.text = text;
+        details.selection = selection;
+        details.editable = true;
+        accessibility.setDetails(kField, details);
         accessibility.setFocused(kApp, kField);
-        return node;
+        return details;
     }
-    void commitField() { accessibility.setNode(kField, node); }
+    void commitField() { accessibility.setDetails(kField, details); }
 
     void insert(const QString& text, const DictationContext& context = contextOf()) {
         result.reset();
         inserter.insert(text, context, [this](TextInserter::Result r) { result = std::move(r); });
     }
-    QString fieldText() const { return accessibility.node(kField).text.value_or(QString()); }
+    QString fieldText() const { return accessibility.details(kField).text.value_or(QString()); }
 
-    FakeAccessibilityClient::Node node;
+    FakeAccessibilityClient::Details details;
 };
 
 TEST_F(InserterFixture, SpacesOnlyIsNoSpeechAndLeavesTheClipboard) {
