@@ -7,6 +7,7 @@
 
 #include <QMetaObject>
 #include <QObject>
+#include <QUrl>
 
 #include <chrono>
 #include <cstdint>
