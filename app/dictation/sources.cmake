@@ -22,6 +22,11 @@ list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_hot_key.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_live_state.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_permission_link.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_shortcut_recording.cpp)
+# --- App context and text insertion ---
+# Which app a run serves, and how its finished text gets there.
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/app_context_capture.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/text_inserter.cpp)
+# --- end of app context and text insertion ---
 # The area's library is made once this list is read, so the link waits until then.
 pkg_check_modules(ORBLY_POCKETSPHINX REQUIRED pocketsphinx)
 # Debian's pocketsphinx.pc names /usr/include/sphinxbase, which no package provides (its

@@ -83,7 +83,11 @@ void X11KeyPoster::postControlC() {
     postControlChord(XK_c);
 }
 
-void X11KeyPoster::postControlChord(std::uint32_t keysym) {
+void X11KeyPoster::postPaste(bool withShift) {
+    postControlChord(XK_v, withShift);
+}
+
+void X11KeyPoster::postControlChord(std::uint32_t keysym, bool withShift) {
     X11Connection* x = connection();
     if (!x || !canPost()) {
         return;
@@ -96,7 +100,8 @@ void X11KeyPoster::postControlChord(std::uint32_t keysym) {
     }
     const xcb_keycode_t control = firstKeycode(symbols.get(), XK_Control_L);
     const xcb_keycode_t key = firstKeycode(symbols.get(), keysym);
-    if (control == 0 || key == 0) {
+    const xcb_keycode_t shift = withShift ? firstKeycode(symbols.get(), XK_Shift_L) : 0;
+    if (control == 0 || key == 0 || (withShift && shift == 0)) {
         return;
     }
     // The modifier keys held right now, released for the keystroke.
@@ -117,13 +122,157 @@ void X11KeyPoster::postControlChord(std::uint32_t keysym) {
         fakeKey(c, XCB_KEY_RELEASE, code);
     }
     fakeKey(c, XCB_KEY_PRESS, control);
+    if (shift != 0) {
+        fakeKey(c, XCB_KEY_PRESS, shift);
+    }
     fakeKey(c, XCB_KEY_PRESS, key);
     fakeKey(c, XCB_KEY_RELEASE, key);
+    if (shift != 0) {
+        fakeKey(c, XCB_KEY_RELEASE, shift);
+    }
     fakeKey(c, XCB_KEY_RELEASE, control);
     for (xcb_keycode_t code : held) {
         fakeKey(c, XCB_KEY_PRESS, code);
     }
     xcb_flush(c);
+}
+
+namespace {
+
+// The keysym of a code point: Latin-1 directly, the rest in the Unicode keysym range.
+xcb_keysym_t keysymOf(char32_t point) {
+    if (point == U'\t') {
+        return XK_Tab;
+    }
+    if ((point >= 0x20 && point <= 0x7e) || (point >= 0xa0 && point <= 0xff)) {
+        return point;
+    }
+    return 0x01000000u | point;
+}
+
+}  // namespace
+
+std::uint8_t X11KeyPoster::borrowKeycode(std::uint32_t keysym) {
+    for (const auto& [mapped, code] : borrowed_) {
+        if (mapped == keysym) {
+            return code;
+        }
+    }
+    X11Connection* x = connection();
+    if (!x) {
+        return 0;
+    }
+    xcb_connection_t* c = x->get();
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    const int first = setup->min_keycode;
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    XcbPointer<xcb_get_keyboard_mapping_reply_t> mapping(xcb_get_keyboard_mapping_reply(
+        c, xcb_get_keyboard_mapping(c, setup->min_keycode, static_cast<std::uint8_t>(count)), nullptr));
+    if (!mapping || mapping->keysyms_per_keycode == 0) {
+        return 0;
+    }
+    const int perCode = mapping->keysyms_per_keycode;
+    const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(mapping.get());
+    // The highest keycode without any keysym that typing has not taken yet.
+    for (int index = count - 1; index >= 0; --index) {
+        const xcb_keycode_t code = static_cast<xcb_keycode_t>(first + index);
+        const bool empty = std::all_of(keysyms + index * perCode, keysyms + (index + 1) * perCode,
+                                       [](xcb_keysym_t sym) { return sym == XCB_NO_SYMBOL; });
+        const bool taken = std::any_of(borrowed_.begin(), borrowed_.end(), [&](const auto& b) { return b.second == code; });
+        if (!empty || taken) {
+            continue;
+        }
+        std::vector<xcb_keysym_t> row(static_cast<std::size_t>(perCode), keysym);
+        xcb_change_keyboard_mapping(c, 1, code, static_cast<std::uint8_t>(perCode), row.data());
+        borrowed_.emplace_back(keysym, code);
+        return code;
+    }
+    return 0;
+}
+
+void X11KeyPoster::typeText(const QString& text) {
+    X11Connection* x = connection();
+    if (!x || !canPost()) {
+        return;
+    }
+    xcb_connection_t* c = x->get();
+    std::unique_ptr<xcb_key_symbols_t, void (*)(xcb_key_symbols_t*)> symbols(xcb_key_symbols_alloc(c),
+                                                                             xcb_key_symbols_free);
+    if (!symbols) {
+        return;
+    }
+    const xcb_keycode_t shift = firstKeycode(symbols.get(), XK_Shift_L);
+    for (const char32_t point : text.toStdU32String()) {
+        const xcb_keysym_t keysym = keysymOf(point);
+        xcb_keycode_t key = 0;
+        bool shifted = false;
+        XcbPointer<xcb_keycode_t> codes(xcb_key_symbols_get_keycode(symbols.get(), keysym));
+        for (xcb_keycode_t* code = codes.get(); code && *code != XCB_NO_SYMBOL && key == 0; ++code) {
+            // Levels one and two: the key alone or with Shift.
+            if (xcb_key_symbols_get_keysym(symbols.get(), *code, 0) == keysym) {
+                key = *code;
+            } else if (shift != 0 && xcb_key_symbols_get_keysym(symbols.get(), *code, 1) == keysym) {
+                key = *code;
+                shifted = true;
+            }
+        }
+        if (key == 0) {
+            key = borrowKeycode(keysym);
+            if (key == 0) {
+                continue;
+            }
+        }
+        if (shifted) {
+            fakeKey(c, XCB_KEY_PRESS, shift);
+        }
+        fakeKey(c, XCB_KEY_PRESS, key);
+        fakeKey(c, XCB_KEY_RELEASE, key);
+        if (shifted) {
+            fakeKey(c, XCB_KEY_RELEASE, shift);
+        }
+    }
+    xcb_flush(c);
+}
+
+void X11KeyPoster::postShiftReturn() {
+    X11Connection* x = connection();
+    if (!x || !canPost()) {
+        return;
+    }
+    xcb_connection_t* c = x->get();
+    std::unique_ptr<xcb_key_symbols_t, void (*)(xcb_key_symbols_t*)> symbols(xcb_key_symbols_alloc(c),
+                                                                             xcb_key_symbols_free);
+    if (!symbols) {
+        return;
+    }
+    const xcb_keycode_t shift = firstKeycode(symbols.get(), XK_Shift_L);
+    const xcb_keycode_t ret = firstKeycode(symbols.get(), XK_Return);
+    if (shift == 0 || ret == 0) {
+        return;
+    }
+    fakeKey(c, XCB_KEY_PRESS, shift);
+    fakeKey(c, XCB_KEY_PRESS, ret);
+    fakeKey(c, XCB_KEY_RELEASE, ret);
+    fakeKey(c, XCB_KEY_RELEASE, shift);
+    xcb_flush(c);
+}
+
+void X11KeyPoster::endTyping() {
+    X11Connection* x = connection();
+    if (x) {
+        xcb_connection_t* c = x->get();
+        // Back to no keysym: the spares were empty when borrowed.
+        for (const auto& [keysym, code] : borrowed_) {
+            const xcb_setup_t* setup = xcb_get_setup(c);
+            XcbPointer<xcb_get_keyboard_mapping_reply_t> mapping(
+                xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, setup->min_keycode, 1), nullptr));
+            const int perCode = mapping ? std::max<int>(mapping->keysyms_per_keycode, 1) : 1;
+            std::vector<xcb_keysym_t> row(static_cast<std::size_t>(perCode), XCB_NO_SYMBOL);
+            xcb_change_keyboard_mapping(c, 1, code, static_cast<std::uint8_t>(perCode), row.data());
+        }
+        xcb_flush(c);
+    }
+    borrowed_.clear();
 }
 
 bool X11KeyPoster::activate(std::int32_t pid) {

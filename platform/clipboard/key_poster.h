@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <algorithm>
 #include <cstdint>
@@ -23,6 +24,15 @@ public:
     virtual void postControlV() = 0;
     // Control+C the same way, to the window that has the keyboard.
     virtual void postControlC() = 0;
+    // The paste chord: Control+V, or Control+Shift+V (terminals), as Control+V is posted.
+    virtual void postPaste(bool withShift) = 0;
+    // Types the characters (no line breaks): those of the keymap by their keycode and
+    // level, others through spare keycodes mapped to them until endTyping().
+    virtual void typeText(const QString& text) = 0;
+    // A line break as Shift+Return.
+    virtual void postShiftReturn() = 0;
+    // Puts back the keycodes typing borrowed.
+    virtual void endTyping() = 0;
     // Asks the window manager to activate a window of the process; false when it has
     // none on screen.
     virtual bool activate(std::int32_t pid) = 0;
@@ -39,6 +49,21 @@ class FakeKeyPoster final : public KeyPoster {
 public:
     bool canPost() override { return trusted; }
     void postControlV() override { ++pastes; }
+    void postPaste(bool withShift) override {
+        ++pastes;
+        keys.push_back(withShift ? QStringLiteral("Control+Shift+V") : QStringLiteral("Control+V"));
+    }
+    void typeText(const QString& text) override {
+        keys.push_back(text);
+        typing = true;
+    }
+    void postShiftReturn() override { keys.push_back(QStringLiteral("Shift+Return")); }
+    void endTyping() override {
+        if (typing) {
+            ++typingEnds;
+        }
+        typing = false;
+    }
     void postControlC() override {
         ++copies;
         if (onCopy) {
@@ -63,6 +88,10 @@ public:
     bool trusted = true;
     int pastes = 0;
     int copies = 0;
+    // Paste chords, typed texts and line breaks in order.
+    std::vector<QString> keys;
+    bool typing = false;
+    int typingEnds = 0;
     // Runs at each Control+C: the application in front answering it.
     std::function<void()> onCopy;
     std::vector<std::int32_t> activations;
@@ -85,6 +114,10 @@ public:
     bool canPost() override;
     void postControlV() override;
     void postControlC() override;
+    void postPaste(bool withShift) override;
+    void typeText(const QString& text) override;
+    void postShiftReturn() override;
+    void endTyping() override;
     bool activate(std::int32_t pid) override;
     bool activateWindow(std::uint32_t window) override;
     bool isRunning(std::int32_t pid) override;
@@ -92,7 +125,12 @@ public:
 
 private:
     X11Connection* connection();
-    void postControlChord(std::uint32_t keysym);
+    void postControlChord(std::uint32_t keysym, bool withShift = false);
+    // A free keycode mapped to the keysym for this typing; 0 when none is left.
+    std::uint8_t borrowKeycode(std::uint32_t keysym);
+
+    // Keysym → the spare keycode it borrowed, while typing.
+    std::vector<std::pair<std::uint32_t, std::uint8_t>> borrowed_;
 
     QByteArray displayName_;
     std::unique_ptr<X11Connection> connection_;

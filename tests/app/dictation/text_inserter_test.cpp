@@ -1,0 +1,364 @@
+#include "app/dictation/text_inserter.h"
+
+#include "app/dictation/app_context_capture.h"
+#include "app/shell/feature_bus.h"
+#include "kit/dictation/dictation_settings.h"
+#include "kit/foundation/settings_store.h"
+#include "platform/clipboard/key_poster.h"
+#include "platform/observers/app_identity.h"
+#include "platform/observers/workspace.h"
+#include "platform/permissions/fake_permission_probes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace orbly {
+namespace text_inserter_test {
+
+using platform::AccessibleElement;
+using platform::FakeAccessibilityClient;
+using platform::RunningApplication;
+
+constexpr std::int32_t kOwnPid = 100;
+constexpr std::int32_t kEditorPid = 300;
+const QString kEditorID = QStringLiteral("org.gnome.TextEditor");
+const AccessibleElement kApp{QStringLiteral(":1.5"), QStringLiteral("/root")};
+const AccessibleElement kField{QStringLiteral(":1.5"), QStringLiteral("/field")};
+
+// Tasks put off by the inserter, run as the test moves the time on.
+struct ManualScheduler {
+    double now = 0;
+    std::vector<std::pair<double, std::function<void()>>> tasks;
+
+    MainThreadScheduler scheduler() {
+        return [this](double seconds, std::function<void()> task) { tasks.emplace_back(now + seconds, std::move(task)); };
+    }
+    void advance(double seconds) {
+        const double target = now + seconds;
+        for (;;) {
+            auto next = std::min_element(tasks.begin(), tasks.end(),
+                                         [](const auto& a, const auto& b) { return a.first < b.first; });
+            if (next == tasks.end() || next->first > target + 1e-9) {
+                break;
+            }
+            now = std::max(now, next->first);
+            auto task = std::move(next->second);
+            tasks.erase(next);
+            task();
+        }
+        now = target;
+    }
+    void runAll() { advance(3600); }
+};
+
+struct Target final : DictationTextTarget {
+    bool accepts = true;
+    std::vector<QString> offered;
+    bool insertDictation(const QString& text) override {
+        offered.push_back(text);
+        return accepts;
+    }
+};
+
+DictationContext contextOf(AppCategory category = AppCategory::other, const QString& bundleID = kEditorID) {
+    return DictationContext(bundleID, QStringLiteral("Text Editor"), kEditorPid, std::nullopt, category);
+}
+
+struct InserterFixture : ::testing::Test {
+    platform::FakeWorkspace workspace;
+    FakeAccessibilityClient accessibility;
+    platform::FakeKeyPoster keys;
+    platform::FakeInstalledApps apps;
+    platform::FakeSystemClipboard clipboard;
+    platform::FakeAccessibilityProbe probe;
+    MemorySettingsStore settings;
+    FeatureBus bus;
+    ManualScheduler clock;
+    AppContextCapture capture{{workspace, accessibility, keys, apps, accessibilityTrustFrom(probe), kOwnPid}};
+    TextInserter inserter{{&bus, capture, workspace, accessibility, clipboard, keys, apps, settings,
+                           accessibilityTrustFrom(probe), clock.scheduler()}};
+    std::optional<TextInserter::Result> result;
+
+    InserterFixture() {
+        RunningApplication editor;
+        editor.pid = kEditorPid;
+        editor.identity.bundleID = kEditorID;
+        workspace.front = editor;
+        accessibility.setApplication(kEditorPid, kApp, std::nullopt);
+        userCopies(QStringLiteral("the user's"));
+    }
+
+    void userCopies(const QString& text) {
+        platform::FakeSystemClipboard::Contents contents;
+        contents.types = {QStringLiteral("public.utf8-plain-text")};
+        contents.string = text;
+        clipboard.setContents(contents);
+    }
+
+    // A focused text element with `text` and the caret or selection at `selection`.
+    FakeAccessibilityClient::Details& field(const QString& text, platform::AccessibleTextRange selection,
+                                            std::uint32_t role = platform::kAccessibleRoleEntry) {
+        FakeAccessibilityClient::Node node;
+        node.role = role;
+        accessibility.setNode(kField, node);
+        details = {};
+        details.text = text;
+        details.selection = selection;
+        details.editable = true;
+        accessibility.setDetails(kField, details);
+        accessibility.setFocused(kApp, kField);
+        return details;
+    }
+    void commitField() { accessibility.setDetails(kField, details); }
+
+    void insert(const QString& text, const DictationContext& context = contextOf()) {
+        result.reset();
+        inserter.insert(text, context, [this](TextInserter::Result r) { result = std::move(r); });
+    }
+    QString fieldText() const { return accessibility.details(kField).text.value_or(QString()); }
+
+    FakeAccessibilityClient::Details details;
+};
+
+TEST_F(InserterFixture, SpacesOnlyIsNoSpeechAndLeavesTheClipboard) {
+    const auto before = clipboard.changeCount();
+    insert(QStringLiteral("  \n\t "));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result, std::unexpected(DictationError::of(DictationError::Kind::noSpeech)));
+    EXPECT_EQ(clipboard.changeCount(), before);
+}
+
+TEST_F(InserterFixture, WithoutAccessibilityTheTextIsCopiedConcealedOnly) {
+    // Synthesised keys alone, without the bus, is not granted.
+    probe.state = platform::AccessibilityBus::disabled;
+    RunningApplication other;
+    other.pid = 400;
+    workspace.front = other;
+    field(QString(), {0, 0});
+    insert(QStringLiteral("  hello there \n"));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result, std::unexpected(DictationError::permissionDenied(SystemPermission::accessibility)));
+    EXPECT_EQ(clipboard.contents().string, QStringLiteral("hello there"));
+    EXPECT_TRUE(clipboard.contents().types.contains(QStringLiteral("org.nspasteboard.ConcealedType")));
+    EXPECT_FALSE(clipboard.contents().types.contains(QStringLiteral("org.nspasteboard.TransientType")));
+    EXPECT_TRUE(keys.activations.empty());
+    EXPECT_EQ(keys.pastes, 0);
+    EXPECT_EQ(accessibility.calls(), 0);
+}
+
+TEST_F(InserterFixture, AnAppWithoutElementsGetsAPaste) {
+    insert(QStringLiteral("hello"));
+    EXPECT_FALSE(result);
+    EXPECT_EQ(keys.keys, std::vector<QString>{QStringLiteral("Control+V")});
+    EXPECT_EQ(clipboard.contents().string, QStringLiteral("hello "));
+    EXPECT_TRUE(clipboard.contents().types.contains(QStringLiteral("org.nspasteboard.TransientType")));
+    clock.advance(0.6);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result, TextInserter::Result(kEditorID));
+    EXPECT_EQ(clipboard.contents().string, QStringLiteral("the user's"));
+}
+
+TEST_F(InserterFixture, ATargetBehindIsActivatedAndReadLater) {
+    RunningApplication other;
+    other.pid = 400;
+    workspace.front = other;
+    field(QStringLiteral("ab"), {2, 0});
+    insert(QStringLiteral("cd"));
+    EXPECT_EQ(keys.activations, std::vector<std::int32_t>{kEditorPid});
+    EXPECT_EQ(accessibility.calls(), 0);
+    clock.advance(0.149);
+    EXPECT_EQ(accessibility.calls(), 0);
+    clock.advance(0.001);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(fieldText(), QStringLiteral("ab cd "));
+    EXPECT_EQ(accessibility.lastTimeout(), TextInserter::readTimeout);
+}
+
+TEST_F(InserterFixture, ATargetInFrontIsNotActivated) {
+    field(QString(), {0, 0});
+    insert(QStringLiteral("Hello"));
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(keys.activations.empty());
+    EXPECT_TRUE(clock.tasks.empty());
+    // Caret at the start: no character before it, so no space in front.
+    EXPECT_EQ(fieldText(), QStringLiteral("Hello "));
+}
+
+TEST_F(InserterFixture, AccessibilityWriteOutcomes) {
+    const struct {
+        const char* name;
+        QString text;
+        platform::AccessibleTextRange selection;
+        bool ignores;
+        bool countAfter;
+        bool pasted;
+    } cases[] = {
+        {"grows by the text", QStringLiteral("x"), {1, 0}, false, true, false},
+        {"same-length replacement", QStringLiteral("one two"), {0, 7}, false, true, false},
+        {"count unchanged", QStringLiteral("x"), {1, 0}, true, true, true},
+        {"count unreadable after", QStringLiteral("x"), {1, 0}, true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        keys.keys.clear();
+        auto& n = field(c.text, c.selection);
+        n.ignoresWrites = c.ignores;
+        n.countAfterWrite = c.countAfter;
+        commitField();
+        // "Say so " replaces seven characters with seven when the whole field is selected.
+        insert(c.selection.length == 7 ? QStringLiteral("say so") : QStringLiteral("hi"));
+        clock.runAll();
+        ASSERT_TRUE(result);
+        EXPECT_TRUE(result->has_value());
+        EXPECT_EQ(!keys.keys.empty(), c.pasted);
+    }
+}
+
+TEST_F(InserterFixture, PasswordFieldIsRefused) {
+    field(QString(), {0, 0}, platform::kAccessibleRolePasswordText);
+    insert(QStringLiteral("secret"));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result, std::unexpected(DictationError::of(DictationError::Kind::secureField)));
+    EXPECT_EQ(fieldText(), QString());
+    EXPECT_EQ(clipboard.contents().string, QStringLiteral("the user's"));
+    EXPECT_TRUE(keys.keys.empty());
+}
+
+TEST_F(InserterFixture, RemoteAppsAreTyped) {
+    const auto remote = contextOf(AppCategory::other, QStringLiteral("com.realvnc.vncviewer"));
+    insert(QStringLiteral("one\r\ntwo"), remote);
+    clock.runAll();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(keys.keys, (std::vector<QString>{QStringLiteral("one"), QStringLiteral("Shift+Return"),
+                                               QStringLiteral("two ")}));
+    EXPECT_EQ(keys.typingEnds, 1);
+
+    // Typing stops at 2000 characters: the space the spacing adds behind is cut.
+    keys.keys.clear();
+    QString longText;
+    for (int i = 0; i < 2000; ++i) {
+        longText += QChar(u'a' + i % 26);
+    }
+    insert(longText, remote);
+    clock.runAll();
+    QString typed;
+    for (const QString& chunk : keys.keys) {
+        EXPECT_LE(chunk.size(), TextInserter::chunkUnits);
+        typed += chunk;
+    }
+    EXPECT_EQ(typed, longText);
+    EXPECT_EQ(clipboard.contents().string, QStringLiteral("the user's"));
+
+    // Longer text goes to a remote app by paste.
+    keys.keys.clear();
+    insert(longText + QStringLiteral("abc"), remote);
+    clock.runAll();
+    EXPECT_EQ(keys.keys, std::vector<QString>{QStringLiteral("Control+V")});
+}
+
+TEST_F(InserterFixture, TypedChunksWaitBetweenThem) {
+    insert(QStringLiteral("a\nb"), contextOf(AppCategory::other, QStringLiteral("com.realvnc.vncviewer")));
+    EXPECT_EQ(keys.keys.size(), 1u);
+    clock.advance(TextInserter::chunkDelay);
+    EXPECT_EQ(keys.keys.size(), 2u);
+    EXPECT_FALSE(result);
+    clock.runAll();
+    EXPECT_TRUE(result);
+}
+
+TEST_F(InserterFixture, KeepOnClipboardLeavesTheTextWithoutMarkers) {
+    settings.setValue(DictationSettings::Keys::keepOnClipboard, true);
+    insert(QStringLiteral("kept"), contextOf(AppCategory::code));
+    clock.runAll();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(clipboard.contents().string, QStringLiteral("kept "));
+    EXPECT_EQ(clipboard.contents().types, QStringList{QStringLiteral("public.utf8-plain-text")});
+}
+
+TEST_F(InserterFixture, ACopyMadeDuringThePasteSurvives) {
+    insert(QStringLiteral("dictated"), contextOf(AppCategory::code));
+    clock.advance(0.3);
+    userCopies(QStringLiteral("copied meanwhile"));
+    clock.runAll();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(clipboard.contents().string, QStringLiteral("copied meanwhile"));
+}
+
+TEST_F(InserterFixture, TwoQuickPastesRestoreTheClipboardFromBeforeTheFirst) {
+    std::vector<TextInserter::Result> results;
+    for (const QString& text : {QStringLiteral("first"), QStringLiteral("second")}) {
+        inserter.insert(text, contextOf(AppCategory::code), [&](TextInserter::Result r) { results.push_back(r); });
+        clock.advance(0.2);
+    }
+    EXPECT_EQ(clipboard.contents().string, QStringLiteral("second "));
+    clock.runAll();
+    EXPECT_EQ(results.size(), 2u);
+    EXPECT_EQ(clipboard.contents().string, QStringLiteral("the user's"));
+    // A restored item carries the transient marker once.
+    EXPECT_EQ(clipboard.contents().types.count(QStringLiteral("org.nspasteboard.TransientType")), 1);
+}
+
+TEST_F(InserterFixture, TerminalsPasteWithShift) {
+    insert(QStringLiteral("ls"), contextOf(AppCategory::other, QStringLiteral("net.kovidgoyal.kitty")));
+    clock.runAll();
+    EXPECT_EQ(keys.keys, std::vector<QString>{QStringLiteral("Control+Shift+V")});
+}
+
+TEST_F(InserterFixture, CallNotesTargetTakesTheTextFirst) {
+    auto target = std::make_shared<Target>();
+    bus.setDictationTarget(target);
+    field(QString(), {0, 0});
+    insert(QStringLiteral(" note this "));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result, TextInserter::Result(QStringLiteral("Call notes")));
+    EXPECT_EQ(target->offered, std::vector<QString>{QStringLiteral("note this ")});
+    EXPECT_EQ(fieldText(), QString());
+    EXPECT_TRUE(keys.keys.empty());
+    EXPECT_TRUE(keys.activations.empty());
+
+    // A target that declines leaves the text to the app.
+    target->accepts = false;
+    insert(QStringLiteral("to the app"));
+    clock.runAll();
+    EXPECT_EQ(fieldText(), QStringLiteral("to the app "));
+}
+
+TEST_F(InserterFixture, NoTargetAppFails) {
+    workspace.front.reset();
+    keys.terminated = {kEditorPid};
+    insert(QStringLiteral("lost"));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result, std::unexpected(DictationError::of(DictationError::Kind::insertionFailed)));
+}
+
+TEST(AccessibleRoleNames, FromRoleStatesAndAttributes) {
+    using platform::AccessibleState::multiLine;
+    using platform::AccessibleState::singleLine;
+    const struct {
+        std::uint32_t role;
+        std::uint64_t states;
+        std::map<QString, QString> attributes;
+        std::optional<QString> name;
+    } cases[] = {
+        {platform::kAccessibleRolePasswordText, 0, {}, QStringLiteral("AXSecureTextField")},
+        {platform::kAccessibleRoleEntry, 0, {}, QStringLiteral("AXTextField")},
+        {platform::kAccessibleRoleText, 1ull << singleLine, {}, QStringLiteral("AXTextField")},
+        {platform::kAccessibleRoleText, 1ull << multiLine, {}, QStringLiteral("AXTextArea")},
+        {platform::kAccessibleRoleText, 0, {}, std::nullopt},
+        {platform::kAccessibleRoleComboBox, 0, {}, QStringLiteral("AXComboBox")},
+        {platform::kAccessibleRoleEntry, 0, {{QStringLiteral("xml-roles"), QStringLiteral("searchbox")}},
+         QStringLiteral("AXSearchField")},
+        {platform::kAccessibleRoleEntry, 0, {{QStringLiteral("computed-role"), QStringLiteral("searchbox")}},
+         QStringLiteral("AXSearchField")},
+        {platform::kAccessibleRoleDocumentWeb, 0, {}, QStringLiteral("AXWebArea")},
+        {36, 0, {}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.role);
+        EXPECT_EQ(platform::accessibleRoleName(c.role, c.states, c.attributes), c.name);
+    }
+}
+
+}  // namespace
+}  // namespace orbly
