@@ -19,6 +19,10 @@ list(APPEND ORBLY_APP_QML_FILES extras/qml/StatsRow.qml)
 list(APPEND ORBLY_APP_QML_FILES extras/qml/Meter.qml)
 list(APPEND ORBLY_APP_QML_FILES extras/qml/Sparkline.qml)
 list(APPEND ORBLY_APP_QML_FILES extras/qml/TranslationCardView.qml)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/extras_hot_key.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/extras_snippet_store.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/extras_translate_command.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/extras_controller.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/extras_install.cpp)
 # The text's language: libexttextcat. The area's library is made once this list is read, so
 # the link waits until then.
