@@ -5,6 +5,8 @@
 #include "app/extras/extras_hot_key.h"
 #include "app/extras/extras_overlay.h"
 #include "app/extras/extras_pasteboard.h"
+#include "app/extras/extras_settings_model.h"
+#include "app/extras/extras_snippet_list_model.h"
 #include "app/extras/extras_snippet_store.h"
 #include "app/extras/extras_stats_sampler.h"
 #include "app/extras/extras_translate_command.h"
@@ -36,6 +38,10 @@ struct AppLink {
     FeatureContext* context = nullptr;
     QPointer<NotchController> notch;
     std::unique_ptr<ExtrasHotKey> hotKey;
+    // Shared by the feature and the settings' snippet list.
+    std::unique_ptr<ExtrasPasteboard> pasteboard;
+    std::unique_ptr<ExtrasSnippetStore> snippets;
+    std::shared_ptr<ApertiumProgram> apertium = std::make_shared<ApertiumProgram>();
 };
 
 std::map<const FeatureBus*, std::weak_ptr<AppLink>>& links() {
@@ -45,29 +51,45 @@ std::map<const FeatureBus*, std::weak_ptr<AppLink>>& links() {
 
 // Everything the controller drives, made when the hub attaches the feature.
 struct ExtrasParts {
-    std::unique_ptr<ExtrasPasteboard> pasteboard;
     std::unique_ptr<ExtrasOverlay> overlay;
     std::unique_ptr<ExtrasColorPicker> picker;
-    std::unique_ptr<ExtrasSnippetStore> snippets;
     std::unique_ptr<ExtrasTranslateCommand> translator;
     std::unique_ptr<ExtrasController> controller;
 };
+
+std::function<void(const NotchMessage&)> messenger(std::weak_ptr<AppLink> weak) {
+    return [weak](const NotchMessage& message) {
+        const auto link = weak.lock();
+        if (link && link->notch) {
+            link->notch->actions().showMessage(message);
+        }
+    };
+}
+
+void makeShared(const std::shared_ptr<AppLink>& link) {
+    platform::Platform& platform = link->context->platform;
+    const auto scheduler = mainThreadTimerScheduler();
+    link->hotKey = std::make_unique<ExtrasHotKey>(platform.hotKeys());
+    link->pasteboard = std::make_unique<ExtrasPasteboard>(ExtrasPasteboard::Environment{
+        &platform.clipboard(), &platform.keyPoster(), &platform.workspace(), scheduler, static_cast<std::int32_t>(::getpid())});
+    ExtrasSnippetStore::Environment snippets;
+    snippets.file = ExtrasSnippetStore::defaultFile();
+    snippets.settings = &platform.settings();
+    snippets.pasteboard = link->pasteboard.get();
+    snippets.clipboard = &platform.clipboard();
+    snippets.keys = &platform.keyPoster();
+    snippets.scheduler = scheduler;
+    snippets.showMessage = messenger(link);
+    link->snippets = std::make_unique<ExtrasSnippetStore>(std::move(snippets));
+}
 
 std::unique_ptr<ExtrasParts> makeParts(const std::shared_ptr<AppLink>& link) {
     FeatureContext& context = *link->context;
     platform::Platform& platform = context.platform;
     std::weak_ptr<AppLink> weak = link;
     const auto scheduler = mainThreadTimerScheduler();
-    const auto showMessage = [weak](const NotchMessage& message) {
-        const auto link = weak.lock();
-        if (link && link->notch) {
-            link->notch->actions().showMessage(message);
-        }
-    };
+    const auto showMessage = messenger(link);
     auto parts = std::make_unique<ExtrasParts>();
-
-    parts->pasteboard = std::make_unique<ExtrasPasteboard>(ExtrasPasteboard::Environment{
-        &platform.clipboard(), &platform.keyPoster(), &platform.workspace(), scheduler, static_cast<std::int32_t>(::getpid())});
 
     ExtrasOverlay::Environment overlay;
     overlay.screens = &platform.screens();
@@ -82,7 +104,7 @@ std::unique_ptr<ExtrasParts> makeParts(const std::shared_ptr<AppLink>& link) {
             link->notch->dismiss();
         }
     };
-    ExtrasPasteboard* pasteboard = parts->pasteboard.get();
+    ExtrasPasteboard* pasteboard = link->pasteboard.get();
     overlay.copy = [pasteboard](const QString& text) { pasteboard->write(text, false); };
     overlay.scheduler = scheduler;
     ExtrasStatsSampler::Environment stats;
@@ -94,17 +116,7 @@ std::unique_ptr<ExtrasParts> makeParts(const std::shared_ptr<AppLink>& link) {
     parts->picker = std::make_unique<ExtrasColorPicker>(ExtrasColorPicker::Environment{
         &platform.colorSampler(), pasteboard, &platform.settings(), &platform.screenReader()});
 
-    ExtrasSnippetStore::Environment snippets;
-    snippets.file = ExtrasSnippetStore::defaultFile();
-    snippets.settings = &platform.settings();
-    snippets.pasteboard = pasteboard;
-    snippets.clipboard = &platform.clipboard();
-    snippets.keys = &platform.keyPoster();
-    snippets.scheduler = scheduler;
-    snippets.showMessage = showMessage;
-    parts->snippets = std::make_unique<ExtrasSnippetStore>(std::move(snippets));
-
-    auto apertium = std::make_shared<ApertiumProgram>();
+    auto apertium = link->apertium;
     ExtrasTranslateCommand::Environment translator;
     translator.settings = &platform.settings();
     translator.pasteboard = pasteboard;
@@ -120,7 +132,7 @@ std::unique_ptr<ExtrasParts> makeParts(const std::shared_ptr<AppLink>& link) {
     services.settings = &platform.settings();
     services.overlay = parts->overlay.get();
     services.hotKey = link->hotKey.get();
-    services.snippets = parts->snippets.get();
+    services.snippets = link->snippets.get();
     services.picker = parts->picker.get();
     services.translator = parts->translator.get();
     services.extensions = [weak]() -> PaletteExtensionRegistry* {
@@ -187,8 +199,21 @@ void install(FeatureContext& context) {
     }
     auto link = std::make_shared<AppLink>();
     link->context = &context;
-    link->hotKey = std::make_unique<ExtrasHotKey>(context.platform.hotKeys());
+    makeShared(link);
     links()[context.bus] = link;
+    SettingsStore& settings = context.platform.settings();
+    std::weak_ptr<AppLink> weak = link;
+    context.settingsSections[QStringLiteral("extras")] = [weak, &settings]() -> std::unique_ptr<QObject> {
+        const auto link = weak.lock();
+        if (!link) {
+            return nullptr;
+        }
+        auto section = std::make_unique<ExtrasSettingsModel>(
+            settings, [apertium = link->apertium] { return apertium->available(); }, nullptr);
+        auto* list = new ExtrasSnippetListModel(*link->snippets, link->context->beep, section.get());
+        section->setSnippets(list);
+        return section;
+    };
     // The link lives as long as the app's context holds this step.
     context.controllerMade.push_back([link](NotchController& notch) {
         link->notch = &notch;
