@@ -212,6 +212,9 @@ void install(FeatureContext& context) {
             settings, [apertium = link->apertium] { return apertium->available(); }, nullptr);
         auto* list = new ExtrasSnippetListModel(*link->snippets, link->context->beep, section.get());
         section->setSnippets(list);
+        ExtrasHotKey* hotKey = link->hotKey.get();
+        section->onSuspendHotKey = [hotKey] { hotKey->suspend(); };
+        section->onResumeHotKey = [hotKey] { hotKey->resume(); };
         return section;
     };
     // The link lives as long as the app's context holds this step.

@@ -29,7 +29,8 @@ int indexOf(const QVariantList& items, const QString& value) {
 
 ExtrasSettingsModel::ExtrasSettingsModel(SettingsStore& settings, std::function<bool()> translationAvailable,
                                          ExtrasSnippetListModel* snippets, QObject* parent)
-    : QObject(parent), settings_(settings), translationAvailable_(std::move(translationAvailable)), snippets_(snippets) {
+    : QObject(parent), settings_(settings), translationAvailable_(std::move(translationAvailable)) {
+    setSnippets(snippets);
     targetItems_.append(item(QString(), extrasString("System language")));
     for (const char16_t* code : TranslateText::targetLanguages) {
         const QString value = QString::fromUtf16(code);
@@ -104,6 +105,10 @@ QString ExtrasSettingsModel::translateDescription() const {
                                   : extrasString("Needs apertium.");
 }
 
+void ExtrasSettingsModel::setSnippets(ExtrasSnippetListModel* snippets) {
+    snippets_ = snippets;
+}
+
 QObject* ExtrasSettingsModel::snippets() const {
     return snippets_.data();
 }
@@ -114,6 +119,18 @@ QString ExtrasSettingsModel::text(const QString& key) const {
 
 void ExtrasSettingsModel::shown() {
     emit changed();
+}
+
+void ExtrasSettingsModel::suspendHotKey() {
+    if (onSuspendHotKey) {
+        onSuspendHotKey();
+    }
+}
+
+void ExtrasSettingsModel::resumeHotKey() {
+    if (onResumeHotKey) {
+        onResumeHotKey();
+    }
 }
 
 }  // namespace orbly

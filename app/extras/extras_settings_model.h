@@ -64,12 +64,17 @@ public:
     bool translationAvailable() const;
     QString translateDescription() const;
     QObject* snippets() const;
-    void setSnippets(ExtrasSnippetListModel* snippets) { snippets_ = snippets; }
+    void setSnippets(ExtrasSnippetListModel* snippets);
 
     // A text of the extras' table.
     Q_INVOKABLE QString text(const QString& key) const;
     // The section came on screen: what another window changed shows.
     Q_INVOKABLE void shown();
+    // The settings' shortcut recorder silences the colour picker's chord while it records.
+    Q_INVOKABLE void suspendHotKey();
+    Q_INVOKABLE void resumeHotKey();
+    std::function<void()> onSuspendHotKey;
+    std::function<void()> onResumeHotKey;
 
 Q_SIGNALS:
     void changed();
@@ -80,7 +85,7 @@ private:
 
     SettingsStore& settings_;
     std::function<bool()> translationAvailable_;
-    QPointer<ExtrasSnippetListModel> snippets_;
+    QPointer<QObject> snippets_;
     QVariantList targetItems_;
 };
 

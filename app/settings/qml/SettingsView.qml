@@ -27,6 +27,10 @@ Rectangle {
     property QtObject displays: null
     // The now-playing section's model; absent: no such section.
     property QtObject nowPlaying: null
+    // The extras' section's model; absent: no such section.
+    property QtObject extras: null
+    // The app's permission centre for the sections' permission rows.
+    property QtObject permissions: null
 
     Corvana.themed: true
     color: Corvana.colors.background
@@ -136,6 +140,8 @@ Rectangle {
                 hiddenApps: root.hiddenApps
                 recorder: root.recorder
                 nowPlaying: root.nowPlaying
+                extras: root.extras
+                permissions: root.permissions
             }
         }
 

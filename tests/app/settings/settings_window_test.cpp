@@ -1,5 +1,6 @@
 #include "app/activities/activities_settings_model.h"
 #include "app/agents/agents_settings_model.h"
+#include "app/extras/extras_settings_model.h"
 #include "app/home/now_playing_settings_model.h"
 #include "app/productivity/focus_settings_model.h"
 #include "app/settings/jars_settings_model.h"
@@ -76,6 +77,9 @@ protected:
             return std::make_unique<AgentsSettingsModel>(std::move(agents));
         };
         env.sections[QStringLiteral("focus")] = [this] { return std::make_unique<FocusSettingsModel>(settings); };
+        env.sections[QStringLiteral("extras")] = [this] {
+            return std::make_unique<ExtrasSettingsModel>(settings, [] { return false; }, nullptr);
+        };
         return std::make_unique<SettingsWindowPresenter>(std::move(env));
     }
     // Searches the visual tree too: the tabs are made by a Repeater.
@@ -282,7 +286,7 @@ TEST_F(SettingsWindowTest, EachPaneShowsItsSectionsInOrder) {
         {"general",
          {"CorvanaAppearanceSettings", "loginSection", "AppearanceSettingsSection", "notchSection",
           "HiddenAppsSettingsSection", "ScreenCaptureSettingsSection", "gesturesSection",
-          "NowPlayingSettingsSection"}},
+          "NowPlayingSettingsSection", "ExtrasSettingsSection"}},
         {"jars",
          {"openOnSection", "clipboardSection", "AgentsSettingsSection", "extrasSection", "FocusSettingsSection"}},
         {"activities", {"ActivitiesSettingsView"}},
