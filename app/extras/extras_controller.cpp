@@ -32,8 +32,11 @@ ExtrasController::ExtrasController(Services services, QObject* parent)
     : QObject(parent), services_(std::move(services)) {}
 
 ExtrasController::~ExtrasController() {
-    if (enabled_) {
-        setEnabled(false);
+    // The notch may be going too: its registry is left alone (the closures hold this
+    // controller weakly and answer nothing now); the chord is let go.
+    if (enabled_ && services_.hotKey) {
+        services_.hotKey->request(std::nullopt);
+        services_.hotKey->onPress = [] {};
     }
 }
 

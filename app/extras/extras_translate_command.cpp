@@ -31,24 +31,24 @@ void ExtrasTranslateCommand::translateSelection(ExtrasOverlay& overlay) {
     const bool useSelection = env_.settings && env_.settings->boolValue(ExtrasDefaults::translateUseSelectionKey);
     const bool trusted = env_.keys && env_.keys->canPost();
     const bool clipboardOnly = !front || !useSelection || !trusted;
-    QPointer<ExtrasOverlay> target_overlay = &overlay;
+    QPointer<ExtrasOverlay> overlayRef = &overlay;
     std::weak_ptr<int> alive = alive_;
-    env_.scheduler(0, [this, alive, clipboardOnly, front, target, target_overlay] {
+    env_.scheduler(0, [this, alive, clipboardOnly, front, target, overlayRef] {
         if (alive.expired()) {
             return;
         }
         if (clipboardOnly) {
-            translate(clipboardText(), TranslateText::Source::clipboard, true, target, target_overlay);
+            translate(clipboardText(), TranslateText::Source::clipboard, true, target, overlayRef);
             return;
         }
-        env_.pasteboard->copySelection(*front, [this, alive, target, target_overlay](std::optional<QString> selection) {
+        env_.pasteboard->copySelection(*front, [this, alive, target, overlayRef](std::optional<QString> selection) {
             if (alive.expired()) {
                 return;
             }
             if (TranslateText::prepare(selection)) {
-                translate(selection, TranslateText::Source::selection, false, target, target_overlay);
+                translate(selection, TranslateText::Source::selection, false, target, overlayRef);
             } else {
-                translate(clipboardText(), TranslateText::Source::clipboard, false, target, target_overlay);
+                translate(clipboardText(), TranslateText::Source::clipboard, false, target, overlayRef);
             }
         });
     });

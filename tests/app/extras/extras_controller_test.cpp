@@ -238,6 +238,22 @@ TEST_F(ExtrasControllerTest, ACardOfAToolSwitchedOffCloses) {
     EXPECT_TRUE(registry.extensions().empty());
 }
 
+TEST_F(ExtrasControllerTest, AControllerGoneWhileOnLeavesAnInertExtensionAndNoChord) {
+    setTool(ExtraTool::colorPicker, true);
+    setTool(ExtraTool::systemStats, true);
+    settings.setValue(ExtrasDefaults::colorPickerHotKeyKey, u"3:8"_qs);
+    controller->setEnabled(true);
+    ASSERT_EQ(globalKeys.registered().size(), 1u);
+    controller.reset();
+    EXPECT_TRUE(globalKeys.registered().empty());
+    EXPECT_TRUE(paletteIDs().isEmpty());
+    EXPECT_FALSE(registry.run(ExtrasCommandID::stats, std::nullopt));
+    hotKey.request(ctrlAltC);
+    ASSERT_TRUE(globalKeys.press(ctrlAltC));
+    settle();
+    EXPECT_EQ(sampler.openings, 0);
+}
+
 class ExtrasTranslateTest : public ExtrasControllerTest {
 protected:
     ExtrasTranslateTest() {
