@@ -7,6 +7,8 @@
 #include "platform/input/keyboard_layout.h"
 
 #include <QKeyEvent>
+
+#include <algorithm>
 #include <QWindow>
 
 #include <utility>
@@ -75,7 +77,9 @@ HotKeyRecorderModel::KeyPress HotKeyRecorderModel::classify(int qtKey, Qt::Keybo
 HotKeyRecorderModel::HotKeyRecorderModel(Environment environment, QObject* parent)
     : QObject(parent), env_(std::move(environment)) {
     connect(&env_.settings, &SettingsStore::changed, this, [this](const QStringList& keys) {
-        if (keys.contains(hotKeysKey())) {
+        const bool own = std::any_of(env_.ownKeys.begin(), env_.ownKeys.end(),
+                                     [&keys](const auto& entry) { return keys.contains(entry.second); });
+        if (keys.contains(hotKeysKey()) || own) {
             ++revision_;
             emit hotKeysChanged();
         }
@@ -93,10 +97,23 @@ HotKeyRecorderModel::~HotKeyRecorderModel() {
 }
 
 QString HotKeyRecorderModel::recordingTarget() const {
+    if (recordingOwn_) {
+        return *recordingOwn_;
+    }
     return recording_ ? recording_->rawValue() : QString();
 }
 
 QString HotKeyRecorderModel::label(const QString& target, bool compact) const {
+    if (const auto own = env_.ownKeys.find(target); own != env_.ownKeys.end()) {
+        if (recordingOwn_ == target) {
+            return L10n::string(QStringLiteral("Press keys…"));
+        }
+        const QString stored = env_.settings.stringValue(own->second).value_or(QString());
+        if (const auto spec = HotKeySpec::fromStorageString(stored)) {
+            return spec->displayString();
+        }
+        return L10n::string(compact ? QStringLiteral("Shortcut") : QStringLiteral("Record Shortcut"));
+    }
     const auto parsed = HotKeyTarget::fromRawValue(target);
     if (parsed && recording_ == parsed) {
         return L10n::string(QStringLiteral("Press keys…"));
@@ -146,6 +163,14 @@ void HotKeyRecorderModel::grabKeyboard(bool grab) {
 }
 
 void HotKeyRecorderModel::toggle(const QString& target) {
+    if (env_.ownKeys.contains(target)) {
+        if (recordingOwn_ == target) {
+            stop();
+        } else {
+            startOwn(target);
+        }
+        return;
+    }
     const auto parsed = HotKeyTarget::fromRawValue(target);
     if (!parsed) {
         return;
@@ -157,44 +182,94 @@ void HotKeyRecorderModel::toggle(const QString& target) {
     }
 }
 
+void HotKeyRecorderModel::suspendOwners() {
+    if (HotKeyCenter* center = env_.hotKeys) {
+        center->suspended = true;
+        center->unregisterAll();
+    }
+    for (const Environment::Owner& owner : env_.owners) {
+        if (owner.suspend) {
+            owner.suspend();
+        }
+    }
+    grabKeyboard(true);
+}
+
 void HotKeyRecorderModel::start(const HotKeyTarget& target) {
-    const bool wasRecording = recording_.has_value();
+    const bool wasRecording = isRecording();
+    recordingOwn_.reset();
     recording_ = target;
     if (!wasRecording) {
-        if (HotKeyCenter* center = env_.hotKeys) {
-            center->suspended = true;
-            center->unregisterAll();
-        }
-        grabKeyboard(true);
+        suspendOwners();
+    }
+    emit recordingChanged();
+}
+
+void HotKeyRecorderModel::startOwn(const QString& target) {
+    const bool wasRecording = isRecording();
+    recording_.reset();
+    recordingOwn_ = target;
+    if (!wasRecording) {
+        suspendOwners();
     }
     emit recordingChanged();
 }
 
 void HotKeyRecorderModel::stop() {
-    if (!recording_) {
+    if (!isRecording()) {
         return;
     }
     recording_.reset();
+    recordingOwn_.reset();
     grabKeyboard(false);
     if (HotKeyCenter* center = env_.hotKeys) {
         center->suspended = false;
         center->apply();
     }
+    for (const Environment::Owner& owner : env_.owners) {
+        if (owner.resume) {
+            owner.resume();
+        }
+    }
     emit recordingChanged();
 }
 
 void HotKeyRecorderModel::recorderHidden(const QString& target) {
-    if (recording_ && recording_ == HotKeyTarget::fromRawValue(target)) {
+    if ((recording_ && recording_ == HotKeyTarget::fromRawValue(target)) || recordingOwn_ == target) {
         stop();
     }
 }
 
 bool HotKeyRecorderModel::handleKeyPress(const QKeyEvent& event) {
-    if (!recording_) {
+    if (!isRecording()) {
         return false;
     }
     const auto keyCode = env_.keyboard.hotKeyCode(event.nativeScanCode());
     const KeyPress press = classify(event.key(), event.modifiers(), keyCode);
+    if (recordingOwn_) {
+        const QString key = env_.ownKeys.at(*recordingOwn_);
+        switch (press.kind) {
+        case KeyPress::Kind::modifierOnly:
+            break;
+        case KeyPress::Kind::clear:
+            env_.settings.setValue(key, QString());
+            stop();
+            break;
+        case KeyPress::Kind::cancel:
+            stop();
+            break;
+        case KeyPress::Kind::invalid:
+            if (env_.beep) {
+                env_.beep();
+            }
+            break;
+        case KeyPress::Kind::record:
+            env_.settings.setValue(key, press.spec.storageString());
+            stop();
+            break;
+        }
+        return true;
+    }
     HotKeyMap map = HotKeyMap::fromStorageString(env_.settings.stringValue(hotKeysKey()));
     switch (press.kind) {
     case KeyPress::Kind::modifierOnly:
@@ -226,7 +301,7 @@ void HotKeyRecorderModel::store(const HotKeyMap& map) {
 }
 
 bool HotKeyRecorderModel::eventFilter(QObject* watched, QEvent* event) {
-    if (!recording_) {
+    if (!isRecording()) {
         return QObject::eventFilter(watched, event);
     }
     switch (event->type()) {

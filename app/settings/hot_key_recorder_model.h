@@ -8,7 +8,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
+#include <vector>
 
 class QKeyEvent;
 class QWindow;
@@ -42,6 +44,16 @@ public:
         QPointer<HotKeyCenter> hotKeys;
         // The desktop's bell.
         std::function<void()> beep;
+        // Targets whose shortcut has a settings key of its own (the colour picker's under
+        // "extras.colorPicker.hotKey"), stored in the hot key's storage form.
+        std::map<QString, QString> ownKeys = {};
+        // The other owners of global shortcuts: suspended while recording, resumed after
+        // the centre, in this order.
+        struct Owner {
+            std::function<void()> suspend;
+            std::function<void()> resume;
+        };
+        std::vector<Owner> owners = {};
     };
 
     // What one key press while recording does.
@@ -90,6 +102,9 @@ public:
     // A recorder left the screen: stops when its target records.
     Q_INVOKABLE void recorderHidden(const QString& target);
 
+    // Adds an owner of global shortcuts to suspend while recording.
+    void addOwner(Environment::Owner owner) { env_.owners.push_back(std::move(owner)); }
+
     // The window whose recorders this model serves: its key presses come here while
     // recording, and it holds the keyboard then, so that a chord another program grabbed
     // reaches the recorder instead of that program.
@@ -106,11 +121,16 @@ signals:
 
 private:
     void start(const HotKeyTarget& target);
+    void startOwn(const QString& target);
+    void suspendOwners();
+    bool isRecording() const { return recording_.has_value() || recordingOwn_.has_value(); }
     void store(const HotKeyMap& map);
     void grabKeyboard(bool grab);
 
     Environment env_;
     std::optional<HotKeyTarget> recording_;
+    // The target with a key of its own being recorded.
+    std::optional<QString> recordingOwn_;
     QPointer<QWindow> window_;
     int revision_ = 0;
 };

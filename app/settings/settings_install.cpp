@@ -1,5 +1,6 @@
 #include "app/settings/settings_install.h"
 
+#include "app/settings/permission_center.h"
 #include "app/settings/settings_window_presenter.h"
 #include "app/shell/feature_context.h"
 #include "app/shell/notch_controller.h"
@@ -19,6 +20,7 @@ void install(FeatureContext& context) {
     settings.hotKeys = context.hotKeys;
     settings.shield = context.shield;
     settings.beep = context.beep;
+    settings.permissions = context.permissions;
     // The areas installed before this one.
     settings.sections = context.settingsSections;
     settings.clipboard = [&context]() -> QObject* {

@@ -6,6 +6,7 @@
 #include "app/settings/general_settings_model.h"
 #include "app/settings/hidden_apps_settings_model.h"
 #include "app/settings/hot_key_recorder_model.h"
+#include "kit/extras/extras_defaults.h"
 #include "app/settings/jars_settings_model.h"
 #include "app/settings/screen_capture_settings_model.h"
 #include "app/shell/window_frame_autosave.h"
@@ -92,13 +93,29 @@ void SettingsWindowPresenter::buildModels() {
     appearance_ = std::make_unique<AppearanceSettingsModel>(*env_.settings);
     capture_ = std::make_unique<ScreenCaptureSettingsModel>(*env_.settings, *env_.shield);
     hiddenApps_ = std::make_unique<HiddenAppsSettingsModel>(*env_.settings, *env_.installedApps);
-    recorder_ = std::make_unique<HotKeyRecorderModel>(
-        HotKeyRecorderModel::Environment{*env_.settings, *env_.keyboard, env_.hotKeys, env_.beep});
+    HotKeyRecorderModel::Environment recording{*env_.settings, *env_.keyboard, env_.hotKeys, env_.beep};
+    recording.ownKeys[QStringLiteral("colorPicker")] = ExtrasDefaults::colorPickerHotKeyKey;
+    recorder_ = std::make_unique<HotKeyRecorderModel>(std::move(recording));
     activities_ = makeSection(QStringLiteral("activities"));
     jars_ = std::make_unique<JarsSettingsModel>(*env_.settings, makeSection(QStringLiteral("focus")));
     nowPlaying_ = makeSection(QStringLiteral("nowPlaying"));
     agents_ = makeSection(QStringLiteral("agents"));
     calls_ = makeSection(QStringLiteral("callNotes"));
+    extras_ = makeSection(QStringLiteral("extras"));
+    // The colour picker's shortcut is silenced with the others while one records.
+    if (QObject* extras = extras_.get(); extras && extras->metaObject()->indexOfMethod("suspendHotKey()") >= 0) {
+        QPointer<QObject> section = extras;
+        recorder_->addOwner({[section] {
+                                 if (section) {
+                                     QMetaObject::invokeMethod(section, "suspendHotKey");
+                                 }
+                             },
+                             [section] {
+                                 if (section) {
+                                     QMetaObject::invokeMethod(section, "resumeHotKey");
+                                 }
+                             }});
+    }
     clipboard_ = env_.clipboard ? env_.clipboard() : nullptr;
     if (env_.screens) {
         displays_ = std::make_unique<DisplaysSettingsModel>(*env_.settings, *env_.screens);
@@ -145,6 +162,8 @@ void SettingsWindowPresenter::buildWindow() {
             {QStringLiteral("nowPlaying"), QVariant::fromValue<QObject*>(nowPlaying_.get())},
             {QStringLiteral("agents"), QVariant::fromValue<QObject*>(agents_.get())},
             {QStringLiteral("calls"), QVariant::fromValue<QObject*>(calls_.get())},
+            {QStringLiteral("extras"), QVariant::fromValue<QObject*>(extras_.get())},
+            {QStringLiteral("permissions"), QVariant::fromValue<QObject*>(env_.permissions.data())},
             {QStringLiteral("displays"), QVariant::fromValue<QObject*>(displays_.get())},
             {QStringLiteral("clipboard"), QVariant::fromValue<QObject*>(clipboard_.data())},
         });

@@ -73,6 +73,8 @@ public:
         std::function<QObject*()> clipboard;
         // The desktop's bell.
         std::function<void()> beep;
+        // The app's permission centre, for the sections' permission rows; none: no rows.
+        QPointer<QObject> permissions;
         // How long a closed window keeps its views (0: until the next turn of the loop).
         std::chrono::milliseconds releaseAfter{60000};
         // Gives what released views freed back to the system; none: glibc's malloc_trim.
@@ -120,6 +122,7 @@ public:
     QObject* nowPlaying() const { return nowPlaying_.get(); }
     QObject* agents() const { return agents_.get(); }
     QObject* calls() const { return calls_.get(); }
+    QObject* extras() const { return extras_.get(); }
     // Null when the window has no screen service.
     DisplaysSettingsModel* displays() const { return displays_.get(); }
     WindowFrameAutosave* frameAutosave() const { return autosave_.get(); }
@@ -147,6 +150,7 @@ private:
     std::unique_ptr<QObject> nowPlaying_;
     std::unique_ptr<QObject> agents_;
     std::unique_ptr<QObject> calls_;
+    std::unique_ptr<QObject> extras_;
     std::unique_ptr<DisplaysSettingsModel> displays_;
     std::unique_ptr<WindowFrameAutosave> autosave_;
     // The clipboard service the view was given.

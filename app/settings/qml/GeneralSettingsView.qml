@@ -18,6 +18,9 @@ Item {
     required property QtObject recorder
     // The now-playing section's model; none: the section is left out.
     property QtObject nowPlaying: null
+    // The extras' section's model; none: the section is left out.
+    property QtObject extras: null
+    property QtObject permissions: null
 
     implicitWidth: 520
     implicitHeight: form.implicitHeight
@@ -201,6 +204,16 @@ Item {
             }
         }
 
-        // The extras' section goes here once that area lands.
+        Loader {
+            objectName: "extrasSectionLoader"
+            width: parent.width
+            active: root.extras !== null
+            visible: active
+            sourceComponent: ExtrasSettingsSection {
+                model: root.extras
+                permissions: root.permissions
+                recorder: root.recorder
+            }
+        }
     }
 }

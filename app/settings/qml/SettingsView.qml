@@ -29,6 +29,10 @@ Rectangle {
     property QtObject nowPlaying: null
     // The Calls pane's call-notes section; absent: no Calls pane.
     property QtObject calls: null
+    // The extras' section's model; absent: no such section.
+    property QtObject extras: null
+    // The app's permission centre for the sections' permission rows.
+    property QtObject permissions: null
 
     Corvana.themed: true
     color: Corvana.colors.background
@@ -138,6 +142,8 @@ Rectangle {
                 hiddenApps: root.hiddenApps
                 recorder: root.recorder
                 nowPlaying: root.nowPlaying
+                extras: root.extras
+                permissions: root.permissions
             }
         }
 

@@ -1,6 +1,7 @@
 #include "app/activities/activities_settings_model.h"
 #include "app/agents/agents_settings_model.h"
 #include "app/calls/call_notes_settings_model.h"
+#include "app/extras/extras_settings_model.h"
 #include "app/home/now_playing_settings_model.h"
 #include "app/productivity/focus_settings_model.h"
 #include "app/settings/jars_settings_model.h"
@@ -81,6 +82,9 @@ protected:
             CallNotesSettingsModel::Environment calls;
             calls.settings = &settings;
             return std::make_unique<CallNotesSettingsModel>(std::move(calls));
+        };
+        env.sections[QStringLiteral("extras")] = [this] {
+            return std::make_unique<ExtrasSettingsModel>(settings, [] { return false; }, nullptr);
         };
         return std::make_unique<SettingsWindowPresenter>(std::move(env));
     }
@@ -288,7 +292,7 @@ TEST_F(SettingsWindowTest, EachPaneShowsItsSectionsInOrder) {
         {"general",
          {"CorvanaAppearanceSettings", "loginSection", "AppearanceSettingsSection", "notchSection",
           "HiddenAppsSettingsSection", "ScreenCaptureSettingsSection", "gesturesSection",
-          "NowPlayingSettingsSection"}},
+          "NowPlayingSettingsSection", "ExtrasSettingsSection"}},
         {"jars",
          {"openOnSection", "clipboardSection", "AgentsSettingsSection", "extrasSection", "FocusSettingsSection"}},
         {"activities", {"ActivitiesSettingsView"}},

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "kit/extras/snippet_library.h"
+#include "kit/foundation/main_thread.h"
+#include "kit/foundation/versioned_json_file.h"
+
+#include <QLocale>
+#include <QObject>
+#include <QTimeZone>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+namespace orbly {
+
+class ExtrasPasteboard;
+class NotchMessage;
+class SettingsStore;
+namespace platform {
+class KeyPoster;
+class SystemClipboard;
+}  // namespace platform
+
+// The user's snippets and their file, "snippets.json" in the app's folder: read once,
+// written after every change, and a snippet performed by pasting it into the application
+// in front (or copying it with a message). A file that does not decode is moved aside as
+// "snippets.unreadable.json"; one that cannot be moved stops every save. Main thread only.
+class ExtrasSnippetStore final : public QObject {
+    Q_OBJECT
+public:
+    struct Environment {
+        // Nothing: the store keeps its snippets in memory only.
+        std::optional<std::filesystem::path> file;
+        SettingsStore* settings = nullptr;
+        ExtrasPasteboard* pasteboard = nullptr;
+        platform::SystemClipboard* clipboard = nullptr;
+        platform::KeyPoster* keys = nullptr;
+        MainThreadScheduler scheduler;
+        std::function<void(const NotchMessage&)> showMessage;
+        // The expander's time, locale and zone.
+        std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+        std::function<QLocale()> locale = [] { return QLocale(); };
+        std::function<QTimeZone()> timeZone = [] { return QTimeZone::systemTimeZone(); };
+    };
+
+    static constexpr double pasteDelay = 0.12;
+    static constexpr double restoreDelay = 0.75;
+
+    explicit ExtrasSnippetStore(Environment environment, QObject* parent = nullptr);
+    ~ExtrasSnippetStore() override;
+
+    // "snippets.json" in the app's folder.
+    static std::optional<std::filesystem::path> defaultFile();
+    static JsonFilePolicy filePolicy();
+
+    // Reads the file the first time; later calls do nothing.
+    void load();
+    // Writes the library; nothing once the file proved unreadable.
+    void save();
+    const SnippetLibrary& library() const { return library_; }
+    // Changes the library (after load, before save) and tells the views.
+    void setLibrary(SnippetLibrary library);
+    bool isLoaded() const { return loaded_; }
+    bool isUnreadable() const { return unreadable_; }
+
+    // Performs the snippet; false only for a blank body.
+    bool paste(const Snippet& snippet);
+
+Q_SIGNALS:
+    void libraryChanged();
+
+private:
+    Environment env_;
+    SnippetLibrary library_;
+    OverwriteGuard guard_;
+    bool loaded_ = false;
+    bool unreadable_ = false;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+}  // namespace orbly
