@@ -1,0 +1,19 @@
+#include "app/shelf/shelf_app_converters.h"
+
+#include "app/shelf/shelf_image_conversions.h"
+
+namespace orbly {
+
+ShelfConverters shelfAppConverters() {
+    ShelfConverters converters;
+    // A started picture conversion runs to its end: it has no point to stop at.
+    converters.convertImage = [](const QString& item, const ImageExportPlan& plan,
+                                 const std::filesystem::path& temporary, ShelfCancelToken&) {
+        return ShelfImageConversions::convertImage(item, plan, temporary);
+    };
+    converters.makePDF = &ShelfImageConversions::makePDF;
+    converters.exportPDFPages = &ShelfImageConversions::exportPDFPages;
+    return converters;
+}
+
+}  // namespace orbly
