@@ -1,6 +1,7 @@
 #include "app/shelf/shelf_app_converters.h"
 
 #include "app/shelf/shelf_image_conversions.h"
+#include "app/shelf/shelf_media_export.h"
 
 namespace orbly {
 
@@ -13,6 +14,11 @@ ShelfConverters shelfAppConverters() {
     };
     converters.makePDF = &ShelfImageConversions::makePDF;
     converters.exportPDFPages = &ShelfImageConversions::exportPDFPages;
+    converters.exportMedia = [](const QString& item, const MediaExportPlan& plan,
+                                const std::filesystem::path& temporary, ShelfCancelToken& token,
+                                const ShelfConversionProgress& progress) {
+        return ShelfMediaExport::exportMedia(item, plan, temporary, token, progress);
+    };
     return converters;
 }
 

@@ -17,7 +17,10 @@ list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/shelf_menus.cpp)
 # The conversions behind the dispatcher: pictures (Qt image I/O, libheif for HEIC), PDF
 # documents (Qt's PDF writer, poppler) and media.
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/shelf_image_conversions.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/shelf_media_export.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/shelf_app_converters.cpp)
+pkg_check_modules(LIBAVFORMAT REQUIRED IMPORTED_TARGET libavformat)
+cmake_language(DEFER CALL target_link_libraries orbly_shelf PRIVATE PkgConfig::LIBAVFORMAT)
 pkg_check_modules(LIBHEIF REQUIRED IMPORTED_TARGET libheif)
 cmake_language(DEFER CALL target_link_libraries orbly_shelf PRIVATE PkgConfig::LIBHEIF)
 # PDF thumbnails: the first page through poppler. The area's library is made once this list
