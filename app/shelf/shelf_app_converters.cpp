@@ -2,6 +2,7 @@
 
 #include "app/shelf/shelf_image_conversions.h"
 #include "app/shelf/shelf_media_export.h"
+#include "app/shelf/shelf_text_reading.h"
 
 namespace orbly {
 
@@ -11,6 +12,10 @@ ShelfConverters shelfAppConverters() {
     converters.convertImage = [](const QString& item, const ImageExportPlan& plan,
                                  const std::filesystem::path& temporary, ShelfCancelToken&) {
         return ShelfImageConversions::convertImage(item, plan, temporary);
+    };
+    // Recognition has no point to stop at either.
+    converters.recognizeFileText = [](const QString& item, ShelfCancelToken&) {
+        return ShelfTextReading::recognizeFileText(item);
     };
     converters.makePDF = &ShelfImageConversions::makePDF;
     converters.exportPDFPages = &ShelfImageConversions::exportPDFPages;
