@@ -274,6 +274,7 @@ ShelfConversionExpected<ShelfConverters::PagesWritten> exportPDFPages(const QStr
             FileError failure;
             failure.call = "mkdir";
             failure.errnum = error.value();
+            failure.path = temporary.string();
             return std::unexpected(ShelfConversionError::fromFile(std::move(failure)));
         }
     }

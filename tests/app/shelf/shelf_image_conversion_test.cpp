@@ -203,7 +203,7 @@ TEST_F(ShelfImageConversionTest, ASourceInTheOutputFolderIsNeverReplaced) {
 }
 
 TEST_F(ShelfImageConversionTest, HeicRoundTripKeepsTheSize) {
-    const fs::path source = picture(in() / "shot.png", QStringLiteral("320x240"));
+    const fs::path source = picture(in() / "shot.png", QStringLiteral("321x241"));
     const Outcome toHeic = convert(ShelfAction::convertToHEIC, {q(source)}, out());
     ASSERT_TRUE(toHeic.result.has_value());
     const QString heic = toHeic.result->outputs[0];
@@ -216,7 +216,7 @@ TEST_F(ShelfImageConversionTest, HeicRoundTripKeepsTheSize) {
 
     const Outcome back = convert(ShelfAction::convertToPNG, {heic}, dir.path() / "back");
     ASSERT_TRUE(back.result.has_value());
-    EXPECT_EQ(pixelSize(back.result->outputs[0].toStdString()), QSize(320, 240));
+    EXPECT_EQ(pixelSize(back.result->outputs[0].toStdString()), QSize(321, 241));
 }
 
 TEST_F(ShelfImageConversionTest, AnUnreadablePictureFailsAndLeavesNothing) {

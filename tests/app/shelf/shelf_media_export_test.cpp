@@ -269,6 +269,42 @@ TEST_F(ShelfMediaExportTest, CancelStopsFfmpegAndRemovesThePartialFile) {
     }
 }
 
+TEST_F(ShelfMediaExportTest, CancelDuringARealExportLeavesNoFile) {
+    // Long enough that the HEVC encoder is still busy when its first progress arrives.
+    const fs::path clip = media(in() / "long.mp4", {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                                    QStringLiteral("testsrc=size=640x480:rate=25:duration=30"),
+                                                    QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                                                    QStringLiteral("-preset"), QStringLiteral("ultrafast")});
+    ShelfCancelToken token;
+    std::promise<void> started;
+    std::atomic<bool> once{false};
+    QList<double> reported;
+    QMutex lock;
+    auto running = std::async(std::launch::async, [&] {
+        return performShelfConversion(
+            ShelfAction::videoToHEVC, {q(clip)}, out(), token,
+            [&](double value) {
+                {
+                    QMutexLocker locked(&lock);
+                    reported.append(value);
+                }
+                if (!once.exchange(true)) {
+                    started.set_value();
+                }
+            },
+            shelfAppConverters());
+    });
+    ASSERT_EQ(started.get_future().wait_for(120s), std::future_status::ready);
+    token.cancel();
+    ASSERT_EQ(running.wait_for(60s), std::future_status::ready);
+    const auto result = running.get();
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), ShelfConversionError::cancelled());
+    EXPECT_TRUE(namesIn(out()).isEmpty());
+    QMutexLocker locked(&lock);
+    EXPECT_FALSE(reported.contains(1.0));
+}
+
 TEST_F(ShelfMediaExportTest, CancelledBeforeTheStartNeverRunsFfmpeg) {
     const fs::path song = media(in() / "song.wav", tone(44100));
     const fs::path marker = dir.path() / "started";
