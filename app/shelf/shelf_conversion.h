@@ -58,7 +58,7 @@ struct ShelfConverters {
         std::int64_t outputBytes = 0;
     };
     struct PagesWritten {
-        // The output's wanted name ("Images.pdf", "Report.png", the folder "Report").
+        // The output's wanted name ("Images.pdf", "Report.png", the folder "Report Pages").
         std::string name;
         std::int64_t pageCount = 0;
     };

@@ -1,6 +1,7 @@
 #include "app/shelf/shelf_install.h"
 
 #include "app/shelf/shelf_action_runner.h"
+#include "app/shelf/shelf_app_converters.h"
 #include "app/shelf/shelf_store.h"
 #include "app/shell/feature_context.h"
 #include "app/shell/notch_controller.h"
@@ -48,6 +49,7 @@ void install(FeatureContext& context) {
         environment.outputFolder = runtime->store->outputFolder();
         environment.clock = std::shared_ptr<const Clock>(&context.clock, [](const Clock*) {});
         environment.clipboard = &context.platform.clipboard();
+        environment.converters = shelfAppConverters();
         environment.beep = context.beep ? context.beep : [] {};
         environment.panelView = [] { return notchHostViewProvider() ? notchHostViewProvider()() : nullptr; };
         runtime->runner = new ShelfActionRunner(std::move(environment), &notch);

@@ -14,6 +14,16 @@ list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/shelf_archive.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/shelf_action_runner.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/shelf_transfers.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/shelf_menus.cpp)
+# The conversions behind the dispatcher: pictures (Qt image I/O, libheif for HEIC), PDF
+# documents (Qt's PDF writer, poppler) and media.
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/shelf_image_conversions.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/shelf_media_export.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/shelf_text_reading.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/shelf_app_converters.cpp)
+pkg_check_modules(LIBAVFORMAT REQUIRED IMPORTED_TARGET libavformat)
+cmake_language(DEFER CALL target_link_libraries orbly_shelf PRIVATE PkgConfig::LIBAVFORMAT)
+pkg_check_modules(LIBHEIF REQUIRED IMPORTED_TARGET libheif)
+cmake_language(DEFER CALL target_link_libraries orbly_shelf PRIVATE PkgConfig::LIBHEIF)
 # PDF thumbnails: the first page through poppler. The area's library is made once this list
 # is read, so the link waits until then.
 pkg_check_modules(POPPLER_QT6 REQUIRED IMPORTED_TARGET poppler-qt6)
@@ -21,3 +31,7 @@ cmake_language(DEFER CALL target_link_libraries orbly_shelf PRIVATE PkgConfig::P
 # Zip and unzip in process.
 pkg_check_modules(LIBARCHIVE REQUIRED IMPORTED_TARGET libarchive)
 cmake_language(DEFER CALL target_link_libraries orbly_shelf PRIVATE PkgConfig::LIBARCHIVE)
+# Text in pictures is read by a helper program with libtesseract; whatever builds the app
+# builds the helper.
+add_subdirectory(${CMAKE_CURRENT_LIST_DIR}/text_reader)
+cmake_language(DEFER CALL add_dependencies orbly_app_core orbly-shelf-text-reader)

@@ -1,4 +1,7 @@
+#include "app/shelf/shelf_app_converters.h"
 #include "tests/app/shelf/shelf_runner_fixture.h"
+
+#include <QImage>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -175,6 +178,33 @@ TEST(ShelfActionRunner, AZipThroughTheDispatcherLandsOnTheShelf) {
     EXPECT_EQ(ShelfFixture::paths(*f.store), QStringList{archive});
     EXPECT_TRUE(f.runner->toast()->message.startsWith(QStringLiteral("Zipped 2 items · ")));
     EXPECT_EQ(f.shelf.outputNames(), QStringList{QStringLiteral("Archive.zip")});
+}
+
+TEST(ShelfActionRunner, TwoRealConversionsWantingOneNameBothLandOnTheShelf) {
+    RunnerFixture f;
+    f.scripted = false;
+    f.converters = shelfAppConverters();
+    f.pool.setMaxThreadCount(2);
+    f.rebuild();
+    // Two pictures named alike in two folders, converted at once: "photo.jpg" and
+    // "photo 2.jpg", neither replacing the other.
+    QStringList sources;
+    for (const char* folder : {"a", "b"}) {
+        const QString path = f.file(std::string(folder) + "/photo.png");
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        ASSERT_TRUE(picture.save(path, "PNG"));
+        sources.append(path);
+    }
+    f.runner->run(ShelfAction::convertToJPEG, {RunnerFixture::url(sources[0]), RunnerFixture::url(sources[1])});
+    f.settle();
+    const auto out = [&](const char* name) { return QString::fromStdString((f.shelf.outputFolder() / name).string()); };
+    QStringList onShelf = ShelfFixture::paths(*f.store);
+    onShelf.sort();
+    EXPECT_EQ(onShelf, (QStringList{out("photo 2.jpg"), out("photo.jpg")}));
+    EXPECT_EQ(f.shelf.outputNames(), (QStringList{QStringLiteral("photo 2.jpg"), QStringLiteral("photo.jpg")}));
+    EXPECT_EQ(QImage(out("photo.jpg")).size(), QSize(40, 30));
+    EXPECT_EQ(QImage(out("photo 2.jpg")).size(), QSize(40, 30));
 }
 
 TEST(ShelfActionRunner, AGoneRunnerDropsTheOutcome) {

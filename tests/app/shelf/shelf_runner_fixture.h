@@ -58,6 +58,7 @@ struct RunnerFixture {
         environment.pool = &pool;
         environment.clipboard = &clipboard;
         environment.beep = [this] { ++beeps; };
+        environment.converters = converters;
         environment.reveal = [this](const QStringList& paths) { revealed.append(paths); };
         if (scripted) {
             environment.convert = [this](ShelfAction action, const QStringList& items, const fs::path&,
@@ -156,6 +157,8 @@ struct RunnerFixture {
     bool realChooser = false;
     // False: the real dispatcher runs.
     bool scripted = true;
+    // The dispatcher's converters when not scripted.
+    ShelfConverters converters;
     std::function<void(const QString&)> beforePlacing;
     std::vector<bool> pinReports;
     std::unique_ptr<ShelfActionRunner> runner;

@@ -1,0 +1,257 @@
+#include "app/shelf/shelf_media_export.h"
+
+#include "app/shelf/shelf_file_moves.h"
+
+#include <QFile>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace orbly::ShelfMediaExport {
+
+namespace fs = std::filesystem;
+
+std::optional<MediaSource> probe(const QString& path) {
+    AVFormatContext* context = nullptr;
+    const QByteArray name = QFile::encodeName(path);
+    if (avformat_open_input(&context, name.constData(), nullptr, nullptr) < 0) {
+        return std::nullopt;
+    }
+    std::unique_ptr<AVFormatContext*, void (*)(AVFormatContext**)> owner(&context, avformat_close_input);
+    if (avformat_find_stream_info(context, nullptr) < 0) {
+        return std::nullopt;
+    }
+    MediaSource source;
+    if (context->duration > 0) {
+        source.durationSeconds = static_cast<double>(context->duration) / AV_TIME_BASE;
+    }
+    for (unsigned i = 0; i < context->nb_streams; ++i) {
+        const AVCodecParameters* parameters = context->streams[i]->codecpar;
+        if (parameters->codec_type == AVMEDIA_TYPE_AUDIO) {
+            source.hasAudio = true;
+            source.sampleRate = std::max(0, parameters->sample_rate);
+            source.channels = parameters->ch_layout.nb_channels;
+            break;
+        }
+    }
+    return source;
+}
+
+std::optional<QStringList> ffmpegArguments(const MediaExportPlan& plan, const MediaSource& source, const QString& input,
+                                           const QString& output) {
+    QStringList arguments{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
+                          QStringLiteral("-progress"), QStringLiteral("pipe:1"), QStringLiteral("-i"), input};
+    const QStringList aac{QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("256k")};
+    if (plan.method.kind == MediaExportPlan::Method::Kind::exportSession) {
+        const QString& preset = plan.method.preset;
+        if (preset == QLatin1String("AVAssetExportPresetHighestQuality")) {
+            arguments << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-crf")
+                      << QStringLiteral("18") << aac << QStringLiteral("-movflags") << QStringLiteral("+faststart")
+                      << QStringLiteral("-f") << QStringLiteral("mp4");
+        } else if (preset == QLatin1String("AVAssetExportPresetHEVCHighestQuality")) {
+            arguments << QStringLiteral("-c:v") << QStringLiteral("libx265") << QStringLiteral("-crf")
+                      << QStringLiteral("20") << QStringLiteral("-x265-params") << QStringLiteral("log-level=error")
+                      << QStringLiteral("-tag:v") << QStringLiteral("hvc1") << aac << QStringLiteral("-f")
+                      << QStringLiteral("mov");
+        } else if (preset == QLatin1String("AVAssetExportPresetAppleM4A")) {
+            arguments << QStringLiteral("-vn") << aac << QStringLiteral("-f") << QStringLiteral("ipod");
+        } else {
+            return std::nullopt;
+        }
+    } else {
+        if (!source.hasAudio) {
+            return std::nullopt;
+        }
+        const bool big = plan.method.bigEndian;
+        const int rate = source.sampleRate > 0 ? source.sampleRate : 44100;
+        // Mono stays mono; everything else is read down-mixed to stereo.
+        const int channels = source.channels == 1 ? 1 : 2;
+        arguments << QStringLiteral("-map") << QStringLiteral("0:a:0") << QStringLiteral("-vn")
+                  << QStringLiteral("-c:a") << (big ? QStringLiteral("pcm_s16be") : QStringLiteral("pcm_s16le"))
+                  << QStringLiteral("-ac") << QString::number(channels) << QStringLiteral("-ar")
+                  << QString::number(rate) << QStringLiteral("-f")
+                  << (big ? QStringLiteral("aiff") : QStringLiteral("wav"));
+    }
+    // Never replace a file: the output is a fresh hidden name.
+    arguments << QStringLiteral("-n") << output;
+    return arguments;
+}
+
+std::optional<double> ProgressGate::pass(double fraction, TimePoint now) {
+    using namespace std::chrono_literals;
+    fraction = std::min(1.0, fraction);
+    if (fraction < last_ + 0.01) {
+        return std::nullopt;
+    }
+    if (lastTime_ && now - *lastTime_ < 150ms) {
+        return std::nullopt;
+    }
+    last_ = fraction;
+    lastTime_ = now;
+    return fraction;
+}
+
+namespace {
+
+// The running ffmpeg as the token's handler sees it: signalled only until it is reaped.
+struct Child {
+    std::mutex lock;
+    pid_t pid = -1;
+    bool reaped = false;
+};
+
+// Starts the program without a shell, standard output to a pipe, the rest to /dev/null.
+pid_t spawn(const QString& program, const QStringList& arguments, int& readEnd) {
+    int pipeEnds[2];
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
+        return -1;
+    }
+    std::vector<std::string> storage;
+    storage.push_back(QFile::encodeName(program).toStdString());
+    for (const QString& argument : arguments) {
+        storage.push_back(argument.toStdString());
+    }
+    std::vector<char*> argv;
+    for (std::string& s : storage) {
+        argv.push_back(s.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int failed = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeEnds[1]);
+    if (failed != 0) {
+        ::close(pipeEnds[0]);
+        return -1;
+    }
+    readEnd = pipeEnds[0];
+    return pid;
+}
+
+}  // namespace
+
+ShelfConversionExpected<void> exportMedia(const QString& item, const MediaExportPlan& plan, const fs::path& temporary,
+                                          ShelfCancelToken& token, const ShelfConversionProgress& progress,
+                                          const Options& options) {
+    const auto fail = [&]() -> ShelfConversionExpected<void> {
+        ShelfFileMoves::removeQuietly(temporary);
+        return std::unexpected(token.isCancelled() ? ShelfConversionError::cancelled()
+                                                   : ShelfConversionError::failed());
+    };
+    if (token.isCancelled()) {
+        return fail();
+    }
+    const auto source = probe(item);
+    if (!source) {
+        return fail();
+    }
+    const auto arguments = ffmpegArguments(plan, *source, item, QString::fromStdString(temporary.string()));
+    if (!arguments) {
+        return fail();
+    }
+
+    auto child = std::make_shared<Child>();
+    int output = -1;
+    {
+        std::lock_guard locked(child->lock);
+        child->pid = spawn(options.program, *arguments, output);
+        if (child->pid < 0) {
+            return fail();
+        }
+    }
+    // Stays registered after the run; a reaped ffmpeg is never signalled.
+    token.onCancel([child] {
+        std::lock_guard locked(child->lock);
+        if (!child->reaped && child->pid > 0) {
+            ::kill(child->pid, SIGTERM);
+        }
+    });
+
+    ProgressGate gate;
+    std::string pending;
+    std::optional<ProgressGate::TimePoint> cancelledAt;
+    bool killed = false;
+    int status = 0;
+    for (;;) {
+        if (output >= 0) {
+            pollfd watch{output, POLLIN, 0};
+            if (::poll(&watch, 1, 50) > 0) {
+                char buffer[4096];
+                const ssize_t count = ::read(output, buffer, sizeof buffer);
+                if (count <= 0) {
+                    ::close(output);
+                    output = -1;
+                } else {
+                    pending.append(buffer, static_cast<size_t>(count));
+                    for (auto end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
+                        const std::string line = pending.substr(0, end);
+                        pending.erase(0, end + 1);
+                        static const std::string key = "out_time_us=";
+                        if (line.starts_with(key) && source->durationSeconds > 0 && progress) {
+                            char* rest = nullptr;
+                            const long long micros = std::strtoll(line.c_str() + key.size(), &rest, 10);
+                            if (rest != line.c_str() + key.size() && micros >= 0) {
+                                if (const auto value =
+                                        gate.pass(static_cast<double>(micros) / 1e6 / source->durationSeconds,
+                                                  options.now())) {
+                                    progress(*value);
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        } else {
+            ::usleep(20000);
+        }
+        {
+            std::lock_guard locked(child->lock);
+            if (::waitpid(child->pid, &status, WNOHANG) == child->pid) {
+                child->reaped = true;
+                break;
+            }
+            if (token.isCancelled()) {
+                const auto now = options.now();
+                if (!cancelledAt) {
+                    cancelledAt = now;
+                } else if (!killed && now - *cancelledAt >= options.killAfter) {
+                    ::kill(child->pid, SIGKILL);
+                    killed = true;
+                }
+            }
+        }
+    }
+    if (output >= 0) {
+        ::close(output);
+    }
+    if (token.isCancelled() || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return fail();
+    }
+    if (progress) {
+        progress(1.0);
+    }
+    return {};
+}
+
+}  // namespace orbly::ShelfMediaExport

@@ -1,0 +1,93 @@
+#include "app/shelf/shelf_conversion.h"
+#include "app/shelf/shelf_text_reading.h"
+#include "tests/support/temp_dir.h"
+
+#include <QFileInfo>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace orbly::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const QString kHelper = QStringLiteral(ORBLY_SHELF_TEXT_READER);
+
+QString q(const fs::path& path) { return QString::fromStdString(path.string()); }
+
+// A white picture with each line drawn in DejaVu Sans, one under the other.
+fs::path textPicture(const fs::path& path, const QStringList& lines) {
+    fs::create_directories(path.parent_path());
+    QStringList arguments{QStringLiteral("-size"), QStringLiteral("900x%1").arg(80 + 80 * lines.size()),
+                          QStringLiteral("xc:white"), QStringLiteral("-font"), QStringLiteral("DejaVu-Sans"),
+                          QStringLiteral("-pointsize"), QStringLiteral("40"), QStringLiteral("-fill"),
+                          QStringLiteral("black")};
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        arguments << QStringLiteral("-annotate") << QStringLiteral("+40+%1").arg(80 + 80 * i) << lines[i];
+    }
+    arguments << q(path);
+    QProcess process;
+    process.start(QStringLiteral("convert"), arguments);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    return path;
+}
+
+ShelfConverters readingConverters() {
+    ShelfConverters converters;
+    converters.recognizeFileText = [](const QString& item, ShelfCancelToken&) {
+        return ShelfTextReading::recognizeFileText(item, kHelper);
+    };
+    return converters;
+}
+
+class ShelfTextReadingTest : public ::testing::Test {
+protected:
+    orbly::testing::TempDir dir;
+};
+
+TEST_F(ShelfTextReadingTest, LinesComeInReadingOrderJoinedByOneLineFeed) {
+    const fs::path picture =
+        textPicture(dir.path() / "scan.png", {QStringLiteral("Shelf reading works"), QStringLiteral("Second line here")});
+    EXPECT_EQ(ShelfTextReading::recognizeFileText(q(picture), kHelper),
+              QStringLiteral("Shelf reading works\nSecond line here"));
+
+    ShelfCancelToken token;
+    const auto result = performShelfConversion(ShelfAction::extractText, {q(picture)}, dir.path() / "out", token, {},
+                                               readingConverters());
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->clipboardText, QStringLiteral("Shelf reading works\nSecond line here"));
+    EXPECT_EQ(result->message, QStringLiteral("Copied 36 characters"));
+    ASSERT_EQ(result->outputs.size(), 1);
+    EXPECT_EQ(QFileInfo(result->outputs[0]).fileName(), QStringLiteral("scan (text).txt"));
+    std::ifstream file(result->outputs[0].toStdString());
+    std::stringstream text;
+    text << file.rdbuf();
+    EXPECT_EQ(text.str(), "Shelf reading works\nSecond line here");
+}
+
+TEST_F(ShelfTextReadingTest, NoTextOrNoPictureGivesTheNoTextMessage) {
+    const fs::path blank = textPicture(dir.path() / "blank.png", {});
+    EXPECT_EQ(ShelfTextReading::recognizeFileText(q(blank), kHelper), QString());
+    fs::create_directories(dir.path() / "in");
+    std::ofstream(dir.path() / "in" / "broken.png") << "not a picture";
+    EXPECT_EQ(ShelfTextReading::recognizeFileText(q(dir.path() / "in" / "broken.png"), kHelper), std::nullopt);
+    EXPECT_EQ(ShelfTextReading::recognizeFileText(q(blank), q(dir.path() / "no-such-helper")), std::nullopt);
+
+    for (const fs::path& item : {blank, dir.path() / "in" / "broken.png"}) {
+        ShelfCancelToken token;
+        const auto result =
+            performShelfConversion(ShelfAction::extractText, {q(item)}, dir.path() / "out", token, {}, readingConverters());
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(result->message, QStringLiteral("No text found in ") + QFileInfo(q(item)).fileName());
+        EXPECT_TRUE(result->outputs.isEmpty());
+        EXPECT_EQ(result->clipboardText, std::nullopt);
+    }
+}
+
+}  // namespace
+}  // namespace orbly::test
