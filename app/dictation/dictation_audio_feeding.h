@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/audio/audio_buffer.h"
+#include "platform/audio/call_transcript_audio_sink.h"
 #include "platform/audio/dictation_audio_capture.h"
 
 namespace orbly {
@@ -13,11 +14,8 @@ public:
     virtual void feed(const platform::AudioBuffer& buffer, platform::AudioCaptureTime time) = 0;
 };
 
-// Where a call transcript sends its captured audio: the same one operation.
-class CallTranscriptAudioSink {
-public:
-    virtual ~CallTranscriptAudioSink() = default;
-    virtual void feed(const platform::AudioBuffer& buffer, platform::AudioCaptureTime time) = 0;
-};
+// Where a call transcript sends its captured audio: the same one operation, declared in the
+// platform layer so that the capture's feeds can hold an engine without naming this area.
+using CallTranscriptAudioSink = platform::CallTranscriptAudioSink;
 
 }  // namespace orbly

@@ -58,9 +58,7 @@ std::unique_ptr<DictationController> makeController(const std::shared_ptr<AppLin
     services.hotKey = link->hotKey.get();
     services.keyTap = link->keyTap.get();
     services.shortcutRecording = &DictationShortcutRecording::shared();
-    // The centre's only base is QObject, so its address is its QObject's.
-    services.permissions =
-        dictationPermissionsOf(reinterpret_cast<QObject*>(context.permissions), mainThreadTimerScheduler());
+    services.permissions = dictationPermissionsOf(context.permissionsObject, mainThreadTimerScheduler());
     services.screenReader = &platform.screenReader();
     services.liveState = &DictationLiveState::shared();
     services.runningBundleIDs = [&platform] {
