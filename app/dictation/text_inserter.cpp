@@ -63,8 +63,12 @@ bool TextInserter::isTerminal(const std::optional<QString>& bundleID) const {
     if (!bundleID) {
         return false;
     }
-    return knownTerminals().contains(bundleID->toLower()) ||
-           (services_.terminalEmulator && services_.terminalEmulator(*bundleID));
+    if (knownTerminals().contains(bundleID->toLower())) {
+        return true;
+    }
+    // Any other terminal by its desktop entry's category.
+    const std::optional<platform::InstalledApp> app = services_.apps.find(*bundleID);
+    return app && app->terminalEmulator;
 }
 
 void TextInserter::insert(const QString& text, const DictationContext& context, Completion completion) {

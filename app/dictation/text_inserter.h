@@ -48,9 +48,6 @@ public:
         // Accessibility granted, as the permission centre shows it.
         std::function<bool()> accessibilityTrusted;
         MainThreadScheduler scheduler;
-        // Whether an installed app is a terminal emulator by its desktop entry; none asks
-        // only the known terminals.
-        std::function<bool(const QString& bundleID)> terminalEmulator = nullptr;
     };
 
     // The receiving app's name (none when nothing names it), or why nothing was inserted.

@@ -250,6 +250,9 @@ void AppIdentityResolver::index() {
                     entry.noDisplay = value == QLatin1String("true");
                 } else if (key == QLatin1String("Hidden")) {
                     entry.hidden = value == QLatin1String("true");
+                } else if (key == QLatin1String("Categories")) {
+                    entry.terminalEmulator =
+                        value.split(QLatin1Char(';'), Qt::SkipEmptyParts).contains(QLatin1String("TerminalEmulator"));
                 } else if (const int rank = localisedKeyMatch(key, QLatin1String("Name"), language_); rank > nameRank) {
                     nameRank = rank;
                     entry.name = desktopStringValue(value);
@@ -330,7 +333,8 @@ InstalledApp AppIdentityResolver::installedApp(const DesktopEntry& entry) const 
     if (const auto bundle = knownBundleID(entry.id, {entry.id, entry.startupWMClass, entry.program})) {
         bundleID = *bundle;
     }
-    return InstalledApp{bundleID, entry.id, entry.name.isEmpty() ? entry.id : entry.name, entry.icon};
+    return InstalledApp{bundleID, entry.id, entry.name.isEmpty() ? entry.id : entry.name, entry.icon,
+                        entry.terminalEmulator};
 }
 
 const AppIdentityResolver::DesktopEntry* AppIdentityResolver::entryFor(const QString& bundleID) {

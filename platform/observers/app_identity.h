@@ -58,6 +58,8 @@ struct InstalledApp {
     QString name;
     // The entry's Icon: a name in the icon theme or an absolute path; empty when none.
     QString icon;
+    // Its Categories name TerminalEmulator (a terminal pastes with Ctrl+Shift+V).
+    bool terminalEmulator = false;
 
     bool operator==(const InstalledApp&) const = default;
 };
@@ -170,6 +172,7 @@ private:
         bool application = true;
         bool noDisplay = false;
         bool hidden = false;
+        bool terminalEmulator = false;
     };
     void index();
     void ensureIndexed();

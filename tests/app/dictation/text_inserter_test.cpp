@@ -300,9 +300,20 @@ TEST_F(InserterFixture, TwoQuickPastesRestoreTheClipboardFromBeforeTheFirst) {
 }
 
 TEST_F(InserterFixture, TerminalsPasteWithShift) {
-    insert(QStringLiteral("ls"), contextOf(AppCategory::other, QStringLiteral("net.kovidgoyal.kitty")));
-    clock.runAll();
-    EXPECT_EQ(keys.keys, std::vector<QString>{QStringLiteral("Control+Shift+V")});
+    // A known terminal, one whose desktop entry says so, and an ordinary app.
+    apps.apps = {{QStringLiteral("org.example.Term"), QStringLiteral("org.example.Term"), QStringLiteral("Term"), {}, true},
+                 {QStringLiteral("org.example.Notes"), QStringLiteral("org.example.Notes"), QStringLiteral("Notes"), {}, false}};
+    const std::vector<std::pair<const char*, const char*>> cases{
+        {"net.kovidgoyal.kitty", "Control+Shift+V"},
+        {"org.example.Term", "Control+Shift+V"},
+        {"org.example.Notes", "Control+V"},
+    };
+    for (const auto& [bundleID, chord] : cases) {
+        keys.keys.clear();
+        insert(QStringLiteral("ls"), contextOf(AppCategory::other, QString::fromLatin1(bundleID)));
+        clock.runAll();
+        EXPECT_EQ(keys.keys, std::vector<QString>{QString::fromLatin1(chord)}) << bundleID;
+    }
 }
 
 TEST_F(InserterFixture, CallNotesTargetTakesTheTextFirst) {

@@ -83,6 +83,12 @@ TEST_F(AppIdentityTest, BundleIdentifiersFindTheirInstalledEntries) {
     writeDesktopFile(folder, QStringLiteral("org.example.Tool.desktop"),
                      QStringLiteral("[Desktop Entry]\nType=Application\nName=Tool\\sBox\n"
                                     "Icon=/opt/tool/tool.png\n[Desktop Action x]\nName=Not this\n"));
+    writeDesktopFile(folder, QStringLiteral("org.example.Term.desktop"),
+                     QStringLiteral("[Desktop Entry]\nType=Application\nName=Term\nExec=term\n"
+                                    "Categories=System;TerminalEmulator;\n"));
+    writeDesktopFile(folder, QStringLiteral("org.example.TermLike.desktop"),
+                     QStringLiteral("[Desktop Entry]\nType=Application\nName=TermLike\nExec=termlike\n"
+                                    "Categories=System;TerminalEmulators;Utility\n"));
     const QString user = QString::fromStdString((dir / "user").string());
     // The user's copy marks a system entry as removed.
     writeDesktopFile(user, QStringLiteral("org.example.Tool.desktop"), QStringLiteral("[Desktop Entry]\nHidden=true\n"));
@@ -107,6 +113,10 @@ TEST_F(AppIdentityTest, BundleIdentifiersFindTheirInstalledEntries) {
          InstalledApp{"kde-konsole", "kde-konsole", "kde-konsole", ""}},
         {"the desktop-file id of a counterpart", {folder}, "en_US", "firefox-esr",
          InstalledApp{"org.mozilla.firefox", "firefox-esr", "firefox-esr", ""}},
+        {"a terminal by its category", {folder}, "en_US", "org.example.Term",
+         InstalledApp{"org.example.Term", "org.example.Term", "Term", "", true}},
+        {"a category that only begins alike", {folder}, "en_US", "org.example.TermLike",
+         InstalledApp{"org.example.TermLike", "org.example.TermLike", "TermLike", "", false}},
         {"hidden by the user's copy", {user, folder}, "en_US", "org.example.Tool", std::nullopt},
         {"not installed", {folder}, "en_US", "com.example.missing", std::nullopt},
         {"empty", {folder}, "en_US", "", std::nullopt},
