@@ -1,6 +1,5 @@
 #include "app/compose/orbly_root.h"
 #include "app/shell/app_delegate.h"
-#include "app/shell/feature_hub.h"
 #include "app/shell/unix_signal_watcher.h"
 #include "kit/foundation/app_paths.h"
 #include "kit/foundation/log_categories.h"
@@ -56,7 +55,8 @@ int main(int argc, char* argv[]) {
         return platform->instance().forward(urls) ? 0 : 1;
     }
 
-    orbly::OrblyApp::prepare(platform->settings(), orbly::FeatureHub::defaultSettings(), orbly::appFolder());
+    // No feature defaults yet: each area registers its own as the root installs it.
+    orbly::OrblyApp::prepare(platform->settings(), {}, orbly::appFolder());
     // The permission centre, the views' engine, the shell and every feature area.
     orbly::OrblyRoot::Options options;
     options.views = true;

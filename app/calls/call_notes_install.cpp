@@ -20,34 +20,25 @@
 #include <QPointer>
 #include <QUrl>
 
-#include <map>
 #include <memory>
 
 namespace orbly::calls {
 
 namespace {
 
-// What one app's install left for its call-notes feature, found by the app's bus when the
-// hub attaches the feature: the hub's types are shared by every app in the process.
-struct AppLink {
-    FeatureContext* context = nullptr;
+// What the app's call-notes feature learns once the app's controller is made.
+struct AppShared {
     QPointer<NotchActions> actions;
 };
 
-std::map<const FeatureBus*, std::weak_ptr<AppLink>>& links() {
-    static std::map<const FeatureBus*, std::weak_ptr<AppLink>> map;
-    return map;
-}
-
-std::unique_ptr<CallNotesController> makeController(const std::shared_ptr<AppLink>& link) {
-    FeatureContext& context = *link->context;
+std::unique_ptr<CallNotesController> makeController(FeatureContext& context, const std::shared_ptr<AppShared>& shared) {
     platform::Platform& platform = context.platform;
     std::optional<CallNoteStore> store;
     if (const auto folder = appFolder()) {
         store = CallNoteStore::standard(folder->parent_path());
         store->clock = std::shared_ptr<const Clock>(&context.clock, [](const Clock*) {});
     }
-    std::weak_ptr<AppLink> weak = link;
+    std::weak_ptr<AppShared> weak = shared;
     CallNotesController::Services services(platform, context.clock);
     services.store = std::move(store);
     services.detector = std::make_unique<CallDetector>(CallAppCatalog::standard(), platform);
@@ -90,61 +81,11 @@ std::unique_ptr<CallNotesController> makeController(const std::shared_ptr<AppLin
     return controller;
 }
 
-// The hub's call-notes feature: the controller of the app whose bus it is attached to.
-class CallNotesFeature final : public NotchFeature {
-public:
-    std::optional<Jar> jar() const override { return Jar::callNotes; }
-    void attach(const FeatureEnvironment& environment) override {
-        if (controller_) {
-            return;
-        }
-        const auto it = links().find(environment.bus);
-        if (it == links().end()) {
-            return;
-        }
-        if (const auto link = it->second.lock()) {
-            controller_ = makeController(link);
-            controller_->attach(environment);
-        }
-    }
-    void detach() override {
-        if (controller_) {
-            controller_->detach();
-        }
-    }
-    void setEnabled(bool enabled) override {
-        if (controller_) {
-            controller_->setEnabled(enabled);
-        }
-    }
-    void systemWillSleep() override {
-        if (controller_) {
-            controller_->systemWillSleep();
-        }
-    }
-    void systemDidWake() override {
-        if (controller_) {
-            controller_->systemDidWake();
-        }
-    }
-    bool allowsPeek(const LiveActivity& activity) const override {
-        return !controller_ || controller_->allowsPeek(activity);
-    }
-    EarLayout adjustEars(const EarLayout& layout) const override {
-        return controller_ ? controller_->adjustEars(layout) : layout;
-    }
-
-private:
-    std::unique_ptr<CallNotesController> controller_;
-};
-
 }  // namespace
 
 void installCallNotes(FeatureContext& context) {
     // The app registered the hub's defaults before the areas installed.
     context.platform.settings().registerDefaults(CallNotesPreferences::registrationDefaults());
-    FeatureHub::addFeatureType({QStringLiteral("callNotes"), [] { return CallNotesPreferences::registrationDefaults(); },
-                                [] { return std::make_unique<CallNotesFeature>(); }});
     context.qmlTypes.push_back(registerCallNotesQmlTypes);
     context.settingsSections[QStringLiteral("callNotes")] = [&context]() -> std::unique_ptr<QObject> {
         platform::Platform& platform = context.platform;
@@ -161,15 +102,15 @@ void installCallNotes(FeatureContext& context) {
         section.openFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
         return std::make_unique<CallNotesSettingsModel>(std::move(section));
     };
-    if (!context.bus) {
-        return;
-    }
-    auto link = std::make_shared<AppLink>();
-    link->context = &context;
-    links()[context.bus] = link;
-    // The link lives as long as the app's context holds this step.
-    context.controllerMade.push_back([link](NotchController& notch) {
-        link->actions = &notch.actions();
+    auto shared = std::make_shared<AppShared>();
+    // Made when the hub attaches it, once the controller's actions are known.
+    context.addFeatureType({QStringLiteral("callNotes"), [] { return CallNotesPreferences::registrationDefaults(); },
+                            [&context, shared] {
+                                return std::make_unique<DeferredFeature>(
+                                    Jar::callNotes, [&context, shared] { return makeController(context, shared); });
+                            }});
+    context.controllerMade.push_back([shared](NotchController& notch) {
+        shared->actions = &notch.actions();
         PaletteExtensionRegistry::of(notch.actions());
     });
 }

@@ -86,6 +86,7 @@ OrblyRoot::OrblyRoot(platform::Platform& platform, Options options, std::vector<
     };
     app.configure = [&context](NotchEnvironment& environment) {
         environment.makeNowPlayingCard = context.nowPlayingCard;
+        environment.featureTypes = context.featureTypes;
         for (const auto& [name, make] : context.panelModels) {
             environment.makePanelModels[name] = make;
         }

@@ -17,32 +17,23 @@
 #include "platform/observers/workspace.h"
 #include "platform/platform.h"
 
-#include <map>
 #include <memory>
 
 namespace orbly::dictation {
 
 namespace {
 
-// What one app's install made for its dictation feature, found by the app's bus when the
-// hub attaches the feature: the hub's types are shared by every app in the process.
-struct AppLink {
-    FeatureContext* context = nullptr;
+// What the app's install makes once for its dictation feature.
+struct AppShared {
     std::shared_ptr<DictationDuckingController> ducking;
     std::unique_ptr<DictationHotKey> hotKey;
     std::unique_ptr<ModifierKeyTap> keyTap;
 };
 
-std::map<const FeatureBus*, std::weak_ptr<AppLink>>& links() {
-    static std::map<const FeatureBus*, std::weak_ptr<AppLink>> map;
-    return map;
-}
-
-std::unique_ptr<DictationController> makeController(const std::shared_ptr<AppLink>& link) {
-    FeatureContext& context = *link->context;
+std::unique_ptr<DictationController> makeController(FeatureContext& context, const AppShared& shared) {
     platform::Platform& platform = context.platform;
     DictationController::Services services(platform.settings(), context.clock);
-    DictationDuckingController* ducking = link->ducking.get();
+    DictationDuckingController* ducking = shared.ducking.get();
     services.makeEngine = [&platform, &clock = context.clock, ducking]() -> std::unique_ptr<DictationEngine> {
         SettingsStore& settings = platform.settings();
         RecognitionBackendFactory factory = RecognitionBackendFactory::forApp(settings);
@@ -55,8 +46,8 @@ std::unique_ptr<DictationController> makeController(const std::shared_ptr<AppLin
         environment.clock = std::shared_ptr<const Clock>(&clock, [](const Clock*) {});
         return std::make_unique<CapturingDictationEngine>(factory.makeRecognitionBackend(kind), std::move(environment));
     };
-    services.hotKey = link->hotKey.get();
-    services.keyTap = link->keyTap.get();
+    services.hotKey = shared.hotKey.get();
+    services.keyTap = shared.keyTap.get();
     services.shortcutRecording = &DictationShortcutRecording::shared();
     services.permissions = dictationPermissionsOf(context.permissionsObject, mainThreadTimerScheduler());
     services.screenReader = &platform.screenReader();
@@ -76,48 +67,6 @@ std::unique_ptr<DictationController> makeController(const std::shared_ptr<AppLin
     return std::make_unique<DictationController>(std::move(services));
 }
 
-// The hub's dictation feature: the controller of the app whose bus it is attached to.
-class DictationFeature final : public NotchFeature {
-public:
-    std::optional<Jar> jar() const override { return Jar::dictation; }
-    void attach(const FeatureEnvironment& environment) override {
-        if (controller_) {
-            return;
-        }
-        const auto it = links().find(environment.bus);
-        if (it == links().end()) {
-            return;
-        }
-        if (const auto link = it->second.lock()) {
-            controller_ = makeController(link);
-            controller_->attach(environment);
-        }
-    }
-    void detach() override {
-        if (controller_) {
-            controller_->detach();
-        }
-    }
-    void setEnabled(bool enabled) override {
-        if (controller_) {
-            controller_->setEnabled(enabled);
-        }
-    }
-    void systemWillSleep() override {
-        if (controller_) {
-            controller_->systemWillSleep();
-        }
-    }
-    void systemDidWake() override {
-        if (controller_) {
-            controller_->systemDidWake();
-        }
-    }
-
-private:
-    std::unique_ptr<DictationController> controller_;
-};
-
 }  // namespace
 
 void install(FeatureContext& context) {
@@ -127,19 +76,21 @@ void install(FeatureContext& context) {
     context.launching.push_back([ducking, &platform] { ducking->restoreLeftoverMarker(platform.settings()); });
 
     platform.settings().registerDefaults(DictationController::defaultSettings());
-    FeatureHub::addFeatureType(DictationController::featureType([] { return std::make_unique<DictationFeature>(); }));
     if (!context.bus) {
+        // No app around it: the type brings its defaults and makes nothing.
+        context.addFeatureType(DictationController::featureType(nullptr));
         return;
     }
-    auto link = std::make_shared<AppLink>();
-    link->context = &context;
-    link->ducking = ducking;
-    link->hotKey = std::make_unique<DictationHotKey>(&platform.hotKeys());
-    DictationHotKey::setShared(link->hotKey.get());
-    link->keyTap = std::make_unique<ModifierKeyTap>(&platform.keyTap());
-    links()[context.bus] = link;
-    // The link lives as long as the app's context holds this step.
-    context.afterNotchGoes.push_back([link] {});
+    auto shared = std::make_shared<AppShared>();
+    shared->ducking = ducking;
+    shared->hotKey = std::make_unique<DictationHotKey>(&platform.hotKeys());
+    DictationHotKey::setShared(shared->hotKey.get());
+    shared->keyTap = std::make_unique<ModifierKeyTap>(&platform.keyTap());
+    // The controller is made when the hub attaches the feature.
+    context.addFeatureType(DictationController::featureType([&context, shared] {
+        return std::make_unique<DeferredFeature>(Jar::dictation,
+                                                 [&context, shared] { return makeController(context, *shared); });
+    }));
 }
 
 }  // namespace orbly::dictation

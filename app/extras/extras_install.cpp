@@ -24,7 +24,6 @@
 #include <QLocale>
 #include <QPointer>
 
-#include <map>
 #include <memory>
 #include <unistd.h>
 
@@ -32,9 +31,8 @@ namespace orbly::extras {
 
 namespace {
 
-// What one app's install left for its extras feature, found by the app's bus when the hub
-// attaches the feature: the hub's types are shared by every app in the process.
-struct AppLink {
+// What the app's install makes once for its extras feature and the settings' snippet list.
+struct AppShared {
     FeatureContext* context = nullptr;
     QPointer<NotchController> notch;
     std::unique_ptr<ExtrasHotKey> hotKey;
@@ -44,12 +42,8 @@ struct AppLink {
     std::shared_ptr<ApertiumProgram> apertium = std::make_shared<ApertiumProgram>();
 };
 
-std::map<const FeatureBus*, std::weak_ptr<AppLink>>& links() {
-    static std::map<const FeatureBus*, std::weak_ptr<AppLink>> map;
-    return map;
-}
-
-// Everything the controller drives, made when the hub attaches the feature.
+// Everything the controller drives, made when the hub attaches the feature. The controller
+// goes first: it lets go of the overlay before the overlay goes.
 struct ExtrasParts {
     std::unique_ptr<ExtrasOverlay> overlay;
     std::unique_ptr<ExtrasColorPicker> picker;
@@ -57,7 +51,7 @@ struct ExtrasParts {
     std::unique_ptr<ExtrasController> controller;
 };
 
-std::function<void(const NotchMessage&)> messenger(std::weak_ptr<AppLink> weak) {
+std::function<void(const NotchMessage&)> messenger(std::weak_ptr<AppShared> weak) {
     return [weak](const NotchMessage& message) {
         const auto link = weak.lock();
         if (link && link->notch) {
@@ -66,7 +60,7 @@ std::function<void(const NotchMessage&)> messenger(std::weak_ptr<AppLink> weak) 
     };
 }
 
-void makeShared(const std::shared_ptr<AppLink>& link) {
+void makeShared(const std::shared_ptr<AppShared>& link) {
     platform::Platform& platform = link->context->platform;
     const auto scheduler = mainThreadTimerScheduler();
     link->hotKey = std::make_unique<ExtrasHotKey>(platform.hotKeys());
@@ -83,13 +77,13 @@ void makeShared(const std::shared_ptr<AppLink>& link) {
     link->snippets = std::make_unique<ExtrasSnippetStore>(std::move(snippets));
 }
 
-std::unique_ptr<ExtrasParts> makeParts(const std::shared_ptr<AppLink>& link) {
+std::shared_ptr<ExtrasParts> makeParts(const std::shared_ptr<AppShared>& link) {
     FeatureContext& context = *link->context;
     platform::Platform& platform = context.platform;
-    std::weak_ptr<AppLink> weak = link;
+    std::weak_ptr<AppShared> weak = link;
     const auto scheduler = mainThreadTimerScheduler();
     const auto showMessage = messenger(link);
-    auto parts = std::make_unique<ExtrasParts>();
+    auto parts = std::make_shared<ExtrasParts>();
 
     ExtrasOverlay::Environment overlay;
     overlay.screens = &platform.screens();
@@ -144,65 +138,33 @@ std::unique_ptr<ExtrasParts> makeParts(const std::shared_ptr<AppLink>& link) {
     return parts;
 }
 
-// The hub's extras feature: the controller of the app whose bus it is attached to.
-class ExtrasFeature final : public NotchFeature {
-public:
-    ~ExtrasFeature() override {
-        if (parts_) {
-            // The controller lets go of the overlay before the overlay goes.
-            parts_->controller.reset();
-        }
-    }
-    std::optional<Jar> jar() const override { return std::nullopt; }
-    void attach(const FeatureEnvironment& environment) override {
-        if (parts_) {
-            return;
-        }
-        const auto it = links().find(environment.bus);
-        if (it == links().end()) {
-            return;
-        }
-        if (const auto link = it->second.lock()) {
-            parts_ = makeParts(link);
-            parts_->controller->attach(environment);
-        }
-    }
-    void detach() override {
-        if (parts_) {
-            parts_->controller->detach();
-        }
-    }
-    void setEnabled(bool enabled) override {
-        if (parts_) {
-            parts_->controller->setEnabled(enabled);
-        }
-    }
-    void systemWillSleep() override {
-        if (parts_) {
-            parts_->controller->systemWillSleep();
-        }
-    }
-
-private:
-    std::unique_ptr<ExtrasParts> parts_;
-};
+// The controller, owning everything it drives.
+std::shared_ptr<NotchFeature> makeFeature(const std::shared_ptr<AppShared>& link) {
+    std::shared_ptr<ExtrasParts> parts = makeParts(link);
+    NotchFeature* controller = parts->controller.get();
+    return std::shared_ptr<NotchFeature>(std::move(parts), controller);
+}
 
 }  // namespace
 
 void install(FeatureContext& context) {
     // The app registered the hub's defaults before the areas installed.
     context.platform.settings().registerDefaults(ExtrasDefaults::registrationDefaults());
-    FeatureHub::addFeatureType({QStringLiteral("extras"), [] { return ExtrasDefaults::registrationDefaults(); },
-                                [] { return std::make_unique<ExtrasFeature>(); }});
+    const auto defaults = [] { return ExtrasDefaults::registrationDefaults(); };
     if (!context.bus) {
+        // No app around it: the type brings its defaults and makes nothing.
+        context.addFeatureType({QStringLiteral("extras"), defaults, nullptr});
         return;
     }
-    auto link = std::make_shared<AppLink>();
+    auto link = std::make_shared<AppShared>();
     link->context = &context;
     makeShared(link);
-    links()[context.bus] = link;
+    // The controller and its parts are made when the hub attaches the feature.
+    context.addFeatureType({QStringLiteral("extras"), defaults, [link] {
+                                return std::make_unique<DeferredFeature>(std::nullopt, [link] { return makeFeature(link); });
+                            }});
     SettingsStore& settings = context.platform.settings();
-    std::weak_ptr<AppLink> weak = link;
+    std::weak_ptr<AppShared> weak = link;
     context.settingsSections[QStringLiteral("extras")] = [weak, &settings]() -> std::unique_ptr<QObject> {
         const auto link = weak.lock();
         if (!link) {
@@ -217,7 +179,6 @@ void install(FeatureContext& context) {
         section->onResumeHotKey = [hotKey] { hotKey->resume(); };
         return section;
     };
-    // The link lives as long as the app's context holds this step.
     context.controllerMade.push_back([link](NotchController& notch) {
         link->notch = &notch;
         PaletteExtensionRegistry::of(notch.actions());

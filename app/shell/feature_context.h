@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/shell/feature_hub.h"
+
 #include <QString>
 
 #include <functional>
@@ -73,6 +75,11 @@ struct FeatureContext {
     // The models of the panel's views by name (`panelModels.<name>`), and the home tab's card.
     std::map<QString, PanelModelMaker> panelModels;
     CardMaker nowPlayingCard;
+    // The app's large features in hub order; the notch controller makes one of each. An area
+    // adds its type with `addFeatureType`.
+    std::vector<FeatureType> featureTypes;
+    // In its hub place (an unknown name goes last), replacing a type of the same name.
+    void addFeatureType(FeatureType type) { FeatureHub::addType(featureTypes, std::move(type)); }
     // The app's one reminder service, made by the calendar service that owns it; unset: none.
     std::function<std::unique_ptr<ReminderService>()> makeReminders;
     // The models of the settings window's sections an area owns, by name ("activities",

@@ -8,11 +8,6 @@ namespace orbly {
 
 namespace {
 
-std::vector<FeatureType>& registeredTypes() {
-    static std::vector<FeatureType> types;
-    return types;
-}
-
 qsizetype rank(const QString& name) {
     const qsizetype index = FeatureHub::hubOrder().indexOf(name);
     return index < 0 ? FeatureHub::hubOrder().size() : index;
@@ -26,13 +21,7 @@ const QStringList& FeatureHub::hubOrder() {
     return order;
 }
 
-const std::vector<FeatureType>& FeatureHub::featureTypes() {
-    // The areas add theirs from their install.
-    return registeredTypes();
-}
-
-void FeatureHub::addFeatureType(FeatureType type) {
-    std::vector<FeatureType>& types = registeredTypes();
+void FeatureHub::addType(std::vector<FeatureType>& types, FeatureType type) {
     std::erase_if(types, [&type](const FeatureType& other) { return other.name == type.name; });
     const qsizetype place = rank(type.name);
     const auto at = std::find_if(types.begin(), types.end(),
@@ -40,28 +29,16 @@ void FeatureHub::addFeatureType(FeatureType type) {
     types.insert(at, std::move(type));
 }
 
-void FeatureHub::setFeatureTypes(std::vector<FeatureType> types) {
-    registeredTypes().clear();
-    for (FeatureType& type : types) {
-        addFeatureType(std::move(type));
-    }
-}
-
-std::vector<std::unique_ptr<NotchFeature>> FeatureHub::makeFeatures() {
+std::vector<std::unique_ptr<NotchFeature>> FeatureHub::makeFeatures(const std::vector<FeatureType>& types) {
     std::vector<std::unique_ptr<NotchFeature>> features;
-    for (const FeatureType& type : featureTypes()) {
+    for (const FeatureType& type : types) {
         if (type.make) {
-            // A type whose app has gone makes nothing.
             if (std::unique_ptr<NotchFeature> feature = type.make()) {
                 features.push_back(std::move(feature));
             }
         }
     }
     return features;
-}
-
-QVariantMap FeatureHub::defaultSettings() {
-    return mergedDefaults(featureTypes());
 }
 
 QVariantMap FeatureHub::mergedDefaults(const std::vector<FeatureType>& types) {
@@ -78,6 +55,54 @@ QVariantMap FeatureHub::mergedDefaults(const std::vector<FeatureType>& types) {
         }
     }
     return merged;
+}
+
+void DeferredFeature::attach(const FeatureEnvironment& environment) {
+    if (made_ || !make_) {
+        return;
+    }
+    made_ = make_();
+    if (made_) {
+        made_->attach(environment);
+    }
+}
+
+void DeferredFeature::detach() {
+    if (made_) {
+        made_->detach();
+    }
+}
+
+void DeferredFeature::setEnabled(bool enabled) {
+    if (made_) {
+        made_->setEnabled(enabled);
+    }
+}
+
+void DeferredFeature::jarsChanged(const JarLayout& jars) {
+    if (made_) {
+        made_->jarsChanged(jars);
+    }
+}
+
+void DeferredFeature::systemWillSleep() {
+    if (made_) {
+        made_->systemWillSleep();
+    }
+}
+
+void DeferredFeature::systemDidWake() {
+    if (made_) {
+        made_->systemDidWake();
+    }
+}
+
+bool DeferredFeature::allowsPeek(const LiveActivity& activity) const {
+    return !made_ || made_->allowsPeek(activity);
+}
+
+EarLayout DeferredFeature::adjustEars(const EarLayout& layout) const {
+    return made_ ? made_->adjustEars(layout) : layout;
 }
 
 FeatureHub::FeatureHub(std::vector<std::unique_ptr<NotchFeature>> features, FeatureBus& bus)

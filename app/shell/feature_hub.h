@@ -70,24 +70,46 @@ struct FeatureType {
     std::function<std::unique_ptr<NotchFeature>()> make;
 };
 
+// A feature whose work is made when the hub first attaches it, not when the hub is made;
+// until then, and when its maker makes nothing, it answers as a feature that does nothing.
+// A later attach is ignored. Main thread only.
+class DeferredFeature final : public NotchFeature {
+public:
+    using Maker = std::function<std::shared_ptr<NotchFeature>()>;
+
+    DeferredFeature(std::optional<Jar> jar, Maker make) : jar_(jar), make_(std::move(make)) {}
+
+    std::optional<Jar> jar() const override { return jar_; }
+    void attach(const FeatureEnvironment& environment) override;
+    void detach() override;
+    void setEnabled(bool enabled) override;
+    void jarsChanged(const JarLayout& jars) override;
+    void systemWillSleep() override;
+    void systemDidWake() override;
+    bool allowsPeek(const LiveActivity& activity) const override;
+    EarLayout adjustEars(const EarLayout& layout) const override;
+
+    // The feature made at attach; null before.
+    NotchFeature* made() const { return made_.get(); }
+
+private:
+    std::optional<Jar> jar_;
+    Maker make_;
+    std::shared_ptr<NotchFeature> made_;
+};
+
 // Owns the features, switches each with its jar and passes the shell's questions to
 // them in their fixed order. Main thread only.
 class FeatureHub {
 public:
     // The names of the four feature types, in hub order.
     static const QStringList& hubOrder();
-    // The app's feature types, in hub order (dictation, call notes, call transcripts,
-    // extras as their areas add them).
-    static const std::vector<FeatureType>& featureTypes();
-    // An area's install adds its type: in its place by `hubOrder` (an unknown name goes
-    // last), replacing a type of the same name.
-    static void addFeatureType(FeatureType type);
-    // The list as the given types in hub order (tests put back what they found).
-    static void setFeatureTypes(std::vector<FeatureType> types);
-    // One feature of every type, in that order.
-    static std::vector<std::unique_ptr<NotchFeature>> makeFeatures();
+    // Puts the type in its place in the list by `hubOrder` (an unknown name goes last),
+    // replacing a type of the same name.
+    static void addType(std::vector<FeatureType>& types, FeatureType type);
+    // One feature of every type, in the list's order; a type that makes nothing is left out.
+    static std::vector<std::unique_ptr<NotchFeature>> makeFeatures(const std::vector<FeatureType>& types);
     // The defaults of every type merged in order; the earlier type keeps a shared key.
-    static QVariantMap defaultSettings();
     static QVariantMap mergedDefaults(const std::vector<FeatureType>& types);
 
     FeatureHub(std::vector<std::unique_ptr<NotchFeature>> features, FeatureBus& bus);

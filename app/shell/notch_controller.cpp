@@ -79,7 +79,7 @@ NotchController::NotchController(NotchEnvironment environment, NotchServices ser
         if (!env_.bus) {
             ownBus_ = std::make_unique<FeatureBus>();
         }
-        services_.features = std::make_unique<FeatureHub>(FeatureHub::makeFeatures(), env_.bus ? *env_.bus : *ownBus_);
+        services_.features = std::make_unique<FeatureHub>(FeatureHub::makeFeatures(env_.featureTypes), env_.bus ? *env_.bus : *ownBus_);
     }
 
     const SettingsStore& s = env_.settings;

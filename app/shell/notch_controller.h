@@ -93,6 +93,9 @@ struct NotchEnvironment {
     // that makes none leaves its view without a model.
     using PanelModelMaker = std::function<std::unique_ptr<QObject>(NotchServices&, NotchViewModel&)>;
     std::map<QString, PanelModelMaker> makePanelModels = {};
+    // The app's feature types, in hub order: the controller makes one feature of each unless
+    // its services bring a hub.
+    std::vector<FeatureType> featureTypes = {};
 };
 
 // Answers the content of the notch panel, or null when there is none (the shelf's menus

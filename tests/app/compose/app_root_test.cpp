@@ -3,6 +3,7 @@
 #include "app/activities/activity_actions.h"
 #include "app/activities/app_live_activity_center.h"
 #include "app/clipboard/clipboard_install.h"
+#include "app/dictation/dictation_hot_key.h"
 #include "app/home/keep_awake_service.h"
 #include "app/settings/jars_settings_model.h"
 #include "app/settings/settings_window_presenter.h"
@@ -13,8 +14,10 @@
 #include "app/shell/menu_bar_item.h"
 #include "app/shell/notch_controller.h"
 #include "app/shell/notch_services.h"
+#include "app/shell/palette_extension_registry.h"
 #include "kit/foundation/clock.h"
 #include "kit/notch/orbly_defaults.h"
+#include "platform/input/fake_global_hot_keys.h"
 #include "platform/platform.h"
 #include "platform/screens/screen_service.h"
 #include "tests/app/shell/shell_fixture.h"
@@ -250,6 +253,45 @@ TEST(OrblyRootApp, TwoAppsSideBySideKeepTheirOwnState) {
     ActivityActions::of(*roots[1]->engine()).perform(QStringLiteral("reveal"), QStringLiteral("/tmp/a.txt"));
     EXPECT_TRUE(performed[0].empty());
     EXPECT_EQ(performed[1], std::vector{ActivityActions::Action::reveal(QStringLiteral("/tmp/a.txt"))});
+
+    // Each app's hub makes its dictation, call-notes and extras features from that app's
+    // own types, and each reaches only its own app.
+    const auto featureOf = [&roots](int app, std::optional<Jar> jar) -> DeferredFeature* {
+        for (const auto& feature : roots[app]->delegate().notch()->services().features->features()) {
+            if (feature->jar() == jar) {
+                return dynamic_cast<DeferredFeature*>(feature.get());
+            }
+        }
+        return nullptr;
+    };
+    for (int i = 0; i < 2; ++i) {
+        QStringList names;
+        for (const FeatureType& type : roots[i]->context().featureTypes) {
+            names.append(type.name);
+        }
+        EXPECT_EQ(names, (QStringList{"dictation", "callNotes", "extras"}));
+        EXPECT_EQ(roots[i]->delegate().notch()->services().features->features().size(), 3u);
+        for (const std::optional<Jar> jar : {std::optional<Jar>(Jar::dictation), std::optional<Jar>(Jar::callNotes),
+                                              std::optional<Jar>()}) {
+            DeferredFeature* feature = featureOf(i, jar);
+            ASSERT_NE(feature, nullptr) << i;
+            EXPECT_NE(feature->made(), nullptr) << "made when the hub attached it";
+            EXPECT_NE(feature->made(), featureOf(1 - i, jar)->made());
+        }
+        // Extras is always on: its commands sit in its own app's palette.
+        const auto& extensions = PaletteExtensionRegistry::of(roots[i]->delegate().notch()->actions()).extensions();
+        EXPECT_EQ(std::count_if(extensions.begin(), extensions.end(),
+                                [](const auto& extension) { return extension.id == QStringLiteral("extras"); }),
+                  1)
+            << i;
+    }
+    // Dictation switched on in the second app takes that app's shortcut only.
+    auto& firstKeys = static_cast<platform::FakeGlobalHotKeys&>(platforms[0]->hotKeys());
+    auto& secondKeys = static_cast<platform::FakeGlobalHotKeys&>(platforms[1]->hotKeys());
+    featureOf(1, Jar::dictation)->setEnabled(true);
+    EXPECT_TRUE(secondKeys.registered().contains(DictationHotKey::triggerID));
+    EXPECT_FALSE(firstKeys.registered().contains(DictationHotKey::triggerID));
+    featureOf(1, Jar::dictation)->setEnabled(false);
 
     for (auto& root : roots) {
         root->delegate().applicationWillTerminate();

@@ -41,7 +41,6 @@ TEST(DictationInstallTest, TheLaunchPutsBackAVolumeACrashLeftLowered) {
 }
 
 TEST(DictationInstallTest, TheHubsDictationFeatureGrabsTheShortcutOfItsApp) {
-    const std::vector<FeatureType> before = FeatureHub::featureTypes();
     auto platform = Platform::createFake();
     ManualClock clock(10, 1.7e9);
     FeatureBus bus;
@@ -49,10 +48,10 @@ TEST(DictationInstallTest, TheHubsDictationFeatureGrabsTheShortcutOfItsApp) {
     context.bus = &bus;
     dictation::install(context);
     EXPECT_TRUE(platform->settings().registeredDefaults().contains(DictationSettings::Keys::trigger));
-    ASSERT_FALSE(FeatureHub::featureTypes().empty());
-    EXPECT_EQ(FeatureHub::featureTypes().front().name, QStringLiteral("dictation"));
+    ASSERT_FALSE(context.featureTypes.empty());
+    EXPECT_EQ(context.featureTypes.front().name, QStringLiteral("dictation"));
 
-    auto features = FeatureHub::makeFeatures();
+    auto features = FeatureHub::makeFeatures(context.featureTypes);
     NotchFeature* feature = nullptr;
     for (const auto& made : features) {
         if (made->jar() == Jar::dictation) {
@@ -71,8 +70,6 @@ TEST(DictationInstallTest, TheHubsDictationFeatureGrabsTheShortcutOfItsApp) {
     feature->setEnabled(false);
     feature->detach();
     EXPECT_TRUE(keys.registered().empty());
-    features.clear();
-    FeatureHub::setFeatureTypes(before);
 }
 
 TEST(MicrophoneAuthorizationTest, IsAuthorisedOnlyWhileTheServerOffersASource) {

@@ -191,15 +191,14 @@ TEST(FeatureHub, DefaultsOfEarlierTypesWin) {
     const QVariantMap merged = FeatureHub::mergedDefaults(types);
     EXPECT_EQ(merged.value("shared"), QVariant(1));
     EXPECT_EQ(merged.size(), 4);
-    // The app has no features yet: nothing to register, none to make.
-    EXPECT_TRUE(FeatureHub::defaultSettings().isEmpty());
-    EXPECT_TRUE(FeatureHub::makeFeatures().empty());
+    // An app without features: nothing to register, none to make.
+    EXPECT_TRUE(FeatureHub::mergedDefaults({}).isEmpty());
+    EXPECT_TRUE(FeatureHub::makeFeatures({}).empty());
 }
 
-// The areas add their types from install: each lands in its hub place, once, and a type
-// whose app has gone makes nothing.
+// The areas add their types to their app's list from install: each lands in its hub place,
+// once, and a type that makes nothing is left out.
 TEST(FeatureHub, AreasAddTheirTypesInHubOrder) {
-    const std::vector<FeatureType> before = FeatureHub::featureTypes();
     CallLog log;
     const auto type = [&log](const char* name, bool makes) {
         return FeatureType{QString::fromLatin1(name),
@@ -211,24 +210,82 @@ TEST(FeatureHub, AreasAddTheirTypesInHubOrder) {
                                return std::make_unique<TestFeature>(QString::fromLatin1(name), std::nullopt, log);
                            }};
     };
-    FeatureHub::addFeatureType(type("extras", true));
-    FeatureHub::addFeatureType(type("callNotes", false));
-    FeatureHub::addFeatureType(type("other", true));
-    FeatureHub::addFeatureType(type("dictation", true));
-    FeatureHub::addFeatureType(type("callNotes", true));
+    std::vector<FeatureType> types;
+    FeatureHub::addType(types, type("extras", true));
+    FeatureHub::addType(types, type("callNotes", false));
+    FeatureHub::addType(types, type("other", true));
+    FeatureHub::addType(types, type("dictation", true));
+    FeatureHub::addType(types, type("callNotes", true));
     QStringList names;
-    for (const FeatureType& t : FeatureHub::featureTypes()) {
+    for (const FeatureType& t : types) {
         names.append(t.name);
     }
     EXPECT_EQ(names, (QStringList{"dictation", "callNotes", "extras", "other"}));
-    EXPECT_EQ(FeatureHub::makeFeatures().size(), 4u);
-    EXPECT_EQ(FeatureHub::defaultSettings().size(), 4);
+    EXPECT_EQ(FeatureHub::makeFeatures(types).size(), 4u);
+    EXPECT_EQ(FeatureHub::mergedDefaults(types).size(), 4);
 
-    FeatureHub::addFeatureType(type("callNotes", false));
-    EXPECT_EQ(FeatureHub::featureTypes().size(), 4u);
-    EXPECT_EQ(FeatureHub::makeFeatures().size(), 3u);
-    FeatureHub::setFeatureTypes(before);
-    EXPECT_EQ(FeatureHub::featureTypes().size(), before.size());
+    FeatureHub::addType(types, type("callNotes", false));
+    EXPECT_EQ(types.size(), 4u);
+    EXPECT_EQ(FeatureHub::makeFeatures(types).size(), 3u);
+}
+
+// A feature whose work is made at the hub's first attach answers as an idle feature before,
+// forwards everything after, and is not made twice.
+TEST(FeatureHub, ADeferredFeatureIsMadeAtItsFirstAttach) {
+    CallLog log;
+    int makes = 0;
+    TestFeature* inner = nullptr;
+    DeferredFeature feature(Jar::callNotes, [&]() -> std::shared_ptr<NotchFeature> {
+        ++makes;
+        auto made = std::make_shared<TestFeature>(QStringLiteral("notes"), Jar::callNotes, log);
+        made->allowPeeks = false;
+        made->earRewrite = [](const EarLayout&) { return EarLayout(); };
+        inner = made.get();
+        return made;
+    });
+    const LiveActivity activity = LiveActivity::CapsLock{true};
+    EarLayout ears;
+    ears.primary = activity;
+
+    EXPECT_EQ(feature.jar(), Jar::callNotes);
+    feature.setEnabled(true);
+    feature.systemWillSleep();
+    EXPECT_TRUE(feature.allowsPeek(activity));
+    EXPECT_TRUE(feature.adjustEars(ears).primary.has_value());
+    EXPECT_EQ(makes, 0) << "nothing is made before the hub attaches it";
+
+    FeatureBus bus;
+    FeatureEnvironment environment;
+    environment.bus = &bus;
+    feature.attach(environment);
+    ASSERT_EQ(makes, 1);
+    ASSERT_EQ(feature.made(), inner);
+    EXPECT_EQ(inner->environment_.bus, &bus);
+    feature.setEnabled(true);
+    feature.jarsChanged(JarLayout::standard());
+    feature.systemWillSleep();
+    feature.systemDidWake();
+    EXPECT_FALSE(feature.allowsPeek(activity));
+    EXPECT_FALSE(feature.adjustEars(ears).primary.has_value());
+    feature.detach();
+    feature.attach(environment);
+    EXPECT_EQ(makes, 1);
+    const std::vector<QString> calls{"notes.attach", "notes.setEnabled 1", "notes.jarsChanged", "notes.sleep",
+                                     "notes.wake",   "notes.allowsPeek",   "notes.detach"};
+    EXPECT_EQ(log.calls, calls);
+
+    // A maker that makes nothing leaves an idle feature, tried again at the next attach.
+    int empty = 0;
+    DeferredFeature idle(std::nullopt, [&empty]() -> std::shared_ptr<NotchFeature> {
+        ++empty;
+        return nullptr;
+    });
+    idle.attach(environment);
+    idle.setEnabled(true);
+    EXPECT_EQ(idle.made(), nullptr);
+    EXPECT_TRUE(idle.allowsPeek(activity));
+    idle.attach(environment);
+    EXPECT_EQ(empty, 2);
 }
 
 TEST(FeatureBus, DictationRunsAreRememberedForTwoHours) {
