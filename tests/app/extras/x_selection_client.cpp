@@ -56,9 +56,15 @@ void XSelectionClient::own(Formats formats) {
 
 void XSelectionClient::takeClipboard() {
     xcb_set_selection_owner(connection_, window_, clipboard_, XCB_CURRENT_TIME);
-    owns_ = true;
     // A round trip: the server has made the change when this returns.
     std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+}
+
+bool XSelectionClient::ownsClipboard() const {
+    auto* reply = xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, clipboard_), nullptr);
+    const bool owns = reply && reply->owner == window_;
+    std::free(reply);
+    return owns;
 }
 
 void XSelectionClient::focus(const QByteArray& selected) {
@@ -117,9 +123,6 @@ void XSelectionClient::run() {
         switch (event->response_type & 0x7f) {
         case XCB_SELECTION_REQUEST:
             answer(*reinterpret_cast<xcb_selection_request_event_t*>(event));
-            break;
-        case XCB_SELECTION_CLEAR:
-            owns_ = false;
             break;
         case XCB_KEY_PRESS: {
             const auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);

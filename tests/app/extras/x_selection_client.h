@@ -31,8 +31,9 @@ public:
     // Maps its window and gives it the keyboard; the text Control+C copies ("" none).
     void focus(const QByteArray& selected);
     int copyKeys() const { return copyKeys_; }
-    // Whether it still owns the CLIPBOARD.
-    bool ownsClipboard() const { return owns_; }
+    // Whether it still owns the CLIPBOARD, as the server says now (the SelectionClear it
+    // last saw may be late or stale).
+    bool ownsClipboard() const;
 
 private:
     void run();
@@ -48,7 +49,6 @@ private:
     Formats formats_;
     QByteArray selected_;
     std::atomic<int> copyKeys_{0};
-    std::atomic<bool> owns_{false};
     std::atomic<bool> stop_{false};
     bool ok_ = false;
     std::thread thread_;
