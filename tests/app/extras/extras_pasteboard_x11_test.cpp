@@ -86,6 +86,13 @@ protected:
     }
     void TearDown() override {
         pasteboard.reset();
+        // The owner's window goes with its connection and the app hears of that later:
+        // that change must land here, not in the next case's count.
+        if (client && client->ownsClipboard()) {
+            const auto count = clipboard->changeCount();
+            client.reset();
+            EXPECT_TRUE(changedSince(count));
+        }
         client.reset();
         clipboard.reset();
     }

@@ -1,4 +1,4 @@
-// The dictation controller on a real X display (XGrabKey hot keys, the RECORD key tap),
+// The dictation controller on an X server of its own (XGrabKey hot keys, the RECORD key tap),
 // the real permission centre, a PulseAudio daemon of the test's own and the scripted
 // external engine, driven with xdotool.
 #include "app/dictation/capturing_dictation_engine.h"
@@ -21,6 +21,7 @@
 #include "platform/input/x11_global_hot_keys.h"
 #include "platform/input/x11_key_event_tap.h"
 #include "platform/permissions/permission_probes.h"
+#include "tests/platform/input/private_x_server.h"
 #include "tests/support/private_pulse_server.h"
 
 #include <QCoreApplication>
@@ -130,9 +131,19 @@ class DictationControllerE2E : public ::testing::Test {
 protected:
     void rightAlt(bool press) { rightAltKey->send(press); }
 
+    // Before the first fixture connects: the keys pressed here meet no other test's
+    // grabs, focus or keymap on an X server of this program's own.
+    static void SetUpTestSuite() {
+        if (const auto* server = testing::PrivateXServer::shared()) {
+            qputenv("DISPLAY", server->display());
+        } else {
+            qunsetenv("DISPLAY");
+        }
+    }
+
     void SetUp() override {
         if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-            GTEST_SKIP() << "needs an X display";
+            GTEST_SKIP() << "Xvfb cannot start here";
         }
         rightAltKey = std::make_unique<RightAlt>();
         ASSERT_TRUE(rightAltKey->usable()) << "no XTEST connection or no Alt_R in the keymap";
