@@ -51,14 +51,15 @@ read -r _ window px py pw ph _ <<<"$(grep '^panel .* 1$' "$out" | tail -1)"
 [ $((px + pw / 2)) -ge 630 ] && [ $((px + pw / 2)) -le 650 ] || fail "the card is not centred under the notch (x $px)"
 timeout 20 xwininfo -id "$window" | grep -q 'Map State: IsViewable' || fail "the card's window is not viewable"
 timeout 20 xwininfo -id "$window" | grep -q 'Width: 324' || fail "the card's window is not 324 wide"
-# The rounded corners show the desktop, the card's body is black.
-wait_until '[ "$(screen_pixel $((px + 1)) $((py + 1)))" = "$background" ]' 20 \
-    || { timeout 20 xwininfo -shape -id "$window" | tail -4; fail "the card's corner shows $(screen_pixel $((px + 1)) $((py + 1)))"; }
-corner=$(screen_pixel $((px + pw - 2)) $((py + ph - 2)))
-[ "$corner" = "$background" ] || fail "the card's bottom right corner shows $corner"
-# A loaded machine may map the card before its first frame is drawn; it hides after 6 s.
-wait_until '[ "$(screen_pixel $((px + 6)) $((py + ph / 2)))" = "0,0,0" ]' 5 \
-    || fail "the card's body shows $(screen_pixel $((px + 6)) $((py + ph / 2)))"
+# The rounded corners show the desktop, the card's body is black: all three from one
+# picture, as the card lives six seconds and a loaded machine takes a while per picture
+# (it may also map the card before its first frame is drawn).
+card_pixels() {
+    timeout 20 import -window root "$E2E_DIR/now.png" || return
+    echo "$(pixel "$E2E_DIR/now.png" $((px + 1)) $((py + 1))) $(pixel "$E2E_DIR/now.png" $((px + pw - 2)) $((py + ph - 2))) $(pixel "$E2E_DIR/now.png" $((px + 6)) $((py + ph / 2)))"
+}
+wait_until '[ "$(card_pixels)" = "$background $background 0,0,0" ]' 20 \
+    || { timeout 20 xwininfo -shape -id "$window" | tail -4; fail "the card's corners and body show $(card_pixels)"; }
 
 # It goes by itself, some six seconds after it showed (not within three).
 wait_until "grep '^panel' '$out' | tail -1 | grep -q ' 0$'" 30 || { cat "$out"; fail "the colour card stayed"; }
