@@ -17,8 +17,6 @@ namespace orbly::platform {
 
 namespace {
 
-const char* const kCompleteKey = "orbly-view-complete";
-
 QString text(const gchar* value) { return QString::fromUtf8(value ? value : ""); }
 
 std::optional<QString> optionalText(const gchar* value) {
@@ -27,8 +25,6 @@ std::optional<QString> optionalText(const gchar* value) {
     }
     return QString::fromUtf8(value);
 }
-
-QString errorText(const GError* error) { return error ? QString::fromUtf8(error->message) : QStringLiteral("unknown"); }
 
 // An address of an ATTENDEE or the calendar's own, as compared: no "mailto:", lower case.
 QString bareAddress(const QString& address) {
@@ -106,158 +102,43 @@ gboolean collectInstance(ICalComponent* component, ICalTime* start, ICalTime* en
 
 }  // namespace
 
-struct EdsCalendarStore::Connection {
-    struct Client {
-        ECalClient* client = nullptr;
-        ECalClientView* view = nullptr;
-        QString ownAddress;
-    };
-
-    ESourceRegistry* registry = nullptr;
-    std::map<std::string, Client> clients;  // by source uid
-
-    static void viewObjects(ECalClientView* view, gpointer, gpointer data) {
-        // The first batch is what the view found when it started, not a change.
-        if (g_object_get_data(G_OBJECT(view), kCompleteKey)) {
-            static_cast<EdsCalendarStore*>(data)->reportChange();
-        }
-    }
-    static void viewComplete(ECalClientView* view, const GError*, gpointer) {
-        g_object_set_data(G_OBJECT(view), kCompleteKey, GINT_TO_POINTER(1));
-    }
-    static void sourceEvent(ESourceRegistry*, ESource* source, gpointer data) {
-        if (e_source_has_extension(source, E_SOURCE_EXTENSION_CALENDAR)) {
-            static_cast<EdsCalendarStore*>(data)->reportChange();
-        }
-    }
-
-    static void drop(Client& client, gpointer owner) {
-        if (client.view) {
-            g_signal_handlers_disconnect_by_data(client.view, owner);
-            e_cal_client_view_stop(client.view, nullptr);
-            g_object_unref(client.view);
-        }
-        if (client.client) {
-            g_object_unref(client.client);
-        }
-        client = {};
-    }
-
-    // The source's client, connected (and watched) on first use; null when it cannot connect.
-    Client* clientFor(ESource* source, gpointer owner) {
-        const std::string uid = e_source_get_uid(source);
-        if (auto found = clients.find(uid); found != clients.end()) {
-            return &found->second;
-        }
-        GError* error = nullptr;
-        // The local calendar never reports itself connected on a bare session: do not wait.
-        EClient* connected = e_cal_client_connect_sync(source, E_CAL_CLIENT_SOURCE_TYPE_EVENTS,
-                                                       static_cast<guint32>(-1), nullptr, &error);
-        if (!connected) {
-            qCWarning(lcCalendarStore) << "cannot open calendar" << text(e_source_get_display_name(source)) << ":"
-                                       << errorText(error);
-            g_clear_error(&error);
-            return nullptr;
-        }
-        Client client;
-        client.client = E_CAL_CLIENT(connected);
-        const QByteArray zoneID = QTimeZone::systemTimeZoneId();
-        ICalTimezone* zone = i_cal_timezone_get_builtin_timezone(zoneID.constData());
-        if (!zone) {
-            zone = i_cal_timezone_get_utc_timezone();
-        }
-        e_cal_client_set_default_timezone(client.client, zone);
-        gchar* address = nullptr;
-        if (e_client_get_backend_property_sync(connected, E_CAL_BACKEND_PROPERTY_CAL_EMAIL_ADDRESS, &address, nullptr,
-                                               nullptr)) {
-            client.ownAddress = bareAddress(text(address));
-        }
-        g_free(address);
-        ECalClientView* view = nullptr;
-        if (e_cal_client_get_view_sync(client.client, "#t", &view, nullptr, &error)) {
-            GSList fields{const_cast<gchar*>("UID"), nullptr};
-            e_cal_client_view_set_fields_of_interest(view, &fields, nullptr);
-            g_signal_connect(view, "objects-added", G_CALLBACK(viewObjects), owner);
-            g_signal_connect(view, "objects-modified", G_CALLBACK(viewObjects), owner);
-            g_signal_connect(view, "objects-removed", G_CALLBACK(viewObjects), owner);
-            g_signal_connect(view, "complete", G_CALLBACK(viewComplete), owner);
-            e_cal_client_view_start(view, &error);
-            client.view = view;
-        }
-        if (error) {
-            qCWarning(lcCalendarStore) << "cannot watch calendar" << text(e_source_get_display_name(source)) << ":"
-                                       << errorText(error);
-            g_clear_error(&error);
-        }
-        return &clients.emplace(uid, client).first->second;
-    }
-};
-
-EdsCalendarStore::EdsCalendarStore(QObject* parent) : CalendarStore(parent) {}
+EdsCalendarStore::EdsCalendarStore(QObject* parent)
+    : CalendarStore(parent),
+      sources_(std::make_unique<eds::SourceClients>(
+          eds::SourceClients::Kind{E_SOURCE_EXTENSION_CALENDAR, E_CAL_CLIENT_SOURCE_TYPE_EVENTS, "calendar"},
+          lcCalendarStore, [this] { reportChange(); },
+          [](eds::SourceClients::Client& client) {
+              const QByteArray zoneID = QTimeZone::systemTimeZoneId();
+              ICalTimezone* zone = i_cal_timezone_get_builtin_timezone(zoneID.constData());
+              e_cal_client_set_default_timezone(client.client, zone ? zone : i_cal_timezone_get_utc_timezone());
+              gchar* address = nullptr;
+              if (e_client_get_backend_property_sync(E_CLIENT(client.client), E_CAL_BACKEND_PROPERTY_CAL_EMAIL_ADDRESS,
+                                                     &address, nullptr, nullptr)) {
+                  client.ownAddress = bareAddress(text(address));
+              }
+              g_free(address);
+          })) {}
 
 EdsCalendarStore::~EdsCalendarStore() {
     std::lock_guard lock(mutex_);
-    disconnectLocked();
+    sources_.reset();
 }
 
-bool EdsCalendarStore::isAvailable() const {
-    switch (reach_.load()) {
-    case Reach::answering:
-        return true;
-    case Reach::silent:
-        return false;
-    case Reach::unknown:
-        break;
-    }
-    // Not reached yet: the registry is running or the bus can start it.
-    return eds::sourceRegistryReachable();
-}
-
-bool EdsCalendarStore::connectLocked() {
-    if (connection_) {
-        return true;
-    }
-    QString error;
-    ESourceRegistry* registry = eds::connectSourceRegistry(error);
-    if (!registry) {
-        qCWarning(lcCalendarStore) << "the calendar source registry does not answer:" << error;
-        reach_.store(Reach::silent);
-        return false;
-    }
-    connection_ = std::make_unique<Connection>();
-    connection_->registry = registry;
-    for (const char* signal : {"source-added", "source-removed", "source-changed", "source-enabled", "source-disabled"}) {
-        g_signal_connect(registry, signal, G_CALLBACK(Connection::sourceEvent), this);
-    }
-    reach_.store(Reach::answering);
-    return true;
-}
-
-void EdsCalendarStore::disconnectLocked() {
-    if (!connection_) {
-        return;
-    }
-    for (auto& [uid, client] : connection_->clients) {
-        Connection::drop(client, this);
-    }
-    g_signal_handlers_disconnect_by_data(connection_->registry, this);
-    g_object_unref(connection_->registry);
-    connection_.reset();
-}
+bool EdsCalendarStore::isAvailable() const { return sources_->isAvailable(); }
 
 std::expected<std::vector<CalendarItem>, CalendarStoreError> EdsCalendarStore::items(const QDateTime& start,
                                                                                      const QDateTime& end) {
     std::lock_guard lock(mutex_);
-    if (!connectLocked()) {
+    if (!sources_->connect()) {
         return std::unexpected(CalendarStoreError::unavailable);
     }
     std::vector<CalendarItem> items;
     std::set<std::string> enabled;
-    GList* sources = e_source_registry_list_enabled(connection_->registry, E_SOURCE_EXTENSION_CALENDAR);
+    GList* sources = e_source_registry_list_enabled(sources_->registry(), E_SOURCE_EXTENSION_CALENDAR);
     for (GList* entry = sources; entry; entry = entry->next) {
         auto* source = static_cast<ESource*>(entry->data);
         enabled.insert(e_source_get_uid(source));
-        Connection::Client* client = connection_->clientFor(source, this);
+        eds::SourceClients::Client* client = sources_->clientFor(source);
         if (!client) {
             continue;
         }
@@ -277,22 +158,13 @@ std::expected<std::vector<CalendarItem>, CalendarStoreError> EdsCalendarStore::i
     }
     g_list_free_full(sources, g_object_unref);
     // Calendars switched off or removed are closed.
-    for (auto it = connection_->clients.begin(); it != connection_->clients.end();) {
-        if (enabled.contains(it->first)) {
-            ++it;
-        } else {
-            Connection::drop(it->second, this);
-            it = connection_->clients.erase(it);
-        }
-    }
+    sources_->keepOnly(enabled);
     return items;
 }
 
 bool EdsCalendarStore::reconnect() {
     std::lock_guard lock(mutex_);
-    disconnectLocked();
-    reach_.store(Reach::unknown);
-    return connectLocked();
+    return sources_->reconnect();
 }
 
 void EdsCalendarStore::reportChange() {

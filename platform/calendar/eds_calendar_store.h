@@ -2,13 +2,14 @@
 
 #include "platform/calendar/calendar_store.h"
 
-#include <atomic>
-#include <map>
 #include <memory>
 #include <mutex>
-#include <string>
 
 namespace orbly::platform {
+
+namespace eds {
+class SourceClients;
+}
 
 // The calendars of Evolution Data Server: the source registry's enabled calendar sources,
 // each read through an ECalClient, repeating events expanded into their occurrences. The
@@ -26,18 +27,12 @@ public:
                                                                        const QDateTime& end) override;
     bool reconnect() override;
 
-    // The GLib side (the registry, clients and views), kept out of this header.
-    struct Connection;
-
 private:
-    enum class Reach { unknown, answering, silent };
-    bool connectLocked();
-    void disconnectLocked();
     void reportChange();
 
-    mutable std::atomic<Reach> reach_{Reach::unknown};
     std::mutex mutex_;
-    std::unique_ptr<Connection> connection_;
+    // The GLib side (the registry, clients and views), kept out of this header.
+    std::unique_ptr<eds::SourceClients> sources_;
 };
 
 }  // namespace orbly::platform

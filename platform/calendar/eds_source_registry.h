@@ -1,9 +1,19 @@
 #pragma once
 
 // Include after GLib's and libedataserver's headers (they name struct members "signals").
+#include <QLoggingCategory>
 #include <QString>
 
+#include <atomic>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+
 typedef struct _ESourceRegistry ESourceRegistry;
+typedef struct _ESource ESource;
+typedef struct _ECalClient ECalClient;
+typedef struct _ECalClientView ECalClientView;
 
 namespace orbly::platform::eds {
 
@@ -14,5 +24,57 @@ ESourceRegistry* connectSourceRegistry(QString& error);
 
 // The registry's name is owned or activatable on the session bus; false without a bus.
 bool sourceRegistryReachable();
+
+// The registry and a watched ECalClient per source of one kind (calendars or task lists):
+// connected on first use, each with a view whose later changes (not its first batch) and the
+// registry's source events of that kind call `changed`, on the thread running GLib's main
+// context. Not locked: its owner calls it under a lock of its own.
+class SourceClients {
+public:
+    struct Client {
+        ECalClient* client = nullptr;
+        ECalClientView* view = nullptr;
+        // What the owner's `prepare` read once on connecting (a calendar's own address).
+        QString ownAddress;
+    };
+    struct Kind {
+        const char* extension;  // E_SOURCE_EXTENSION_CALENDAR or _TASK_LIST
+        int sourceType;         // ECalClientSourceType
+        const char* noun;       // "calendar", "task list": for the log
+    };
+
+    SourceClients(Kind kind, const QLoggingCategory& (*log)(), std::function<void()> changed,
+                  std::function<void(Client&)> prepare);
+    ~SourceClients();
+    SourceClients(const SourceClients&) = delete;
+    SourceClients& operator=(const SourceClients&) = delete;
+
+    // Answering once connected, silent once a connection failed, else whether the bus has
+    // or can start the registry.
+    bool isAvailable() const;
+    bool connect();
+    void disconnect();
+    // Forgets what is known of the registry, then connects again.
+    bool reconnect();
+
+    // Valid while connected.
+    ESourceRegistry* registry() const { return registry_; }
+    // The source's client, connected and watched on first use; null when it cannot connect.
+    Client* clientFor(ESource* source);
+    // Closes the clients of sources not in `enabled` (switched off or removed).
+    void keepOnly(const std::set<std::string>& enabled);
+
+private:
+    enum class Reach { unknown, answering, silent };
+    static void drop(Client& client, void* owner);
+
+    Kind kind_;
+    const QLoggingCategory& (*log_)();
+    std::function<void()> changed_;
+    std::function<void(Client&)> prepare_;
+    std::atomic<Reach> reach_{Reach::unknown};
+    ESourceRegistry* registry_ = nullptr;
+    std::map<std::string, Client> clients_;  // by source uid
+};
 
 }  // namespace orbly::platform::eds

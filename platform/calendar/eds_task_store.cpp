@@ -8,7 +8,6 @@
 #include <QLoggingCategory>
 #include <QTimeZone>
 
-#include <map>
 #include <set>
 #include <string>
 
@@ -17,8 +16,6 @@ Q_LOGGING_CATEGORY(lcTaskStore, "app.corvana.orbly.platform.tasks")
 namespace orbly::platform {
 
 namespace {
-
-const char* const kCompleteKey = "orbly-view-complete";
 
 QString text(const gchar* value) { return QString::fromUtf8(value ? value : ""); }
 
@@ -117,144 +114,37 @@ void removeAll(ICalComponent* component, ICalPropertyKind kind) {
 
 }  // namespace
 
-struct EdsTaskStore::Connection {
-    struct Client {
-        ECalClient* client = nullptr;
-        ECalClientView* view = nullptr;
-    };
-
-    ESourceRegistry* registry = nullptr;
-    std::map<std::string, Client> clients;  // by source uid
-
-    static void viewObjects(ECalClientView* view, gpointer, gpointer data) {
-        // The first batch is what the view found when it started, not a change.
-        if (g_object_get_data(G_OBJECT(view), kCompleteKey)) {
-            static_cast<EdsTaskStore*>(data)->reportChange();
-        }
-    }
-    static void viewComplete(ECalClientView* view, const GError*, gpointer) {
-        g_object_set_data(G_OBJECT(view), kCompleteKey, GINT_TO_POINTER(1));
-    }
-    static void sourceEvent(ESourceRegistry*, ESource* source, gpointer data) {
-        if (e_source_has_extension(source, E_SOURCE_EXTENSION_TASK_LIST)) {
-            static_cast<EdsTaskStore*>(data)->reportChange();
-        }
-    }
-
-    static void drop(Client& client, gpointer owner) {
-        if (client.view) {
-            g_signal_handlers_disconnect_by_data(client.view, owner);
-            e_cal_client_view_stop(client.view, nullptr);
-            g_object_unref(client.view);
-        }
-        if (client.client) {
-            g_object_unref(client.client);
-        }
-        client = {};
-    }
-
-    // The list's client, connected and watched on first use; null when it cannot connect.
-    Client* clientFor(ESource* source, gpointer owner) {
-        const std::string uid = e_source_get_uid(source);
-        if (auto found = clients.find(uid); found != clients.end()) {
-            return &found->second;
-        }
-        GError* error = nullptr;
-        EClient* connected = e_cal_client_connect_sync(source, E_CAL_CLIENT_SOURCE_TYPE_TASKS,
-                                                       static_cast<guint32>(-1), nullptr, &error);
-        if (!connected) {
-            qCWarning(lcTaskStore) << "cannot open task list" << text(e_source_get_display_name(source)) << ":"
-                                   << errorText(error);
-            return nullptr;
-        }
-        Client client;
-        client.client = E_CAL_CLIENT(connected);
-        if (ICalTimezone* zone = localZone()) {
-            e_cal_client_set_default_timezone(client.client, zone);
-        }
-        ECalClientView* view = nullptr;
-        if (e_cal_client_get_view_sync(client.client, "#t", &view, nullptr, &error)) {
-            GSList fields{const_cast<gchar*>("UID"), nullptr};
-            e_cal_client_view_set_fields_of_interest(view, &fields, nullptr);
-            g_signal_connect(view, "objects-added", G_CALLBACK(viewObjects), owner);
-            g_signal_connect(view, "objects-modified", G_CALLBACK(viewObjects), owner);
-            g_signal_connect(view, "objects-removed", G_CALLBACK(viewObjects), owner);
-            g_signal_connect(view, "complete", G_CALLBACK(viewComplete), owner);
-            e_cal_client_view_start(view, &error);
-            client.view = view;
-        }
-        if (error) {
-            qCWarning(lcTaskStore) << "cannot watch task list" << text(e_source_get_display_name(source)) << ":"
-                                   << errorText(error);
-        }
-        return &clients.emplace(uid, client).first->second;
-    }
-};
-
-EdsTaskStore::EdsTaskStore(QObject* parent) : TaskStore(parent) {}
+EdsTaskStore::EdsTaskStore(QObject* parent)
+    : TaskStore(parent),
+      sources_(std::make_unique<eds::SourceClients>(
+          eds::SourceClients::Kind{E_SOURCE_EXTENSION_TASK_LIST, E_CAL_CLIENT_SOURCE_TYPE_TASKS, "task list"},
+          lcTaskStore, [this] { reportChange(); },
+          [](eds::SourceClients::Client& client) {
+              if (ICalTimezone* zone = localZone()) {
+                  e_cal_client_set_default_timezone(client.client, zone);
+              }
+          })) {}
 
 EdsTaskStore::~EdsTaskStore() {
     std::lock_guard lock(mutex_);
-    disconnectLocked();
+    sources_.reset();
 }
 
-bool EdsTaskStore::isAvailable() const {
-    switch (reach_.load()) {
-    case Reach::answering:
-        return true;
-    case Reach::silent:
-        return false;
-    case Reach::unknown:
-        break;
-    }
-    return eds::sourceRegistryReachable();
-}
-
-bool EdsTaskStore::connectLocked() {
-    if (connection_) {
-        return true;
-    }
-    QString error;
-    ESourceRegistry* registry = eds::connectSourceRegistry(error);
-    if (!registry) {
-        qCWarning(lcTaskStore) << "the task list source registry does not answer:" << error;
-        reach_.store(Reach::silent);
-        return false;
-    }
-    connection_ = std::make_unique<Connection>();
-    connection_->registry = registry;
-    for (const char* signal : {"source-added", "source-removed", "source-changed", "source-enabled", "source-disabled"}) {
-        g_signal_connect(registry, signal, G_CALLBACK(Connection::sourceEvent), this);
-    }
-    reach_.store(Reach::answering);
-    return true;
-}
-
-void EdsTaskStore::disconnectLocked() {
-    if (!connection_) {
-        return;
-    }
-    for (auto& [uid, client] : connection_->clients) {
-        Connection::drop(client, this);
-    }
-    g_signal_handlers_disconnect_by_data(connection_->registry, this);
-    g_object_unref(connection_->registry);
-    connection_.reset();
-}
+bool EdsTaskStore::isAvailable() const { return sources_->isAvailable(); }
 
 std::expected<std::vector<TaskItem>, TaskStoreError> EdsTaskStore::incompleteTasks(const QDateTime& end) {
     std::lock_guard lock(mutex_);
-    if (!connectLocked()) {
+    if (!sources_->connect()) {
         return std::unexpected(TaskStoreError::unavailable);
     }
     std::vector<TaskItem> items;
     std::set<std::string> enabled;
-    GList* sources = e_source_registry_list_enabled(connection_->registry, E_SOURCE_EXTENSION_TASK_LIST);
+    GList* sources = e_source_registry_list_enabled(sources_->registry(), E_SOURCE_EXTENSION_TASK_LIST);
     for (GList* entry = sources; entry; entry = entry->next) {
         auto* source = static_cast<ESource*>(entry->data);
         const QString sourceID = text(e_source_get_uid(source));
         enabled.insert(e_source_get_uid(source));
-        Connection::Client* client = connection_->clientFor(source, this);
+        eds::SourceClients::Client* client = sources_->clientFor(source);
         if (!client) {
             continue;
         }
@@ -295,23 +185,16 @@ std::expected<std::vector<TaskItem>, TaskStoreError> EdsTaskStore::incompleteTas
     }
     g_list_free_full(sources, g_object_unref);
     // Lists switched off or removed are closed.
-    for (auto it = connection_->clients.begin(); it != connection_->clients.end();) {
-        if (enabled.contains(it->first)) {
-            ++it;
-        } else {
-            Connection::drop(it->second, this);
-            it = connection_->clients.erase(it);
-        }
-    }
+    sources_->keepOnly(enabled);
     return items;
 }
 
 std::expected<QString, TaskStoreError> EdsTaskStore::add(const NewTask& task) {
     std::lock_guard lock(mutex_);
-    if (!connectLocked()) {
+    if (!sources_->connect()) {
         return std::unexpected(TaskStoreError::unavailable);
     }
-    ESource* source = e_source_registry_ref_default_task_list(connection_->registry);
+    ESource* source = e_source_registry_ref_default_task_list(sources_->registry());
     if (!source || !e_source_has_extension(source, E_SOURCE_EXTENSION_TASK_LIST) || !e_source_get_enabled(source)) {
         if (source) {
             g_object_unref(source);
@@ -319,7 +202,7 @@ std::expected<QString, TaskStoreError> EdsTaskStore::add(const NewTask& task) {
         return std::unexpected(TaskStoreError::noDefaultList);
     }
     const QString sourceID = text(e_source_get_uid(source));
-    Connection::Client* client = connection_->clientFor(source, this);
+    eds::SourceClients::Client* client = sources_->clientFor(source);
     g_object_unref(source);
     if (!client) {
         return std::unexpected(TaskStoreError::saveFailed);
@@ -381,7 +264,7 @@ std::expected<QString, TaskStoreError> EdsTaskStore::add(const NewTask& task) {
 
 std::expected<void, TaskStoreError> EdsTaskStore::complete(const QString& identifier, const QDateTime& at) {
     std::lock_guard lock(mutex_);
-    if (!connectLocked()) {
+    if (!sources_->connect()) {
         return std::unexpected(TaskStoreError::unavailable);
     }
     const qsizetype slash = identifier.indexOf(QLatin1Char('/'));
@@ -390,13 +273,12 @@ std::expected<void, TaskStoreError> EdsTaskStore::complete(const QString& identi
     }
     const QByteArray sourceID = identifier.left(slash).toUtf8();
     const QByteArray uid = identifier.mid(slash + 1).toUtf8();
-    ESource* source = e_source_registry_ref_source(connection_->registry, sourceID.constData());
+    ESource* source = e_source_registry_ref_source(sources_->registry(), sourceID.constData());
     if (!source) {
         return std::unexpected(TaskStoreError::notFound);
     }
-    Connection::Client* client = e_source_has_extension(source, E_SOURCE_EXTENSION_TASK_LIST)
-                                     ? connection_->clientFor(source, this)
-                                     : nullptr;
+    eds::SourceClients::Client* client =
+        e_source_has_extension(source, E_SOURCE_EXTENSION_TASK_LIST) ? sources_->clientFor(source) : nullptr;
     g_object_unref(source);
     if (!client) {
         return std::unexpected(TaskStoreError::notFound);

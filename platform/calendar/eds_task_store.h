@@ -2,11 +2,14 @@
 
 #include "platform/calendar/task_store.h"
 
-#include <atomic>
 #include <memory>
 #include <mutex>
 
 namespace orbly::platform {
+
+namespace eds {
+class SourceClients;
+}
 
 // The task lists of Evolution Data Server: the source registry's enabled task-list
 // sources, each read through an ECalClient for tasks; new tasks go to the registry's
@@ -24,18 +27,12 @@ public:
     std::expected<QString, TaskStoreError> add(const NewTask& task) override;
     std::expected<void, TaskStoreError> complete(const QString& identifier, const QDateTime& at) override;
 
-    // The GLib side (the registry, clients and views), kept out of this header.
-    struct Connection;
-
 private:
-    enum class Reach { unknown, answering, silent };
-    bool connectLocked();
-    void disconnectLocked();
     void reportChange();
 
-    mutable std::atomic<Reach> reach_{Reach::unknown};
     std::mutex mutex_;
-    std::unique_ptr<Connection> connection_;
+    // The GLib side (the registry, clients and views), kept out of this header.
+    std::unique_ptr<eds::SourceClients> sources_;
 };
 
 }  // namespace orbly::platform

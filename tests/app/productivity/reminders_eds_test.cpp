@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusConnectionInterface>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -195,10 +196,17 @@ public:
             app_.waitForFinished(10000);
         }
     }
+    // The name comes first (the single-instance check takes it at launch) and the actions
+    // object later: gdbus guesses the argument types from the object it finds.
     bool ready() {
         return QTest::qWaitFor(
             [] {
-                return QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("app.corvana.orbly"));
+                QDBusMessage introspect = QDBusMessage::createMethodCall(
+                    QStringLiteral("app.corvana.orbly"), QStringLiteral("/app/corvana/orbly/Actions"),
+                    QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect"));
+                const QDBusMessage reply = QDBusConnection::sessionBus().call(introspect, QDBus::Block, 2000);
+                return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+                       reply.arguments().front().toString().contains(QStringLiteral("AddReminder"));
             },
             kWaitMs);
     }
