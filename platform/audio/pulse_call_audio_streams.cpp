@@ -1,5 +1,7 @@
 #include "platform/audio/pulse_call_audio_streams.h"
 
+#include "platform/audio/pulse_threaded_context.h"
+
 #include "kit/foundation/main_thread.h"
 
 #include <QCoreApplication>
@@ -59,42 +61,10 @@ struct PulseCallAudioStreams::Private : std::enable_shared_from_this<Private> {
     }
 
     // Loop locked.
-    void dropContext() {
-        if (!context) {
-            return;
-        }
-        pa_context_set_state_callback(context, nullptr, nullptr);
-        pa_context_set_subscribe_callback(context, nullptr, nullptr);
-        pa_context_disconnect(context);
-        pa_context_unref(context);
-        context = nullptr;
-    }
+    void dropContext() { pulse::dropContext(context); }
 
-    // Loop locked: waits for `done`, or the timeout. Callbacks that change what `done`
-    // reads signal the loop.
-    template <typename Done>
-    bool waitFor(Done done) {
-        struct Timer {
-            pa_threaded_mainloop* loop = nullptr;
-            bool expired = false;
-        } timer{loop};
-        pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop);
-        timeval when;
-        pa_timeval_add(pa_gettimeofday(&when), static_cast<pa_usec_t>(timeout.count()) * 1000);
-        pa_time_event* event = api->time_new(
-            api, &when,
-            [](pa_mainloop_api*, pa_time_event*, const timeval*, void* userdata) {
-                auto* t = static_cast<Timer*>(userdata);
-                t->expired = true;
-                pa_threaded_mainloop_signal(t->loop, 0);
-            },
-            &timer);
-        while (!done() && !timer.expired) {
-            pa_threaded_mainloop_wait(loop);
-        }
-        api->time_free(event);
-        return done();
-    }
+    // Loop locked: waits for `done`, or the timeout.
+    bool waitFor(const std::function<bool()>& done) { return pulse::waitFor(loop, timeout, done); }
 
     // Loop locked: waits for an operation whose callbacks set `done`; false when it did
     // not finish in time.
@@ -113,32 +83,10 @@ struct PulseCallAudioStreams::Private : std::enable_shared_from_this<Private> {
 
     // Loop locked. A context that answers, made on first use and after the server went.
     bool ensureContext() {
-        if (context && pa_context_get_state(context) == PA_CONTEXT_READY) {
-            return true;
-        }
-        dropContext();
-        context = pa_context_new(pa_threaded_mainloop_get_api(loop), kStreamName);
-        if (!context) {
-            return false;
-        }
-        pa_context_set_state_callback(
-            context, [](pa_context*, void* userdata) { pa_threaded_mainloop_signal(static_cast<Private*>(userdata)->loop, 0); },
-            this);
-        pa_context_set_subscribe_callback(context, &Private::onEvent, this);
-        if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-            return false;
-        }
-        if (!waitFor([this] {
-                const auto state = pa_context_get_state(context);
-                return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
-            }) ||
-            pa_context_get_state(context) != PA_CONTEXT_READY) {
-            return false;
-        }
-        if (pa_operation* op = pa_context_subscribe(context, PA_SUBSCRIPTION_MASK_SINK_INPUT, nullptr, nullptr)) {
-            pa_operation_unref(op);
-        }
-        return true;
+        return pulse::ensureContext(
+            loop, context, kStreamName, timeout,
+            [](pa_context*, void* userdata) { pa_threaded_mainloop_signal(static_cast<Private*>(userdata)->loop, 0); },
+            &Private::onEvent, this, PA_SUBSCRIPTION_MASK_SINK_INPUT);
     }
 
     int lastError() const { return context ? pa_context_errno(context) : PA_ERR_CONNECTIONREFUSED; }

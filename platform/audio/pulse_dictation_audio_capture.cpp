@@ -1,5 +1,7 @@
 #include "platform/audio/pulse_dictation_audio_capture.h"
 
+#include "platform/audio/pulse_threaded_context.h"
+
 #include "kit/foundation/main_thread.h"
 #include "kit/foundation/serial_queue.h"
 
@@ -60,77 +62,20 @@ struct PulseDictationAudioCapture::Private : std::enable_shared_from_this<Privat
         }
         pa_threaded_mainloop_lock(loop);
         closeStream();
-        if (context) {
-            pa_context_set_state_callback(context, nullptr, nullptr);
-            pa_context_set_subscribe_callback(context, nullptr, nullptr);
-            pa_context_disconnect(context);
-            pa_context_unref(context);
-            context = nullptr;
-        }
+        pulse::dropContext(context);
         pa_threaded_mainloop_unlock(loop);
         pa_threaded_mainloop_stop(loop);
         pa_threaded_mainloop_free(loop);
     }
 
-    // Loop locked: waits for `done`, or the timeout. Callbacks that change what `done`
-    // reads signal the loop.
-    template <typename Done>
-    bool waitFor(Done done) {
-        struct Timer {
-            pa_threaded_mainloop* loop;
-            bool expired = false;
-        } timer{loop};
-        pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop);
-        timeval when;
-        pa_timeval_add(pa_gettimeofday(&when), static_cast<pa_usec_t>(timeout.count()) * 1000);
-        pa_time_event* event = api->time_new(
-            api, &when,
-            [](pa_mainloop_api*, pa_time_event*, const timeval*, void* userdata) {
-                auto* t = static_cast<Timer*>(userdata);
-                t->expired = true;
-                pa_threaded_mainloop_signal(t->loop, 0);
-            },
-            &timer);
-        while (!done() && !timer.expired) {
-            pa_threaded_mainloop_wait(loop);
-        }
-        api->time_free(event);
-        return done();
-    }
+    // Loop locked: waits for `done`, or the timeout.
+    bool waitFor(const std::function<bool()>& done) { return pulse::waitFor(loop, timeout, done); }
 
     // Loop locked. A context that answers, made on first use and after the server went.
     bool ensureContext() {
-        if (context && pa_context_get_state(context) == PA_CONTEXT_READY) {
-            return true;
-        }
-        if (context) {
-            pa_context_set_state_callback(context, nullptr, nullptr);
-            pa_context_set_subscribe_callback(context, nullptr, nullptr);
-            pa_context_disconnect(context);
-            pa_context_unref(context);
-        }
-        context = pa_context_new(pa_threaded_mainloop_get_api(loop), "Orbly dictation");
-        if (!context) {
-            return false;
-        }
-        pa_context_set_state_callback(context, &Private::onContextState, this);
-        pa_context_set_subscribe_callback(context, &Private::onEvent, this);
-        if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-            return false;
-        }
-        if (!waitFor([this] {
-                const auto state = pa_context_get_state(context);
-                return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
-            }) ||
-            pa_context_get_state(context) != PA_CONTEXT_READY) {
-            return false;
-        }
-        const auto mask =
-            static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SERVER);
-        if (pa_operation* op = pa_context_subscribe(context, mask, nullptr, nullptr)) {
-            pa_operation_unref(op);
-        }
-        return true;
+        return pulse::ensureContext(
+            loop, context, "Orbly dictation", timeout, &Private::onContextState, &Private::onEvent, this,
+            static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SERVER));
     }
 
     // Loop locked. The source's index, name and format, and the server's default source.

@@ -4,6 +4,8 @@ list(APPEND ORBLY_PLATFORM_SOURCES ${CMAKE_CURRENT_LIST_DIR}/audio_objects.cpp)
 list(APPEND ORBLY_PLATFORM_SOURCES ${CMAKE_CURRENT_LIST_DIR}/fake_audio_objects.cpp)
 list(APPEND ORBLY_PLATFORM_SOURCES ${CMAKE_CURRENT_LIST_DIR}/pulse_audio_objects.cpp)
 list(APPEND ORBLY_PLATFORM_SOURCES ${CMAKE_CURRENT_LIST_DIR}/server_socket_watch.cpp)
+# The threaded loop and context set-up the record-stream backends share.
+list(APPEND ORBLY_PLATFORM_SOURCES ${CMAKE_CURRENT_LIST_DIR}/pulse_threaded_context.cpp)
 list(APPEND ORBLY_PLATFORM_SOURCES ${CMAKE_CURRENT_LIST_DIR}/audio_buffer.h)
 
 # The dictation's microphone capture (a libpulse record stream, its fake) and the converter
