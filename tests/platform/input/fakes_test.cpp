@@ -85,6 +85,12 @@ TEST(FakeKeyEventTap, SendsWhileRunningAndReportsTheFunctionKey) {
     EXPECT_EQ(flags.at(0).at(0).value<ModifierFlags>(), ModifierFlags::option | ModifierFlags::rightOption);
     EXPECT_EQ(flags.at(0).at(1).toDouble(), 2);
     EXPECT_EQ(keys.count(), 1);
+    EXPECT_EQ(tap.currentFlags(), ModifierFlags::option | ModifierFlags::rightOption);
+    // A release the tap never reported.
+    tap.setCurrentFlags(ModifierFlags{});
+    EXPECT_EQ(tap.currentFlags(), ModifierFlags{});
+    tap.setCurrentFlags(std::nullopt);
+    EXPECT_FALSE(tap.currentFlags());
 
     EXPECT_FALSE(tap.functionKeyUnavailable());
     tap.setFunctionKeyUnavailable(InputError{InputError::Kind::functionKeyUnavailable, {}, 0});

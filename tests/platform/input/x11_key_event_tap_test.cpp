@@ -189,6 +189,46 @@ TEST_F(X11KeyEventTapTest, StopsAndStartsAgain) {
     EXPECT_EQ(flagsAt(*keys_, 0), ModifierFlags{});
 }
 
+// The keyboard is asked, not the events: keys pressed while the tap was stopped count too.
+TEST_F(X11KeyEventTapTest, CurrentFlagsAreTheKeysDownNowRunningOrNot) {
+    struct Case {
+        const char* name;
+        std::vector<xcb_keysym_t> keys;
+        ModifierFlags flags;
+    };
+    const Case cases[] = {
+        {"nothing", {}, ModifierFlags{}},
+        {"right Alt", {XK_Alt_R}, ModifierFlags::option | ModifierFlags::rightOption},
+        {"left Alt and right Control", {XK_Alt_L, XK_Control_R},
+         ModifierFlags::option | ModifierFlags::leftOption | ModifierFlags::control},
+        {"Shift, Super and a letter", {XK_Shift_L, XK_Super_L, XK_a}, ModifierFlags::shift | ModifierFlags::command},
+    };
+    XTestClient client(server_->display());
+    for (const bool running : {true, false}) {
+        if (!running) {
+            tap_->stop();
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (running ? ", running" : ", stopped"));
+            for (const xcb_keysym_t key : c.keys) {
+                client.pressKey(key);
+            }
+            std::optional<ModifierFlags> flags;
+            waitUntil([&] {
+                flags = tap_->currentFlags();
+                return flags == c.flags;
+            });
+            for (const xcb_keysym_t key : c.keys) {
+                client.releaseKey(key);
+            }
+            ASSERT_TRUE(flags);
+            EXPECT_EQ(flags->rawValue, c.flags.rawValue);
+        }
+    }
+    EXPECT_FALSE(tap_->isRunning()) << "asking does not start the tap";
+    EXPECT_FALSE(X11KeyEventTap(":4711").currentFlags());
+}
+
 TEST_F(X11KeyEventTapTest, TheFunctionKeyIsUnavailableAndABadDisplayFails) {
     const auto fn = tap_->functionKeyUnavailable();
     ASSERT_TRUE(fn);
