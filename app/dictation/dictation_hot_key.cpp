@@ -3,8 +3,6 @@
 #include "kit/foundation/log_categories.h"
 #include "platform/input/global_hot_keys.h"
 
-#include <QMetaMethod>
-
 namespace orbly {
 
 namespace {
@@ -21,17 +19,7 @@ DictationHotKey::DictationHotKey(platform::GlobalHotKeys* keys, QObject* parent)
         return;
     }
     pressed_ = connect(keys, &platform::GlobalHotKeys::pressed, this, [this](std::uint32_t id) { deliver(id, true); });
-    // A desktop layer that reports the release of a grabbed chord does so as
-    // `released(id)`; without one every press is a tap.
-    const QMetaObject* meta = keys->metaObject();
-    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
-        const QMetaMethod method = meta->method(i);
-        if (method.methodType() == QMetaMethod::Signal && method.name() == "released" &&
-            method.parameterCount() == 1) {
-            released_ = connect(keys, method, this, metaObject()->method(metaObject()->indexOfMethod("onReleased(std::uint32_t)")));
-            break;
-        }
-    }
+    released_ = connect(keys, &platform::GlobalHotKeys::released, this, [this](std::uint32_t id) { deliver(id, false); });
 }
 
 DictationHotKey::~DictationHotKey() {
@@ -124,8 +112,6 @@ void DictationHotKey::deliver(std::uint32_t id, bool pressed) {
     }
     QMetaObject::invokeMethod(this, [this, id, pressed] { handle(id, pressed); }, Qt::QueuedConnection);
 }
-
-void DictationHotKey::onReleased(std::uint32_t id) { deliver(id, false); }
 
 void DictationHotKey::handle(std::uint32_t id, bool pressed) {
     if (id == triggerID && !suspended_ && triggerRegistered_) {

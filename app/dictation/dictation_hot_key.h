@@ -64,9 +64,6 @@ public:
     // a later turn of the event loop. Other ids are ignored.
     void deliver(std::uint32_t id, bool pressed);
 
-private Q_SLOTS:
-    void onReleased(std::uint32_t id);
-
 private:
     void handle(std::uint32_t id, bool pressed);
     void unregisterChords();

@@ -14,10 +14,12 @@
 #include "kit/dictation/dictation_engine_kind.h"
 #include "platform/feedback/screen_reader.h"
 #include "platform/observers/app_identity.h"
+#include "platform/observers/system_events.h"
 #include "platform/observers/workspace.h"
 #include "platform/platform.h"
 
 #include <memory>
+#include <utility>
 
 namespace orbly::dictation {
 
@@ -64,10 +66,32 @@ std::unique_ptr<DictationController> makeController(FeatureContext& context, con
         return running;
     };
     services.fnKeyHasSystemAction = [] { return ModifierKeyTap::fnKeyHasSystemAction(); };
+    services.isScreenLocked = [&platform] { return platform.systemEvents().isScreenLocked(); };
+    services.liveModifierFlags = [&platform] { return platform.keyTap().currentFlags(); };
+    services.currentModifiers = [&platform] {
+        return hotKeyModifiersOf(platform.keyTap().currentFlags().value_or(platform::ModifierFlags{}));
+    };
     return std::make_unique<DictationController>(std::move(services));
 }
 
 }  // namespace
+
+HotKeyModifiers hotKeyModifiersOf(platform::ModifierFlags flags) {
+    using platform::ModifierFlags;
+    const std::pair<ModifierFlags, HotKeyModifiers> table[] = {
+        {ModifierFlags::control, HotKeyModifiers::control},
+        {ModifierFlags::option, HotKeyModifiers::option},
+        {ModifierFlags::shift, HotKeyModifiers::shift},
+        {ModifierFlags::command, HotKeyModifiers::command},
+    };
+    HotKeyModifiers modifiers;
+    for (const auto& [flag, modifier] : table) {
+        if (flags.contains(flag)) {
+            modifiers.insert(modifier);
+        }
+    }
+    return modifiers;
+}
 
 void install(FeatureContext& context) {
     platform::Platform& platform = context.platform;

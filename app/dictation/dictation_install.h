@@ -1,5 +1,8 @@
 #pragma once
 
+#include "kit/notch/hot_key_spec.h"
+#include "platform/input/key_event_tap.h"
+
 namespace orbly {
 
 struct FeatureContext;
@@ -8,6 +11,9 @@ namespace dictation {
 
 // The dictation service: its audio path and recognisers.
 void install(FeatureContext& context);
+
+// The chord modifiers among the keyboard's flags (which Option key is down does not count).
+HotKeyModifiers hotKeyModifiersOf(platform::ModifierFlags flags);
 
 }  // namespace dictation
 }  // namespace orbly

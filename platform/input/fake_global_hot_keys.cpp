@@ -49,14 +49,29 @@ void FakeGlobalHotKeys::setKeyUnavailable(std::uint16_t keyCode) {
     unavailableKeys_.push_back(keyCode);
 }
 
-bool FakeGlobalHotKeys::press(const HotKeySpec& spec) {
+std::optional<std::uint32_t> FakeGlobalHotKeys::idOf(const HotKeySpec& spec) const {
     for (const auto& [id, registered] : registered_) {
         if (sameChord(registered, spec)) {
-            emit pressed(id);
-            return true;
+            return id;
         }
     }
-    return false;
+    return std::nullopt;
+}
+
+bool FakeGlobalHotKeys::press(const HotKeySpec& spec) {
+    const auto id = idOf(spec);
+    if (id) {
+        emit pressed(*id);
+    }
+    return id.has_value();
+}
+
+bool FakeGlobalHotKeys::release(const HotKeySpec& spec) {
+    const auto id = idOf(spec);
+    if (id) {
+        emit released(*id);
+    }
+    return id.has_value();
 }
 
 }  // namespace orbly::platform

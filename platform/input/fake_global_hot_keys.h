@@ -26,12 +26,15 @@ public:
 
     // Presses a chord: emits pressed for the id registered with it; false when none is.
     bool press(const HotKeySpec& spec);
+    // Lets go of it: emits released for that id.
+    bool release(const HotKeySpec& spec);
 
     const std::map<std::uint32_t, HotKeySpec>& registered() const { return registered_; }
     // How many registration attempts were made, for tests of re-registration.
     int registerCalls() const { return registerCalls_; }
 
 private:
+    std::optional<std::uint32_t> idOf(const HotKeySpec& spec) const;
     static bool sameChord(const HotKeySpec& a, const HotKeySpec& b);
 
     std::map<std::uint32_t, HotKeySpec> registered_;

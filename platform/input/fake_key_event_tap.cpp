@@ -15,6 +15,7 @@ std::expected<void, InputError> FakeKeyEventTap::start() {
 }
 
 void FakeKeyEventTap::sendFlagsChanged(ModifierFlags flags, double timestamp) {
+    currentFlags_ = flags;
     if (running_) {
         emit flagsChanged(flags, timestamp);
     }

@@ -14,11 +14,16 @@ public:
     void stop() override { running_ = false; }
     bool isRunning() const override { return running_; }
     std::optional<InputError> functionKeyUnavailable() const override { return functionKeyError_; }
+    std::optional<ModifierFlags> currentFlags() override { return currentFlags_; }
 
     // The next start fails with this error (once).
     void failNextStart(InputError error) { startFailure_ = std::move(error); }
     // Fn is watchable unless this is set.
     void setFunctionKeyUnavailable(std::optional<InputError> error) { functionKeyError_ = std::move(error); }
+
+    // The keys down now; each flags change sent sets them too. Nothing: the keyboard
+    // cannot be asked.
+    void setCurrentFlags(std::optional<ModifierFlags> flags) { currentFlags_ = flags; }
 
     // Sent only while running.
     void sendFlagsChanged(ModifierFlags flags, double timestamp);
@@ -28,6 +33,7 @@ private:
     bool running_ = false;
     std::optional<InputError> startFailure_;
     std::optional<InputError> functionKeyError_;
+    std::optional<ModifierFlags> currentFlags_ = ModifierFlags{};
 };
 
 }  // namespace orbly::platform

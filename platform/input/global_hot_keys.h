@@ -11,10 +11,11 @@
 namespace orbly::platform {
 
 // System-wide keyboard shortcuts that work whichever program is in front. The caller
-// numbers its chords; a press comes back as that number on the main thread. A chord that
-// another program already holds is refused with Kind::chordTaken (its code is the
-// server's error code) and leaves the other registrations working. A held chord presses
-// once, not once per key repeat.
+// numbers its chords; a press comes back as that number on the main thread, and the
+// release of the chord's key after it as the same number. A chord that another program
+// already holds is refused with Kind::chordTaken (its code is the server's error code) and
+// leaves the other registrations working. A held chord presses once and releases once,
+// not once per key repeat.
 class GlobalHotKeys : public QObject {
     Q_OBJECT
 public:
@@ -29,6 +30,8 @@ public:
 
 signals:
     void pressed(std::uint32_t id);
+    // Only after a press of the same id: the modifiers may be let go first.
+    void released(std::uint32_t id);
 };
 
 }  // namespace orbly::platform

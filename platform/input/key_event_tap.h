@@ -58,6 +58,10 @@ public:
     virtual bool isRunning() const = 0;
     // Why the Fn key cannot be watched, or nothing when it can.
     virtual std::optional<InputError> functionKeyUnavailable() const = 0;
+    // The modifier keys down now, asked of the keyboard itself rather than read from the
+    // events seen (a release lost while the machine slept still shows); running or not.
+    // Nothing when the keyboard cannot be asked.
+    virtual std::optional<ModifierFlags> currentFlags() = 0;
 
 signals:
     void flagsChanged(orbly::platform::ModifierFlags flags, double timestamp);

@@ -9,6 +9,8 @@
 #include <xcb/xkb.h>
 #undef explicit
 
+#include <QPointer>
+
 #include <vector>
 
 namespace orbly::platform {
@@ -47,12 +49,14 @@ std::expected<void, InputError> X11GlobalHotKeys::connect() {
             xcb_xkb_use_extension_reply(c, xcb_xkb_use_extension(c, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION), nullptr));
         if (use && use->supported) {
             xkbFirstEvent_ = first;
-            XcbPointer<xcb_xkb_per_client_flags_reply_t> flags(xcb_xkb_per_client_flags_reply(
-                c,
-                xcb_xkb_per_client_flags(c, XCB_XKB_ID_USE_CORE_KBD, XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT,
-                                         XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT, 0, 0, 0),
-                nullptr));
-            detectableAutoRepeat_ = flags && (flags->value & XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT);
+            if (wantDetectableAutoRepeat_) {
+                XcbPointer<xcb_xkb_per_client_flags_reply_t> flags(xcb_xkb_per_client_flags_reply(
+                    c,
+                    xcb_xkb_per_client_flags(c, XCB_XKB_ID_USE_CORE_KBD, XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT,
+                                             XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT, 0, 0, 0),
+                    nullptr));
+                detectableAutoRepeat_ = flags && (flags->value & XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT);
+            }
             const std::uint16_t events = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY;
             const std::uint16_t parts = XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS | XCB_XKB_MAP_PART_MODIFIER_MAP;
             xcb_xkb_select_events(c, XCB_XKB_ID_USE_CORE_KBD, events, 0, events, parts, parts, nullptr);
@@ -201,22 +205,12 @@ void X11GlobalHotKeys::unregisterAll() {
 
 void X11GlobalHotKeys::handleEvent(const xcb_generic_event_t& event) {
     const std::uint8_t type = event.response_type & 0x7f;
-    if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {
-        const auto& key = reinterpret_cast<const xcb_key_press_event_t&>(event);
-        const std::uint16_t chord = key.state & masks_.chordBits();
-        for (auto& [id, registration] : registrations_) {
-            if (registration.keycode != key.detail) {
-                continue;
-            }
-            if (type == XCB_KEY_RELEASE) {
-                registration.held = false;
-            } else if (chord == registration.modifiers && !registration.held) {
-                registration.held = detectableAutoRepeat_;
-                const std::uint32_t pressedId = id;
-                emit pressed(pressedId);
-                return;
-            }
-        }
+    if (type == XCB_KEY_PRESS) {
+        handlePress(reinterpret_cast<const xcb_key_press_event_t&>(event));
+        return;
+    }
+    if (type == XCB_KEY_RELEASE) {
+        handleRelease(reinterpret_cast<const xcb_key_release_event_t&>(event));
         return;
     }
     if (type == XCB_MAPPING_NOTIFY) {
@@ -228,6 +222,58 @@ void X11GlobalHotKeys::handleEvent(const xcb_generic_event_t& event) {
     }
     if (xkbFirstEvent_ && type == *xkbFirstEvent_) {
         keyboardChanged();
+    }
+}
+
+void X11GlobalHotKeys::handlePress(const xcb_key_press_event_t& key) {
+    const std::uint16_t chord = key.state & masks_.chordBits();
+    for (auto& [id, registration] : registrations_) {
+        if (registration.keycode == key.detail && chord == registration.modifiers) {
+            // A repeat of a held chord presses nothing.
+            if (!registration.held) {
+                registration.held = true;
+                const std::uint32_t pressedId = id;
+                emit pressed(pressedId);
+            }
+            return;
+        }
+    }
+}
+
+void X11GlobalHotKeys::handleRelease(const xcb_key_release_event_t& key) {
+    std::vector<std::uint32_t> releasedIds;
+    for (const auto& [id, registration] : registrations_) {
+        if (registration.keycode == key.detail && registration.held) {
+            releasedIds.push_back(id);
+        }
+    }
+    if (releasedIds.empty()) {
+        return;
+    }
+    // The server sends a repeat's release and press together, so the press is read
+    // with the release or not at all.
+    XcbPointer<xcb_generic_event_t> next;
+    if (!detectableAutoRepeat_) {
+        next.reset(xcb_poll_for_event(connection_->get()));
+        if (next && (next->response_type & 0x7f) == XCB_KEY_PRESS) {
+            const auto& press = reinterpret_cast<const xcb_key_press_event_t&>(*next);
+            if (press.detail == key.detail && press.time == key.time) {
+                return;
+            }
+        }
+    }
+    const QPointer<X11GlobalHotKeys> self(this);
+    for (const std::uint32_t id : releasedIds) {
+        if (const auto found = registrations_.find(id); found != registrations_.end()) {
+            found->second.held = false;
+            emit released(id);
+            if (!self) {
+                return;
+            }
+        }
+    }
+    if (next) {
+        handleEvent(*next);
     }
 }
 

@@ -23,7 +23,9 @@ class X11Connection;
 // else the key at that position; ⌃ ⌥ ⇧ ⌘ are Control, Alt, Shift and Super. Grabs are
 // checked requests, so a chord another client holds (BadAccess) is refused without
 // touching the others. The keyboard's per-client detectable auto-repeat makes a held chord
-// press once. After a keyboard mapping change every chord is grabbed again.
+// press once and release once; where the server does not offer it, a repeat's release is
+// told by the press of the same key at the same time that follows it. After a keyboard
+// mapping change every chord is grabbed again.
 class X11GlobalHotKeys final : public GlobalHotKeys {
     Q_OBJECT
 public:
@@ -36,6 +38,9 @@ public:
     void unregisterAll() override;
 
     const X11ModifierMasks& modifierMasks() const { return masks_; }
+    // Before the first registration: false leaves the server's repeats as they come, a
+    // release and a press each (as on a server without XKB).
+    void setDetectableAutoRepeat(bool wanted) { wantDetectableAutoRepeat_ = wanted; }
 
 private:
     struct Registration {
@@ -52,6 +57,8 @@ private:
     std::expected<void, InputError> grab(const Registration& registration);
     void ungrab(const Registration& registration, const X11ModifierMasks& masks);
     void handleEvent(const xcb_generic_event_t& event);
+    void handlePress(const xcb_key_press_event_t& key);
+    void handleRelease(const xcb_key_release_event_t& key);
     void keyboardChanged();
 
     QByteArray displayName_;
@@ -59,7 +66,8 @@ private:
     xcb_key_symbols_t* symbols_ = nullptr;
     X11ModifierMasks masks_;
     std::optional<std::uint8_t> xkbFirstEvent_;
-    // Without it a repeat comes as a release and a press, and each press counts.
+    bool wantDetectableAutoRepeat_ = true;
+    // Without it a repeat comes as a release and a press with the same time.
     bool detectableAutoRepeat_ = false;
     std::map<std::uint32_t, Registration> registrations_;
 };

@@ -45,8 +45,9 @@ void X11KeyEventTap::stop() {
     connection_.reset();
 }
 
-void X11KeyEventTap::loadKeycodes() {
-    xcb_connection_t* c = connection_->get();
+namespace {
+
+std::array<std::optional<ModifierKey>, 256> modifierKeycodes(xcb_connection_t* c) {
     xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(c);
     const xcb_setup_t* setup = xcb_get_setup(c);
     std::array<std::optional<ModifierKey>, 256> keys{};
@@ -54,7 +55,28 @@ void X11KeyEventTap::loadKeycodes() {
         keys[keycode] = modifierKeyForKeysym(xcb_key_symbols_get_keysym(symbols, static_cast<xcb_keycode_t>(keycode), 0));
     }
     xcb_key_symbols_free(symbols);
-    held_.setKeycodes(keys);
+    return keys;
+}
+
+// Presses into `held` every key the server's keymap has down; false when it did not answer.
+bool readKeymap(xcb_connection_t* c, HeldModifierKeys& held) {
+    held.releaseAll();
+    XcbPointer<xcb_query_keymap_reply_t> keymap(xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr));
+    if (!keymap) {
+        return false;
+    }
+    for (int keycode = 0; keycode < 256; ++keycode) {
+        if (keymap->keys[keycode / 8] & (1u << (keycode % 8))) {
+            held.press(static_cast<xcb_keycode_t>(keycode));
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void X11KeyEventTap::loadKeycodes() {
+    held_.setKeycodes(modifierKeycodes(connection_->get()));
     connection_->dispatchSoon();
 }
 
@@ -63,16 +85,31 @@ void X11KeyEventTap::loadKeycodes() {
 // mapping changes would count a press whose recorded event is still on its way as held
 // already, so that its press never showed.
 void X11KeyEventTap::loadHeldKeys() {
-    xcb_connection_t* c = connection_->get();
-    held_.releaseAll();
-    XcbPointer<xcb_query_keymap_reply_t> keymap(xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr));
-    if (keymap) {
-        for (int keycode = 0; keycode < 256; ++keycode) {
-            if (keymap->keys[keycode / 8] & (1u << (keycode % 8))) {
-                held_.press(static_cast<xcb_keycode_t>(keycode));
-            }
+    readKeymap(connection_->get(), held_);
+}
+
+std::optional<ModifierFlags> X11KeyEventTap::currentFlags() {
+    std::unique_ptr<X11Connection> own;
+    X11Connection* connection = connection_.get();
+    if (!connection || connection->hasError()) {
+        auto opened = X11Connection::open(displayName_);
+        if (!opened) {
+            return std::nullopt;
         }
+        own = std::move(*opened);
+        connection = own.get();
     }
+    HeldModifierKeys held;
+    held.setKeycodes(modifierKeycodes(connection->get()));
+    const bool read = readKeymap(connection->get(), held);
+    if (!own) {
+        // The round trips may have pulled the tap's events off the socket.
+        connection->dispatchSoon();
+    }
+    if (!read) {
+        return std::nullopt;
+    }
+    return held.flags();
 }
 
 void X11KeyEventTap::handleRecorded(const xcb_generic_event_t& event) {

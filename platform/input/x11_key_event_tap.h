@@ -30,6 +30,9 @@ public:
     void stop() override;
     bool isRunning() const override { return record_ != nullptr; }
     std::optional<InputError> functionKeyUnavailable() const override;
+    // The server's keymap read through the modifier keycodes; on a connection of its own
+    // while the tap is stopped.
+    std::optional<ModifierFlags> currentFlags() override;
 
 private:
     void loadKeycodes();

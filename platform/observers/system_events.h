@@ -19,6 +19,9 @@ public:
     virtual void start() = 0;
     virtual void stop() = 0;
     virtual bool isRunning() const = 0;
+    // Whether the session's screen is locked, as last reported; false until the first
+    // report and while nothing reports it.
+    virtual bool isScreenLocked() const = 0;
 
 Q_SIGNALS:
     void willSleep();
@@ -42,9 +45,24 @@ public:
     void start() override { running_ = true; }
     void stop() override { running_ = false; }
     bool isRunning() const override { return running_; }
+    bool isScreenLocked() const override { return locked_; }
+
+    // Sets the lock and sends screenLocked or screenUnlocked when it changes.
+    void setScreenLocked(bool locked) {
+        if (locked == locked_) {
+            return;
+        }
+        locked_ = locked;
+        if (locked) {
+            Q_EMIT screenLocked();
+        } else {
+            Q_EMIT screenUnlocked();
+        }
+    }
 
 private:
     bool running_ = false;
+    bool locked_ = false;
 };
 
 // logind on the system bus: the manager's PrepareForSleep(true/false) for sleep and wake,
@@ -64,6 +82,8 @@ public:
     void start() override;
     void stop() override;
     bool isRunning() const override { return running_; }
+    // The session's LockedHint.
+    bool isScreenLocked() const override { return locked_; }
 
     // The logind session followed, once found; empty before.
     const QString& sessionPath() const { return sessionPath_; }

@@ -231,31 +231,16 @@ TEST(DictationPermissionLinkTest, StatusesReadAsDictationReadsThem) {
     }
 }
 
-// A desktop layer that also reports the release of a grabbed chord.
-class ReleasingHotKeys : public platform::GlobalHotKeys {
-    Q_OBJECT
-public:
-    std::expected<void, platform::InputError> registerHotKey(std::uint32_t, const HotKeySpec&) override { return {}; }
-    void unregisterHotKey(std::uint32_t) override {}
-    void unregisterAll() override {}
-    void sendPress(std::uint32_t id) { emit pressed(id); }
-    void sendRelease(std::uint32_t id) { emit released(id); }
-
-Q_SIGNALS:
-    void released(std::uint32_t id);
-};
-
-TEST(DictationHotKeyTest, TheLayersReleasesReachTheTrigger) {
-    ReleasingHotKeys keys;
-    DictationHotKey hotKey(&keys);
-    std::vector<std::pair<bool, bool>> triggers;
-    hotKey.onTrigger = [&triggers](bool pressed, bool voiceNote) { triggers.emplace_back(pressed, voiceNote); };
-    hotKey.update(controlOptionSpace, std::nullopt);
-    keys.sendPress(DictationHotKey::triggerID);
-    keys.sendRelease(DictationHotKey::triggerID);
+TEST(DictationHotKeyTest, TheLayersPressesAndReleasesReachTheTrigger) {
+    HotKeyFixture f;
+    f.hotKey.update(controlOptionSpace, withShift);
+    ASSERT_TRUE(f.keys.press(controlOptionSpace));
+    ASSERT_TRUE(f.keys.release(controlOptionSpace));
+    ASSERT_TRUE(f.keys.press(withShift));
+    ASSERT_TRUE(f.keys.release(withShift));
     testing::settle();
-    const std::vector<std::pair<bool, bool>> expected{{true, false}, {false, false}};
-    EXPECT_EQ(triggers, expected);
+    const std::vector<std::pair<bool, bool>> expected{{true, false}, {false, false}, {true, true}, {false, true}};
+    EXPECT_EQ(f.triggers, expected);
 }
 
 // The published face of the app's permission centre.

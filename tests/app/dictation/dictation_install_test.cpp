@@ -10,6 +10,9 @@
 #include "kit/dictation/dictation_engine_kind.h"
 #include "kit/media/audio_output_device.h"
 #include "platform/audio/fake_audio_objects.h"
+#include "platform/input/fake_key_event_tap.h"
+#include "platform/observers/system_events.h"
+#include "tests/app/dictation/dictation_audio_fixture.h"
 #include "platform/permissions/fake_permission_probes.h"
 #include "platform/platform.h"
 
@@ -70,6 +73,53 @@ TEST(DictationInstallTest, TheHubsDictationFeatureGrabsTheShortcutOfItsApp) {
     feature->setEnabled(false);
     feature->detach();
     EXPECT_TRUE(keys.registered().empty());
+}
+
+// The app's feature reads the lock from the platform's system events: a run (which grabs
+// Escape as it starts) starts only while the screen is unlocked.
+TEST(DictationInstallTest, TheShortcutStartsNoRunWhileTheScreenIsLocked) {
+    for (const bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "locked" : "unlocked");
+        auto platform = Platform::createFake();
+        ManualClock clock(10, 1.7e9);
+        FeatureBus bus;
+        FeatureContext context(*platform, clock);
+        context.bus = &bus;
+        dictation::install(context);
+        platform->settings().setValue(DictationSettings::Keys::setupCompleted, true);
+        auto features = FeatureHub::makeFeatures(context.featureTypes);
+        ASSERT_EQ(features.size(), 1u);
+        NotchFeature& feature = *features.front();
+        FeatureEnvironment environment;
+        environment.bus = &bus;
+        feature.attach(environment);
+        feature.setEnabled(true);
+        static_cast<FakeSystemEvents&>(platform->systemEvents()).setScreenLocked(locked);
+
+        auto& keys = static_cast<FakeGlobalHotKeys&>(platform->hotKeys());
+        const int grabs = keys.registerCalls();
+        ASSERT_TRUE(keys.press(DictationSettings::defaultShortcut));
+        testing::settle();
+        EXPECT_EQ(keys.registerCalls() - grabs, locked ? 0 : 1) << "Escape is grabbed for a run";
+        feature.setEnabled(false);
+        feature.detach();
+    }
+}
+
+TEST(DictationInstallTest, TheKeyboardsFlagsGiveTheChordModifiers) {
+    const struct {
+        ModifierFlags flags;
+        HotKeyModifiers modifiers;
+    } cases[] = {
+        {ModifierFlags{}, HotKeyModifiers{}},
+        {ModifierFlags::option | ModifierFlags::rightOption, HotKeyModifiers::option},
+        {ModifierFlags::control | ModifierFlags::shift | ModifierFlags::command,
+         HotKeyModifiers::control | HotKeyModifiers::shift | HotKeyModifiers::command},
+        {ModifierFlags::function, HotKeyModifiers{}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(dictation::hotKeyModifiersOf(c.flags), c.modifiers) << c.flags.rawValue;
+    }
 }
 
 TEST(MicrophoneAuthorizationTest, IsAuthorisedOnlyWhileTheServerOffersASource) {

@@ -29,6 +29,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -313,6 +314,55 @@ TEST_F(DictationControllerE2E, ATapIsHandsFreeUntilTheNextPress) {
     ASSERT_TRUE(waitFor([this] { return !delivered.isEmpty(); })) << "the next press did not finish";
     EXPECT_TRUE(delivered[0].contains(QStringLiteral("Grüße aus Köln"))) << delivered[0].toStdString();
     rightAlt(false);
+    EXPECT_TRUE(waitFor([this] { return !bus.dictationActive(); }));
+    turnFor(500);
+    EXPECT_FALSE(controller->runState()) << "its release starts nothing";
+    EXPECT_EQ(delivered.size(), 1);
+}
+
+// The ids the desktop layer reported for the dictation's trigger.
+int triggerReports(const QSignalSpy& spy) {
+    int count = 0;
+    for (const QList<QVariant>& arguments : spy) {
+        count += arguments.at(0).value<std::uint32_t>() == DictationHotKey::triggerID ? 1 : 0;
+    }
+    return count;
+}
+
+TEST_F(DictationControllerE2E, HoldingTheShortcutDictatesTheEngineTextWithOnePressAndOneRelease) {
+    startController(QStringLiteral("shortcut"));
+    ASSERT_EQ(hotKey.registeredSpec(), DictationSettings::defaultShortcut);
+    EXPECT_FALSE(keyTap.isRunning()) << "a shortcut needs no key tap";
+    QSignalSpy pressed(&keys, &platform::GlobalHotKeys::pressed);
+    QSignalSpy released(&keys, &platform::GlobalHotKeys::released);
+    playTone();
+    xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+alt+space")});
+    ASSERT_TRUE(waitFor([this] { return bus.dictationActive(); })) << "no run became ready; " << what();
+    // Held past the keyboard's repeat delay: the repeats press nothing.
+    turnFor(2000);
+    EXPECT_TRUE(delivered.isEmpty()) << "still held";
+    xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl+alt+space")});
+    ASSERT_TRUE(waitFor([this] { return !delivered.isEmpty(); })) << "nothing delivered; " << what();
+    EXPECT_TRUE(delivered[0].contains(QStringLiteral("Grüße aus Köln"))) << delivered[0].toStdString();
+    EXPECT_TRUE(waitFor([this] { return !bus.dictationActive(); }));
+    EXPECT_EQ(triggerReports(pressed), 1);
+    EXPECT_EQ(triggerReports(released), 1);
+    EXPECT_FALSE(controller->runState());
+}
+
+TEST_F(DictationControllerE2E, ATapOfTheShortcutIsHandsFreeUntilTheNextPress) {
+    startController(QStringLiteral("shortcut"));
+    playTone();
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+space")});
+    ASSERT_TRUE(waitFor([this] { return bus.dictationActive(); })) << "no run became ready; " << what();
+    turnFor(1000);
+    ASSERT_TRUE(controller->runState());
+    EXPECT_TRUE(controller->runState()->latched);
+    EXPECT_TRUE(delivered.isEmpty()) << "the release of a tap finishes nothing";
+    xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+alt+space")});
+    ASSERT_TRUE(waitFor([this] { return !delivered.isEmpty(); })) << "the next press did not finish; " << what();
+    EXPECT_TRUE(delivered[0].contains(QStringLiteral("Grüße aus Köln"))) << delivered[0].toStdString();
+    xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl+alt+space")});
     EXPECT_TRUE(waitFor([this] { return !bus.dictationActive(); }));
     turnFor(500);
     EXPECT_FALSE(controller->runState()) << "its release starts nothing";

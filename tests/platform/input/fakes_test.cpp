@@ -53,10 +53,15 @@ TEST(FakeGlobalHotKeys, RefusesWhatTheTestSaysAndPressesWhatIsRegistered) {
     ASSERT_TRUE(keys.registerHotKey(3, kToggle));
     EXPECT_EQ(keys.registerHotKey(4, kToggle).error().kind, InputError::Kind::duplicateChord);
 
+    QSignalSpy released(&keys, &GlobalHotKeys::released);
     EXPECT_FALSE(keys.press(kPalette));
     EXPECT_TRUE(keys.press(kToggle));
     ASSERT_EQ(pressed.count(), 1);
     EXPECT_EQ(pressed.at(0).at(0).value<std::uint32_t>(), 3u);
+    EXPECT_FALSE(keys.release(kPalette));
+    EXPECT_TRUE(keys.release(kToggle));
+    ASSERT_EQ(released.count(), 1);
+    EXPECT_EQ(released.at(0).at(0).value<std::uint32_t>(), 3u);
 
     ASSERT_TRUE(keys.registerHotKey(3, {37, HotKeyModifiers{3}}));
     EXPECT_FALSE(keys.press(kToggle));
@@ -80,6 +85,12 @@ TEST(FakeKeyEventTap, SendsWhileRunningAndReportsTheFunctionKey) {
     EXPECT_EQ(flags.at(0).at(0).value<ModifierFlags>(), ModifierFlags::option | ModifierFlags::rightOption);
     EXPECT_EQ(flags.at(0).at(1).toDouble(), 2);
     EXPECT_EQ(keys.count(), 1);
+    EXPECT_EQ(tap.currentFlags(), ModifierFlags::option | ModifierFlags::rightOption);
+    // A release the tap never reported.
+    tap.setCurrentFlags(ModifierFlags{});
+    EXPECT_EQ(tap.currentFlags(), ModifierFlags{});
+    tap.setCurrentFlags(std::nullopt);
+    EXPECT_FALSE(tap.currentFlags());
 
     EXPECT_FALSE(tap.functionKeyUnavailable());
     tap.setFunctionKeyUnavailable(InputError{InputError::Kind::functionKeyUnavailable, {}, 0});

@@ -134,6 +134,51 @@ TEST_F(X11KeyEventTapTest, AHeldHotKeyPressesOnceThroughKeyRepeat) {
     EXPECT_EQ(pressed.at(0).at(0).value<std::uint32_t>(), 3u);
 }
 
+// Repeats of a held chord come as presses alone (detectable auto-repeat) or as a release
+// and a press with the same time (the server's own): either way one press and one release
+// per hold, also when the modifiers are let go before the key.
+TEST_F(X11KeyEventTapTest, AHeldChordPressesAndReleasesOnceWhicheverWayTheServerRepeats) {
+    for (const bool detectable : {true, false}) {
+        SCOPED_TRACE(detectable ? "detectable auto-repeat" : "the server's repeats");
+        X11GlobalHotKeys hotKeys(server_->display());
+        hotKeys.setDetectableAutoRepeat(detectable);
+        QSignalSpy pressed(&hotKeys, &GlobalHotKeys::pressed);
+        QSignalSpy released(&hotKeys, &GlobalHotKeys::released);
+        const auto ids = [](const QSignalSpy& spy) {
+            std::vector<std::uint32_t> list;
+            for (const QList<QVariant>& arguments : spy) {
+                list.push_back(arguments.at(0).value<std::uint32_t>());
+            }
+            return list;
+        };
+        ASSERT_TRUE(hotKeys.registerHotKey(3, {45, kControlOption}));  // ⌃⌥N
+        ASSERT_TRUE(hotKeys.registerHotKey(1, {40, kControlOption}));  // ⌃⌥K
+        keys_->clear();
+
+        ASSERT_TRUE(server_->xdotool({"keydown", "ctrl+alt+n"}));
+        const bool repeated = waitUntil([&] { return keys_->count() >= 4; });
+        ASSERT_TRUE(server_->xdotool({"keyup", "n"}));
+        ASSERT_TRUE(repeated) << "the server did not repeat the held key";
+        ASSERT_TRUE(waitForCount(released, 1));
+        EXPECT_EQ(ids(pressed), std::vector<std::uint32_t>{3});
+        EXPECT_EQ(ids(released), std::vector<std::uint32_t>{3});
+
+        // The modifiers go up first: the key's release still ends the hold.
+        keys_->clear();
+        ASSERT_TRUE(server_->xdotool({"keydown", "k"}));
+        const bool repeatedAgain = waitUntil([&] { return keys_->count() >= 4; });
+        ASSERT_TRUE(server_->xdotool({"keyup", "ctrl", "alt"}));
+        ASSERT_TRUE(server_->xdotool({"keyup", "k"}));
+        ASSERT_TRUE(repeatedAgain);
+        ASSERT_TRUE(waitForCount(released, 2));
+        // A chord typed after it is a press and release of its own.
+        ASSERT_TRUE(server_->xdotool({"key", "ctrl+alt+n"}));
+        ASSERT_TRUE(waitForCount(released, 3));
+        EXPECT_EQ(ids(pressed), (std::vector<std::uint32_t>{3, 1, 3}));
+        EXPECT_EQ(ids(released), (std::vector<std::uint32_t>{3, 1, 3}));
+    }
+}
+
 TEST_F(X11KeyEventTapTest, StopsAndStartsAgain) {
     tap_->stop();
     EXPECT_FALSE(tap_->isRunning());
@@ -142,6 +187,46 @@ TEST_F(X11KeyEventTapTest, StopsAndStartsAgain) {
     ASSERT_TRUE(server_->xdotool({"key", "b"}));
     ASSERT_TRUE(waitForCount(*keys_, 1));
     EXPECT_EQ(flagsAt(*keys_, 0), ModifierFlags{});
+}
+
+// The keyboard is asked, not the events: keys pressed while the tap was stopped count too.
+TEST_F(X11KeyEventTapTest, CurrentFlagsAreTheKeysDownNowRunningOrNot) {
+    struct Case {
+        const char* name;
+        std::vector<xcb_keysym_t> keys;
+        ModifierFlags flags;
+    };
+    const Case cases[] = {
+        {"nothing", {}, ModifierFlags{}},
+        {"right Alt", {XK_Alt_R}, ModifierFlags::option | ModifierFlags::rightOption},
+        {"left Alt and right Control", {XK_Alt_L, XK_Control_R},
+         ModifierFlags::option | ModifierFlags::leftOption | ModifierFlags::control},
+        {"Shift, Super and a letter", {XK_Shift_L, XK_Super_L, XK_a}, ModifierFlags::shift | ModifierFlags::command},
+    };
+    XTestClient client(server_->display());
+    for (const bool running : {true, false}) {
+        if (!running) {
+            tap_->stop();
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (running ? ", running" : ", stopped"));
+            for (const xcb_keysym_t key : c.keys) {
+                client.pressKey(key);
+            }
+            std::optional<ModifierFlags> flags;
+            waitUntil([&] {
+                flags = tap_->currentFlags();
+                return flags == c.flags;
+            });
+            for (const xcb_keysym_t key : c.keys) {
+                client.releaseKey(key);
+            }
+            ASSERT_TRUE(flags);
+            EXPECT_EQ(flags->rawValue, c.flags.rawValue);
+        }
+    }
+    EXPECT_FALSE(tap_->isRunning()) << "asking does not start the tap";
+    EXPECT_FALSE(X11KeyEventTap(":4711").currentFlags());
 }
 
 TEST_F(X11KeyEventTapTest, TheFunctionKeyIsUnavailableAndABadDisplayFails) {
