@@ -30,3 +30,9 @@ cmake_language(DEFER CALL target_link_libraries orbly_shelf PRIVATE PkgConfig::P
 # Zip and unzip in process.
 pkg_check_modules(LIBARCHIVE REQUIRED IMPORTED_TARGET libarchive)
 cmake_language(DEFER CALL target_link_libraries orbly_shelf PRIVATE PkgConfig::LIBARCHIVE)
+# What a surface of pebbles does with the pointer and the keys, its pebbles' pointer item,
+# the key catcher and the preview window.
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/shelf_interaction.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/shelf_interaction_keys.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/shelf_quick_look.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/shelf_preview_panel.cpp)
