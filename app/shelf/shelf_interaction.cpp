@@ -46,6 +46,8 @@ bool alwaysAvailable(ShelfAction action) {
 ShelfInteraction::ShelfInteraction(Environment environment, QObject* parent)
     : QObject(parent), env_(std::move(environment)) {
     Q_ASSERT(env_.store && env_.runner);
+    runnerGuard_ = env_.runner;
+    previewGuard_ = env_.preview;
     if (!env_.clock) {
         env_.clock = SystemClock::shared();
     }
@@ -261,6 +263,10 @@ void ShelfInteraction::focusKeyView() {
         view->forceActiveFocus(Qt::OtherFocusReason);
     }
 }
+
+ShelfActionRunner* ShelfInteraction::liveRunner() const { return runnerGuard_ ? env_.runner : nullptr; }
+
+ShelfPreviewPanel* ShelfInteraction::previewPanel() const { return previewGuard_ ? env_.preview : nullptr; }
 
 ShelfQuickLook& ShelfInteraction::quickLook() {
     if (!quickLook_) {

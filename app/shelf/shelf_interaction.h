@@ -112,7 +112,11 @@ public:
     // Two or more selected: those; otherwise the whole shelf.
     QList<ShelfItem> previewItems() const;
     ShelfQuickLook& quickLook();
-    ShelfPreviewPanel* previewPanel() const { return env_.preview; }
+    // Opens one file with its default application (a pebble's double-click).
+    void openItem(const ShelfItem& item) const { openItems({item}); }
+    ShelfPreviewPanel* previewPanel() const;
+    // The runner while it lives: views, and so their interactions, may outlast it.
+    ShelfActionRunner* liveRunner() const;
     void beep() const { env_.beep(); }
 
 Q_SIGNALS:
@@ -127,6 +131,8 @@ private:
     Environment env_;
     std::optional<DropMarker> dropMarker_;
     QPointer<QQuickItem> keyView_;
+    QPointer<QObject> runnerGuard_;
+    QPointer<QObject> previewGuard_;
     std::unique_ptr<ShelfQuickLook> quickLook_;
 };
 

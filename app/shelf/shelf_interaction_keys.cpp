@@ -76,7 +76,7 @@ bool ShelfInteraction::handleKey(const QKeyEvent& event) {
         return true;
     }
     case Qt::Key_Escape:
-        if (env_.preview && env_.preview->isVisible()) {
+        if (previewPanel() && previewPanel()->isVisible()) {
             quickLook().close();
             return true;
         }

@@ -50,7 +50,9 @@ void ShelfQuickLook::toggle() {
 void ShelfQuickLook::unpin() {
     if (pinned_) {
         pinned_ = false;
-        interaction_.runner().setPin(kPin, false);
+        if (ShelfActionRunner* runner = interaction_.liveRunner()) {
+            runner->setPin(kPin, false);
+        }
     }
 }
 
