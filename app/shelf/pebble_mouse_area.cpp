@@ -218,18 +218,21 @@ void PebbleMouseArea::startDrag() {
         ids.append(shelved.id);
     }
     mime->setUrls(urls);
-    QDrag drag(this);
-    drag.setMimeData(mime);
-    drag.setPixmap(QPixmap::fromImage(dragImage(items)));
-    drag.setHotSpot((downPoint_ - thumbRect().topLeft()).toPoint());
+    // On the heap, and deleted by Qt: over XDND the destination asks for the data after
+    // exec() has returned, and the drag must still be there to answer.
+    auto* drag = new QDrag(this);
+    drag->setMimeData(mime);
+    drag->setPixmap(QPixmap::fromImage(dragImage(items)));
+    drag->setHotSpot((downPoint_ - thumbRect().topLeft()).toPoint());
 
     AppShelfStore& store = interaction_->store();
     QPointer<AppShelfStore> weakStore(&store);
     store.setDraggingIDs(ids);
     if (runDrag) {
-        runDrag(drag);
+        runDrag(*drag);
+        drag->deleteLater();
     } else {
-        drag.exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+        drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
     }
     // Whatever the destination did: files it moved away leave at the prune.
     if (weakStore) {
