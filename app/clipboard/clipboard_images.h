@@ -17,13 +17,11 @@ std::optional<QSize> imagePixelSize(const QByteArray& bytes);
 // The image decoded, turned as its orientation says and scaled down to at most
 // `longestSide` pixels on its longest side (never up); nothing when it does not decode.
 std::optional<QImage> makeImageThumbnail(const QByteArray& bytes, int longestSide);
-// The text in an image (English, dictionaries off, on the image scaled to at most
-// 3072 px): its lines joined by line feeds and trimmed; nothing when none is found, the
-// bytes are no image or the helper fails. Read by the program `helper`
-// (orbly-text-recognizer), which gets the bytes on its standard input; blocks until it ends.
+// The text in an image at the fast level (English, dictionaries off, on the image scaled
+// to at most 3072 px): its lines joined by line feeds and trimmed; nothing when none is
+// found, the bytes are no image or the helper fails. Read by the program `helper`
+// (orbly-text-recognizer); blocks until it ends.
 std::optional<QString> runTextRecognizer(const QString& helper, const QByteArray& bytes);
-// The helper installed beside the app: libexec/orbly/ next to the executable's bin/.
-QString installedTextRecognizerPath();
 // runTextRecognizer with the installed helper.
 std::optional<QString> recognizeImageText(const QByteArray& bytes);
 

@@ -4,11 +4,6 @@ list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/clipboard_service_storag
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/clipboard_service_actions.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/clipboard_images.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/clipboard_images_recognition.cpp)
-
-# Text recognition in copied images runs in a helper program (libtesseract with the English
-# model); whatever builds the app builds the helper.
-add_subdirectory(${CMAKE_CURRENT_LIST_DIR}/text_recognizer)
-cmake_language(DEFER CALL add_dependencies orbly_app_core orbly-text-recognizer)
 # The clipboard tab, its cards and the settings rows: view models and their views.
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/clipboard_view_rules.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/clipboard_view_models.cpp)

@@ -2,7 +2,7 @@
 
 #include "app/shelf/shelf_image_conversions.h"
 #include "app/shelf/shelf_media_export.h"
-#include "app/shelf/shelf_text_reading.h"
+#include "platform/text_recognition/text_recognition.h"
 
 namespace orbly {
 
@@ -15,7 +15,7 @@ ShelfConverters shelfAppConverters() {
     };
     // Recognition has no point to stop at either.
     converters.recognizeFileText = [](const QString& item, ShelfCancelToken&) {
-        return ShelfTextReading::recognizeFileText(item);
+        return platform::recognizeImageFile(item, {.level = platform::TextRecognitionOptions::Level::accurate});
     };
     converters.makePDF = &ShelfImageConversions::makePDF;
     converters.exportPDFPages = &ShelfImageConversions::exportPDFPages;

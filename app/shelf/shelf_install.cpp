@@ -2,9 +2,13 @@
 
 #include "app/shelf/shelf_action_runner.h"
 #include "app/shelf/shelf_app_converters.h"
+#include "app/shelf/shelf_key_catcher.h"
+#include "app/shelf/shelf_preview_panel.h"
+#include "app/shelf/shelf_surfaces.h"
 #include "app/shelf/shelf_store.h"
 #include "app/shell/feature_context.h"
 #include "app/shell/notch_controller.h"
+#include "app/shell/notch_panel.h"
 #include "app/shell/notch_view_model.h"
 #include "kit/activities/drive_filter.h"
 #include "kit/foundation/app_paths.h"
@@ -22,6 +26,8 @@ namespace {
 struct ShelfRuntime {
     AppShelfStore* store = nullptr;
     QPointer<ShelfActionRunner> runner;
+    // The app's one preview window, made at its first use.
+    std::unique_ptr<ShelfPreviewPanel> preview;
 };
 
 }  // namespace
@@ -67,7 +73,33 @@ void install(FeatureContext& context) {
         }
         ShelfActionRunner::sweepOutputFolder(runtime->store->outputFolder(), keep, context.clock.now());
     });
+    context.qmlTypes.push_back(registerShelfQmlTypes);
+    context.panelModels[QStringLiteral("shelf")] = [&context, runtime](NotchServices&, NotchViewModel&) {
+        return std::make_unique<ShelfSurfaces>([&context, runtime] {
+            ShelfInteraction::Environment environment;
+            environment.store = runtime->store;
+            environment.runner = runtime->runner.data();
+            environment.clock = std::shared_ptr<const Clock>(&context.clock, [](const Clock*) {});
+            environment.clipboard = &context.platform.clipboard();
+            if (!runtime->preview) {
+                runtime->preview = std::make_unique<ShelfPreviewPanel>();
+            }
+            environment.preview = runtime->preview.get();
+            environment.beep = context.beep ? context.beep : [] {};
+            environment.makeKey = [](QQuickWindow* window) {
+                if (auto* panel = qobject_cast<NotchPanel*>(window)) {
+                    panel->makeKey();
+                } else {
+                    window->requestActivate();
+                }
+            };
+            return environment;
+        });
+    };
     context.beforeNotchGoes.push_back([runtime] {
+        if (runtime->preview) {
+            runtime->preview->orderOut();
+        }
         delete runtime->runner.data();
         runtime->store = nullptr;
     });

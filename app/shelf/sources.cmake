@@ -18,7 +18,6 @@ list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/shelf_menus.cpp)
 # documents (Qt's PDF writer, poppler) and media.
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/shelf_image_conversions.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/shelf_media_export.cpp)
-list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/shelf_text_reading.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/shelf_app_converters.cpp)
 pkg_check_modules(LIBAVFORMAT REQUIRED IMPORTED_TARGET libavformat)
 cmake_language(DEFER CALL target_link_libraries orbly_shelf PRIVATE PkgConfig::LIBAVFORMAT)
@@ -31,7 +30,12 @@ cmake_language(DEFER CALL target_link_libraries orbly_shelf PRIVATE PkgConfig::P
 # Zip and unzip in process.
 pkg_check_modules(LIBARCHIVE REQUIRED IMPORTED_TARGET libarchive)
 cmake_language(DEFER CALL target_link_libraries orbly_shelf PRIVATE PkgConfig::LIBARCHIVE)
-# Text in pictures is read by a helper program with libtesseract; whatever builds the app
-# builds the helper.
-add_subdirectory(${CMAKE_CURRENT_LIST_DIR}/text_reader)
-cmake_language(DEFER CALL add_dependencies orbly_app_core orbly-shelf-text-reader)
+# What a surface of pebbles does with the pointer and the keys, its pebbles' pointer item,
+# the key catcher and the preview window.
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/shelf_interaction.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/shelf_interaction_keys.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/shelf_quick_look.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/shelf_preview_panel.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/pebble_mouse_area.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/shelf_key_catcher.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/shelf_surfaces.cpp)

@@ -1,5 +1,5 @@
 #include "app/shelf/shelf_conversion.h"
-#include "app/shelf/shelf_text_reading.h"
+#include "platform/text_recognition/text_recognition.h"
 #include "tests/support/temp_dir.h"
 
 #include <QFileInfo>
@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const QString kHelper = QStringLiteral(ORBLY_SHELF_TEXT_READER);
+const QString kHelper = QStringLiteral(ORBLY_TEXT_RECOGNIZER);
 
 QString q(const fs::path& path) { return QString::fromStdString(path.string()); }
 
@@ -40,7 +40,7 @@ fs::path textPicture(const fs::path& path, const QStringList& lines) {
 ShelfConverters readingConverters() {
     ShelfConverters converters;
     converters.recognizeFileText = [](const QString& item, ShelfCancelToken&) {
-        return ShelfTextReading::recognizeFileText(item, kHelper);
+        return platform::recognizeImageFile(item, {.level = platform::TextRecognitionOptions::Level::accurate}, kHelper);
     };
     return converters;
 }
@@ -53,9 +53,6 @@ protected:
 TEST_F(ShelfTextReadingTest, LinesComeInReadingOrderJoinedByOneLineFeed) {
     const fs::path picture =
         textPicture(dir.path() / "scan.png", {QStringLiteral("Shelf reading works"), QStringLiteral("Second line here")});
-    EXPECT_EQ(ShelfTextReading::recognizeFileText(q(picture), kHelper),
-              QStringLiteral("Shelf reading works\nSecond line here"));
-
     ShelfCancelToken token;
     const auto result = performShelfConversion(ShelfAction::extractText, {q(picture)}, dir.path() / "out", token, {},
                                                readingConverters());
@@ -72,11 +69,8 @@ TEST_F(ShelfTextReadingTest, LinesComeInReadingOrderJoinedByOneLineFeed) {
 
 TEST_F(ShelfTextReadingTest, NoTextOrNoPictureGivesTheNoTextMessage) {
     const fs::path blank = textPicture(dir.path() / "blank.png", {});
-    EXPECT_EQ(ShelfTextReading::recognizeFileText(q(blank), kHelper), QString());
     fs::create_directories(dir.path() / "in");
     std::ofstream(dir.path() / "in" / "broken.png") << "not a picture";
-    EXPECT_EQ(ShelfTextReading::recognizeFileText(q(dir.path() / "in" / "broken.png"), kHelper), std::nullopt);
-    EXPECT_EQ(ShelfTextReading::recognizeFileText(q(blank), q(dir.path() / "no-such-helper")), std::nullopt);
 
     for (const fs::path& item : {blank, dir.path() / "in" / "broken.png"}) {
         ShelfCancelToken token;

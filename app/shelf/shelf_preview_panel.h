@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <optional>
+
+class QKeyEvent;
+class QWidget;
+
+namespace orbly {
+
+// What the preview window shows and whom it asks: the number of items, each item's file,
+// the keys pressed in it and its closing.
+class ShelfPreviewSource {
+public:
+    virtual ~ShelfPreviewSource() = default;
+    virtual int previewItemCount() const = 0;
+    // The file at the index; none outside 0 … count - 1.
+    virtual std::optional<QString> previewItemPath(int index) const = 0;
+    // A key pressed in the window; false leaves it to the window.
+    virtual bool handlePreviewKey(const QKeyEvent& event) = 0;
+    // The window was closed by the user or the window manager.
+    virtual void previewClosed() = 0;
+};
+
+// The app's one preview window ("Preview"): a picture, a PDF's first page, the start of a
+// text file, or the file's icon with its name, kind and size. It takes the keyboard when
+// shown. Main thread only.
+class ShelfPreviewPanel : public QObject {
+    Q_OBJECT
+public:
+    // What one file shows.
+    struct Content {
+        enum class Kind { none, picture, text, file };
+        Kind kind = Kind::none;
+        QImage image;
+        // The text of a text file, the first 64 KiB.
+        QString text;
+        // A file shown by its icon.
+        QString name;
+        QString typeName;
+        QString size;
+    };
+    static constexpr qint64 textLimit = 64 * 1024;
+
+    explicit ShelfPreviewPanel(QObject* parent = nullptr);
+    ~ShelfPreviewPanel() override;
+
+    // The data source and delegate; weak in spirit: a source clears itself when it goes.
+    void setSource(ShelfPreviewSource* source);
+    ShelfPreviewSource* source() const { return source_; }
+    void reloadData();
+    int currentIndex() const { return index_; }
+    void setCurrentIndex(int index);
+    bool isVisible() const;
+    // Shown, raised and given the keyboard.
+    void present();
+    // Hidden without telling the source.
+    void orderOut();
+
+    const Content& content() const { return content_; }
+    QWidget* window() const;
+    static Content contentFor(const QString& path);
+
+Q_SIGNALS:
+    void currentIndexChanged();
+
+private:
+    class Window;
+    void show(const Content& content);
+    void keyPressed(QKeyEvent& event);
+    void closedByUser();
+
+    ShelfPreviewSource* source_ = nullptr;
+    int index_ = 0;
+    Content content_;
+    Window* window_ = nullptr;
+};
+
+}  // namespace orbly
