@@ -352,7 +352,9 @@ void CallTranscriptController::startCapture(const CallTranscriptSession& session
         return;
     }
     CallTranscriptRecorder* current = recorder_.get();
-    const auto isCurrent = [self, current] { return self && self->recorder_.get() == current; };
+    // By serial, not address: a later recorder may be made where a freed one was.
+    const std::uint64_t serial = ++recorderSerial_;
+    const auto isCurrent = [self, serial] { return self && self->recorder_ && self->recorderSerial_ == serial; };
     current->onChange = [self, isCurrent] {
         if (isCurrent()) {
             self->model_.setLines(self->recorder_->recentTurns(recentFinalLines));
@@ -450,12 +452,13 @@ void CallTranscriptController::resumeCapture() {
     }
     QPointer<CallTranscriptController> self(this);
     CallTranscriptRecorder* current = recorder_.get();
-    const auto finish = [self, current](std::expected<void, CallTranscriptFailure> result) {
+    const std::uint64_t serial = recorderSerial_;
+    const auto finish = [self, serial](std::expected<void, CallTranscriptFailure> result) {
         if (!self || result) {
             return;
         }
-        self->later([self, current, failure = result.error()] {
-            if (self->recorder_.get() == current) {
+        self->later([self, serial, failure = result.error()] {
+            if (self->recorder_ && self->recorderSerial_ == serial) {
                 self->send(Event::captureFailed(failure));
             }
         });

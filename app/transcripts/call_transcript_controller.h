@@ -141,6 +141,8 @@ private:
     std::optional<FeatureEnvironment> env_;
     CallTranscriptGate gate_;
     std::unique_ptr<CallTranscriptRecorder> recorder_;
+    // Names the current recorder for its callbacks and answers.
+    std::uint64_t recorderSerial_ = 0;
     // Recorders told to stop, kept until their stop answers.
     std::vector<std::unique_ptr<CallTranscriptRecorder>> stopping_;
     std::unique_ptr<CallTranscriptPanel> panel_;

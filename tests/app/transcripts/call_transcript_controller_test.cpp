@@ -76,6 +76,23 @@ TEST_F(CallTranscriptControllerTest, StaleOfferEndsDismissNothing) {
     }
 }
 
+TEST_F(CallTranscriptControllerTest, AnOfferShownAgainGetsItsOwnTwentySeconds) {
+    startFeature();
+    const CallContext call = makeCall(QStringLiteral("call-1"));
+    setCall(call);
+    timers.advance(10);
+    setCall(std::nullopt);
+    EXPECT_FALSE(model.offerCallID());
+    timers.advance(2);
+    setCall(call);
+    EXPECT_EQ(model.offerCallID(), QStringLiteral("call-1"));
+    // The first offer's end comes while the second offer shows.
+    timers.advance(8);
+    EXPECT_TRUE(model.consent().shouldOffer());
+    timers.advance(12);
+    EXPECT_FALSE(model.consent().shouldOffer());
+}
+
 TEST_F(CallTranscriptControllerTest, WithTheOfferOffNothingIsOfferedButPaletteAndTabStillStart) {
     settings.setValue(CallTranscriptPreferences::offerOnCallStartKey, false);
     startFeature();
@@ -317,8 +334,9 @@ TEST_F(CallTranscriptControllerTest, RecorderCallbacksCountOnlyForTheCurrentReco
     startTranscribing();
     FakeRecorder* first = recorder;
     ASSERT_NE(first, nullptr);
-    first->turns = {TranscriptTurn(Uuid::random(), TranscriptSpeaker::call, std::nullopt, QStringLiteral("hello"), 0,
-                                   1, true, false)};
+    const std::vector<TranscriptTurn> heard{
+        TranscriptTurn(Uuid::random(), TranscriptSpeaker::call, std::nullopt, QStringLiteral("hello"), 0, 1, true, false)};
+    first->turns = heard;
     first->change();
     EXPECT_EQ(model.lines(), first->turns);
     EXPECT_TRUE(contains(log, "recent 20"));
@@ -334,6 +352,36 @@ TEST_F(CallTranscriptControllerTest, RecorderCallbacksCountOnlyForTheCurrentReco
     settle();
     EXPECT_EQ(controller->recorder(), nullptr);
     EXPECT_EQ(phase(), "available");
+    EXPECT_TRUE(model.lines().empty());
+
+    // A recorder still draining after its stop is no longer listened to, also once the
+    // next transcription runs.
+    prepareRecorder = [](FakeRecorder& r) { r.holdStop = true; };
+    startTranscribing();
+    FakeRecorder* stale = recorder;
+    controller->send(CallTranscriptConsent::Event::stop(false));
+    settle();
+    ASSERT_TRUE(stale->pendingStop) << "still alive, its stop unanswered";
+    prepareRecorder = nullptr;
+    startTranscribing();
+    ASSERT_EQ(phase(), "transcribing");
+    ASSERT_NE(controller->recorder(), nullptr);
+    log.clear();
+    stale->turns = heard;
+    stale->change();
+    stale->captureEvent(CallAudioCapture::Event::callTrackSilent);
+    stale->captureEvent(CallAudioCapture::Event::callTrackAudible);
+    stale->captureEvent(CallAudioCapture::Event::callProcessesGone);
+    stale->fail(CallTranscriptFailure::noCallAudio());
+    settle();
+    EXPECT_TRUE(model.lines().empty());
+    EXPECT_FALSE(model.callSilent());
+    EXPECT_FALSE(model.failure());
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(phase(), "transcribing");
+    stale->pendingStop(std::nullopt);
+    settle();
+    EXPECT_TRUE(contains(log, "recorder gone"));
 }
 
 TEST_F(CallTranscriptControllerTest, CallProcessesGoneEndsTheTranscription) {

@@ -85,6 +85,10 @@ public:
     }
     void stop(bool save, StopDone done) override {
         log_.push_back(save ? "stop save" : "stop discard");
+        if (holdStop) {
+            pendingStop = std::move(done);
+            return;
+        }
         std::optional<TranscriptDocument> document;
         if (save && savedDocument) {
             document = *savedDocument;
@@ -108,6 +112,9 @@ public:
     std::optional<std::expected<void, CallTranscriptFailure>> resumeAnswer;
     bool throwOnStart = false;
     StartDone pendingStart;
+    // The stop answers only when the test calls pendingStop.
+    bool holdStop = false;
+    StopDone pendingStop;
     std::optional<TranscriptDocument> savedDocument;
     std::vector<TranscriptTurn> turns;
     bool callFeed = true;
