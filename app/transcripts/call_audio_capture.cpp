@@ -2,17 +2,15 @@
 
 #include "app/transcripts/call_audio_mixer.h"
 #include "app/transcripts/call_silence_watch.h"
+#include "kit/foundation/log_categories.h"
 #include "kit/foundation/main_thread.h"
 #include "kit/foundation/serial_queue.h"
 
 #include <QCoreApplication>
-#include <QLoggingCategory>
 
 #include <algorithm>
 #include <atomic>
 #include <map>
-
-Q_LOGGING_CATEGORY(lcCallTranscript, "app.corvana.orbly.call-transcript")
 
 namespace orbly {
 

@@ -269,8 +269,8 @@ TEST(OrblyRootApp, TwoAppsSideBySideKeepTheirOwnState) {
         for (const FeatureType& type : roots[i]->context().featureTypes) {
             names.append(type.name);
         }
-        EXPECT_EQ(names, (QStringList{"dictation", "callNotes", "extras"}));
-        EXPECT_EQ(roots[i]->delegate().notch()->services().features->features().size(), 3u);
+        EXPECT_EQ(names, (QStringList{"dictation", "callNotes", "callTranscripts", "extras"}));
+        EXPECT_EQ(roots[i]->delegate().notch()->services().features->features().size(), 4u);
         for (const std::optional<Jar> jar : {std::optional<Jar>(Jar::dictation), std::optional<Jar>(Jar::callNotes),
                                               std::optional<Jar>()}) {
             DeferredFeature* feature = featureOf(i, jar);

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "app/transcripts/call_audio_capture.h"
+#include "kit/calls/transcript_turn.h"
+#include "kit/dictation/dictation_error.h"
+#include "kit/transcripts/call_tap_plan.h"
+#include "kit/transcripts/call_transcript_consent.h"
+#include "kit/transcripts/call_transcript_failure.h"
+#include "kit/transcripts/transcript_document.h"
+
+#include <QMap>
+#include <QString>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <expected>
+#include <functional>
+#include <optional>
+#include <vector>
+
+// What the call-transcript controller drives but does not make itself: the recorder and
+// the store worker, the saved-transcript operations, the transcript panel and the
+// call-notes panel's tabs. Each is a small interface so the controller lands and is tested
+// before them. Main thread only; completions come on the main thread.
+namespace orbly {
+
+class NotchViewModel;
+
+// One transcription: both sides' engines, the capture and the assembler.
+class CallTranscriptRecorder {
+public:
+    using StartDone = std::function<void(std::expected<void, CallTranscriptFailure>)>;
+    using StopDone = std::function<void(std::optional<TranscriptDocument>)>;
+
+    virtual ~CallTranscriptRecorder() = default;
+
+    virtual const CallTranscriptSession& session() const = 0;
+    // A recorder that cannot start answers its failure; a C++ exception thrown here counts
+    // as the engine failure "start".
+    virtual void start(StartDone done) = 0;
+    virtual void pause(std::function<void()> done) = 0;
+    virtual void resume(StartDone done) = 0;
+    // Drains and saves (or discards) the transcript: the saved document, none when discarded
+    // or nothing could be saved.
+    virtual void stop(bool save, StopDone done) = 0;
+    // Stops at once and saves what there is, before it returns.
+    virtual void abandon() = 0;
+    // The last `finalCount` final lines and the current partial ones, in start order.
+    virtual std::vector<TranscriptTurn> recentTurns(int finalCount) const = 0;
+    // Moves the call side to another plan when the recorder has one.
+    virtual bool hasCallFeed() const = 0;
+    virtual void retarget(const CallTapPlan& plan) = 0;
+
+    // Set by the controller before start.
+    std::function<void()> onChange;
+    std::function<void(const CallTranscriptFailure&)> onFailure;
+    std::function<void(CallAudioCapture::Event)> onCaptureEvent;
+};
+
+// The one worker through which saved transcripts are written and removed.
+class TranscriptStoreWorker {
+public:
+    virtual ~TranscriptStoreWorker() = default;
+    // Removes the transcript; `done` comes whether or not that worked.
+    virtual void remove(const QString& transcriptID, std::function<void(bool removed)> done) = 0;
+};
+
+// The controller's operations on saved transcripts: the list, retention and summaries.
+class SavedTranscriptOperations {
+public:
+    virtual ~SavedTranscriptOperations() = default;
+    virtual void reloadSaved() = 0;
+    // Prunes what is past its retention and arms the next wake-up.
+    virtual void refreshRetention() = 0;
+    // After a transcript was saved or removed.
+    virtual void tidyAfterChange() = 0;
+    virtual void summarize(const QString& transcriptID) = 0;
+    // Detach: the retention wake-up ends.
+    virtual void stopRetentionTimer() {}
+};
+
+// The small window under the notch that shows the transcript card.
+class CallTranscriptPanel {
+public:
+    virtual ~CallTranscriptPanel() = default;
+    virtual void attach(NotchViewModel* viewModel) = 0;
+    // Shows, places or hides the panel by `wanted` and the model.
+    virtual void update() = 0;
+    virtual bool isVisible() const = 0;
+    virtual void orderOut() = 0;
+
+    // The user asked for the panel (the offer, a command, a failure to show).
+    bool wanted = false;
+};
+
+// The call-notes panel's extra tabs.
+class CallNotesTabHost {
+public:
+    struct Tab {
+        QString id;
+        QString title;
+        QString symbol;
+        // The tab's view and its initial properties.
+        QUrl content;
+        QVariantMap properties;
+    };
+
+    virtual ~CallNotesTabHost() = default;
+    // Replaces a tab with the same id.
+    virtual void setTab(const Tab& tab) = 0;
+    virtual void removeTab(const QString& id) = 0;
+    // Turns the call-notes panel back to its note.
+    virtual void showNotes() = 0;
+};
+
+// Labels the call side's speakers. Nothing makes or calls one yet.
+class CallSpeakerDiarizer {
+public:
+    // Turn id (upper-case UUID) → label.
+    using Labels = QMap<QString, QString>;
+
+    virtual ~CallSpeakerDiarizer() = default;
+    virtual QString id() const = 0;
+    virtual bool isAvailable() const = 0;
+    // Takes the call side's final turns; answers a label per turn id, or the failure.
+    virtual void labelSpeakers(const std::vector<TranscriptTurn>& callTurns,
+                               std::function<void(std::expected<Labels, DictationError>)> completion) = 0;
+};
+
+class NoSpeakerDiarizer final : public CallSpeakerDiarizer {
+public:
+    NoSpeakerDiarizer(QString id, bool available) : id_(std::move(id)), available_(available) {}
+    QString id() const override { return id_; }
+    bool isAvailable() const override { return available_; }
+    // No labels.
+    void labelSpeakers(const std::vector<TranscriptTurn>&,
+                       std::function<void(std::expected<Labels, DictationError>)> completion) override {
+        if (completion) {
+            completion(Labels{});
+        }
+    }
+
+private:
+    QString id_;
+    bool available_;
+};
+
+}  // namespace orbly
