@@ -1,8 +1,10 @@
 #include "app/help/help_install.h"
 
 #include "app/help/about_window.h"
+#include "app/help/updates_settings_model.h"
 #include "app/shell/app_info.h"
 #include "app/shell/feature_context.h"
+#include "corvana/updates/corvana_updater.h"
 
 #include <memory>
 
@@ -16,6 +18,9 @@ void install(FeatureContext& context) {
             *window = std::make_unique<AboutWindow>(engine, appInfo());
         }
         (*window)->show();
+    };
+    context.settingsSections[QStringLiteral("updates")] = [] {
+        return std::make_unique<UpdatesSettingsModel>(corvana::CorvanaUpdater::shared());
     };
     // The window goes before the engine it was made with.
     context.afterNotchGoes.push_back([window] { window->reset(); });
