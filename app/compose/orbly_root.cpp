@@ -31,7 +31,7 @@ std::vector<OrblyRoot::Install> OrblyRoot::features() {
     return {
         shelf::install,     activities::install, home::install,      clipboard::install, productivity::install,
         calls::install,     dictation::install,  transcripts::install, agents::install,    mailcodes::install,
-        extras::install,    settings::install,   help::install,
+        extras::install,    help::install,       settings::install,
     };
 }
 

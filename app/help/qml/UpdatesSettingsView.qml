@@ -31,6 +31,8 @@ Column {
                 style: "footnote"
                 color: Corvana.colors.textSecondary
                 text: root.model.lastCheckedText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
             CorvanaButton {
                 objectName: "checkNowButton"
@@ -48,6 +50,8 @@ Column {
             color: Corvana.colors.textSecondary
             wrapMode: Text.Wrap
             text: CorvanaKit.localized("Updates aren't available in this build.")
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             Accessible.description: root.model.unavailableReason
             HoverHandler { id: noteHover }
             CorvanaToolTip {
