@@ -189,6 +189,36 @@ TEST(UpdatesFeedE2E, AFeedNotSignedByTheKeyAnnouncesNothing) {
     }
 }
 
+TEST(UpdatesFeedE2E, TheFetcherTakesHttpsOnlyAndAtMostOneMebibyte) {
+    LoopbackServer server;
+    ASSERT_GT(server.port, 0);
+    server.publish(QByteArray(corvana::HttpsFeedFetcher::kMaximumBytes + 1, 'x'), QByteArray(100, 'y'));
+    corvana::HttpsFeedFetcher fetcher(server.certificates);
+    const auto fetch = [&](const QUrl& url) {
+        std::optional<corvana::FeedFetcher::Result> result;
+        fetcher.fetch(url, [&](corvana::FeedFetcher::Result r) { result = std::move(r); });
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 30'000); }();
+        return result.value_or(std::unexpected(QStringLiteral("no answer")));
+    };
+    const auto big = fetch(server.url());
+    ASSERT_FALSE(big.has_value());
+    EXPECT_EQ(big.error(), QStringLiteral("The server sent more than 1 MiB."));
+    QUrl small = server.url();
+    small.setPath(small.path() + QStringLiteral(".sig"));
+    EXPECT_EQ(fetch(small), QByteArray(100, 'y'));
+    // A certificate the fetcher does not trust is refused.
+    corvana::HttpsFeedFetcher untrusting;
+    std::optional<corvana::FeedFetcher::Result> refused;
+    untrusting.fetch(small, [&](corvana::FeedFetcher::Result r) { refused = std::move(r); });
+    QTRY_VERIFY_WITH_TIMEOUT(refused.has_value(), 30'000);
+    EXPECT_FALSE(refused->has_value());
+    const QStringList before = server.requests();
+    const auto plain = fetch(server.url("http"));
+    ASSERT_FALSE(plain.has_value());
+    EXPECT_TRUE(plain.error().startsWith(QStringLiteral("Only https is fetched: ")));
+    EXPECT_EQ(server.requests(), before);
+}
+
 TEST(UpdatesFeedE2E, AnHttpFeedIsRefusedWithoutARequest) {
     LoopbackServer server;
     ASSERT_GT(server.port, 0);
