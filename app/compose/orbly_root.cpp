@@ -6,6 +6,7 @@
 #include "app/clipboard/clipboard_install.h"
 #include "app/dictation/dictation_install.h"
 #include "app/extras/extras_install.h"
+#include "app/help/help_install.h"
 #include "app/home/home_install.h"
 #include "app/mailcodes/mailcodes_install.h"
 #include "app/productivity/productivity_install.h"
@@ -30,7 +31,7 @@ std::vector<OrblyRoot::Install> OrblyRoot::features() {
     return {
         shelf::install,     activities::install, home::install,      clipboard::install, productivity::install,
         calls::install,     dictation::install,  transcripts::install, agents::install,    mailcodes::install,
-        extras::install,    settings::install,
+        extras::install,    help::install,       settings::install,
     };
 }
 
@@ -77,6 +78,11 @@ OrblyRoot::OrblyRoot(platform::Platform& platform, Options options, std::vector<
     app.fillKeepAwakeMenu = [&context](QMenu& menu) {
         if (context.fillKeepAwakeMenu) {
             context.fillKeepAwakeMenu(menu);
+        }
+    };
+    app.showAbout = [&context] {
+        if (context.showAbout) {
+            context.showAbout();
         }
     };
     app.launching = [&context] {

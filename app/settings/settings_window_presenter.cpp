@@ -54,7 +54,8 @@ std::vector<SettingsPane> SettingsWindowPresenter::panes() const {
     for (const SettingsPane pane : settingsTabOrder) {
         if (pane == SettingsPane::general || pane == SettingsPane::jars || pane == SettingsPane::activities ||
             (pane == SettingsPane::displays && env_.screens) ||
-            (pane == SettingsPane::calls && env_.sections.contains(QStringLiteral("callNotes")))) {
+            (pane == SettingsPane::calls && env_.sections.contains(QStringLiteral("callNotes"))) ||
+            (pane == SettingsPane::updates && env_.sections.contains(QStringLiteral("updates")))) {
             panes.push_back(pane);
         }
     }
@@ -102,6 +103,7 @@ void SettingsWindowPresenter::buildModels() {
     agents_ = makeSection(QStringLiteral("agents"));
     calls_ = makeSection(QStringLiteral("callNotes"));
     extras_ = makeSection(QStringLiteral("extras"));
+    updates_ = makeSection(QStringLiteral("updates"));
     // The colour picker's shortcut is silenced with the others while one records.
     if (QObject* extras = extras_.get(); extras && extras->metaObject()->indexOfMethod("suspendHotKey()") >= 0) {
         QPointer<QObject> section = extras;
@@ -163,6 +165,7 @@ void SettingsWindowPresenter::buildWindow() {
             {QStringLiteral("agents"), QVariant::fromValue<QObject*>(agents_.get())},
             {QStringLiteral("calls"), QVariant::fromValue<QObject*>(calls_.get())},
             {QStringLiteral("extras"), QVariant::fromValue<QObject*>(extras_.get())},
+            {QStringLiteral("updates"), QVariant::fromValue<QObject*>(updates_.get())},
             {QStringLiteral("permissions"), QVariant::fromValue<QObject*>(env_.permissions.data())},
             {QStringLiteral("displays"), QVariant::fromValue<QObject*>(displays_.get())},
             {QStringLiteral("clipboard"), QVariant::fromValue<QObject*>(clipboard_.data())},

@@ -1,12 +1,17 @@
 #include "app/shell/app_delegate.h"
 
+#include "app/shell/app_info.h"
+#include "app/shell/app_updates.h"
+
 #include "app/shell/menu_bar_item.h"
 #include "app/shell/notch_controller.h"
 #include "app/shell/notch_services.h"
 #include "app/shell/panel_keyboard.h"
 #include "app/shell/notch_look.h"
 
+#include "corvana/ui/corvana_links.h"
 #include "corvana/ui/corvana_theme_store.h"
+#include "corvana/updates/corvana_updater.h"
 #include "corvana/ui/desktop_appearance.h"
 #include "kit/foundation/app_paths.h"
 #include "kit/foundation/clock.h"
@@ -53,7 +58,8 @@ void OrblyApp::prepare(SettingsStore& settings, const QVariantMap& featureDefaul
         historyExists = std::filesystem::exists(*appFolder / "clipboard.json", error) && !error;
     }
     OrblyDefaults::migrateClipboardPrivacy(settings, historyExists);
-    // The updater starts here (feed slug "orbly") once it lands.
+    corvana::CorvanaAppIdentity::shared().configure(QStringLiteral("orbly"), QStringLiteral("Orbly"));
+    AppUpdates::start(corvana::CorvanaUpdater::shared(), settings, appInfo());
 }
 
 AppDelegate::AppDelegate(platform::Platform& platform, Options options, QObject* parent)
@@ -88,8 +94,14 @@ AppDelegate::AppDelegate(platform::Platform& platform, Options options, QObject*
     actions_.setCollaborators(std::move(collaborators));
 
     MenuBarActions menu;
-    // About, updates and the welcome window are absent until their services land: their
-    // entries stay in place, disabled.
+    // The welcome window is absent until its service lands: its entry stays out of the menu.
+    if (options_.showAbout) {
+        menu.showAbout = options_.showAbout;
+    }
+    corvana::CorvanaUpdater& updater = corvana::CorvanaUpdater::shared();
+    menu.updater = &updater;
+    menu.canCheckForUpdates = [&updater] { return updater.canCheckForUpdates(); };
+    menu.checkForUpdates = [&updater] { updater.checkForUpdates(); };
     menu.fillKeepAwakeMenu = [this](QMenu& keepAwake) {
         if (options_.fillKeepAwakeMenu) {
             options_.fillKeepAwakeMenu(keepAwake);

@@ -40,7 +40,7 @@ class Platform;
 }
 
 // The work before anything shows: every default registered, the settings migrations run
-// in their order, the updater started (once it lands).
+// in their order, the app's identity set for the UI kit's links, the updater started.
 namespace OrblyApp {
 
 // Registers the notch-surface defaults, the panel defaults and the features' defaults,
@@ -70,6 +70,8 @@ public:
         std::function<void()> showSettings;
         std::function<void()> prepareSettings;
         std::function<void(QMenu&)> fillKeepAwakeMenu;
+        // The About window (the tray's entry).
+        std::function<void()> showAbout;
         // Right before the controller is made, then what the panel's models and card need.
         std::function<void()> launching;
         std::function<void(NotchEnvironment&)> configure;

@@ -103,6 +103,8 @@ struct FeatureContext {
     std::function<QObject*()> settingsWindow;
     // The tray menu's keep-awake submenu.
     std::function<void(QMenu&)> fillKeepAwakeMenu;
+    // The About window (the tray's entry). Unset: the entry stays disabled.
+    std::function<void()> showAbout;
 };
 
 }  // namespace orbly

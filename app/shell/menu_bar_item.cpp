@@ -1,6 +1,9 @@
 #include "app/shell/menu_bar_item.h"
 
+#include "corvana/ui/corvana_help_menu.h"
 #include "corvana/ui/symbol_catalogue.h"
+#include "corvana/updates/corvana_updater.h"
+#include "corvana/updates/update_badge.h"
 #include "kit/foundation/l10n.h"
 #include "kit/foundation/log_categories.h"
 #include "platform/panel/tray_host.h"
@@ -19,6 +22,8 @@ namespace {
 const QString menuBarSymbol = QStringLiteral("rectangle.topthird.inset.filled");
 // The app's icon as installed in the icon theme (hicolor), named like its desktop entry.
 const QString installedIconName = QStringLiteral("app.corvana.orbly");
+// The height the tray shows the icon at, for the update dot's size.
+constexpr qreal kTrayIconPoints = 22;
 
 // The menu-bar symbol from the symbol font; a drawn strip with a notch where the font
 // is missing.
@@ -61,6 +66,13 @@ MenuBarItem::MenuBarItem(MenuBarActions actions, platform::TrayHost* host, QObje
         actions_.quit = [] { QCoreApplication::quit(); };
     }
     menu_ = new QMenu();
+    updateAvailable_ = menu_->addAction(QString());
+    connect(updateAvailable_, &QAction::triggered, this, [this] {
+        if (actions_.updater) {
+            actions_.updater->checkForUpdates();
+        }
+    });
+    updateSeparator_ = menu_->addSeparator();
     about_ = addEntry(menu_, L10n::string(QStringLiteral("About Orbly")), actions_.showAbout);
     checkForUpdates_ = addEntry(menu_, L10n::string(QStringLiteral("Check for Updates…")), actions_.checkForUpdates);
     menu_->addSeparator();
@@ -83,14 +95,22 @@ MenuBarItem::MenuBarItem(MenuBarActions actions, platform::TrayHost* host, QObje
     helpMenu_ = new QMenu(L10n::string(QStringLiteral("Help")), menu_);
     help_ = menu_->addMenu(helpMenu_);
     welcome_ = addEntry(helpMenu_, L10n::string(QStringLiteral("Welcome to Orbly")), actions_.presentOnboarding);
-    // Nothing in the submenu works without the welcome window: the entry waits with it.
-    help_->setEnabled(welcome_->isEnabled());
+    // Without the welcome window the submenu holds the links alone.
+    welcome_->setVisible(static_cast<bool>(actions_.presentOnboarding));
+    if (actions_.presentOnboarding) {
+        helpMenu_->addSeparator();
+    }
+    corvana::CorvanaHelpMenu::addItems(*helpMenu_);
     menu_->addSeparator();
 
     quit_ = addEntry(menu_, L10n::string(QStringLiteral("Quit Orbly")), actions_.quit);
     quit_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     connect(menu_, &QMenu::aboutToShow, this, &MenuBarItem::refresh);
+    if (actions_.updater) {
+        connect(actions_.updater, &corvana::CorvanaUpdater::pendingUpdateVersionChanged, this, &MenuBarItem::refresh);
+        connect(actions_.updater, &corvana::CorvanaUpdater::canCheckForUpdatesChanged, this, &MenuBarItem::refresh);
+    }
     refresh();
 
     if (!host) {
@@ -115,8 +135,8 @@ void MenuBarItem::makeTrayIcon() {
     qCDebug(lcApp) << "tray item shown";
     // A theme icon makes the tray item publish its name, which tray hosts look up in their
     // own theme; the drawn picture is the fallback where the icon is not installed.
-    tray_ = new QSystemTrayIcon(QIcon::fromTheme(installedIconName, menuBarIcon()), this);
-    tray_->setToolTip(QStringLiteral("Orbly"));
+    tray_ = new QSystemTrayIcon(currentIcon(), this);
+    tray_->setToolTip(currentToolTip());
     tray_->setContextMenu(menu_);
     tray_->show();
 }
@@ -125,9 +145,35 @@ MenuBarItem::~MenuBarItem() {
     delete menu_;
 }
 
+bool MenuBarItem::updatePending() const {
+    return actions_.updater && actions_.updater->pendingUpdateVersion().has_value();
+}
+
+QIcon MenuBarItem::currentIcon() const {
+    if (!updatePending()) {
+        return QIcon::fromTheme(installedIconName, menuBarIcon());
+    }
+    // The drawn symbol with the dot in its own colour, as one tinted picture; no theme name,
+    // so the tray shows these pixels.
+    const QImage base = menuBarIcon().pixmap(64, 64).toImage();
+    return QIcon(QPixmap::fromImage(corvana::CorvanaUpdateBadge::badged(base, kTrayIconPoints, Qt::white)));
+}
+
+QString MenuBarItem::currentToolTip() const {
+    return updatePending() ? QStringLiteral("Orbly, update available") : QStringLiteral("Orbly");
+}
+
 void MenuBarItem::refresh() {
     checkForUpdates_->setEnabled(actions_.checkForUpdates && actions_.canCheckForUpdates &&
                                  actions_.canCheckForUpdates());
+    const auto title = actions_.updater ? actions_.updater->updateMenuTitle() : std::nullopt;
+    updateAvailable_->setText(title.value_or(QString()));
+    updateAvailable_->setVisible(title.has_value());
+    updateSeparator_->setVisible(title.has_value());
+    if (tray_) {
+        tray_->setIcon(currentIcon());
+        tray_->setToolTip(currentToolTip());
+    }
 }
 
 }  // namespace orbly

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QObject>
 
 #include <functional>
@@ -7,6 +8,10 @@
 class QAction;
 class QMenu;
 class QSystemTrayIcon;
+
+namespace corvana {
+class CorvanaUpdater;
+}
 
 namespace orbly {
 
@@ -21,6 +26,9 @@ struct MenuBarActions {
     std::function<void()> showAbout;
     std::function<bool()> canCheckForUpdates;
     std::function<void()> checkForUpdates;
+    // Its pending update puts "Update Available (…)…" first in the menu and a dot on the
+    // icon; the item follows its changes. Null: neither.
+    corvana::CorvanaUpdater* updater = nullptr;
     // Fills the Keep Awake submenu (each time it opens).
     std::function<void(QMenu&)> fillKeepAwakeMenu;
     std::function<void()> showSettings;
@@ -43,6 +51,7 @@ public:
     ~MenuBarItem() override;
 
     QMenu* menu() const { return menu_; }
+    QAction* updateAvailableAction() const { return updateAvailable_; }
     QAction* aboutAction() const { return about_; }
     QAction* checkForUpdatesAction() const { return checkForUpdates_; }
     QAction* keepAwakeAction() const { return keepAwake_; }
@@ -55,13 +64,20 @@ public:
     // Re-reads what can change while the app runs (the updater's state).
     void refresh();
 
+    // The icon and tooltip for the updater's state: with the dot while an update is pending.
+    QIcon currentIcon() const;
+    QString currentToolTip() const;
+
 private:
     void makeTrayIcon();
+    bool updatePending() const;
 
     MenuBarActions actions_;
     QMenu* menu_ = nullptr;
     QMenu* keepAwakeMenu_ = nullptr;
     QMenu* helpMenu_ = nullptr;
+    QAction* updateAvailable_ = nullptr;
+    QAction* updateSeparator_ = nullptr;
     QAction* about_ = nullptr;
     QAction* checkForUpdates_ = nullptr;
     QAction* keepAwake_ = nullptr;

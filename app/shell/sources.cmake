@@ -1,3 +1,15 @@
+# The app's info table: version, rights notice and the update feed and key come from the
+# build only. A release passes its real key; the default is a placeholder that leaves
+# updates off.
+set(ORBLY_SHORT_VERSION "${PROJECT_VERSION}" CACHE STRING "The app's display version")
+set(ORBLY_BUILD_VERSION "${PROJECT_VERSION}" CACHE STRING "The app's build version, compared with the update feed's")
+set(ORBLY_COPYRIGHT "" CACHE STRING "The rights notice of the About window; empty: none")
+set(ORBLY_UPDATE_FEED_URL "" CACHE STRING "The update feed; empty: the maker's feed of the slug orbly")
+set(ORBLY_UPDATE_PUBLIC_KEY "SET_AT_CONFIGURE_TIME" CACHE STRING "Base64 Ed25519 key that signs the update feed")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/app_info.cpp.in ${CMAKE_CURRENT_BINARY_DIR}/generated/app_info.cpp @ONLY)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_BINARY_DIR}/generated/app_info.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/settings_update_storage.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/app_updates.cpp)
 # One file per line, so that parallel changes merge cleanly.
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/menu_bar_item.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/palette_extension_registry.cpp)

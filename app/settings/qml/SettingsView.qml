@@ -31,6 +31,8 @@ Rectangle {
     property QtObject calls: null
     // The extras' section's model; absent: no such section.
     property QtObject extras: null
+    // The Updates pane's model; absent: no Updates pane.
+    property QtObject updates: null
     // The app's permission centre for the sections' permission rows.
     property QtObject permissions: null
 
@@ -185,6 +187,19 @@ Rectangle {
                 active: root.calls !== null && callsPage.used
                 sourceComponent: CallNotesSettingsSection {
                     model: root.calls
+                }
+            }
+        }
+
+        Page {
+            id: updatesPage
+            pane: "updates"
+            selection: root.presenter.selection
+            Loader {
+                width: parent.width
+                active: root.updates !== null && updatesPage.used
+                sourceComponent: UpdatesSettingsView {
+                    model: root.updates
                 }
             }
         }

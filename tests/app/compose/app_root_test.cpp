@@ -87,6 +87,9 @@ TEST(OrblyRootApp, TheTraysSettingsEntryShowsTheSettingsWindow) {
     EXPECT_NE(presenter()->nowPlaying(), nullptr);
     EXPECT_NE(presenter()->agents(), nullptr);
     EXPECT_NE(presenter()->jars()->focusSettings(), nullptr);
+    EXPECT_NE(presenter()->updates(), nullptr);
+    const std::vector<SettingsPane> panes = presenter()->panes();
+    EXPECT_NE(std::find(panes.begin(), panes.end(), SettingsPane::updates), panes.end());
 
     // Closed and chosen again: the same window comes back.
     window->close();
@@ -94,6 +97,28 @@ TEST(OrblyRootApp, TheTraysSettingsEntryShowsTheSettingsWindow) {
     settings->trigger();
     EXPECT_EQ(presenter()->window(), window);
     EXPECT_TRUE(window->isVisible());
+}
+
+TEST(OrblyRootApp, TheTraysAboutEntryShowsTheAboutWindow) {
+    auto platform = platform::Platform::createFake();
+    OrblyApp::prepare(platform->settings(), {}, std::nullopt);
+    ManualClock clock(10);
+    OrblyRoot::Options options;
+    options.clock = &clock;
+    options.views = true;
+    OrblyRoot root(*platform, std::move(options));
+    QAction* about = root.delegate().menuBarItem().aboutAction();
+    ASSERT_TRUE(about->isEnabled());
+    about->trigger();
+    QWindow* window = nullptr;
+    for (QWindow* candidate : QGuiApplication::topLevelWindows()) {
+        if (candidate->title() == QStringLiteral("About Orbly") && candidate->isVisible()) {
+            window = candidate;
+        }
+    }
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->width(), 340);
+    window->close();
 }
 
 TEST(OrblyRootApp, AUrlFromTheLaunchIsPerformedOnceTheControllerStarted) {

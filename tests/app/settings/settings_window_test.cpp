@@ -2,6 +2,8 @@
 #include "app/agents/agents_settings_model.h"
 #include "app/calls/call_notes_settings_model.h"
 #include "app/extras/extras_settings_model.h"
+#include "app/help/updates_settings_model.h"
+#include "corvana/updates/corvana_updater.h"
 #include "app/home/now_playing_settings_model.h"
 #include "app/productivity/focus_settings_model.h"
 #include "app/settings/jars_settings_model.h"
@@ -49,6 +51,8 @@ protected:
         GeneralSettingsFixture::SetUp();
         corvana::prepareEngine(engine);
     }
+    // Not started: the Updates pane shows that updates are off.
+    corvana::CorvanaUpdater updater;
     std::unique_ptr<SettingsWindowPresenter> makePresenter(AppClipboardService* clipboard = nullptr,
                                                            std::chrono::milliseconds releaseAfter = std::chrono::seconds(60)) {
         SettingsWindowPresenter::Environment env;
@@ -86,6 +90,7 @@ protected:
         env.sections[QStringLiteral("extras")] = [this] {
             return std::make_unique<ExtrasSettingsModel>(settings, [] { return false; }, nullptr);
         };
+        env.sections[QStringLiteral("updates")] = [this] { return std::make_unique<UpdatesSettingsModel>(updater); };
         return std::make_unique<SettingsWindowPresenter>(std::move(env));
     }
     // Searches the visual tree too: the tabs are made by a Repeater.
@@ -136,7 +141,7 @@ TEST_F(SettingsWindowTest, TheFirstShowCentresTheWindowAndLaterShowsReuseIt) {
     for (const QVariant& tab : presenter->tabs()) {
         tabs << tab.toMap().value(QStringLiteral("title")).toString();
     }
-    EXPECT_EQ(tabs, (QStringList{"General", "Jars", "Activities", "Calls", "Displays"}));
+    EXPECT_EQ(tabs, (QStringList{"General", "Jars", "Activities", "Calls", "Displays", "Updates"}));
     EXPECT_EQ(presenter->selection(), SettingsPane::general);
     ASSERT_NE(find(*presenter, "tab_activities"), nullptr);
     EXPECT_TRUE(find(*presenter, "page_general")->property("visible").toBool());
@@ -298,6 +303,7 @@ TEST_F(SettingsWindowTest, EachPaneShowsItsSectionsInOrder) {
         {"activities", {"ActivitiesSettingsView"}},
         {"calls", {"CallNotesSettingsSection"}},
         {"displays", {"DisplaysSettingsView"}},
+        {"updates", {"UpdatesSettingsView"}},
     };
     QSet<QString> placed;
     for (const SettingsPane pane : presenter->panes()) {

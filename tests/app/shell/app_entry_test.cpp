@@ -5,7 +5,11 @@
 #include "app/shell/unix_signal_watcher.h"
 #include "kit/notch/orbly_defaults.h"
 #include "platform/platform.h"
+#include "tests/app/corvana_updates/fakes.h"
 #include "tests/support/temp_dir.h"
+#include "app/shell/app_info.h"
+#include "corvana/ui/corvana_links.h"
+#include "corvana/updates/corvana_updater.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -34,6 +38,22 @@ TEST(OrblyAppPrepare, AFreshStartRegistersDefaultsAndRunsTheMigrations) {
     EXPECT_FALSE(settings.boolValue(QStringLiteral("clipboardPersistHistory")));
 }
 
+TEST(OrblyAppPrepare, SetsTheIdentityAndStartsTheUpdaterWithTheBuildsInfo) {
+    MemorySettingsStore settings;
+    OrblyApp::prepare(settings, {}, std::nullopt);
+    EXPECT_EQ(corvana::CorvanaAppIdentity::shared().appID(), QStringLiteral("orbly"));
+    EXPECT_EQ(corvana::CorvanaAppIdentity::shared().appName(), QStringLiteral("Orbly"));
+    // This build ships the placeholder key: updates stay off, with the reason.
+    if (appInfo().value(QStringLiteral("CorvanaUpdatePublicKey")) != QStringLiteral("SET_AT_CONFIGURE_TIME")) {
+        GTEST_SKIP() << "configured with a release key";
+    }
+    const corvana::CorvanaUpdater& updater = corvana::CorvanaUpdater::shared();
+    EXPECT_FALSE(updater.isRunning());
+    EXPECT_EQ(updater.disabledReason(),
+              QStringLiteral("CorvanaUpdatePublicKey is a placeholder or not a base64 ed25519 public key."));
+    EXPECT_FALSE(updater.automaticallyChecksForUpdates());
+}
+
 TEST(OrblyAppPrepare, AnExistingClipboardHistoryStaysInUse) {
     orbly::testing::TempDir dir;
     orbly::testing::writeBytes(dir / "clipboard.json", "{}");
@@ -46,22 +66,79 @@ TEST(OrblyAppPrepare, AnExistingClipboardHistoryStaysInUse) {
     EXPECT_FALSE(settings.boolValue(QStringLiteral("clipboardPersistHistory")));
 }
 
+// What a menu shows: "-" for a separator, "(off)" after a disabled entry.
+QStringList shownEntries(const QMenu& menu) {
+    QStringList entries;
+    for (QAction* action : menu.actions()) {
+        if (action->isVisible()) {
+            entries << (action->isSeparator() ? QStringLiteral("-")
+                                              : action->text() + (action->isEnabled() ? "" : " (off)"));
+        }
+    }
+    return entries;
+}
+
 TEST(MenuBarItem, EntriesInOrderAbsentServicesDisabled) {
     MenuBarItem item(MenuBarActions{});
-    QStringList entries;
-    for (QAction* action : item.menu()->actions()) {
-        entries << (action->isSeparator() ? QStringLiteral("-")
-                                          : action->text() + (action->isEnabled() ? "" : " (off)"));
-    }
     const QStringList expected{"About Orbly (off)", "Check for Updates… (off)", "-", "Keep Awake (off)", "-",
-                               "Settings… (off)", "-", "Help (off)", "-", "Quit Orbly"};
-    EXPECT_EQ(entries, expected);
+                               "Settings… (off)", "-", "Help", "-", "Quit Orbly"};
+    EXPECT_EQ(shownEntries(*item.menu()), expected);
     EXPECT_EQ(item.settingsAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
     EXPECT_EQ(item.quitAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     ASSERT_NE(item.keepAwakeAction()->menu(), nullptr);
-    EXPECT_EQ(item.helpAction()->menu()->actions(), QList<QAction*>{item.welcomeAction()});
+    // Without the welcome window the Help submenu holds the links alone.
+    // (The identity is the app's once the tests' start-up ran, the maker's before.)
+    const QString name = corvana::CorvanaAppIdentity::shared().appName();
+    const QStringList links{name + " Documentation", name + " Guides", "Contact Support", "-", "Corvana Website",
+                            "Terms of Use", "Privacy Policy"};
+    EXPECT_EQ(shownEntries(*item.helpAction()->menu()), links);
     EXPECT_EQ(item.welcomeAction()->text(), QStringLiteral("Welcome to Orbly"));
     EXPECT_EQ(item.trayIcon()->toolTip(), QStringLiteral("Orbly"));
+
+    MenuBarActions withWelcome;
+    withWelcome.presentOnboarding = [] {};
+    MenuBarItem welcomed(std::move(withWelcome));
+    EXPECT_EQ(shownEntries(*welcomed.helpAction()->menu()), (QStringList{"Welcome to Orbly", "-"} + links));
+}
+
+TEST(MenuBarItem, APendingUpdateComesFirstAndBadgesTheIcon) {
+    corvana::CorvanaUpdater updater;
+    FakeFramework* framework = nullptr;
+    corvana::GentleReminderDelegate* reminders = nullptr;
+    updater.setFrameworkMaker([&](const corvana::FeedURLDelegate&, corvana::GentleReminderDelegate& ui) {
+        auto fake = std::make_unique<FakeFramework>();
+        fake->canCheck = false;
+        framework = fake.get();
+        reminders = &ui;
+        return fake;
+    });
+    MenuBarActions actions;
+    actions.updater = &updater;
+    actions.canCheckForUpdates = [&] { return updater.canCheckForUpdates(); };
+    actions.checkForUpdates = [&] { updater.checkForUpdates(); };
+    MenuBarItem item(std::move(actions));
+    // Not started: nothing pending and no check.
+    EXPECT_EQ(shownEntries(*item.menu()).mid(0, 2), (QStringList{"About Orbly (off)", "Check for Updates… (off)"}));
+    const QImage plain = item.trayIcon()->icon().pixmap(64, 64).toImage();
+
+    updater.start(QUrl(QStringLiteral("https://updates.example.org/orbly/appcast.xml")),
+                  {{QStringLiteral("CorvanaUpdatePublicKey"), QString::fromLatin1(QByteArray(32, 'k').toBase64())}});
+    ASSERT_NE(reminders, nullptr);
+    reminders->willHandleShowingUpdate(false, corvana::UpdateItem{{}, QStringLiteral("210"), QStringLiteral("2.1"), {}, {}, {}});
+    EXPECT_EQ(shownEntries(*item.menu()).mid(0, 4),
+              (QStringList{"Update Available (2.1)…", "-", "About Orbly (off)", "Check for Updates… (off)"}));
+    EXPECT_EQ(item.trayIcon()->toolTip(), QStringLiteral("Orbly, update available"));
+    EXPECT_NE(item.trayIcon()->icon().pixmap(64, 64).toImage(), plain);
+
+    // Chosen while no check can begin, the entry still reaches the checker.
+    item.updateAvailableAction()->trigger();
+    EXPECT_EQ(framework->checks, 1);
+
+    reminders->didGiveUserAttention();
+    EXPECT_FALSE(item.updateAvailableAction()->isVisible());
+    EXPECT_EQ(item.trayIcon()->toolTip(), QStringLiteral("Orbly"));
+    framework->setCanCheck(true);
+    EXPECT_TRUE(item.checkForUpdatesAction()->isEnabled());
 }
 
 TEST(MenuBarItem, TheTrayIconWaitsForATrayHost) {

@@ -1,0 +1,70 @@
+#include "corvana/updates/https_feed_fetcher.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslConfiguration>
+
+namespace corvana {
+
+HttpsFeedFetcher::HttpsFeedFetcher(QList<QSslCertificate> extraCertificates)
+    : network_(std::make_unique<QNetworkAccessManager>()), extraCertificates_(std::move(extraCertificates)) {}
+
+HttpsFeedFetcher::~HttpsFeedFetcher() = default;
+
+void HttpsFeedFetcher::fetch(const QUrl& url, std::function<void(Result)> done) {
+    if (url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0) {
+        done(std::unexpected(QStringLiteral("Only https is fetched: ") + url.toString()));
+        return;
+    }
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(5);
+    request.setTransferTimeout(kTimeoutMs);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    if (!extraCertificates_.isEmpty()) {
+        ssl.addCaCertificates(extraCertificates_);
+    }
+    request.setSslConfiguration(ssl);
+
+    QNetworkReply* reply = network_->get(request);
+    auto tooLarge = std::make_shared<bool>(false);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, tooLarge](qint64 received, qint64 total) {
+        if (received > kMaximumBytes || total > kMaximumBytes) {
+            *tooLarge = true;
+            reply->abort();
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl& to) {
+        // Only https onwards, whatever the policy would allow.
+        if (to.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0) {
+            reply->abort();
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, tooLarge, done = std::move(done)] {
+        reply->deleteLater();
+        if (*tooLarge) {
+            done(std::unexpected(QStringLiteral("The server sent more than 1 MiB.")));
+            return;
+        }
+        if (reply->error() != QNetworkReply::NoError) {
+            done(std::unexpected(reply->errorString()));
+            return;
+        }
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status != 200) {
+            done(std::unexpected(QStringLiteral("The server answered %1.").arg(status)));
+            return;
+        }
+        const QByteArray body = reply->readAll();
+        if (body.size() > kMaximumBytes) {
+            done(std::unexpected(QStringLiteral("The server sent more than 1 MiB.")));
+            return;
+        }
+        done(body);
+    });
+}
+
+}  // namespace corvana

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+namespace corvana {
+
+// Where the maker's apps find their update feeds.
+namespace CorvanaUpdateFeed {
+
+// The maker's update endpoint.
+QUrl endpoint();
+
+// `base`/<slug>/appcast.xml, or none when the slug is not a non-empty run of a–z, 0–9
+// and "-" that does not start with "-".
+std::optional<QUrl> url(const QString& slug, const QUrl& base = endpoint());
+
+}  // namespace CorvanaUpdateFeed
+
+}  // namespace corvana
