@@ -1,0 +1,4 @@
+# The command palette: its window and view model, the runner of the user's shortcuts and the
+# palette's settings section.
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/shortcut_runner.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/palette_install.cpp)
