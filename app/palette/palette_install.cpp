@@ -1,6 +1,7 @@
 #include "app/palette/palette_install.h"
 
 #include "app/palette/palette_controller.h"
+#include "app/palette/palette_settings_model.h"
 #include "app/palette/palette_view_model.h"
 #include "app/palette/shortcut_runner.h"
 #include "app/shell/feature_context.h"
@@ -92,6 +93,16 @@ void install(FeatureContext& context) {
     runner.succeeded = [] { performHaptic(platform::HapticPattern::generic); };
     link->runner = std::make_unique<AppShortcutRunner>(std::move(runner));
 
+    std::weak_ptr<AppShared> weak = link;
+    context.settingsSections[QStringLiteral("palette")] = [weak]() -> std::unique_ptr<QObject> {
+        const auto link = weak.lock();
+        if (!link) {
+            return nullptr;
+        }
+        FeatureContext& context = *link->context;
+        return std::make_unique<PaletteSettingsModel>(context.platform.settings(), *link->runner,
+                                                      context.permissionsObject);
+    };
     context.controllerMade.push_back([link](NotchController& notch) { attach(link, notch); });
     context.beforeNotchGoes.push_back([link] { detach(*link); });
 }

@@ -102,6 +102,7 @@ void SettingsWindowPresenter::buildModels() {
     agents_ = makeSection(QStringLiteral("agents"));
     calls_ = makeSection(QStringLiteral("callNotes"));
     extras_ = makeSection(QStringLiteral("extras"));
+    palette_ = makeSection(QStringLiteral("palette"));
     // The colour picker's shortcut is silenced with the others while one records.
     if (QObject* extras = extras_.get(); extras && extras->metaObject()->indexOfMethod("suspendHotKey()") >= 0) {
         QPointer<QObject> section = extras;
@@ -163,6 +164,7 @@ void SettingsWindowPresenter::buildWindow() {
             {QStringLiteral("agents"), QVariant::fromValue<QObject*>(agents_.get())},
             {QStringLiteral("calls"), QVariant::fromValue<QObject*>(calls_.get())},
             {QStringLiteral("extras"), QVariant::fromValue<QObject*>(extras_.get())},
+            {QStringLiteral("palette"), QVariant::fromValue<QObject*>(palette_.get())},
             {QStringLiteral("permissions"), QVariant::fromValue<QObject*>(env_.permissions.data())},
             {QStringLiteral("displays"), QVariant::fromValue<QObject*>(displays_.get())},
             {QStringLiteral("clipboard"), QVariant::fromValue<QObject*>(clipboard_.data())},

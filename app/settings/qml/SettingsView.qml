@@ -31,6 +31,8 @@ Rectangle {
     property QtObject calls: null
     // The extras' section's model; absent: no such section.
     property QtObject extras: null
+    // The palette's section's model; absent: no such section.
+    property QtObject palette: null
     // The app's permission centre for the sections' permission rows.
     property QtObject permissions: null
 
@@ -143,6 +145,7 @@ Rectangle {
                 recorder: root.recorder
                 nowPlaying: root.nowPlaying
                 extras: root.extras
+                palette: root.palette
                 permissions: root.permissions
             }
         }

@@ -3,6 +3,8 @@
 #include "app/calls/call_notes_settings_model.h"
 #include "app/extras/extras_settings_model.h"
 #include "app/home/now_playing_settings_model.h"
+#include "app/palette/palette_settings_model.h"
+#include "app/palette/shortcut_runner.h"
 #include "app/productivity/focus_settings_model.h"
 #include "app/settings/jars_settings_model.h"
 #include "app/settings/settings_window_presenter.h"
@@ -49,6 +51,7 @@ protected:
         GeneralSettingsFixture::SetUp();
         corvana::prepareEngine(engine);
     }
+    AppShortcutRunner shortcuts{AppShortcutRunner::Environment{}};
     std::unique_ptr<SettingsWindowPresenter> makePresenter(AppClipboardService* clipboard = nullptr,
                                                            std::chrono::milliseconds releaseAfter = std::chrono::seconds(60)) {
         SettingsWindowPresenter::Environment env;
@@ -85,6 +88,9 @@ protected:
         };
         env.sections[QStringLiteral("extras")] = [this] {
             return std::make_unique<ExtrasSettingsModel>(settings, [] { return false; }, nullptr);
+        };
+        env.sections[QStringLiteral("palette")] = [this] {
+            return std::make_unique<PaletteSettingsModel>(settings, shortcuts, nullptr);
         };
         return std::make_unique<SettingsWindowPresenter>(std::move(env));
     }
@@ -292,7 +298,7 @@ TEST_F(SettingsWindowTest, EachPaneShowsItsSectionsInOrder) {
         {"general",
          {"CorvanaAppearanceSettings", "loginSection", "AppearanceSettingsSection", "notchSection",
           "HiddenAppsSettingsSection", "ScreenCaptureSettingsSection", "gesturesSection",
-          "NowPlayingSettingsSection", "ExtrasSettingsSection"}},
+          "PaletteSettingsSection", "NowPlayingSettingsSection", "ExtrasSettingsSection"}},
         {"jars",
          {"openOnSection", "clipboardSection", "AgentsSettingsSection", "extrasSection", "FocusSettingsSection"}},
         {"activities", {"ActivitiesSettingsView"}},
