@@ -5,6 +5,7 @@
 #include "app/shell/notch_actions.h"
 #include "app/shell/notch_panel.h"
 #include "app/shell/notch_view_model.h"
+#include "platform/observers/workspace.h"
 #include "platform/screens/screen_service.h"
 
 #include <QEvent>
@@ -32,8 +33,13 @@ AppPaletteController::AppPaletteController(Environment environment, QObject* par
     PaletteViewModel::Environment view;
     QPointer<NotchActions> actions = env_.actions;
     view.context = [actions] { return actions ? actions->paletteContent() : PaletteContext{}; };
-    view.perform = [actions](const NotchCommand& command) { return actions && actions->perform(command); };
     QPointer<AppPaletteController> self(this);
+    view.perform = [self](const NotchCommand& command) {
+        if (self) {
+            self->perform(command);
+        }
+        return true;
+    };
     view.close = [self] {
         if (self) {
             self->hide();
@@ -60,6 +66,36 @@ void AppPaletteController::hide() {
     }
     panel_->resignKey();
     panel_->orderOut();
+}
+
+void AppPaletteController::perform(const NotchCommand& command) {
+    QPointer<NotchActions> actions = env_.actions;
+    const auto run = [actions, command] {
+        if (actions) {
+            actions->perform(command);
+        }
+    };
+    platform::Workspace* workspace = env_.workspace;
+    const auto ownFront = [this, workspace] {
+        const auto front = workspace->frontmostApplication();
+        return !front || (front->pid && *front->pid == env_.ownPid);
+    };
+    if (!command.is<NotchCommand::RunExtension>() || !workspace || !workspace->isRunning() || !env_.scheduler ||
+        !ownFront()) {
+        run();
+        return;
+    }
+    // Once: on the first activation, or when the bound has passed.
+    auto pending = std::make_shared<std::function<void()>>(run);
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    const auto fire = [pending, connection] {
+        QObject::disconnect(*connection);
+        if (auto task = std::exchange(*pending, nullptr)) {
+            task();
+        }
+    };
+    *connection = connect(workspace, &platform::Workspace::didActivateApplication, this, fire);
+    env_.scheduler(returnBound, fire);
 }
 
 void AppPaletteController::toggle() {

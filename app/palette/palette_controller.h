@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/shell/notch_services.h"
+#include "kit/foundation/main_thread.h"
+#include "kit/notch/notch_command.h"
 #include "kit/notch/rect.h"
 
 #include <QObject>
@@ -23,6 +25,7 @@ class PaletteViewModel;
 namespace platform {
 class PanelWindowSystem;
 class ScreenService;
+class Workspace;
 }  // namespace platform
 
 // The command palette's window: a 460 × 440 panel near the top centre of the notch's
@@ -45,6 +48,12 @@ public:
         // The centre of the window that has the keyboard (model coordinates); none: the
         // primary screen is the main one. Empty: the app's focused window.
         std::function<std::optional<Point>()> focusPoint;
+        // A feature's command acts on the application in front: it waits until the window
+        // manager has put that application back in front after the palette let go of the
+        // keyboard, for at most `returnBound` on the scheduler. Null: it runs at once.
+        platform::Workspace* workspace = nullptr;
+        MainThreadScheduler scheduler;
+        std::int32_t ownPid = 0;
     };
 
     static constexpr double width = 460;
@@ -52,6 +61,7 @@ public:
     static constexpr double margin = 8;
     // Below the notch panels (level 0), which stay above it.
     static constexpr int level = -1;
+    static constexpr double returnBound = 0.5;
 
     explicit AppPaletteController(Environment environment, QObject* parent = nullptr);
     ~AppPaletteController() override;
@@ -75,6 +85,7 @@ protected:
 private:
     NotchPanel& makePanel();
     std::optional<Point> focusPoint() const;
+    void perform(const NotchCommand& command);
 
     Environment env_;
     PaletteViewModel* viewModel_ = nullptr;

@@ -17,6 +17,8 @@
 
 #include <memory>
 
+#include <unistd.h>
+
 namespace orbly::palette {
 
 namespace {
@@ -44,6 +46,9 @@ void attach(const std::shared_ptr<AppShared>& link, NotchController& notch) {
     env.shield = context.shield;
     env.engine = context.engine;
     env.beep = context.beep;
+    env.workspace = &platform.workspace();
+    env.scheduler = mainThreadTimerScheduler();
+    env.ownPid = static_cast<std::int32_t>(::getpid());
     link->controller = std::make_unique<AppPaletteController>(std::move(env));
 
     NotchActions::Collaborators collaborators = actions.collaborators();

@@ -10,6 +10,8 @@
 #include "app/shell/notch_view_model.h"
 #include "kit/foundation/settings_store.h"
 #include "kit/notch/tab_preferences.h"
+#include "app/shell/palette_extension_registry.h"
+#include "platform/observers/workspace.h"
 #include "platform/panel/panel_window_system.h"
 #include "platform/screens/screen_service.h"
 #include "tests/app/palette/palette_fixture.h"
@@ -74,6 +76,7 @@ protected:
     std::unique_ptr<AppShortcutRunner> runner;
     std::shared_ptr<std::atomic<int>> listings = std::make_shared<std::atomic<int>>(0);
     std::optional<Point> focus;
+    platform::FakeWorkspace workspace;
     std::unique_ptr<AppPaletteController> palette;
 
     PaletteControllerTest() {
@@ -97,6 +100,9 @@ protected:
         env.shield = &shield;
         env.beep = [this] { ++beeps; };
         env.focusPoint = [this] { return focus; };
+        env.workspace = &workspace;
+        env.scheduler = timers.scheduler();
+        env.ownPid = 4242;
         palette = std::make_unique<AppPaletteController>(std::move(env));
         NotchActions::Collaborators collaborators;
         collaborators.palette = palette.get();
@@ -218,6 +224,62 @@ TEST_F(PaletteControllerTest, ListsTheShortcutsOnOpeningOnlyWhenStale) {
     palette->show();
     EXPECT_FALSE(runner->isLoading());
     EXPECT_EQ(*listings, 1);
+}
+
+TEST_F(PaletteControllerTest, AFeaturesCommandWaitsForTheAppInFrontToComeBack) {
+    (void)workspace.start();
+    PaletteExtensionRegistry& registry = PaletteExtensionRegistry::of(actions);
+    registry.registerExtension({"extras",
+                                [] {
+                                    return QList<PaletteItem>{{"extras.snippet.1", "Today's date", std::nullopt, "doc",
+                                                               NotchCommand::runExtension("extras.snippet.1"), {}}};
+                                },
+                                [this](const QString& id, const std::optional<QString>&) {
+                                    log.push_back("run " + id.toStdString());
+                                    return true;
+                                }});
+    const auto runSnippet = [this] {
+        palette->show();
+        palette->viewModel()->setQuery("today");
+        ASSERT_EQ(palette->viewModel()->items().value(0).id, "extras.snippet.1");
+        log.clear();
+        palette->viewModel()->submit();
+        EXPECT_FALSE(shown());
+    };
+    struct Case {
+        const char* name;
+        std::optional<std::int32_t> front;
+        bool activate;
+        double wait;
+    };
+    const std::vector<Case> cases = {
+        {"another app in front", 77, false, 0},
+        {"ours in front until it activates", 4242, true, 0},
+        {"none in front until the bound", std::nullopt, false, AppPaletteController::returnBound},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        workspace.front = c.front ? std::optional(platform::RunningApplication{}) : std::nullopt;
+        if (c.front) {
+            workspace.front->pid = *c.front;
+        }
+        runSnippet();
+        if (c.activate || c.wait > 0) {
+            EXPECT_TRUE(log.empty());
+            timers.advance(c.wait > 0 ? c.wait - 0.01 : 0);
+            EXPECT_TRUE(log.empty());
+            if (c.activate) {
+                Q_EMIT workspace.didActivateApplication();
+            } else {
+                timers.advance(0.01);
+            }
+        }
+        EXPECT_EQ(log, (std::vector<std::string>{"run extras.snippet.1"}));
+        // Once only, whatever comes later.
+        Q_EMIT workspace.didActivateApplication();
+        timers.advance(1);
+        EXPECT_EQ(log.size(), 1u);
+    }
 }
 
 TEST_F(PaletteControllerTest, NothingOpensBeforeTheNotchIsReady) {
