@@ -8,7 +8,6 @@
 #include "app/shell/notch_actions.h"
 #include "app/shell/notch_controller.h"
 #include "app/shell/notch_look.h"
-#include "app/shell/notch_view_model.h"
 #include "app/shell/palette_extension_registry.h"
 #include "kit/foundation/main_thread.h"
 #include "platform/platform.h"
@@ -59,14 +58,6 @@ void attach(const std::shared_ptr<AppShared>& link, NotchController& notch) {
     PaletteViewModel* view = link->controller->viewModel();
     QObject::connect(&PaletteExtensionRegistry::of(actions), &PaletteExtensionRegistry::changed, view,
                      &PaletteViewModel::refreshContext);
-
-    std::weak_ptr<AppShared> weak = link;
-    notch.model().onQuickPaletteAction = [weak] {
-        const auto link = weak.lock();
-        if (link && link->controller && link->notch && link->notch->actions().isReady()) {
-            link->controller->toggle();
-        }
-    };
 }
 
 void detach(AppShared& link) {
@@ -76,7 +67,6 @@ void detach(AppShared& link) {
         collaborators.palette = nullptr;
         collaborators.shortcuts = nullptr;
         actions.setCollaborators(std::move(collaborators));
-        link.notch->model().onQuickPaletteAction = [] {};
     }
     link.controller.reset();
 }
