@@ -125,8 +125,10 @@ SettingsSection {
                 Layout.fillWidth: true
                 text: modelData
                 toolTip: modelData
-                checked: root.model.pinned.indexOf(modelData) >= 0
-                enabled: checked || root.model.pinned.length < 8
+                // Read so that both follow every change of the pinned names.
+                readonly property var pinnedNow: root.model.pinned
+                checked: pinnedNow.indexOf(modelData) >= 0
+                enabled: pinnedNow && root.model.canToggle(modelData)
                 onFlipped: root.model.toggle(modelData)
             }
         }
