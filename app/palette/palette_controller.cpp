@@ -138,11 +138,24 @@ NotchPanel& AppPaletteController::makePanel() {
     if (env_.engine) {
         view_ = NotchHostingView::install(*panel_, *env_.engine, kView,
                                           {{QStringLiteral("palette"), QVariant::fromValue<QObject*>(viewModel_)}});
-        if (view_) {
-            panel_->setOutlineItem(view_->property("surface").value<QQuickItem*>());
+        if (QQuickItem* card = view_ ? view_->property("surface").value<QQuickItem*>() : nullptr) {
+            panel_->setOutlineItem(card);
+            // Only the card takes clicks: one below it goes to the window there, which
+            // takes the keyboard and so closes the palette.
+            const auto follow = [this, card] {
+                const QRectF area = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
+                panel_->setIgnoresMouseEvents(false, area.toAlignedRect());
+            };
+            connect(card, &QQuickItem::xChanged, this, follow);
+            connect(card, &QQuickItem::yChanged, this, follow);
+            connect(card, &QQuickItem::widthChanged, this, follow);
+            connect(card, &QQuickItem::heightChanged, this, follow);
+            follow();
         }
     }
-    panel_->setIgnoresMouseEvents(false, QRect(0, 0, static_cast<int>(width), static_cast<int>(height)));
+    if (!view_) {
+        panel_->setIgnoresMouseEvents(false, QRect(0, 0, static_cast<int>(width), static_cast<int>(height)));
+    }
     panel_->installEventFilter(this);
     return *panel_;
 }

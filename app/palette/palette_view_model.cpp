@@ -39,9 +39,11 @@ void PaletteViewModel::setQuery(const QString& query) {
         return;
     }
     query_ = query;
-    selection_ = 0;
     Q_EMIT queryChanged();
-    Q_EMIT selectionChanged();
+    if (selection_ != 0) {
+        selection_ = 0;
+        Q_EMIT selectionChanged();
+    }
     rank();
     updatePinned();
 }

@@ -219,6 +219,19 @@ TEST_F(PaletteViewTest, AShortcutRowSpinsWhileItRunsAndAFailureShowsItsMessage) 
     EXPECT_EQ(text->property("textFormat").toInt(), Qt::PlainText);
 }
 
+TEST_F(PaletteViewTest, OnlyTheCardTakesClicks) {
+    open();
+    QQuickItem* card = item("paletteCard");
+    ASSERT_TRUE(card);
+    const auto region = [this] { return palette->panel()->inputRegion().value_or(QRect()); };
+    EXPECT_EQ(region(), QRect(12, 12, 436, qRound(card->height())));
+    const double tall = card->height();
+    type("zzzzqqq");
+    // The column lays out on the next frame.
+    ASSERT_TRUE(waitFor([&] { return card->height() < tall; }));
+    EXPECT_EQ(region(), QRect(12, 12, 436, qRound(card->height())));
+}
+
 TEST_F(PaletteViewTest, PinnedChipsHideWhileSomethingIsTyped) {
     settings.setValue(AppShortcutRunner::favoritesKey, QStringLiteral("One\nTwo"));
     open();
