@@ -9,6 +9,7 @@
 #include "app/help/help_install.h"
 #include "app/home/home_install.h"
 #include "app/mailcodes/mailcodes_install.h"
+#include "app/palette/palette_install.h"
 #include "app/productivity/productivity_install.h"
 #include "app/settings/permission_center.h"
 #include "app/settings/settings_install.h"
@@ -31,7 +32,7 @@ std::vector<OrblyRoot::Install> OrblyRoot::features() {
     return {
         shelf::install,     activities::install, home::install,      clipboard::install, productivity::install,
         calls::install,     dictation::install,  transcripts::install, agents::install,    mailcodes::install,
-        extras::install,    help::install,       settings::install,
+        extras::install,    palette::install,    help::install,       settings::install,
     };
 }
 

@@ -104,6 +104,7 @@ void SettingsWindowPresenter::buildModels() {
     calls_ = makeSection(QStringLiteral("callNotes"));
     extras_ = makeSection(QStringLiteral("extras"));
     updates_ = makeSection(QStringLiteral("updates"));
+    palette_ = makeSection(QStringLiteral("palette"));
     // The colour picker's shortcut is silenced with the others while one records.
     if (QObject* extras = extras_.get(); extras && extras->metaObject()->indexOfMethod("suspendHotKey()") >= 0) {
         QPointer<QObject> section = extras;
@@ -166,6 +167,7 @@ void SettingsWindowPresenter::buildWindow() {
             {QStringLiteral("calls"), QVariant::fromValue<QObject*>(calls_.get())},
             {QStringLiteral("extras"), QVariant::fromValue<QObject*>(extras_.get())},
             {QStringLiteral("updates"), QVariant::fromValue<QObject*>(updates_.get())},
+            {QStringLiteral("palette"), QVariant::fromValue<QObject*>(palette_.get())},
             {QStringLiteral("permissions"), QVariant::fromValue<QObject*>(env_.permissions.data())},
             {QStringLiteral("displays"), QVariant::fromValue<QObject*>(displays_.get())},
             {QStringLiteral("clipboard"), QVariant::fromValue<QObject*>(clipboard_.data())},

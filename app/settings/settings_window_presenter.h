@@ -124,6 +124,7 @@ public:
     QObject* calls() const { return calls_.get(); }
     QObject* extras() const { return extras_.get(); }
     QObject* updates() const { return updates_.get(); }
+    QObject* palette() const { return palette_.get(); }
     // Null when the window has no screen service.
     DisplaysSettingsModel* displays() const { return displays_.get(); }
     WindowFrameAutosave* frameAutosave() const { return autosave_.get(); }
@@ -153,6 +154,7 @@ private:
     std::unique_ptr<QObject> calls_;
     std::unique_ptr<QObject> extras_;
     std::unique_ptr<QObject> updates_;
+    std::unique_ptr<QObject> palette_;
     std::unique_ptr<DisplaysSettingsModel> displays_;
     std::unique_ptr<WindowFrameAutosave> autosave_;
     // The clipboard service the view was given.

@@ -148,8 +148,8 @@ void NotchController::start() {
             c.dismiss();
         }
     });
-    // The command palette answers "Quick Palette" once it lands.
-    model_->onQuickPaletteAction = [] {};
+    // "Quick Palette" toggles the palette as its hot key does.
+    model_->onQuickPaletteAction = weak([](NotchController& c) { c.handleHotKey(HotKeyTarget::palette()); });
     if (services_.clipboard) {
         services_.clipboard->onRequestCollapse = weak([](NotchController& c) { c.step(HoverEvent::dismiss()); });
     }

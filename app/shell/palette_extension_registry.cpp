@@ -21,12 +21,15 @@ PaletteExtensionRegistry& PaletteExtensionRegistry::of(NotchActions& actions) {
 }
 
 void PaletteExtensionRegistry::registerExtension(Extension extension) {
-    unregisterExtension(extension.id);
+    std::erase_if(extensions_, [&extension](const Extension& old) { return old.id == extension.id; });
     extensions_.push_back(std::move(extension));
+    Q_EMIT changed();
 }
 
 void PaletteExtensionRegistry::unregisterExtension(const QString& id) {
-    std::erase_if(extensions_, [&id](const Extension& extension) { return extension.id == id; });
+    if (std::erase_if(extensions_, [&id](const Extension& extension) { return extension.id == id; }) > 0) {
+        Q_EMIT changed();
+    }
 }
 
 bool PaletteExtensionRegistry::run(const QString& commandID, const std::optional<QString>& argument) {

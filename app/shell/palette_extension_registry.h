@@ -47,6 +47,10 @@ public:
 
     const std::vector<Extension>& extensions() const { return extensions_; }
 
+Q_SIGNALS:
+    // An extension came or went (the palette reads the items again).
+    void changed();
+
 private:
     std::vector<Extension> extensions_;
 };

@@ -20,6 +20,8 @@ Item {
     property QtObject nowPlaying: null
     // The extras' section's model; none: the section is left out.
     property QtObject extras: null
+    // The palette's section's model; none: the section is left out.
+    property QtObject palette: null
     property QtObject permissions: null
 
     implicitWidth: 520
@@ -192,7 +194,16 @@ Item {
             }
         }
 
-        // The palette's section goes here once that area lands.
+        Loader {
+            objectName: "paletteSectionLoader"
+            width: parent.width
+            active: root.palette !== null
+            visible: active
+            sourceComponent: PaletteSettingsSection {
+                model: root.palette
+                recorder: root.recorder
+            }
+        }
 
         Loader {
             objectName: "nowPlayingSectionLoader"

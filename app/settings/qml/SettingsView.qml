@@ -33,6 +33,8 @@ Rectangle {
     property QtObject extras: null
     // The Updates pane's model; absent: no Updates pane.
     property QtObject updates: null
+    // The palette's section's model; absent: no such section.
+    property QtObject palette: null
     // The app's permission centre for the sections' permission rows.
     property QtObject permissions: null
 
@@ -145,6 +147,7 @@ Rectangle {
                 recorder: root.recorder
                 nowPlaying: root.nowPlaying
                 extras: root.extras
+                palette: root.palette
                 permissions: root.permissions
             }
         }

@@ -5,6 +5,8 @@
 #include "app/help/updates_settings_model.h"
 #include "corvana/updates/corvana_updater.h"
 #include "app/home/now_playing_settings_model.h"
+#include "app/palette/palette_settings_model.h"
+#include "app/palette/shortcut_runner.h"
 #include "app/productivity/focus_settings_model.h"
 #include "app/settings/jars_settings_model.h"
 #include "app/settings/settings_window_presenter.h"
@@ -53,6 +55,7 @@ protected:
     }
     // Not started: the Updates pane shows that updates are off.
     corvana::CorvanaUpdater updater;
+    AppShortcutRunner shortcuts{AppShortcutRunner::Environment{}};
     std::unique_ptr<SettingsWindowPresenter> makePresenter(AppClipboardService* clipboard = nullptr,
                                                            std::chrono::milliseconds releaseAfter = std::chrono::seconds(60)) {
         SettingsWindowPresenter::Environment env;
@@ -91,6 +94,9 @@ protected:
             return std::make_unique<ExtrasSettingsModel>(settings, [] { return false; }, nullptr);
         };
         env.sections[QStringLiteral("updates")] = [this] { return std::make_unique<UpdatesSettingsModel>(updater); };
+        env.sections[QStringLiteral("palette")] = [this] {
+            return std::make_unique<PaletteSettingsModel>(settings, shortcuts, nullptr);
+        };
         return std::make_unique<SettingsWindowPresenter>(std::move(env));
     }
     // Searches the visual tree too: the tabs are made by a Repeater.
@@ -297,7 +303,7 @@ TEST_F(SettingsWindowTest, EachPaneShowsItsSectionsInOrder) {
         {"general",
          {"CorvanaAppearanceSettings", "loginSection", "AppearanceSettingsSection", "notchSection",
           "HiddenAppsSettingsSection", "ScreenCaptureSettingsSection", "gesturesSection",
-          "NowPlayingSettingsSection", "ExtrasSettingsSection"}},
+          "PaletteSettingsSection", "NowPlayingSettingsSection", "ExtrasSettingsSection"}},
         {"jars",
          {"openOnSection", "clipboardSection", "AgentsSettingsSection", "extrasSection", "FocusSettingsSection"}},
         {"activities", {"ActivitiesSettingsView"}},
