@@ -83,18 +83,21 @@ bool CorvanaOnboardingKeyMonitor::hasSheet() const {
     if (QWindow* modal = QGuiApplication::modalWindow(); modal && modal != host) {
         return true;
     }
-    // Qt Quick Controls' popups live in the window's overlay item.
-    const QQuickItem* root = host->contentItem() ? host->contentItem()->parentItem() : nullptr;
-    if (!root) {
-        return false;
+    // Qt Quick Controls' popups live in the window's overlay item, a child of the content
+    // item or of the root above it.
+    QList<const QQuickItem*> places{host->contentItem()};
+    if (host->contentItem() && host->contentItem()->parentItem()) {
+        places.append(host->contentItem()->parentItem());
     }
-    for (const QQuickItem* child : root->childItems()) {
-        if (!child->inherits("QQuickOverlay")) {
-            continue;
-        }
-        for (const QQuickItem* popup : child->childItems()) {
-            if (popup->isVisible()) {
-                return true;
+    for (const QQuickItem* place : places) {
+        for (const QQuickItem* child : place ? place->childItems() : QList<QQuickItem*>{}) {
+            if (!child->inherits("QQuickOverlay")) {
+                continue;
+            }
+            for (const QQuickItem* popup : child->childItems()) {
+                if (popup->isVisible()) {
+                    return true;
+                }
             }
         }
     }
