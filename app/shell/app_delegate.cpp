@@ -88,8 +88,8 @@ AppDelegate::AppDelegate(platform::Platform& platform, Options options, QObject*
     actions_.setCollaborators(std::move(collaborators));
 
     MenuBarActions menu;
-    // About, updates and the welcome window are absent until their services land: their
-    // entries stay in place, disabled.
+    // About and updates are absent until their services land: their entries stay in place,
+    // disabled. The welcome window's entry is set by the root once its area is installed.
     menu.fillKeepAwakeMenu = [this](QMenu& keepAwake) {
         if (options_.fillKeepAwakeMenu) {
             options_.fillKeepAwakeMenu(keepAwake);
@@ -156,8 +156,10 @@ void AppDelegate::applicationDidFinishLaunching() {
             options_.prepareSettings();
         }
     });
-    // The welcome window (once, 0.6 s after launch) and the coach marks start here once
-    // they land.
+    // The welcome window (once, 0.6 s after launch); the coach marks start here once they land.
+    if (options_.launched) {
+        options_.launched();
+    }
 }
 
 bool AppDelegate::exportShortcutsActions(QDBusConnection connection) {

@@ -82,9 +82,13 @@ MenuBarItem::MenuBarItem(MenuBarActions actions, platform::TrayHost* host, QObje
 
     helpMenu_ = new QMenu(L10n::string(QStringLiteral("Help")), menu_);
     help_ = menu_->addMenu(helpMenu_);
-    welcome_ = addEntry(helpMenu_, L10n::string(QStringLiteral("Welcome to Orbly")), actions_.presentOnboarding);
-    // Nothing in the submenu works without the welcome window: the entry waits with it.
-    help_->setEnabled(welcome_->isEnabled());
+    welcome_ = helpMenu_->addAction(L10n::string(QStringLiteral("Welcome to Orbly")));
+    connect(welcome_, &QAction::triggered, this, [this] {
+        if (actions_.presentOnboarding) {
+            actions_.presentOnboarding();
+        }
+    });
+    setPresentOnboarding(actions_.presentOnboarding);
     menu_->addSeparator();
 
     quit_ = addEntry(menu_, L10n::string(QStringLiteral("Quit Orbly")), actions_.quit);
@@ -123,6 +127,13 @@ void MenuBarItem::makeTrayIcon() {
 
 MenuBarItem::~MenuBarItem() {
     delete menu_;
+}
+
+void MenuBarItem::setPresentOnboarding(std::function<void()> present) {
+    actions_.presentOnboarding = std::move(present);
+    welcome_->setEnabled(static_cast<bool>(actions_.presentOnboarding));
+    // Nothing in the submenu works without the welcome window: the entry waits with it.
+    help_->setEnabled(welcome_->isEnabled());
 }
 
 void MenuBarItem::refresh() {

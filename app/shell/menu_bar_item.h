@@ -54,6 +54,8 @@ public:
 
     // Re-reads what can change while the app runs (the updater's state).
     void refresh();
+    // The welcome window's entry, which also enables the Help submenu; unset disables both.
+    void setPresentOnboarding(std::function<void()> present);
 
 private:
     void makeTrayIcon();
