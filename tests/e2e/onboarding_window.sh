@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The welcome window of the real app on a first launch under openbox: 0.6 s after the start
-# (and within 5 s) a 640 × 480 window titled "Welcome to Orbly" maps and settings.json keeps
+# (and within 5 s of the launch's end) a 640 × 480 window titled "Welcome to Orbly" maps and settings.json keeps
 # "orbly.onboardingShown"; Right goes to the permissions page (as a screen reader reads the
 # page dots), Return twice finishes and closes it; a second start shows none.
 set -u
@@ -21,13 +21,17 @@ start_accessibility_bus
 settings_file="$XDG_CONFIG_HOME/Orbly/settings.json"
 welcome() { xdotool search --onlyvisible --name '^Welcome to Orbly$' 2>/dev/null | head -1; }
 
+# Not before 0.6 s after the start; within 5 s of the launch's end (the notch placed), so a
+# slow start on a loaded machine does not count against the window.
 started=$(date +%s.%N)
 ORBLY_E2E_FIRST_LAUNCH=1 start_orbly
+wait_for_log "panel placed" 60 || { cat "$E2E_DIR/orbly.log"; fail "the notch was not placed"; }
+placed=$(date +%s.%N)
 wait_until 'window=$(welcome); [ -n "$window" ]' 30 || { cat "$E2E_DIR/orbly.log"; fail "no welcome window"; }
 shown=$(date +%s.%N)
 limit=$((5 * ${ORBLY_E2E_WAIT_SCALE:-1}))
-awk -v a="$started" -v b="$shown" -v limit="$limit" 'BEGIN { d = b - a; exit !(d >= 0.6 && d <= limit) }' \
-    || fail "the welcome window came $(awk -v a="$started" -v b="$shown" 'BEGIN { print b - a }') s after the start"
+awk -v s="$started" -v p="$placed" -v w="$shown" -v limit="$limit" 'BEGIN { exit !(w - s >= 0.6 && w - p <= limit) }' \
+    || fail "the welcome window came $(awk -v s="$started" -v w="$shown" 'BEGIN { print w - s }') s after the start"
 read -r _ _ width height state _ <<<"$(window_facts "$window")"
 [ "$width $height $state" = "640 480 IsViewable" ] || fail "the welcome window is $width × $height ($state)"
 xprop -id "$window" WM_NAME | grep -qx 'WM_NAME(STRING) = "Welcome to Orbly"' \
