@@ -24,7 +24,7 @@ Item {
 
     readonly property var theme: CorvanaOnboarding.theme
     readonly property alias decisions: decisions
-    readonly property Item currentPageItem: pageLoader.item
+    readonly property Item currentPageItem: pageArea.front.item
 
     CorvanaOnboardingShellState {
         id: decisions
@@ -59,35 +59,89 @@ Item {
             Layout.fillHeight: true
             clip: true
 
+            // Two slots: the entering page slides and fades in while the leaving one only
+            // fades out, then lets go of its page.
             Loader {
-                id: pageLoader
-                objectName: "pageLoader"
-                x: 40
+                id: slotA
+                objectName: "pageSlotA"
                 y: 28
                 width: pageArea.width - 80
                 height: pageArea.height - 28
-                readonly property int pageIndex: decisions.currentPage
-                sourceComponent: shell.content ? shell.content(pageIndex) : null
-                onPageIndexChanged: enter.restart()
+            }
+            Loader {
+                id: slotB
+                objectName: "pageSlotB"
+                y: 28
+                width: pageArea.width - 80
+                height: pageArea.height - 28
+            }
 
-                ParallelAnimation {
-                    id: enter
-                    NumberAnimation {
-                        target: pageLoader
-                        property: "x"
-                        from: 40 + decisions.insertionOffset
-                        to: 40
-                        duration: decisions.transitionDuration
-                        easing: decisions.transitionEasing
-                    }
-                    NumberAnimation {
-                        target: pageLoader
-                        property: "opacity"
-                        from: 0
-                        to: 1
-                        duration: decisions.transitionDuration
-                        easing: decisions.transitionEasing
-                    }
+            property Loader front: slotA
+            property int shownIndex: -1
+            readonly property int pageIndex: decisions.currentPage
+
+            // Shows the current page; a change of page animates, the first showing does not.
+            function sync() {
+                const component = shell.content ? shell.content(pageIndex) : null
+                if (shownIndex === pageIndex && front.sourceComponent === component)
+                    return
+                const animated = shownIndex !== -1 && shownIndex !== pageIndex
+                shownIndex = pageIndex
+                const entering = animated ? (front === slotA ? slotB : slotA) : front
+                const leaving = front
+                entering.sourceComponent = component
+                entering.z = 1
+                leaving.z = 0
+                front = entering
+                if (!animated) {
+                    entering.x = 40
+                    entering.opacity = 1
+                    return
+                }
+                enter.target = entering
+                leave.target = leaving
+                enter.restart()
+                leave.restart()
+            }
+            onPageIndexChanged: sync()
+            Connections {
+                target: shell
+                function onContentChanged() { pageArea.sync() }
+            }
+            Component.onCompleted: sync()
+
+            ParallelAnimation {
+                id: enter
+                property Item target
+                NumberAnimation {
+                    target: enter.target
+                    property: "x"
+                    from: 40 + decisions.insertionOffset
+                    to: 40
+                    duration: decisions.transitionDuration
+                    easing: decisions.transitionEasing
+                }
+                NumberAnimation {
+                    target: enter.target
+                    property: "opacity"
+                    from: 0
+                    to: 1
+                    duration: decisions.transitionDuration
+                    easing: decisions.transitionEasing
+                }
+            }
+            SequentialAnimation {
+                id: leave
+                property Loader target
+                NumberAnimation {
+                    target: leave.target
+                    property: "opacity"
+                    to: 0
+                    duration: decisions.transitionDuration
+                    easing: decisions.transitionEasing
+                }
+                ScriptAction {
+                    script: if (leave.target !== pageArea.front) leave.target.sourceComponent = null
                 }
             }
         }

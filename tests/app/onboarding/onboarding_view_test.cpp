@@ -164,6 +164,48 @@ TEST_F(OnboardingViewTest, KeysStepThroughThePagesAndFinish) {
     EXPECT_EQ(model.page(), 0);
 }
 
+TEST_F(OnboardingViewTest, TheEnteringPageSlidesInFromItsSideWhileTheLeavingOneFadesOut) {
+    for (const bool reduceMotion : {false, true}) {
+        CorvanaOnboardingModel model(0, std::vector<CorvanaOnboardingPermission>{});
+        orbly::test::QmlFixture fixture;
+        ASSERT_TRUE(load(fixture, model, sampleContent(),
+                         reduceMotion ? " Corvana.reduceMotion: true\n" : "")) << fixture.errors().toStdString();
+        QQuickItem* a = named(fixture.window(), QStringLiteral("pageSlotA")).value(0);
+        QQuickItem* b = named(fixture.window(), QStringLiteral("pageSlotB")).value(0);
+        ASSERT_TRUE(a && b);
+        const auto page = [](QQuickItem* slot) { return slot->property("item").value<QQuickItem*>(); };
+        ASSERT_TRUE(page(a));
+        EXPECT_FALSE(page(b));
+
+        QTest::keyClick(fixture.window(), Qt::Key_Right);
+        ASSERT_TRUE(page(b));
+        EXPECT_EQ(page(b)->objectName(), QStringLiteral("permissionsPage"));
+        // Forward: from the right; with reduce motion, no slide at all.
+        if (reduceMotion) {
+            EXPECT_EQ(b->x(), 40);
+        } else {
+            EXPECT_GT(b->x(), 40);
+        }
+        EXPECT_LT(b->opacity(), 1);
+        // The welcome page stays while it fades, then goes.
+        EXPECT_TRUE(page(a));
+        QTRY_VERIFY_WITH_TIMEOUT(!page(a), 5000);
+        EXPECT_EQ(b->x(), 40);
+        EXPECT_EQ(b->opacity(), 1);
+
+        // Backward: from the left.
+        QTest::keyClick(fixture.window(), Qt::Key_Left);
+        ASSERT_TRUE(page(a));
+        EXPECT_EQ(page(a)->objectName(), QStringLiteral("welcomePage"));
+        if (reduceMotion) {
+            EXPECT_EQ(a->x(), 40);
+        } else {
+            EXPECT_LT(a->x(), 40);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!page(b), 5000);
+    }
+}
+
 TEST_F(OnboardingViewTest, PermissionRowsShowStatusAndOnlyActionableButtons) {
     CorvanaOnboardingModel model(1, {permission(QStringLiteral("calendars"), State::notYet, true),
                                      permission(QStringLiteral("camera"), State::notYet, false),
