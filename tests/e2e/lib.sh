@@ -53,6 +53,7 @@ e2e_sandbox() {
 # as it is. ORBLY_E2E_FIRST_LAUNCH=1 leaves a first launch alone.
 mark_onboarding_shown() {
     [ "${ORBLY_E2E_FIRST_LAUNCH:-0}" = 1 ] && return 0
+    [ -n "${XDG_CONFIG_HOME:-}" ] || return 0
     mkdir -p -m 700 "$XDG_CONFIG_HOME/Orbly"
     python3 - "$XDG_CONFIG_HOME/Orbly/settings.json" <<'PY'
 import json, os, sys
