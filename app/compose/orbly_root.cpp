@@ -9,6 +9,7 @@
 #include "app/help/help_install.h"
 #include "app/home/home_install.h"
 #include "app/mailcodes/mailcodes_install.h"
+#include "app/onboarding/onboarding_install.h"
 #include "app/palette/palette_install.h"
 #include "app/productivity/productivity_install.h"
 #include "app/settings/permission_center.h"
@@ -16,6 +17,7 @@
 #include "app/shelf/shelf_install.h"
 #include "app/transcripts/transcripts_install.h"
 #include "app/shell/app_delegate.h"
+#include "app/shell/menu_bar_item.h"
 #include "app/shell/morph_shape_item.h"
 #include "app/shell/notch_controller.h"
 #include "corvana/ui/corvana_qml_api.h"
@@ -33,6 +35,7 @@ std::vector<OrblyRoot::Install> OrblyRoot::features() {
         shelf::install,     activities::install, home::install,      clipboard::install, productivity::install,
         calls::install,     dictation::install,  transcripts::install, agents::install,    mailcodes::install,
         extras::install,    palette::install,    help::install,       settings::install,
+        onboarding::install,
     };
 }
 
@@ -103,6 +106,11 @@ OrblyRoot::OrblyRoot(platform::Platform& platform, Options options, std::vector<
             step(notch);
         }
     };
+    app.launched = [&context] {
+        for (const auto& step : context.launched) {
+            step();
+        }
+    };
     app.beforeNotchGoes = [&context] {
         for (const auto& step : std::views::reverse(context.beforeNotchGoes)) {
             step();
@@ -123,6 +131,9 @@ OrblyRoot::OrblyRoot(platform::Platform& platform, Options options, std::vector<
     }
     for (const Install install : features) {
         install(context);
+    }
+    if (context.presentOnboarding) {
+        delegate_->menuBarItem().setPresentOnboarding(context.presentOnboarding);
     }
     registerShellQmlTypes();
     for (const auto& registerTypes : context.qmlTypes) {

@@ -94,7 +94,7 @@ AppDelegate::AppDelegate(platform::Platform& platform, Options options, QObject*
     actions_.setCollaborators(std::move(collaborators));
 
     MenuBarActions menu;
-    // The welcome window is absent until its service lands: its entry stays out of the menu.
+    // The welcome window's entry is set by the root once its area is installed.
     if (options_.showAbout) {
         menu.showAbout = options_.showAbout;
     }
@@ -168,8 +168,10 @@ void AppDelegate::applicationDidFinishLaunching() {
             options_.prepareSettings();
         }
     });
-    // The welcome window (once, 0.6 s after launch) and the coach marks start here once
-    // they land.
+    // The welcome window (once, 0.6 s after launch); the coach marks start here once they land.
+    if (options_.launched) {
+        options_.launched();
+    }
 }
 
 bool AppDelegate::exportShortcutsActions(QDBusConnection connection) {

@@ -77,6 +77,8 @@ public:
         std::function<void(NotchEnvironment&)> configure;
         // Once the controller is made, before it starts.
         std::function<void(NotchController&)> controllerMade;
+        // At the end of launching, once the controller has started.
+        std::function<void()> launched;
         // When the delegate goes: before the controller goes and after.
         std::function<void()> beforeNotchGoes;
         std::function<void()> afterNotchGoes;

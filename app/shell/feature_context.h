@@ -92,6 +92,8 @@ struct FeatureContext {
     std::vector<std::function<void()>> launching;
     // Run once the controller is made, before it starts, in install order.
     std::vector<std::function<void(NotchController&)>> controllerMade;
+    // Run at the end of launching, once the controller has started, in install order.
+    std::vector<std::function<void()>> launched;
     // Run when the app goes, in reverse install order: before the controller goes and after.
     std::vector<std::function<void()>> beforeNotchGoes;
     std::vector<std::function<void()>> afterNotchGoes;
@@ -105,6 +107,8 @@ struct FeatureContext {
     std::function<void(QMenu&)> fillKeepAwakeMenu;
     // The About window (the tray's entry). Unset: the entry stays disabled.
     std::function<void()> showAbout;
+    // Shows the welcome window again (the tray's Help entry). Unset: the entry stays disabled.
+    std::function<void()> presentOnboarding;
 };
 
 }  // namespace orbly

@@ -94,13 +94,15 @@ MenuBarItem::MenuBarItem(MenuBarActions actions, platform::TrayHost* host, QObje
 
     helpMenu_ = new QMenu(L10n::string(QStringLiteral("Help")), menu_);
     help_ = menu_->addMenu(helpMenu_);
-    welcome_ = addEntry(helpMenu_, L10n::string(QStringLiteral("Welcome to Orbly")), actions_.presentOnboarding);
-    // Without the welcome window the submenu holds the links alone.
-    welcome_->setVisible(static_cast<bool>(actions_.presentOnboarding));
-    if (actions_.presentOnboarding) {
-        helpMenu_->addSeparator();
-    }
+    welcome_ = helpMenu_->addAction(L10n::string(QStringLiteral("Welcome to Orbly")));
+    connect(welcome_, &QAction::triggered, this, [this] {
+        if (actions_.presentOnboarding) {
+            actions_.presentOnboarding();
+        }
+    });
+    welcomeSeparator_ = helpMenu_->addSeparator();
     corvana::CorvanaHelpMenu::addItems(*helpMenu_);
+    setPresentOnboarding(actions_.presentOnboarding);
     menu_->addSeparator();
 
     quit_ = addEntry(menu_, L10n::string(QStringLiteral("Quit Orbly")), actions_.quit);
@@ -161,6 +163,15 @@ QIcon MenuBarItem::currentIcon() const {
 
 QString MenuBarItem::currentToolTip() const {
     return updatePending() ? QStringLiteral("Orbly, update available") : QStringLiteral("Orbly");
+}
+
+void MenuBarItem::setPresentOnboarding(std::function<void()> present) {
+    actions_.presentOnboarding = std::move(present);
+    // Without the welcome window the submenu holds the links alone.
+    const bool shown = static_cast<bool>(actions_.presentOnboarding);
+    welcome_->setEnabled(shown);
+    welcome_->setVisible(shown);
+    welcomeSeparator_->setVisible(shown);
 }
 
 void MenuBarItem::refresh() {

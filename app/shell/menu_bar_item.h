@@ -63,6 +63,8 @@ public:
 
     // Re-reads what can change while the app runs (the updater's state).
     void refresh();
+    // The welcome window's entry, shown only while set (the root sets it once its area installed).
+    void setPresentOnboarding(std::function<void()> present);
 
     // The icon and tooltip for the updater's state: with the dot while an update is pending.
     QIcon currentIcon() const;
@@ -84,6 +86,7 @@ private:
     QAction* settings_ = nullptr;
     QAction* help_ = nullptr;
     QAction* welcome_ = nullptr;
+    QAction* welcomeSeparator_ = nullptr;
     QAction* quit_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;
 };

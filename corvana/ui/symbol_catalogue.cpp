@@ -45,6 +45,7 @@ constexpr std::array kSymbols = {
     std::pair<std::string_view, std::string_view>{"calendar", "calendar_today"},
     std::pair<std::string_view, std::string_view>{"calendar.badge.exclamationmark", "event_busy"},
     std::pair<std::string_view, std::string_view>{"calendar.badge.plus", "event"},
+    std::pair<std::string_view, std::string_view>{"camera", "photo_camera"},
     std::pair<std::string_view, std::string_view>{"capslock", "keyboard_capslock"},
     std::pair<std::string_view, std::string_view>{"capslock.fill", "keyboard_capslock"},
     std::pair<std::string_view, std::string_view>{"character.book.closed", "menu_book"},

@@ -7,6 +7,7 @@ e2e_sandbox
 [ -n "${DISPLAY:-}" ] || fail "no X display (run through scripts/run-tests)"
 
 for sig in TERM INT; do
+    mark_onboarding_shown
     "$build/bin/Orbly" >"$E2E_DIR/out.log" 2>&1 &
     pid=$!
     wait_for_sigterm_handler "$pid" 30 || { cat "$E2E_DIR/out.log"; fail "Orbly did not start"; }

@@ -35,6 +35,7 @@ printf '{\n  "clipboardPersistHistory" : true\n}\n' >"$XDG_CONFIG_HOME/Orbly/set
 history="$XDG_DATA_HOME/Orbly/clipboard.json"
 start_accessibility_bus
 export LC_ALL=C.UTF-8
+mark_onboarding_shown
 QT_LOGGING_RULES="app.corvana.orbly.clipboard.debug=true;app.corvana.orbly.notch.debug=true" \
     "$build/bin/Orbly" >>"$E2E_DIR/orbly.log" 2>&1 &
 ORBLY_PID=$!

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Help, About and updates in the real app (this build's placeholder key): the tray menu's
-# "Check for Updates…" is off and the Help submenu holds the links; the About entry, clicked
+# "Check for Updates…" is off and the Help submenu holds the welcome entry and the links; the About entry, clicked
 # as a tray host does, maps a 340 wide "About Orbly" window; the settings' Updates tab shows
 # that updates are off, with the reason as the note's description (its tooltip), as a
 # screen reader finds it.
@@ -46,7 +46,7 @@ top=$(entries)
 [ "$(head -n 2 <<<"$top")" = "$(printf 'About Orbly\nCheck for Updates… (off)')" ] || fail "the menu begins: $top"
 grep -q '^Update Available' <<<"$top" && fail "an update is announced: $top"
 help=$(entries Help)
-[ "$help" = "$(printf 'Orbly Documentation\nOrbly Guides\nContact Support\n-\nCorvana Website\nTerms of Use\nPrivacy Policy')" ] \
+[ "$help" = "$(printf 'Welcome to Orbly\n-\nOrbly Documentation\nOrbly Guides\nContact Support\n-\nCorvana Website\nTerms of Use\nPrivacy Policy')" ] \
     || fail "the Help submenu: $help"
 grep -q 'Auto-updates disabled: CorvanaUpdatePublicKey is a placeholder' "$E2E_DIR/orbly.log" \
     || fail "no disabled line in the log"

@@ -48,6 +48,34 @@ e2e_sandbox() {
     trap 'rm -rf "$E2E_DIR"' EXIT
 }
 
+# Marks the welcome window as shown in the app's settings file (made when missing), so the
+# app under test starts without it; a file that has the key, or that does not parse, is left
+# as it is. ORBLY_E2E_FIRST_LAUNCH=1 leaves a first launch alone.
+mark_onboarding_shown() {
+    [ "${ORBLY_E2E_FIRST_LAUNCH:-0}" = 1 ] && return 0
+    [ -n "${XDG_CONFIG_HOME:-}" ] || return 0
+    mkdir -p -m 700 "$XDG_CONFIG_HOME/Orbly"
+    python3 - "$XDG_CONFIG_HOME/Orbly/settings.json" <<'PY'
+import json, os, sys
+path = sys.argv[1]
+try:
+    with open(path, encoding="utf-8") as f:
+        values = json.load(f)
+except FileNotFoundError:
+    values = {}
+except ValueError:
+    sys.exit(0)
+if not isinstance(values, dict) or "orbly.onboardingShown" in values:
+    sys.exit(0)
+values["orbly.onboardingShown"] = True
+with open(path + ".tmp", "w", encoding="utf-8") as f:
+    json.dump(values, f, indent=2, sort_keys=True, ensure_ascii=False)
+    f.write("\n")
+os.chmod(path + ".tmp", 0o600)
+os.replace(path + ".tmp", path)
+PY
+}
+
 # Waits (up to $2 seconds) until process $1 has a handler for SIGTERM installed.
 wait_for_sigterm_handler() {
     local pid=$1 limit=${2:-30} i mask

@@ -14,8 +14,10 @@ wait_until() {
 }
 
 # Starts the app in the background with the debug lines of the notch, the live activities,
-# the settings and the platform layer on; ORBLY_PID is its id.
+# the settings and the platform layer on; ORBLY_PID is its id. The welcome window counts as
+# shown unless the test asks for a first launch (mark_onboarding_shown).
 start_orbly() {
+    mark_onboarding_shown
     QT_LOGGING_RULES="app.corvana.orbly.notch.debug=true;app.corvana.orbly.activities.debug=true;app.corvana.orbly.settings.debug=true;app.corvana.orbly.platform.debug=true" \
         "$build/bin/Orbly" "$@" >>"$E2E_DIR/orbly.log" 2>&1 &
     ORBLY_PID=$!
