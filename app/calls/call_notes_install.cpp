@@ -10,6 +10,7 @@
 #include "app/shell/feature_context.h"
 #include "app/shell/notch_actions.h"
 #include "app/shell/notch_controller.h"
+#include "app/shell/notch_services.h"
 #include "app/shell/palette_extension_registry.h"
 #include "app/shell/reveal_in_file_manager.h"
 #include "kit/foundation/app_paths.h"
@@ -69,8 +70,17 @@ std::unique_ptr<CallNotesController> makeController(FeatureContext& context, con
             CallNotesPanelViewModel::Environment look;
             look.captureProtected = [shield] { return shield->protects(); };
             look.captureNote = shield->settingNote();
+            ScratchpadStore* notes = controller->ui().scratchpad;
+            if (notes) {
+                look.notesJar.book = [notes] { return notes->notes(); };
+                look.notesJar.setBook = [notes](NoteBook book) { notes->setNotes(std::move(book)); };
+            }
             auto view = std::make_unique<CallNotesPanelViewModel>(controller->ui(), CallNotesPanelTabs::shared(),
                                                                   std::move(look));
+            if (notes) {
+                CallNotesPanelViewModel* shown = view.get();
+                notes->observeNotes(shown, [shown] { shown->notesJarChanged(); });
+            }
             CallNotesWindow::Environment environment{&context.platform.panels(), &context.platform.screens(), shield,
                                                      context.engine};
             return std::make_unique<CallNotesWindow>(environment, std::move(view));
