@@ -58,6 +58,9 @@ std::unique_ptr<CallNotesController> makeController(FeatureContext& context, con
     services.captureProtected = [shield] { return shield && shield->protects(); };
     services.revealFile = [](const QString& file) { revealInFileManager(file); };
     services.openFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
+    services.makeDictationEngine = [&context]() -> std::unique_ptr<DictationEngine> {
+        return context.makeDictationEngine ? context.makeDictationEngine() : nullptr;
+    };
     // The window reads the controller's UI model, so it is made once the controller is.
     auto made = std::make_shared<QPointer<CallNotesController>>();
     if (context.shield) {

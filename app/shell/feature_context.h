@@ -16,6 +16,7 @@ class QQmlEngine;
 namespace orbly {
 
 class ActivityCompanion;
+class DictationEngine;
 class CaptureShield;
 class Clock;
 class FeatureBus;
@@ -103,6 +104,10 @@ struct FeatureContext {
     std::function<QObject*()> settingsWindow;
     // The tray menu's keep-awake submenu.
     std::function<void(QMenu&)> fillKeepAwakeMenu;
+    // A new recognition engine on the microphone for one run of purpose dictation, over the
+    // backend the stored engine choice resolves to (the dictation area fills it, other areas
+    // listen through it); unset: no recognition.
+    std::function<std::unique_ptr<DictationEngine>()> makeDictationEngine;
 };
 
 }  // namespace orbly
