@@ -1,6 +1,7 @@
 #include "app/calls/call_note_editor.h"
 
 #include "app/calls/call_notes_palette.h"
+#include "app/calls/teleprompter_pane_model.h"
 #include "app/calls/teleprompter_text_view.h"
 #include "app/calls/call_notes_ui_model.h"
 #include "corvana/ui/corvana_type.h"
@@ -395,6 +396,7 @@ void registerCallNotesQmlTypes() {
     const char* uri = "Orbly.Calls";
     qmlRegisterType<CallNoteEditorCore>(uri, 1, 0, "CallNoteEditorCore");
     qmlRegisterType<TeleprompterTextView>(uri, 1, 0, "TeleprompterTextView");
+    qmlRegisterType<TeleprompterPaneModel>(uri, 1, 0, "TeleprompterPaneModel");
 }
 
 }  // namespace orbly

@@ -226,6 +226,16 @@ Item {
                     }
                 }
                 Loader {
+                    objectName: "prompterPaneLoader"
+                    anchors.fill: parent
+                    visible: active
+                    active: root.view && root.view.content === "prompter"
+                    sourceComponent: TeleprompterPane {
+                        objectName: "teleprompterPane"
+                        ui: root.ui
+                    }
+                }
+                Loader {
                     objectName: "tabLoader"
                     anchors.fill: parent
                     visible: active

@@ -99,6 +99,15 @@ TEST_F(CallNotesPanelViews, AJarNoteReplacesTheEditorAndTheTimeStamp) {
     EXPECT_TRUE(item("notesTab")->property("checked").toBool());
 }
 
+TEST_F(CallNotesPanelViews, ThePrompterModeShowsTheTeleprompter) {
+    model->selectPrompter();
+    settle();
+    EXPECT_FALSE(shown("callNoteEditor"));
+    EXPECT_TRUE(shown("teleprompterPane"));
+    // No script yet: its editor.
+    EXPECT_TRUE(shown("scriptEdit"));
+}
+
 TEST_F(CallNotesPanelViews, ARemovedTabGoesBackToTheEditor) {
     tabs.setTab({QStringLiteral("t"), QStringLiteral("Transcript"), QStringLiteral("waveform"),
                  QUrl(QStringLiteral("data:text/plain,")), {}});
