@@ -168,6 +168,12 @@ void TeleprompterController::attachView(TeleprompterTextView* view) {
         self->perform(*command);
         return true;
     };
+    connect(view, &QObject::destroyed, this, [this, view] {
+        if (view_ == view || !view_) {
+            link_.reset();
+            lastTimestamp_.reset();
+        }
+    });
     view->onClick = [self] {
         if (self) {
             self->perform(TeleprompterCommand::togglePlay);
@@ -199,11 +205,11 @@ void TeleprompterController::updateDisplayLink() {
             }
         });
         lastTimestamp_.reset();
-    } else if (!run && link_) {
-        // The link may be the caller (a frame): let it finish its call first.
-        if (auto* old = link_.release()) {
-            old->deleteLater();
-        }
+    } else if ((!run || !view_) && link_) {
+        // The link may be the caller (a frame): it stops now and goes once its call is over.
+        TeleprompterFrameLink* old = link_.release();
+        old->stop();
+        old->deleteLater();
         lastTimestamp_.reset();
     }
     if (voiceMode() && model_.isPlaying()) {

@@ -16,7 +16,13 @@ namespace orbly {
 TeleprompterFrameLink::TeleprompterFrameLink(QQuickItem* item, std::function<void()> onFrame)
     : item_(item), onFrame_(std::move(onFrame)) {
     connect(item, &QQuickItem::windowChanged, this, &TeleprompterFrameLink::follow);
+    connect(item, &QObject::destroyed, this, &TeleprompterFrameLink::stop);
     follow(item->window());
+}
+
+void TeleprompterFrameLink::stop() {
+    disconnect(frames_);
+    onFrame_ = [] {};
 }
 
 void TeleprompterFrameLink::follow(QQuickWindow* window) {
@@ -27,7 +33,8 @@ void TeleprompterFrameLink::follow(QQuickWindow* window) {
     frames_ = connect(window, &QQuickWindow::afterAnimating, this, [this, window] {
         // The callback may drop this link; ask for the next frame first.
         window->update();
-        onFrame_();
+        const auto onFrame = onFrame_;
+        onFrame();
     });
     window->update();
 }

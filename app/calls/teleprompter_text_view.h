@@ -24,6 +24,8 @@ class TeleprompterFrameLink final : public QObject {
     Q_OBJECT
 public:
     TeleprompterFrameLink(QQuickItem* item, std::function<void()> onFrame);
+    // No more frames, from now on (the link may go later).
+    void stop();
 
 private:
     void follow(QQuickWindow* window);

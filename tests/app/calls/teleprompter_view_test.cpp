@@ -170,6 +170,24 @@ TEST_F(TeleprompterViewTest, TheWindowsFramesMoveTheText) {
     clock.setUptime(clock.uptime() + 1);
     QTest::qWait(50);
     EXPECT_EQ(controller->model().position(), stopped);
+
+    // A view that goes takes its frames with it; the next view starts them again.
+    controller->perform(TeleprompterCommand::togglePlay);
+    ASSERT_TRUE(controller->hasLink());
+    delete view;
+    EXPECT_FALSE(controller->hasLink());
+    const double orphaned = controller->model().position();
+    clock.setUptime(clock.uptime() + 1);
+    QTest::qWait(50);
+    EXPECT_EQ(controller->model().position(), orphaned);
+    view = new TeleprompterTextView(catcher);
+    view->setSize({400, 200});
+    controller->attachView(view);
+    EXPECT_TRUE(controller->hasLink());
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        clock.setUptime(clock.uptime() + 0.1);
+        return controller->model().position() > orphaned;
+    }, 10000));
 }
 
 }  // namespace
