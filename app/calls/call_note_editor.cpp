@@ -1,6 +1,8 @@
 #include "app/calls/call_note_editor.h"
 
 #include "app/calls/call_notes_palette.h"
+#include "app/calls/teleprompter_pane_model.h"
+#include "app/calls/teleprompter_text_view.h"
 #include "app/calls/call_notes_ui_model.h"
 #include "corvana/ui/corvana_type.h"
 #include "kit/calls/call_note_markdown.h"
@@ -393,6 +395,8 @@ void registerCallNotesQmlTypes() {
     done = true;
     const char* uri = "Orbly.Calls";
     qmlRegisterType<CallNoteEditorCore>(uri, 1, 0, "CallNoteEditorCore");
+    qmlRegisterType<TeleprompterTextView>(uri, 1, 0, "TeleprompterTextView");
+    qmlRegisterType<TeleprompterPaneModel>(uri, 1, 0, "TeleprompterPaneModel");
 }
 
 }  // namespace orbly

@@ -31,7 +31,11 @@ CallNotesController::CallNotesController(Services services, QObject* parent)
     if (!services_.schedule) {
         services_.schedule = mainThreadTimerScheduler();
     }
-    prompter_ = std::make_unique<TeleprompterController>(prefs_);
+    TeleprompterController::Environment prompter;
+    prompter.settings = &services_.platform.settings();
+    prompter.clock = &services_.clock;
+    prompter.makeEngine = services_.makeDictationEngine;
+    prompter_ = std::make_unique<TeleprompterController>(prefs_, std::move(prompter));
     ui_ = std::make_unique<CallNotesUIModel>(*prompter_);
     // The bus holds the target weakly; it lives as long as the controller.
     struct Target final : DictationTextTarget {

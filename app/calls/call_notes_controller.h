@@ -76,6 +76,8 @@ public:
         std::function<bool()> captureProtected;
         std::function<void(const QString& file)> revealFile;
         std::function<void(const QString& folder)> openFolder;
+        // The teleprompter's voice pacing engines; unset: voice pacing cannot start.
+        std::function<std::unique_ptr<DictationEngine>()> makeDictationEngine;
         QSet<QString> ownBundleIDs{QStringLiteral("app.corvana.orbly")};
         Calendar calendar = Calendar::current();
         QLocale locale;

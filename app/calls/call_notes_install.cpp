@@ -10,6 +10,7 @@
 #include "app/shell/feature_context.h"
 #include "app/shell/notch_actions.h"
 #include "app/shell/notch_controller.h"
+#include "app/shell/notch_services.h"
 #include "app/shell/palette_extension_registry.h"
 #include "app/shell/reveal_in_file_manager.h"
 #include "kit/foundation/app_paths.h"
@@ -57,6 +58,9 @@ std::unique_ptr<CallNotesController> makeController(FeatureContext& context, con
     services.captureProtected = [shield] { return shield && shield->protects(); };
     services.revealFile = [](const QString& file) { revealInFileManager(file); };
     services.openFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
+    services.makeDictationEngine = [&context]() -> std::unique_ptr<DictationEngine> {
+        return context.makeDictationEngine ? context.makeDictationEngine() : nullptr;
+    };
     // The window reads the controller's UI model, so it is made once the controller is.
     auto made = std::make_shared<QPointer<CallNotesController>>();
     if (context.shield) {
@@ -69,8 +73,17 @@ std::unique_ptr<CallNotesController> makeController(FeatureContext& context, con
             CallNotesPanelViewModel::Environment look;
             look.captureProtected = [shield] { return shield->protects(); };
             look.captureNote = shield->settingNote();
+            ScratchpadStore* notes = controller->ui().scratchpad;
+            if (notes) {
+                look.notesJar.book = [notes] { return notes->notes(); };
+                look.notesJar.setBook = [notes](NoteBook book) { notes->setNotes(std::move(book)); };
+            }
             auto view = std::make_unique<CallNotesPanelViewModel>(controller->ui(), CallNotesPanelTabs::shared(),
                                                                   std::move(look));
+            if (notes) {
+                CallNotesPanelViewModel* shown = view.get();
+                notes->observeNotes(shown, [shown] { shown->notesJarChanged(); });
+            }
             CallNotesWindow::Environment environment{&context.platform.panels(), &context.platform.screens(), shield,
                                                      context.engine};
             return std::make_unique<CallNotesWindow>(environment, std::move(view));

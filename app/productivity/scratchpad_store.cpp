@@ -83,6 +83,12 @@ void AppScratchpadStore::setBook(NoteBook book) {
     }
 }
 
+void AppScratchpadStore::observeNotes(QObject* context, std::function<void()> changed) {
+    if (context && changed) {
+        connect(this, &AppScratchpadStore::bookChanged, context, std::move(changed));
+    }
+}
+
 bool AppScratchpadStore::addNote(const std::optional<QString>& text) {
     NoteBook copy = book_;
     if (!copy.addNote(text.value_or(QString()))) {

@@ -61,6 +61,9 @@ public:
     // The shell's seam.
     void flush() override;
     bool addNote(const std::optional<QString>& text) override;
+    std::optional<NoteBook> notes() const override { return book_; }
+    void setNotes(NoteBook book) override { setBook(std::move(book)); }
+    void observeNotes(QObject* context, std::function<void()> changed) override;
 
     const NoteBook& book() const { return book_; }
     const std::optional<Uuid>& justCopied() const { return justCopied_; }

@@ -16,6 +16,7 @@ class QQmlEngine;
 namespace orbly {
 
 class ActivityCompanion;
+class DictationEngine;
 class CaptureShield;
 class Clock;
 class FeatureBus;
@@ -107,8 +108,12 @@ struct FeatureContext {
     std::function<void(QMenu&)> fillKeepAwakeMenu;
     // The About window (the tray's entry). Unset: the entry stays disabled.
     std::function<void()> showAbout;
-    // Shows the welcome window again (the tray's Help entry). Unset: the entry stays disabled.
+    // Shows the welcome window again (the tray's Help entry). Unset: the entry is hidden.
     std::function<void()> presentOnboarding;
+    // A new recognition engine on the microphone for one run of purpose dictation, over the
+    // backend the stored engine choice resolves to (the dictation area fills it, other areas
+    // listen through it); unset: no recognition.
+    std::function<std::unique_ptr<DictationEngine>()> makeDictationEngine;
 };
 
 }  // namespace orbly

@@ -18,6 +18,7 @@
 #include "kit/notch/keep_awake.h"
 #include "kit/notch/notch_geometry.h"
 #include "kit/notch/rect.h"
+#include "kit/notes/note_book.h"
 #include "kit/reminders/quick_reminder_parser.h"
 #include "kit/reminders/reminder_item.h"
 #include "kit/shelf/drag_payload.h"
@@ -258,6 +259,13 @@ public:
     // Commands: adds a note (with the text) and selects it; false when the notes are
     // full and nothing was added.
     virtual bool addNote(const std::optional<QString>&) { return false; }
+
+    // The notebook for other features' views (the call-notes panel shows and edits its
+    // notes): a copy of it (nothing without one), a changed copy handed back, and a call
+    // after each change while `context` lives.
+    virtual std::optional<NoteBook> notes() const { return std::nullopt; }
+    virtual void setNotes(NoteBook) {}
+    virtual void observeNotes(QObject* /*context*/, std::function<void()> /*changed*/) {}
 };
 
 class LiveActivityCenter {

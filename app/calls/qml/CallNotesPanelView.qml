@@ -226,6 +226,16 @@ Item {
                     }
                 }
                 Loader {
+                    objectName: "prompterPaneLoader"
+                    anchors.fill: parent
+                    visible: active
+                    active: root.view && root.view.content === "prompter"
+                    sourceComponent: TeleprompterPane {
+                        objectName: "teleprompterPane"
+                        ui: root.ui
+                    }
+                }
+                Loader {
                     objectName: "tabLoader"
                     anchors.fill: parent
                     visible: active
@@ -391,39 +401,58 @@ Item {
         }
     }
 
-    Controls.Menu {
+    // The menus live inside the card: the window is only a little larger than the card and
+    // cut to it, so a menu that cascades or drops below the card would be clipped. Submenus
+    // open over their parent menu; a menu taller than the card scrolls.
+    component CardMenu: Controls.Menu {
+        parent: card
+        margins: 14 + 4
+        cascade: false
+        implicitWidth: 220
+        delegate: Component { CardMenuItem {} }
+        Component.onCompleted: contentItem.interactive = Qt.binding(() => contentItem.contentHeight > height - topPadding - bottomPadding)
+    }
+    component CardMenuItem: Controls.MenuItem {
+        implicitHeight: 26
+        font.pixelSize: 12
+    }
+    component CardMenuSeparator: Controls.MenuSeparator {
+        topPadding: 2
+        bottomPadding: 2
+    }
+    CardMenu {
         id: moreMenu
         objectName: "moreMenu"
-        Controls.Menu {
+        CardMenu {
             id: templateMenu
             objectName: "templateMenu"
             title: root.view ? root.view.text("Template") : ""
         }
-        Controls.Menu {
+        CardMenu {
             id: opacityMenu
             objectName: "opacityMenu"
             title: root.view ? root.view.text("Opacity") : ""
         }
-        Controls.MenuItem {
+        CardMenuItem {
             text: root.view ? root.view.text("New Call Note") : ""
             onTriggered: root.actions.invokeNewNote()
         }
-        Controls.MenuSeparator {}
-        Controls.MenuItem {
+        CardMenuSeparator {}
+        CardMenuItem {
             objectName: "callItem"
             text: root.view ? root.view.callItem : ""
             onTriggered: root.ui.hasCall ? root.actions.invokeEndCall() : root.actions.invokeStartCall()
         }
-        Controls.MenuSeparator {}
-        Controls.MenuItem {
+        CardMenuSeparator {}
+        CardMenuItem {
             text: root.view ? root.view.text("Copy Note") : ""
             onTriggered: root.actions.invokeCopyNote()
         }
-        Controls.MenuItem {
+        CardMenuItem {
             text: root.view ? root.view.text("Show in File Manager") : ""
             onTriggered: root.actions.invokeRevealFolder()
         }
-        Controls.MenuItem {
+        CardMenuItem {
             text: root.view ? root.view.text("Call notes settings…") : ""
             onTriggered: root.actions.invokeOpenSettings()
         }
@@ -447,12 +476,12 @@ Item {
                 insertMenu(index, jarMenu);
         }
     }
-    Controls.Menu {
+    CardMenu {
         id: recentMenu
         objectName: "recentMenu"
         title: root.view ? root.view.text("Recent call notes") : ""
     }
-    Controls.Menu {
+    CardMenu {
         id: jarMenu
         objectName: "jarMenu"
         title: root.view ? root.view.text("Show a note from Notes") : ""
@@ -465,7 +494,7 @@ Item {
     Entries {
         menu: templateMenu
         model: root.view ? root.view.templates : []
-        Controls.MenuItem {
+        CardMenuItem {
             required property var modelData
             text: modelData.title
             onTriggered: root.actions.invokeApplyTemplate(modelData.kind)
@@ -474,7 +503,7 @@ Item {
     Entries {
         menu: opacityMenu
         model: root.view ? root.view.opacities : []
-        Controls.MenuItem {
+        CardMenuItem {
             required property var modelData
             text: modelData.title
             checkable: true
@@ -485,7 +514,7 @@ Item {
     Entries {
         menu: recentMenu
         model: root.view ? root.view.recent : []
-        Controls.MenuItem {
+        CardMenuItem {
             required property var modelData
             text: modelData.title
             onTriggered: root.actions.invokeOpen(modelData.key)
@@ -494,7 +523,7 @@ Item {
     Entries {
         menu: jarMenu
         model: root.view ? root.view.jarNotes : []
-        Controls.MenuItem {
+        CardMenuItem {
             required property var modelData
             text: modelData.title
             onTriggered: root.view.showJarNote(modelData.id)

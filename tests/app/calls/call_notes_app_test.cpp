@@ -1,7 +1,14 @@
 // The Call Notes jar in the app: its install adds the feature to each app's hub, the notch
 // actions run its commands through that app's palette registry, and each app's controller
 // publishes on its own bus.
+#include "app/calls/call_notes_controller.h"
+#include "app/calls/call_notes_panel_view_model.h"
+#include "app/calls/call_notes_window.h"
+#include <QQuickItem>
 #include "app/calls/calls_install.h"
+#include "app/productivity/productivity_install.h"
+#include "app/shell/feature_hub.h"
+#include "app/shell/notch_services.h"
 #include "app/compose/orbly_root.h"
 #include "app/shell/app_delegate.h"
 #include "app/shell/feature_bus.h"
@@ -73,6 +80,78 @@ TEST(CallNotesApp, EachAppsJarAnswersItsOwnCommands) {
         root->delegate().applicationWillTerminate();
     }
     EXPECT_FALSE(roots[0]->context().bus->callModeActive());
+}
+
+// The panel lists the Notes jar's notes from the productivity feature's store, follows its
+// changes and writes an edited note back to it.
+TEST(CallNotesApp, ThePanelShowsAndEditsTheNotesJarsNotes) {
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    ManualClock clock(10, 1.75e9);
+    auto platform = platform::Platform::createFake();
+    OrblyApp::prepare(platform->settings(), {}, std::nullopt);
+    JarLayout jars = JarLayout::load(platform->settings());
+    jars.setEnabled(true, Jar::callNotes);
+    platform->settings().setValue(QString(OrblyDefaults::jarLayout), jars.storageString());
+    platform::ScreenInfo display;
+    display.id = QStringLiteral("one");
+    display.frame = {0, 0, 1920, 1080};
+    display.visibleFrame = display.frame;
+    static_cast<platform::FakeScreenService&>(platform->screens()).setScreens({display}, {0, 1080});
+    OrblyRoot::Options options;
+    options.clock = &clock;
+    OrblyRoot root(*platform, std::move(options),
+                   std::vector<OrblyRoot::Install>{calls::install, productivity::install});
+    root.delegate().applicationDidFinishLaunching();
+    NotchController* notch = root.delegate().notch();
+    ASSERT_NE(notch, nullptr);
+    ScratchpadStore* store = notch->services().scratchpad.get();
+    ASSERT_NE(store, nullptr);
+    store->addNote(QStringLiteral("Groceries\nmilk"));
+
+    ASSERT_TRUE(notch->actions().perform(NotchCommand::runExtension(QStringLiteral("callnotes.show"))));
+    CallNotesController* controller = nullptr;
+    for (const auto& feature : notch->features().features()) {
+        if (auto* deferred = dynamic_cast<DeferredFeature*>(feature.get())) {
+            controller = controller ? controller : dynamic_cast<CallNotesController*>(deferred->made());
+        }
+    }
+    ASSERT_NE(controller, nullptr);
+    auto* window = dynamic_cast<CallNotesWindow*>(controller->panel());
+    ASSERT_NE(window, nullptr);
+    CallNotesPanelViewModel& view = window->view();
+    const auto titles = [&view] {
+        QStringList list;
+        for (const QVariant& entry : view.jarNotes()) {
+            list.append(entry.toMap().value(QStringLiteral("title")).toString());
+        }
+        return list;
+    };
+    EXPECT_TRUE(titles().contains(QStringLiteral("Groceries")));
+
+    int changes = 0;
+    QObject::connect(&view, &CallNotesPanelViewModel::changed, [&changes] { ++changes; });
+    store->addNote(QStringLiteral("Agenda"));
+    EXPECT_GT(changes, 0);
+    EXPECT_TRUE(titles().contains(QStringLiteral("Agenda")));
+
+    QString id;
+    for (const QVariant& entry : view.jarNotes()) {
+        if (entry.toMap().value(QStringLiteral("title")) == QStringLiteral("Groceries")) {
+            id = entry.toMap().value(QStringLiteral("id")).toString();
+        }
+    }
+    view.showJarNote(id);
+    EXPECT_EQ(view.content(), QStringLiteral("notesNote"));
+    EXPECT_EQ(view.jarNoteText(), QStringLiteral("Groceries\nmilk"));
+    view.setJarNoteText(QStringLiteral("Groceries\nmilk\neggs"));
+    const auto book = store->notes();
+    ASSERT_TRUE(book);
+    const auto note = book->note(*Uuid::parse(id.toStdString()));
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->text, QStringLiteral("Groceries\nmilk\neggs"));
+
+    root.delegate().applicationWillTerminate();
 }
 
 }  // namespace

@@ -99,6 +99,15 @@ TEST_F(CallNotesPanelViews, AJarNoteReplacesTheEditorAndTheTimeStamp) {
     EXPECT_TRUE(item("notesTab")->property("checked").toBool());
 }
 
+TEST_F(CallNotesPanelViews, ThePrompterModeShowsTheTeleprompter) {
+    model->selectPrompter();
+    settle();
+    EXPECT_FALSE(shown("callNoteEditor"));
+    EXPECT_TRUE(shown("teleprompterPane"));
+    // No script yet: its editor.
+    EXPECT_TRUE(shown("scriptEdit"));
+}
+
 TEST_F(CallNotesPanelViews, ARemovedTabGoesBackToTheEditor) {
     tabs.setTab({QStringLiteral("t"), QStringLiteral("Transcript"), QStringLiteral("waveform"),
                  QUrl(QStringLiteral("data:text/plain,")), {}});
@@ -138,6 +147,70 @@ TEST_F(CallNotesPanelViews, BannerContrastAndTheMenusEntries) {
     EXPECT_EQ(titles().mid(0, 4), (QStringList{"Template", "Opacity", "Show a note from Notes", "New Call Note"}));
     EXPECT_TRUE(titles().contains(QStringLiteral("I'm on a call")));
     EXPECT_TRUE(titles().contains(QStringLiteral("Show in File Manager")));
+}
+
+// The window is barely larger than the card and cut to it: every menu, submenus included,
+// must open inside the card, at the tallest default and at the shortest panel.
+TEST_F(CallNotesPanelViews, TheMoreMenuAndItsSubmenusStayInsideTheCard) {
+    while (book->canAddNote()) {
+        book->addNote(QStringLiteral("Note %1").arg(book->notes().size()));
+    }
+    model->notesJarChanged();
+    for (const double height : {328.0, 188.0}) {
+        SCOPED_TRACE(height);
+        fixture.window()->resize(408, int(height));
+        fixture.root()->setProperty("height", height);
+        settle();
+        QQuickItem* card = item("callNotesCard");
+        const QRectF cardRect = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
+        const auto sceneRect = [](QObject* popup) {
+            auto* parent = qobject_cast<QQuickItem*>(popup->property("parent").value<QObject*>());
+            const QRectF local(popup->property("x").toDouble(), popup->property("y").toDouble(),
+                               popup->property("width").toDouble(), popup->property("height").toDouble());
+            return parent ? parent->mapRectToScene(local) : local;
+        };
+        const auto entry = [](QObject* menu, const QString& title) -> QObject* {
+            const int count = menu->property("count").toInt();
+            for (int i = 0; i < count; ++i) {
+                QQuickItem* found = nullptr;
+                QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, found), Q_ARG(int, i));
+                if (found && found->property("text").toString() == title) {
+                    return found;
+                }
+            }
+            return nullptr;
+        };
+
+        QObject* menu = fixture.find(QStringLiteral("moreMenu"));
+        QMetaObject::invokeMethod(item("moreButton"), "clicked");
+        settle(50);
+        ASSERT_TRUE(menu->property("visible").toBool());
+        EXPECT_TRUE(cardRect.contains(sceneRect(menu))) << sceneRect(menu).height();
+
+        for (const char* title : {"Show a note from Notes", "Template"}) {
+            QObject* opener = entry(menu, QString::fromLatin1(title));
+            ASSERT_TRUE(opener) << title;
+            QObject* submenu = opener->property("subMenu").value<QObject*>();
+            ASSERT_TRUE(submenu);
+            QMetaObject::invokeMethod(submenu, "open");
+            settle(50);
+            EXPECT_TRUE(submenu->property("visible").toBool()) << title;
+            EXPECT_TRUE(cardRect.contains(sceneRect(submenu))) << title << " " << sceneRect(submenu).x() << ","
+                                                             << sceneRect(submenu).y() << " "
+                                                             << sceneRect(submenu).width() << "x"
+                                                             << sceneRect(submenu).height();
+            QMetaObject::invokeMethod(submenu, "close");
+            settle(50);
+        }
+        // In the short panel ten notes do not fit: the Notes submenu scrolls.
+        QObject* jar = fixture.find(QStringLiteral("jarMenu"));
+        QMetaObject::invokeMethod(jar, "open");
+        settle(50);
+        EXPECT_EQ(jar->property("contentItem").value<QObject*>()->property("interactive").toBool(), height < 300);
+        QMetaObject::invokeMethod(jar, "close");
+        QMetaObject::invokeMethod(menu, "close");
+        settle(50);
+    }
 }
 
 }  // namespace
