@@ -32,21 +32,28 @@ struct AppShared {
     std::unique_ptr<ModifierKeyTap> keyTap;
 };
 
+// A run's engine on the microphone over the backend the stored choice resolves to; with a
+// ducking controller, other audio is lowered while it listens.
+std::unique_ptr<DictationEngine> makeMicrophoneEngine(platform::Platform& platform, const Clock& clock,
+                                                      DictationDuckingController* ducking) {
+    SettingsStore& settings = platform.settings();
+    RecognitionBackendFactory factory = RecognitionBackendFactory::forApp(settings);
+    const DictationEngineKind kind = DictationEngineSelector::resolve(
+        DictationEngineSelector::storedKind(settings), DictationPurpose::dictation, factory.currentEnvironment());
+    CapturingDictationEngine::Environment environment{settings,
+                                                      CapturingDictationEngine::microphoneCaptures(platform.audio()),
+                                                      microphoneAuthorizationFrom(*platform.permissions().microphone)};
+    environment.ducking = ducking;
+    environment.clock = std::shared_ptr<const Clock>(&clock, [](const Clock*) {});
+    return std::make_unique<CapturingDictationEngine>(factory.makeRecognitionBackend(kind), std::move(environment));
+}
+
 std::unique_ptr<DictationController> makeController(FeatureContext& context, const AppShared& shared) {
     platform::Platform& platform = context.platform;
     DictationController::Services services(platform.settings(), context.clock);
     DictationDuckingController* ducking = shared.ducking.get();
-    services.makeEngine = [&platform, &clock = context.clock, ducking]() -> std::unique_ptr<DictationEngine> {
-        SettingsStore& settings = platform.settings();
-        RecognitionBackendFactory factory = RecognitionBackendFactory::forApp(settings);
-        const DictationEngineKind kind = DictationEngineSelector::resolve(
-            DictationEngineSelector::storedKind(settings), DictationPurpose::dictation, factory.currentEnvironment());
-        CapturingDictationEngine::Environment environment{
-            settings, CapturingDictationEngine::microphoneCaptures(platform.audio()),
-            microphoneAuthorizationFrom(*platform.permissions().microphone)};
-        environment.ducking = ducking;
-        environment.clock = std::shared_ptr<const Clock>(&clock, [](const Clock*) {});
-        return std::make_unique<CapturingDictationEngine>(factory.makeRecognitionBackend(kind), std::move(environment));
+    services.makeEngine = [&platform, &clock = context.clock, ducking] {
+        return makeMicrophoneEngine(platform, clock, ducking);
     };
     services.hotKey = shared.hotKey.get();
     services.keyTap = shared.keyTap.get();
@@ -100,6 +107,10 @@ void install(FeatureContext& context) {
     context.launching.push_back([ducking, &platform] { ducking->restoreLeftoverMarker(platform.settings()); });
 
     platform.settings().registerDefaults(DictationController::defaultSettings());
+    // Other areas' listening (the teleprompter's voice pacing) leaves the call's audio as it is.
+    context.makeDictationEngine = [&platform, &clock = context.clock] {
+        return makeMicrophoneEngine(platform, clock, nullptr);
+    };
     if (!context.bus) {
         // No app around it: the type brings its defaults and makes nothing.
         context.addFeatureType(DictationController::featureType(nullptr));

@@ -43,6 +43,20 @@ TEST(DictationInstallTest, TheLaunchPutsBackAVolumeACrashLeftLowered) {
     EXPECT_FALSE(platform->settings().hasStoredValue(DictationEngineDefaultsKey::duckingMarker));
 }
 
+// Other areas (the teleprompter) reach a microphone engine through the context alone.
+TEST(DictationInstallTest, OtherAreasGetAMicrophoneEngineThroughTheContext) {
+    auto platform = Platform::createFake();
+    ManualClock clock(10, 1.7e9);
+    FeatureContext context(*platform, clock);
+    EXPECT_FALSE(context.makeDictationEngine);
+    dictation::install(context);
+    ASSERT_TRUE(context.makeDictationEngine);
+    auto first = context.makeDictationEngine();
+    auto second = context.makeDictationEngine();
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first.get(), second.get()) << "a new engine per run";
+}
+
 TEST(DictationInstallTest, TheHubsDictationFeatureGrabsTheShortcutOfItsApp) {
     auto platform = Platform::createFake();
     ManualClock clock(10, 1.7e9);
