@@ -14,6 +14,9 @@
 //   --error-on-finish=TEXT           answer "finish" with an "error" of that text
 //   --socket=PATH                    serve connections on a Unix socket there, one at a
 //                                    time, instead of standard input and output
+//   --answers=PATH                   answer as told instead of the fixed script: on every
+//                                    audio block, each line added to PATH since the last
+//                                    look goes out as a partial of that text
 // SIGTERM appends "#SIGTERM" as a line of its own to the file and ends the program.
 #include <signal.h>
 #include <sys/socket.h>
@@ -39,6 +42,7 @@ struct Script {
     std::string exitAfter;
     std::string errorOnFinish;
     std::string socketPath;
+    std::string answersPath;
 };
 
 bool writeAll(int fd, const std::string& bytes) {
@@ -71,6 +75,41 @@ std::string helloLine(const Script& script) {
     return "{\"name\":\"Scripted\",\"protocol\":" + script.greeting + ",\"type\":\"hello\"}\r\n";
 }
 
+// The lines added to the file since `offset` bytes, as partials; a line still being written
+// waits for its line feed.
+std::string toldAnswers(const std::string& path, std::size_t& offset) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return {};
+    }
+    std::string told;
+    char buffer[4096];
+    ssize_t n = 0;
+    if (::lseek(fd, static_cast<off_t>(offset), SEEK_SET) >= 0) {
+        while ((n = ::read(fd, buffer, sizeof buffer)) > 0) {
+            told.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    ::close(fd);
+    std::string answers;
+    std::size_t feed = 0;
+    while ((feed = told.find('\n')) != std::string::npos) {
+        std::string text;
+        for (const char c : told.substr(0, feed)) {
+            if (c == '"' || c == '\\') {
+                text += '\\';
+            }
+            if (c != '\r') {
+                text += c;
+            }
+        }
+        answers += "{\"text\":\"" + text + "\",\"type\":\"partial\"}\r\n";
+        offset += feed + 1;
+        told.erase(0, feed + 1);
+    }
+    return answers;
+}
+
 // Serves one connection; false when the program is to exit.
 bool serve(int in, int out, const Script& script) {
     const std::string finalLine = "{\"end\":1.5,\"start\":0.25,\"text\":\"Gr\xc3\xbc\xc3\x9f" "e aus K\xc3\xb6ln \xf0\x9f\x91\x8b\",\"type\":\"final\"}\r\n";
@@ -81,6 +120,7 @@ bool serve(int in, int out, const Script& script) {
                                   : "";
     std::string pending;
     int audioBlocks = 0;
+    std::size_t answered = 0;
     char buffer[4096];
     for (;;) {
         const ssize_t n = ::read(in, buffer, sizeof buffer);
@@ -105,6 +145,11 @@ bool serve(int in, int out, const Script& script) {
                     left -= chunk.size();
                 }
                 writeAll(out, extra + helloLine(script));
+            } else if (isType(line, "audio") && !script.answersPath.empty()) {
+                const std::string answers = toldAnswers(script.answersPath, answered);
+                if (!answers.empty()) {
+                    writeAll(out, extra + answers);
+                }
             } else if (isType(line, "audio") && ++audioBlocks == 3) {
                 writeAll(out, extra + "{\"text\":\"Gr\xc3\xbc\xc3\x9f" "e\",\"type\":\"partial\"}\r\n" + finalLine.substr(0, cut));
             } else if (isType(line, "finish")) {
@@ -146,7 +191,7 @@ int main(int argc, char** argv) {
         if (option(argv[i], "--greeting=", script.greeting) || option(argv[i], "--exit-on=", script.exitOn) ||
             option(argv[i], "--exit-after=", script.exitAfter) ||
             option(argv[i], "--error-on-finish=", script.errorOnFinish) ||
-            option(argv[i], "--socket=", script.socketPath)) {
+            option(argv[i], "--socket=", script.socketPath) || option(argv[i], "--answers=", script.answersPath)) {
             continue;
         }
         if (option(argv[i], "--stderr=", value)) {
