@@ -1,7 +1,7 @@
 // The teleprompter of the app's call notes, paced by voice end to end: the dictation and
 // calls areas installed in a root, the external engine set to the scripted one answering as
 // the test tells it, the app's recording path on a PulseAudio daemon of the test's own
-// whose default source is a null source, and the text view in a window on the X display.
+// whose default source is a null source, and the text view in a window on an X server of its own.
 #include "app/calls/call_notes_controller.h"
 #include "app/calls/calls_install.h"
 #include "app/calls/teleprompter_controller.h"
@@ -10,6 +10,7 @@
 #include "app/dictation/dictation_install.h"
 #include "app/shell/app_delegate.h"
 #include "app/shell/feature_hub.h"
+#include "tests/platform/input/private_x_server.h"
 #include "app/shell/notch_controller.h"
 #include "kit/calls/call_notes_preferences.h"
 #include "kit/dictation/dictation_settings.h"
@@ -208,12 +209,15 @@ TEST_F(TeleprompterVoiceE2E, TheTextFollowsWhatTheEngineHearsAndTheMicrophoneIsO
 }  // namespace
 }  // namespace orbly
 
-// The window goes on the X display the test runs under, drawn by the software renderer.
+// The window goes on an X server of the program's own (the tests beside it move focus and
+// pointers on the shared one), drawn by the software renderer.
 int main(int argc, char** argv) {
     qputenv("QT_QUICK_BACKEND", "software");
-    if (!qEnvironmentVariableIsEmpty("DISPLAY")) {
+    if (const auto* server = orbly::testing::PrivateXServer::shared()) {
+        qputenv("DISPLAY", server->display());
         qputenv("QT_QPA_PLATFORM", "xcb");
     } else {
+        qunsetenv("DISPLAY");
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
