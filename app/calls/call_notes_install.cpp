@@ -115,6 +115,12 @@ void installCallNotes(FeatureContext& context) {
         section.openFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
         return std::make_unique<CallNotesSettingsModel>(std::move(section));
     };
+    // Other areas' tabs go into the panel's tabs through the context.
+    context.callNotesTabs.setTab = [](const FeatureContext::CallNotesTabs::Tab& tab) {
+        CallNotesPanelTabs::shared().setTab({tab.id, tab.title, tab.symbol, tab.content, tab.properties});
+    };
+    context.callNotesTabs.removeTab = [](const QString& id) { CallNotesPanelTabs::shared().removeTab(id); };
+    context.callNotesTabs.showNotes = [] { CallNotesPanelTabs::shared().showNotes(); };
     auto shared = std::make_shared<AppShared>();
     // Made when the hub attaches it, once the controller's actions are known.
     context.addFeatureType({QStringLiteral("callNotes"), [] { return CallNotesPreferences::registrationDefaults(); },

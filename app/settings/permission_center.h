@@ -53,12 +53,19 @@ public:
     // a call and sets granted (and then calls refresh()).
     PermissionStatus systemAudioResult() const { return systemAudioResult_; }
     void setSystemAudioResult(PermissionStatus status) { systemAudioResult_ = status; }
+    // The same by the status's case name ("granted"), for areas that reach the centre as a
+    // QObject; an unknown name changes nothing.
+    Q_INVOKABLE void setSystemAudioResult(const QString& status) {
+        if (const auto known = permissionStatusFromString(status)) {
+            systemAudioResult_ = *known;
+        }
+    }
 
     // The stored status; before the first read has landed, what is known of system
     // audio for it and "unknown" for the others (a read on this thread could stall it).
     PermissionStatus status(SystemPermission permission) const;
     // Starts reading all five; the result is published only when it differs.
-    void refresh();
+    Q_INVOKABLE void refresh();
     // Asks for the permission where something can be asked, then calls done (on the main
     // thread) with the status afterwards: at once when nothing is asked, else once the
     // asking and a fresh read are done. Nothing here waits for the user's answer.

@@ -3,6 +3,8 @@
 #include "app/shell/feature_hub.h"
 
 #include <QString>
+#include <QUrl>
+#include <QVariantMap>
 
 #include <functional>
 #include <map>
@@ -114,6 +116,24 @@ struct FeatureContext {
     // backend the stored engine choice resolves to (the dictation area fills it, other areas
     // listen through it); unset: no recognition.
     std::function<std::unique_ptr<DictationEngine>()> makeDictationEngine;
+    // The call-notes panel's extra tabs, which the calls area fills and other areas add to.
+    // Unset: the panel has no extra tabs.
+    struct CallNotesTabs {
+        struct Tab {
+            QString id;
+            QString title;
+            QString symbol;
+            // The tab's view and its initial properties.
+            QUrl content;
+            QVariantMap properties;
+        };
+        // Replaces a tab with the same id.
+        std::function<void(const Tab&)> setTab;
+        std::function<void(const QString& id)> removeTab;
+        // Turns the panel back to its note.
+        std::function<void()> showNotes;
+    };
+    CallNotesTabs callNotesTabs;
 };
 
 }  // namespace orbly

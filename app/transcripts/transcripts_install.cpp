@@ -13,6 +13,7 @@
 #include "platform/permissions/permission_probes.h"
 #include "platform/platform.h"
 
+#include <QMetaObject>
 #include <QPointer>
 
 #include <unistd.h>
@@ -23,11 +24,26 @@ namespace orbly::transcripts {
 
 namespace {
 
+// The call-notes panel's tabs as the calls area hands them out through the context.
+class ContextTabHost final : public CallNotesTabHost {
+public:
+    explicit ContextTabHost(FeatureContext::CallNotesTabs& tabs) : tabs_(tabs) {}
+    bool isFilled() const { return tabs_.setTab && tabs_.removeTab && tabs_.showNotes; }
+    void setTab(const Tab& tab) override { tabs_.setTab({tab.id, tab.title, tab.symbol, tab.content, tab.properties}); }
+    void removeTab(const QString& id) override { tabs_.removeTab(id); }
+    void showNotes() override { tabs_.showNotes(); }
+
+private:
+    FeatureContext::CallNotesTabs& tabs_;
+};
+
 // The app's call-transcript state: made at install, kept as long as the app's context.
 struct AppState {
+    explicit AppState(FeatureContext& context) : tabs(context.callNotesTabs) {}
     std::unique_ptr<ManagedSettingsStore> settings;
     std::unique_ptr<CallTranscriptModel> model;
     QPointer<NotchActions> actions;
+    ContextTabHost tabs;
 };
 
 std::shared_ptr<NotchFeature> makeController(FeatureContext& context, const std::shared_ptr<AppState>& state) {
@@ -46,10 +62,16 @@ std::shared_ptr<NotchFeature> makeController(FeatureContext& context, const std:
         const auto link = weak.lock();
         return link && link->actions ? &PaletteExtensionRegistry::of(*link->actions) : nullptr;
     };
-    // The recorder and store worker, the saved-transcript operations, the panel, the
-    // call-notes tabs and the permission centre's system-audio answer are reached through
-    // the controller's services once they are in the app; until then a start fails as the
-    // engine's, the panel only keeps the wish and there is no Transcript tab.
+    // Read when used: the calls area may install after this one.
+    services.tabs = [weak]() -> CallNotesTabHost* {
+        const auto link = weak.lock();
+        return link && link->tabs.isFilled() ? &link->tabs : nullptr;
+    };
+    QPointer<QObject> permissions = context.permissionsObject;
+    services.systemAudioHeard = [permissions] { recordSystemAudioHeard(permissions); };
+    // The recorder and store worker, the saved-transcript operations and the panel are
+    // reached through the controller's services once they are in the app; until then a
+    // start fails as the engine's and the panel only keeps the wish.
     return std::make_shared<CallTranscriptController>(std::move(services), *state->model);
 }
 
@@ -59,7 +81,7 @@ void install(FeatureContext& context) {
     SettingsStore& userSettings = context.platform.settings();
     userSettings.registerDefaults(CallTranscriptPreferences::defaults());
 
-    auto state = std::make_shared<AppState>();
+    auto state = std::make_shared<AppState>(context);
     state->settings =
         std::make_unique<ManagedSettingsStore>(userSettings, ManagedSettingsStore::administratorPath());
     CallTranscriptModel::Environment model;
@@ -75,6 +97,15 @@ void install(FeatureContext& context) {
                                     Jar::callNotes, [&context, state] { return makeController(context, state); });
                             }});
     context.controllerMade.push_back([state](NotchController& notch) { state->actions = &notch.actions(); });
+}
+
+void recordSystemAudioHeard(QObject* permissions) {
+    if (!permissions) {
+        return;
+    }
+    QMetaObject::invokeMethod(permissions, "setSystemAudioResult", Qt::DirectConnection,
+                              Q_ARG(QString, QStringLiteral("granted")));
+    QMetaObject::invokeMethod(permissions, "refresh", Qt::DirectConnection);
 }
 
 }  // namespace orbly::transcripts

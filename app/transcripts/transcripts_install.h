@@ -1,5 +1,7 @@
 #pragma once
 
+class QObject;
+
 namespace orbly {
 
 struct FeatureContext;
@@ -8,6 +10,10 @@ namespace transcripts {
 
 // The call-transcript feature.
 void install(FeatureContext& context);
+
+// Tells the permission centre (as its object; null: nothing) that the call side was heard, so
+// system-audio recording reads granted, and has it read again.
+void recordSystemAudioHeard(QObject* permissions);
 
 }  // namespace transcripts
 }  // namespace orbly

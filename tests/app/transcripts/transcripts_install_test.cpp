@@ -64,5 +64,32 @@ TEST(TranscriptsInstall, SupportedExactlyWhenASoundServerAnswers) {
     }
 }
 
+TEST(TranscriptsInstall, TheTabGoesThroughTheTabsAnAreaInstalledLaterFilled) {
+    auto platform = platform::Platform::createFake();
+    ManualClock clock;
+    FeatureContext context(*platform, clock);
+    FeatureBus bus;
+    context.bus = &bus;
+    transcripts::install(context);
+    std::vector<QString> calls;
+    context.callNotesTabs.setTab = [&calls](const FeatureContext::CallNotesTabs::Tab& tab) {
+        calls.push_back("set " + tab.id + " " + tab.title + " " + tab.symbol);
+    };
+    context.callNotesTabs.removeTab = [&calls](const QString& id) { calls.push_back("remove " + id); };
+    context.callNotesTabs.showNotes = [&calls] { calls.push_back(QStringLiteral("notes")); };
+
+    auto feature = context.featureTypes.back().make();
+    FeatureEnvironment environment;
+    environment.bus = &bus;
+    feature->attach(environment);
+    auto* controller = dynamic_cast<CallTranscriptController*>(dynamic_cast<DeferredFeature&>(*feature).made());
+    ASSERT_NE(controller, nullptr);
+    feature->setEnabled(true);
+    controller->hideTab();
+    feature->setEnabled(false);
+    EXPECT_EQ(calls, (std::vector<QString>{"set transcript Transcript text.bubble", "notes", "remove transcript"}));
+    feature->detach();
+}
+
 }  // namespace
 }  // namespace orbly::testing
