@@ -7,6 +7,7 @@
 #include "app/shelf/shelf_surfaces.h"
 #include "app/shelf/shelf_store.h"
 #include "app/shell/feature_context.h"
+#include "app/shell/notch_actions.h"
 #include "app/shell/notch_controller.h"
 #include "app/shell/notch_panel.h"
 #include "app/shell/notch_view_model.h"
@@ -66,6 +67,19 @@ void install(FeatureContext& context) {
                 controller->model().onPinChanged(pinned);
             }
         };
+        // The panel's keyboard offers each key to the shelf's focused catcher first, and
+        // the preview window may take the keyboard while it pins the notch open.
+        NotchActions& actions = notch.actions();
+        NotchActions::Collaborators collaborators = actions.collaborators();
+        collaborators.offerKeyPress = [](QQuickWindow& panel, const QKeyEvent& event) {
+            return ShelfKeyCatcher::offerKeyPress(&panel, event);
+        };
+        QPointer<ShelfActionRunner> runner(runtime->runner);
+        collaborators.keepsPanelOpen = [runner](QWindow& window) {
+            return runner && runner->pins().contains(QStringLiteral("quickLook")) &&
+                   ShelfPreviewPanel::isPreviewWindow(window);
+        };
+        actions.setCollaborators(std::move(collaborators));
         // Outputs older than a week go, unless a pebble still shows them.
         QSet<QString> keep;
         for (const QString& path : runtime->store->itemPaths()) {
@@ -96,7 +110,14 @@ void install(FeatureContext& context) {
             return environment;
         });
     };
-    context.beforeNotchGoes.push_back([runtime] {
+    context.beforeNotchGoes.push_back([&context, runtime] {
+        if (NotchController* notch = context.notch()) {
+            NotchActions& actions = notch->actions();
+            NotchActions::Collaborators collaborators = actions.collaborators();
+            collaborators.offerKeyPress = nullptr;
+            collaborators.keepsPanelOpen = nullptr;
+            actions.setCollaborators(std::move(collaborators));
+        }
         if (runtime->preview) {
             runtime->preview->orderOut();
         }

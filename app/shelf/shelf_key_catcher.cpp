@@ -28,19 +28,37 @@ void ShelfKeyCatcher::setInteraction(ShelfInteraction* interaction) {
 }
 
 void ShelfKeyCatcher::keyPressEvent(QKeyEvent* event) {
-    if (interaction_ && interaction_->handleKey(*event)) {
+    // Declined when the panel's keyboard offered it: a second try would act twice (Ctrl+V
+    // with nothing to paste beeps).
+    const bool declined = isDeclined(*event);
+    declined_.reset();
+    if (!declined && interaction_ && interaction_->handleKey(*event)) {
         event->accept();
         return;
     }
     event->ignore();
 }
 
-bool ShelfKeyCatcher::offerKeyPress(QQuickWindow* window, QKeyEvent& event) {
+bool ShelfKeyCatcher::isDeclined(const QKeyEvent& event) const {
+    return declined_ && declined_->event == &event && declined_->timestamp == event.timestamp() &&
+           declined_->key == event.key() && declined_->modifiers == event.modifiers() &&
+           declined_->autoRepeat == event.isAutoRepeat();
+}
+
+bool ShelfKeyCatcher::offerKeyPress(QQuickWindow* window, const QKeyEvent& event) {
     auto* catcher = window ? qobject_cast<ShelfKeyCatcher*>(window->activeFocusItem()) : nullptr;
     if (!catcher || !catcher->interaction_) {
         return false;
     }
-    return catcher->interaction_->handleKey(event);
+    catcher->declined_.reset();
+    QPointer<ShelfKeyCatcher> alive(catcher);
+    if (catcher->interaction_->handleKey(event)) {
+        return true;
+    }
+    if (alive) {
+        catcher->declined_ = Declined{&event, event.timestamp(), event.key(), event.modifiers(), event.isAutoRepeat()};
+    }
+    return false;
 }
 
 void registerShelfQmlTypes() {

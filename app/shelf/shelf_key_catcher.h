@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QQuickItem>
 
+#include <optional>
+
 namespace orbly {
 
 // An invisible item that takes the shelf's keys once it has the focus (a press on a pebble
@@ -23,8 +25,9 @@ public:
 
     // A press meant for the window: offered first to the item with the focus when it is a
     // key catcher; true when the shelf handled it. The panel's keyboard asks this before it
-    // acts on a key of its own.
-    static bool offerKeyPress(QQuickWindow* window, QKeyEvent& event);
+    // acts on a key of its own. A press declined here is not handled again when the window
+    // delivers it to the catcher.
+    static bool offerKeyPress(QQuickWindow* window, const QKeyEvent& event);
 
 Q_SIGNALS:
     void interactionChanged();
@@ -33,7 +36,18 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The press last declined through `offerKeyPress`, known by its object and fields.
+    struct Declined {
+        const QKeyEvent* event = nullptr;
+        quint64 timestamp = 0;
+        int key = 0;
+        Qt::KeyboardModifiers modifiers;
+        bool autoRepeat = false;
+    };
+    bool isDeclined(const QKeyEvent& event) const;
+
     QPointer<ShelfInteraction> interaction_;
+    std::optional<Declined> declined_;
 };
 
 // Registers PebbleMouseArea, ShelfKeyCatcher and ShelfInteraction in "Orbly.Shelf".

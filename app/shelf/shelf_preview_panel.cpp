@@ -4,6 +4,7 @@
 #include "kit/foundation/icu_format.h"
 #include "kit/foundation/l10n.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +17,7 @@
 #include <QStringDecoder>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 
 namespace orbly {
 
@@ -126,6 +128,15 @@ void ShelfPreviewPanel::show(const Content& content) {
         window_ = new Window(*this);
     }
     window_->show(content_);
+}
+
+bool ShelfPreviewPanel::isPreviewWindow(const QWindow& window) {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->windowHandle() == &window && dynamic_cast<Window*>(widget)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void ShelfPreviewPanel::present() {

@@ -9,6 +9,7 @@
 
 class QKeyEvent;
 class QWidget;
+class QWindow;
 
 namespace orbly {
 
@@ -64,6 +65,8 @@ public:
     const Content& content() const { return content_; }
     QWidget* window() const;
     static Content contentFor(const QString& path);
+    // The window is a preview panel's (the panel's keyboard asks when it lost the keyboard).
+    static bool isPreviewWindow(const QWindow& window);
 
 Q_SIGNALS:
     void currentIndexChanged();

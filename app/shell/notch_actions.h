@@ -21,6 +21,10 @@
 #include <optional>
 #include <vector>
 
+class QKeyEvent;
+class QQuickWindow;
+class QWindow;
+
 namespace orbly {
 
 class Clock;
@@ -51,6 +55,12 @@ public:
         std::function<void()> showSettings;
         // Opens it and leaves the panel as it is (the panel header's button).
         std::function<void()> showSettingsWindow;
+        // Offered each key press of the open panel that has the keyboard before the panel's
+        // own keys: an area's focused key view takes it (true) or lets it travel on.
+        std::function<bool(QQuickWindow& panel, const QKeyEvent& event)> offerKeyPress;
+        // Another window of the app took the keyboard from the open panel: true while that
+        // window holds the panel open (the shelf's preview), which then stays open.
+        std::function<bool(QWindow& window)> keepsPanelOpen;
     };
     // Runs the task after the delay in seconds, on the main thread.
     using Scheduler = std::function<void(double seconds, std::function<void()> task)>;

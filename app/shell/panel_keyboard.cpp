@@ -66,6 +66,13 @@ bool PanelKeyboard::eventFilter(QObject* watched, QEvent* event) {
         NotchHost* host = actions ? actions->host() : nullptr;
         NotchPanel* panel = host ? host->panel() : nullptr;
         if (panel && watched == panel && QGuiApplication::focusWindow() != watched && !panel->holdsKeyboard()) {
+            // A window of the app's own that holds the panel open (a preview of what it
+            // shows) takes the keyboard and gives it back when it goes.
+            QWindow* taker = QGuiApplication::focusWindow();
+            const auto& keepsOpen = actions->collaborators().keepsPanelOpen;
+            if (taker && keepsOpen && keepsOpen(*taker)) {
+                return false;
+            }
             closePanel();
         }
         return false;
@@ -162,6 +169,11 @@ bool PanelKeyboard::handleKeyPress(QObject* target, const QKeyEvent& event) {
     const bool control = modifiers == Qt::ControlModifier;
     const bool controlShift = modifiers == (Qt::ControlModifier | Qt::ShiftModifier);
 
+    // The focused key view of an area comes first: the shelf's Escape clears its selection
+    // before the panel's would close the panel.
+    if (const auto& offer = actions->collaborators().offerKeyPress; offer && offer(*panel, event)) {
+        return true;
+    }
     if (key == Qt::Key_Escape && modifiers == Qt::NoModifier) {
         if (isComposing(*panel)) {
             return false;

@@ -16,10 +16,12 @@ class NotchActions;
 // The keys of the open panel while it has the keyboard: Escape closes it, Ctrl+Tab and
 // Ctrl+Shift+Tab (or Ctrl+Shift+] and [) step through the tabs, Ctrl+1…9 jumps to a tab,
 // Ctrl+F searches the clipboard, Ctrl+N adds a note and Ctrl+comma opens the settings.
-// A key it handles goes no further; every other key passes untouched. (The desktop's
+// An area's focused key view is offered each key first (`Collaborators::offerKeyPress`);
+// a key either handles goes no further; every other key passes untouched. (The desktop's
 // Control key stands for both of the panel's Control and Command keys.) When the open panel
 // loses the keyboard to another window it closes as on Escape: the keys typed next are
-// that window's, and the panel would stay over it for good. Main thread only.
+// that window's, and the panel would stay over it for good; a window of the app that holds
+// the panel open (`Collaborators::keepsPanelOpen`) leaves it open. Main thread only.
 class PanelKeyboard : public QObject {
     Q_OBJECT
 public:

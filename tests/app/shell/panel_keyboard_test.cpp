@@ -161,7 +161,7 @@ TEST_F(PanelKeys, ControlNAddsANoteOnlyOnThePlainNotesTab) {
     EXPECT_TRUE(key(Qt::Key_Comma, Qt::ControlModifier));
     EXPECT_EQ(f.beeps, 2);
     int shown = 0;
-    f.actions.setCollaborators({nullptr, nullptr, nullptr, [&] { ++shown; }, {}});
+    f.actions.setCollaborators({nullptr, nullptr, nullptr, [&] { ++shown; }, {}, {}, {}});
     EXPECT_TRUE(key(Qt::Key_Comma, Qt::ControlModifier));
     EXPECT_EQ(shown, 1);
 }
@@ -211,6 +211,71 @@ TEST_F(PanelKeys, LosingTheKeyboardToAnotherWindowCloses) {
         // Open and key again for the next case.
         f.panels.keyboardHolder = nullptr;
         other.hide();
+        c().open(std::nullopt, true);
+        panel()->requestActivate();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return panel()->isActive(); }, 5000));
+    }
+}
+
+// An area's key view sees each press of the key panel first, as the desktop delivers it
+// to the window: what it takes goes no further, what it declines the panel's keys handle.
+TEST_F(PanelKeys, TheFocusedKeyViewIsOfferedEachPressFirst) {
+    std::vector<int> offered;
+    bool takes = true;
+    NotchActions::Collaborators collaborators = f.actions.collaborators();
+    collaborators.offerKeyPress = [&](QQuickWindow& window, const QKeyEvent& event) {
+        EXPECT_EQ(&window, panel());
+        offered.push_back(event.key());
+        return takes;
+    };
+    f.actions.setCollaborators(collaborators);
+
+    QTest::keyClick(panel(), Qt::Key_Escape);
+    EXPECT_TRUE(c().isOpen());
+    QTest::keyClick(panel(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(c().model().tab(), NotchTab::home);
+
+    takes = false;
+    QTest::keyClick(panel(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(c().model().tab(), NotchTab::clipboard);
+    QTest::keyClick(panel(), Qt::Key_Escape);
+    EXPECT_FALSE(c().isOpen());
+    // The typed Control key is a press of its own.
+    EXPECT_EQ(offered, (std::vector<int>{Qt::Key_Escape, Qt::Key_Control, Qt::Key_Tab, Qt::Key_Control, Qt::Key_Tab,
+                                         Qt::Key_Escape}));
+
+    // A closed panel's keys are not the view's.
+    QTest::keyClick(panel(), Qt::Key_Escape);
+    EXPECT_EQ(offered.size(), 6u);
+}
+
+// The keyboard goes to another window of the app: the panel stays open only while that
+// window says it holds the panel open.
+TEST_F(PanelKeys, AWindowThatHoldsThePanelOpenMayTakeTheKeyboard) {
+    QWindow keeper;
+    keeper.setGeometry(0, 300, 100, 100);
+    QWindow other;
+    other.setGeometry(200, 300, 100, 100);
+    bool holds = true;
+    NotchActions::Collaborators collaborators = f.actions.collaborators();
+    collaborators.keepsPanelOpen = [&](QWindow& window) { return holds && &window == &keeper; };
+    f.actions.setCollaborators(collaborators);
+    struct Case {
+        const char* name;
+        QWindow* taker;
+        bool holds;
+        bool closes;
+    };
+    for (const Case& k : {Case{"the window holding it open", &keeper, true, false},
+                          Case{"that window no longer holding it", &keeper, false, true},
+                          Case{"another window", &other, true, true}}) {
+        SCOPED_TRACE(k.name);
+        holds = k.holds;
+        k.taker->show();
+        k.taker->requestActivate();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return k.taker->isActive(); }, 5000));
+        EXPECT_EQ(c().isOpen(), !k.closes);
+        k.taker->hide();
         c().open(std::nullopt, true);
         panel()->requestActivate();
         ASSERT_TRUE(QTest::qWaitFor([this] { return panel()->isActive(); }, 5000));
