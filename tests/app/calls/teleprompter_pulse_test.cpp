@@ -11,6 +11,7 @@
 #include "platform/audio/pulse_audio_objects.h"
 #include "platform/observers/app_identity.h"
 #include "tests/support/private_pulse_server.h"
+#include "tests/support/record_streams.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -23,37 +24,9 @@
 namespace orbly::test {
 namespace {
 
-// Real servers: generous bounds, never a fixed wait.
-bool waitFor(const std::function<bool()>& done, int ms = 30000) {
-    const QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using testing::ownRecordStreams;
 
-QString pactl(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral("pactl"), arguments);
-    process.waitForFinished(10000);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-// The record streams of this process.
-int ownRecordStreams() {
-    const QString pid = QString::number(QCoreApplication::applicationPid());
-    int count = 0;
-    for (const QString& block : pactl({QStringLiteral("list"), QStringLiteral("source-outputs")})
-                                    .split(QStringLiteral("Source Output #"), Qt::SkipEmptyParts)) {
-        if (block.contains(QStringLiteral("application.process.id = \"%1\"").arg(pid))) {
-            ++count;
-        }
-    }
-    return count;
-}
+bool waitFor(const std::function<bool()>& done, int ms = 30000) { return testing::waitTurning(done, ms); }
 
 TEST(TeleprompterPulse, TheMicrophoneIsRecordedOnlyWhilePlayingInVoiceMode) {
     QString failure;
@@ -62,7 +35,7 @@ TEST(TeleprompterPulse, TheMicrophoneIsRecordedOnlyWhilePlayingInVoiceMode) {
         &failure);
     ASSERT_TRUE(server) << failure.toStdString();
     qputenv("PULSE_RUNTIME_PATH", server->runtimePath().toUtf8());
-    pactl({QStringLiteral("set-default-source"), QStringLiteral("mic")});
+    testing::pactlOutput({QStringLiteral("set-default-source"), QStringLiteral("mic")});
     platform::PulseAudioObjects audio(std::chrono::seconds(1),
                                       platform::PulseAudioObjects::installedBundleIDs(
                                           std::make_unique<platform::AppIdentityResolver>(

@@ -1,6 +1,7 @@
 #include "app/shelf/shelf_conversion.h"
 #include "platform/text_recognition/text_recognition.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/text_picture.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -19,23 +20,7 @@ const QString kHelper = QStringLiteral(ORBLY_TEXT_RECOGNIZER);
 
 QString q(const fs::path& path) { return QString::fromStdString(path.string()); }
 
-// A white picture with each line drawn in DejaVu Sans, one under the other.
-fs::path textPicture(const fs::path& path, const QStringList& lines) {
-    fs::create_directories(path.parent_path());
-    QStringList arguments{QStringLiteral("-size"), QStringLiteral("900x%1").arg(80 + 80 * lines.size()),
-                          QStringLiteral("xc:white"), QStringLiteral("-font"), QStringLiteral("DejaVu-Sans"),
-                          QStringLiteral("-pointsize"), QStringLiteral("40"), QStringLiteral("-fill"),
-                          QStringLiteral("black")};
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        arguments << QStringLiteral("-annotate") << QStringLiteral("+40+%1").arg(80 + 80 * i) << lines[i];
-    }
-    arguments << q(path);
-    QProcess process;
-    process.start(QStringLiteral("convert"), arguments);
-    EXPECT_TRUE(process.waitForFinished(60000));
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    return path;
-}
+using testing::textPicture;
 
 ShelfConverters readingConverters() {
     ShelfConverters converters;

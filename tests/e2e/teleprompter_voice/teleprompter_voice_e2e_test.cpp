@@ -22,6 +22,7 @@
 #include "platform/platform.h"
 #include "platform/screens/screen_service.h"
 #include "tests/support/private_pulse_server.h"
+#include "tests/support/record_streams.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -37,37 +38,9 @@
 namespace orbly {
 namespace {
 
-// Real servers and a real engine: generous bounds, never a fixed wait.
-bool waitFor(const std::function<bool()>& done, int ms = 30000) {
-    const QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using testing::ownRecordStreams;
 
-QString pactl(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral("pactl"), arguments);
-    process.waitForFinished(10000);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-// The record streams of this process.
-int ownRecordStreams() {
-    const QString pid = QString::number(QCoreApplication::applicationPid());
-    int count = 0;
-    for (const QString& block : pactl({QStringLiteral("list"), QStringLiteral("source-outputs")})
-                                    .split(QStringLiteral("Source Output #"), Qt::SkipEmptyParts)) {
-        if (block.contains(QStringLiteral("application.process.id = \"%1\"").arg(pid))) {
-            ++count;
-        }
-    }
-    return count;
-}
+bool waitFor(const std::function<bool()>& done, int ms = 30000) { return testing::waitTurning(done, ms); }
 
 class TeleprompterVoiceE2E : public ::testing::Test {
 protected:
@@ -81,7 +54,7 @@ protected:
         pulse = testing::PrivatePulseServer::start({QStringLiteral("module-null-source source_name=mic")}, &failure);
         ASSERT_TRUE(pulse) << failure.toStdString();
         qputenv("PULSE_RUNTIME_PATH", pulse->runtimePath().toUtf8());
-        pactl({QStringLiteral("set-default-source"), QStringLiteral("mic")});
+        testing::pactlOutput({QStringLiteral("set-default-source"), QStringLiteral("mic")});
 
         // The engine in a folder of the test user's, which the trust check accepts.
         const QString engine = folder.filePath(QStringLiteral("scripted-engine"));
