@@ -2,7 +2,7 @@
 # The colour picker and the extras card on one desktop (none or openbox-xcompmgr; see
 # desktop_lib.sh), on an X display of its own whose background is #5A37E6: a pick and a
 # click on the desktop copy "#5A37E6", and a 324-wide card maps under the notch with the
-# desktop showing at its rounded corners, then goes by itself some six seconds later;
+# desktop showing at its rounded corners, then goes by itself six seconds later;
 # Escape while sampling leaves the clipboard alone and shows nothing.
 #
 #   extras_picker.sh BUILD DESKTOP
@@ -45,15 +45,13 @@ copied=$(timeout 10 xclip -o -selection clipboard)
 grep -q '^announced Copied #5A37E6$' "$out" || { cat "$out"; fail "no announcement"; }
 
 wait_until "grep -q '^panel .* 324 [0-9]* 1$' '$out'" 20 || { cat "$out"; fail "no 324-wide card mapped"; }
-shown_at=$(date +%s)
 read -r _ window px py pw ph _ <<<"$(grep '^panel .* 1$' "$out" | tail -1)"
 [ "$py" -ge 30 ] && [ "$py" -le 80 ] || fail "the card hangs at y $py, not under the notch"
 [ $((px + pw / 2)) -ge 630 ] && [ $((px + pw / 2)) -le 650 ] || fail "the card is not centred under the notch (x $px)"
 timeout 20 xwininfo -id "$window" | grep -q 'Map State: IsViewable' || fail "the card's window is not viewable"
 timeout 20 xwininfo -id "$window" | grep -q 'Width: 324' || fail "the card's window is not 324 wide"
-# The rounded corners show the desktop, the card's body is black: all three from one
-# picture, as the card lives six seconds and a loaded machine takes a while per picture
-# (it may also map the card before its first frame is drawn).
+# The rounded corners show the desktop, the card's body is black (a loaded machine may map
+# the card before its first frame is drawn): all three from one picture.
 card_pixels() {
     timeout 20 import -window root "$E2E_DIR/now.png" || return
     echo "$(pixel "$E2E_DIR/now.png" $((px + 1)) $((py + 1))) $(pixel "$E2E_DIR/now.png" $((px + pw - 2)) $((py + ph - 2))) $(pixel "$E2E_DIR/now.png" $((px + 6)) $((py + ph / 2)))"
@@ -61,9 +59,11 @@ card_pixels() {
 wait_until '[ "$(card_pixels)" = "$background $background 0,0,0" ]' 20 \
     || { timeout 20 xwininfo -shape -id "$window" | tail -4; fail "the card's corners and body show $(card_pixels)"; }
 
-# It goes by itself, some six seconds after it showed (not within three).
+# It goes by itself six seconds after it showed: the host holds that delay until told.
+grep -q '^held 6$' "$out" || { cat "$out"; fail "the colour card did not ask to go after six seconds"; }
+grep '^panel' "$out" | tail -1 | grep -q ' 1$' || { cat "$out"; fail "the colour card went before its time"; }
+echo expire >&7
 wait_until "grep '^panel' '$out' | tail -1 | grep -q ' 0$'" 30 || { cat "$out"; fail "the colour card stayed"; }
-[ $(($(date +%s) - shown_at)) -ge 3 ] || { cat "$out"; fail "the colour card went within three seconds"; }
 grep -q '^card none' "$out" || fail "the card was not dropped"
 
 # Escape while sampling: the clipboard keeps what it held, no card shows.

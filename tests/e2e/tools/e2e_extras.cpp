@@ -92,6 +92,18 @@ int main(int argc, char** argv) {
     env.engine = &engine;
     env.beep = [] { QApplication::beep(); };
     env.copy = [&pasteboard](const QString& text) { pasteboard.write(text, false); };
+    // The card's own lifetime waits for the script's "expire", so a slow screenshot cannot
+    // outlast it; the delay asked for is printed ("held 6").
+    std::vector<std::function<void()>> held;
+    const MainThreadScheduler timers = mainThreadTimerScheduler();
+    env.scheduler = [&held, timers](double seconds, std::function<void()> task) {
+        if (seconds == ExtrasOverlay::colorCardSeconds) {
+            say(QStringLiteral("held %1").arg(seconds));
+            held.push_back(std::move(task));
+        } else {
+            timers(seconds, std::move(task));
+        }
+    };
     ExtrasOverlay overlay(std::move(env));
     overlay.setModel(&model);
     ExtrasColorPicker picker({&sampler, &pasteboard, &settings, &reader});
@@ -128,6 +140,12 @@ int main(int argc, char** argv) {
     e2e::StdinCommands commands([&](const QString& command) {
         if (command == u"pick") {
             picker.pick(overlay);
+        } else if (command == u"expire") {
+            auto due = std::move(held);
+            held.clear();
+            for (auto& task : due) {
+                task();
+            }
         }
     });
     say(QStringLiteral("ready"));
