@@ -413,8 +413,22 @@ Item {
         Component.onCompleted: contentItem.interactive = Qt.binding(() => contentItem.contentHeight > height - topPadding - bottomPadding)
     }
     component CardMenuItem: Controls.MenuItem {
+        id: menuItem
         implicitHeight: 26
         font.pixelSize: 12
+        // Note titles are the user's text: drawn plain, never as markup.
+        contentItem: Text {
+            readonly property real arrowPadding: menuItem.subMenu && menuItem.arrow ? menuItem.arrow.width + menuItem.spacing : 0
+            readonly property real indicatorPadding: menuItem.checkable && menuItem.indicator ? menuItem.indicator.width + menuItem.spacing : 0
+            leftPadding: !menuItem.mirrored ? indicatorPadding : arrowPadding
+            rightPadding: menuItem.mirrored ? indicatorPadding : arrowPadding
+            text: menuItem.text
+            textFormat: Text.PlainText
+            font: menuItem.font
+            color: menuItem.highlighted ? menuItem.palette.highlightedText : menuItem.palette.windowText
+            elide: Text.ElideRight
+            verticalAlignment: Text.AlignVCenter
+        }
     }
     component CardMenuSeparator: Controls.MenuSeparator {
         topPadding: 2
