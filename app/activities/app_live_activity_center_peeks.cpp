@@ -90,7 +90,7 @@ void AppLiveActivityCenter::perform(const ActivityActions::Action& action) {
                 ShelfStore* shelf = services().shelf;
                 if (shelf && shelfTabShown() && QFileInfo::exists(a.path)) {
                     shelf->add({a.path});
-                    performHaptic(platform::HapticPattern::levelChange);
+                    (model_ ? model_->look() : NotchLook::shared()).performHaptic(platform::HapticPattern::levelChange);
                 }
             } else if constexpr (std::is_same_v<A, Action::Eject>) {
                 if (drives_) {
@@ -100,7 +100,7 @@ void AppLiveActivityCenter::perform(const ActivityActions::Action& action) {
                 if (micMute_) {
                     micMute_->toggle();
                 }
-                performHaptic(platform::HapticPattern::generic);
+                (model_ ? model_->look() : NotchLook::shared()).performHaptic(platform::HapticPattern::generic);
             }
         },
         action.payload);

@@ -140,7 +140,7 @@ bool AgentOverlayController::canPresent() const {
 }
 
 void AgentOverlayController::announce(const PendingApproval& approval) {
-    performHaptic(platform::HapticPattern::generic);
+    model_.look().performHaptic(platform::HapticPattern::generic);
     const auto name = displayName(approval.key.agent);
     const QString agent = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
     const QString text = approval.project.isEmpty()

@@ -126,6 +126,7 @@ OrblyRoot::OrblyRoot(platform::Platform& platform, Options options, std::vector<
     context.notch = [delegate] { return delegate->notch(); };
     context.hotKeys = &delegate->hotKeys();
     context.bus = &delegate->bus();
+    context.look = &delegate->look();
     if (options.overlays) {
         context.shield = &delegate->captureShield();
     }

@@ -355,7 +355,7 @@ void NowPlayingCardModel::pressTransport(int index) {
         return;
     }
     s_.service.send(buttons[std::size_t(index)].command);
-    performHaptic(platform::HapticPattern::generic);
+    (s_.look ? *s_.look : NotchLook::shared()).performHaptic(platform::HapticPattern::generic);
 }
 
 void NowPlayingCardModel::toggleList(const QString& list) {
@@ -378,7 +378,7 @@ void NowPlayingCardModel::pickSource(const QString& id) {
     // The list ignores an id that no longer exists.
     s_.service.pin(id);
     closeList();
-    performHaptic(platform::HapticPattern::generic);
+    (s_.look ? *s_.look : NotchLook::shared()).performHaptic(platform::HapticPattern::generic);
 }
 
 void NowPlayingCardModel::pickOutput(const QString& id) {
@@ -386,7 +386,7 @@ void NowPlayingCardModel::pickOutput(const QString& id) {
         s_.outputs.select(*device);
     }
     closeList();
-    performHaptic(platform::HapticPattern::generic);
+    (s_.look ? *s_.look : NotchLook::shared()).performHaptic(platform::HapticPattern::generic);
 }
 
 void NowPlayingCardModel::toggleLyrics() {

@@ -19,6 +19,7 @@ namespace orbly {
 class AppNowPlayingService;
 class AudioOutputService;
 class Clock;
+class NotchLook;
 class NotchViewModel;
 class SettingsStore;
 
@@ -80,6 +81,8 @@ public:
         SettingsStore& settings;
         platform::InstalledApps& apps;
         const Clock& clock;
+        // The app's look, for haptics; null: the shared one.
+        NotchLook* look = nullptr;
     };
 
     explicit NowPlayingCardModel(Services services, QObject* parent = nullptr);

@@ -7,6 +7,7 @@
 #include "app/home/now_playing_activity_monitor.h"
 #include "app/home/now_playing_card_model.h"
 #include "app/home/audio_output_service.h"
+#include "app/shell/notch_view_model.h"
 #include "platform/observers/app_identity.h"
 
 namespace orbly {
@@ -47,7 +48,7 @@ std::unique_ptr<NowPlayingCardModel> makeNowPlayingCardModel(NowPlayingService* 
         return nullptr;
     }
     auto card = std::make_unique<NowPlayingCardModel>(
-        NowPlayingCardModel::Services{*app, outputs, settings, apps, clock});
+        NowPlayingCardModel::Services{*app, outputs, settings, apps, clock, &notch.look()});
     card->followSwipeFeedback(notch);
     return card;
 }

@@ -24,7 +24,7 @@ void MailCodeCenter::arrive(std::int32_t connection, MailCodeCard::Content conte
         owners_.erase(gone);
     }
     ui_.publish();
-    performHaptic(platform::HapticPattern::generic);
+    model_.look().performHaptic(platform::HapticPattern::generic);
     if (env_.screenReader) {
         if (const MailCodeCard* card = ui_.board().current()) {
             env_.screenReader->announce(MailCodeText::announcement(*card));

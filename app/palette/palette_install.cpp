@@ -85,7 +85,11 @@ void install(FeatureContext& context) {
     runner.clock = &context.clock;
     runner.scheduler = mainThreadTimerScheduler();
     runner.settings = &context.platform.settings();
-    runner.succeeded = [] { performHaptic(platform::HapticPattern::generic); };
+    runner.succeeded = [look = context.look] {
+        if (look) {
+            look->performHaptic(platform::HapticPattern::generic);
+        }
+    };
     link->runner = std::make_unique<AppShortcutRunner>(std::move(runner));
 
     std::weak_ptr<AppShared> weak = link;

@@ -19,7 +19,7 @@ DurationRulerModel::DurationRulerModel(Binding binding, double spacing, QObject*
     : QObject(parent),
       binding_(std::move(binding)),
       spacing_(spacing),
-      haptic_([] { performHaptic(platform::HapticPattern::levelChange); }) {}
+      haptic_([] { NotchLook::shared().performHaptic(platform::HapticPattern::levelChange); }) {}
 
 std::int64_t DurationRulerModel::clamp(std::int64_t minutes) {
     return std::clamp(minutes, DurationRuler::minMinutes, DurationRuler::maxMinutes);

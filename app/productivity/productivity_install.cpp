@@ -156,8 +156,9 @@ void install(FeatureContext& context) {
     context.panelModels[QStringLiteral("timerAlert")] = [](NotchServices& services, NotchViewModel& notch) {
         return makeTimerAlertModel(services, notch);
     };
-    context.panelModels[QStringLiteral("timers")] = [&context](NotchServices& services, NotchViewModel&) {
-        return std::unique_ptr<QObject>(makeTimersTabModel(services, context.platform.settings(), context.clock));
+    context.panelModels[QStringLiteral("timers")] = [&context](NotchServices& services, NotchViewModel& notch) {
+        return std::unique_ptr<QObject>(
+            makeTimersTabModel(services, context.platform.settings(), context.clock, &notch.look()));
     };
 }
 

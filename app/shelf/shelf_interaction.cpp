@@ -279,7 +279,7 @@ void ShelfInteraction::haptic(platform::HapticPattern pattern) const {
     if (env_.haptic) {
         env_.haptic(pattern);
     } else {
-        performHaptic(pattern);
+        NotchLook::shared().performHaptic(pattern);
     }
 }
 

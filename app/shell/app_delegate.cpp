@@ -72,6 +72,12 @@ AppDelegate::AppDelegate(platform::Platform& platform, Options options, QObject*
       modifierKeyTap_(&platform.keyTap()),
       shortcuts_(actions_, shortcutsOptions(platform)),
       shortcutsService_(shortcuts_) {
+    if (options_.engine) {
+        look_ = &NotchLook::of(*options_.engine);
+    } else {
+        ownLook_ = std::make_unique<NotchLook>();
+        look_ = ownLook_.get();
+    }
     if (!options_.makeServices) {
         options_.makeServices = [] { return NotchServices(); };
     }
@@ -120,7 +126,9 @@ AppDelegate::~AppDelegate() {
     if (options_.afterNotchGoes) {
         options_.afterNotchGoes();
     }
-    NotchLook::shared().configure(nullptr, nullptr);
+    if (look_) {
+        look_->configure(nullptr, nullptr);
+    }
     if (theme_) {
         corvana::CorvanaThemeStore::setDesktopAppearance(nullptr);
         corvana::CorvanaThemeStore::installShared(nullptr);
@@ -145,7 +153,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     environment.systemEvents = &platform_.systemEvents();
     environment.menus = &platform_.menus();
     environment.appearance = desktop_.get();
-    NotchLook::shared().configure(&platform_.settings(), &platform_.haptics());
+    look_->configure(&platform_.settings(), &platform_.haptics());
+    environment.look = look_;
     // One watch of the wall clock for the whole app; the panel's clock re-arms on it.
     platform_.clockChanges().start();
     if (options_.launching) {

@@ -5,12 +5,14 @@
 #include "app/shell/hot_key_center.h"
 #include "app/shell/modifier_key_tap.h"
 #include "app/shell/notch_actions.h"
+#include "app/shell/notch_look.h"
 #include "app/shell/shortcuts_actions.h"
 #include "app/shell/shortcuts_dbus.h"
 
 #include <QDBusConnection>
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -100,6 +102,8 @@ public:
     NotchActions& actions() { return actions_; }
     MenuBarItem& menuBarItem() { return *menuBarItem_; }
     CaptureShield& captureShield() { return shield_; }
+    // The app's look: its engine's, or one of its own without views.
+    NotchLook& look() { return *look_; }
 
     // Notch actions, hot keys and scripted actions.
     HotKeyCenter& hotKeys() { return hotKeys_; }
@@ -124,6 +128,8 @@ private:
     std::unique_ptr<corvana::CorvanaThemeStore> theme_;
     std::unique_ptr<MenuBarItem> menuBarItem_;
     std::unique_ptr<NotchController> notch_;
+    std::unique_ptr<NotchLook> ownLook_;
+    QPointer<NotchLook> look_;
     bool terminated_ = false;
 };
 

@@ -24,6 +24,7 @@ class Clock;
 class FeatureBus;
 class HotKeyCenter;
 class NotchController;
+class NotchLook;
 class NotchViewModel;
 class NowPlayingService;
 class PermissionCenter;
@@ -65,6 +66,8 @@ struct FeatureContext {
     QObject* permissionsObject = nullptr;
     // The state the areas share with each other and with the shell.
     FeatureBus* bus = nullptr;
+    // The app's look (its finish and haptics follow the app's settings).
+    NotchLook* look = nullptr;
     std::function<void()> beep;
     // The controller once launching has finished; null before and in tests without one.
     std::function<NotchController*()> notch = [] { return static_cast<NotchController*>(nullptr); };

@@ -86,10 +86,11 @@ void registerShellQmlTypes() {
     done = true;
     qmlRegisterType<MorphShapeItem>("Orbly.Shell", 1, 0, "MorphShape");
     qmlRegisterType<ChecklistTextEditor>("Orbly.Shell", 1, 0, "ChecklistTextEditor");
-    // The one shared look, in every engine (tests make several).
-    qmlRegisterSingletonType<NotchLook>("Orbly.Shell", 1, 0, "NotchLook", [](QQmlEngine*, QJSEngine*) -> QObject* {
-        QQmlEngine::setObjectOwnership(&NotchLook::shared(), QQmlEngine::CppOwnership);
-        return &NotchLook::shared();
+    // Each engine's views see the look of the app that loads them (tests make several).
+    qmlRegisterSingletonType<NotchLook>("Orbly.Shell", 1, 0, "NotchLook", [](QQmlEngine* engine, QJSEngine*) -> QObject* {
+        NotchLook& look = NotchLook::of(engine);
+        QQmlEngine::setObjectOwnership(&look, QQmlEngine::CppOwnership);
+        return &look;
     });
 }
 

@@ -54,6 +54,10 @@ QQuickItem* NotchController::rootView() const {
     return rootView_;
 }
 
+NotchLook& NotchController::look() const {
+    return env_.look ? *env_.look : NotchLook::of(env_.engine);
+}
+
 NotchController::NotchController(NotchEnvironment environment, NotchServices services, QObject* parent)
     : QObject(parent),
       env_(std::move(environment)),
@@ -71,6 +75,7 @@ NotchController::NotchController(NotchEnvironment environment, NotchServices ser
     tabsServices.mirror = services_.mirror.get();
     tabsServices.clipboard = services_.clipboard.get();
     tabsServices.scratchpad = services_.scratchpad.get();
+    tabsServices.look = &look();
     model_ = std::make_unique<NotchViewModel>(tabsServices);
     if (services_.center) {
         services_.center->attachModel(*model_);
@@ -425,7 +430,7 @@ void NotchController::applyPresentation(NotchPresentation previous) {
         if (services_.calendar) {
             services_.calendar->setPanelVisible(contains(tabs.visible, NotchTab::calendar));
         }
-        performHaptic(platform::HapticPattern::alignment);
+        look().performHaptic(platform::HapticPattern::alignment);
         if (services_.activityGate) {
             services_.activityGate->update([](ActivityGateState& gate) {
                 gate.systemAsleep = gate.displayAsleep = gate.screenLocked = gate.sessionInactive = false;

@@ -42,6 +42,7 @@ class CaptureShield;
 class Clock;
 class FeatureBus;
 class HotKeyCenter;
+class NotchLook;
 class NotchPanel;
 class SettingsStore;
 namespace platform {
@@ -74,6 +75,8 @@ struct NotchEnvironment {
     platform::SystemEvents* systemEvents = nullptr;
     platform::MenuTracking* menus = nullptr;
     corvana::DesktopAppearance* appearance = nullptr;
+    // The app's look (its finish and haptics); null: the engine's, else the shared one.
+    NotchLook* look = nullptr;
     // Opens a meeting's join address (the desktop's URL handler by default).
     std::function<void(const QUrl&)> openURL = {};
     // This process and this app, as the window list and the hide list name them; 0 is
@@ -118,6 +121,8 @@ public:
     const HoverStateMachine& machine() const { return machine_; }
     NotchServices& services() { return services_; }
     NotchActions& actions() { return env_.actions; }
+    // The app's look: the environment's, else its engine's, else the shared one.
+    NotchLook& look() const;
     // Where the ears' and peeks' buttons sit: the engine's registry, or the controller's own
     // without an engine.
     ActivityHitZones& hitZones();

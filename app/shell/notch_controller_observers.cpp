@@ -93,7 +93,7 @@ void NotchController::menuDidEndTracking() {
 
 void NotchController::accessibilityOptionsChanged() {
     if (env_.appearance) {
-        NotchLook::shared().setIncreaseContrast(env_.appearance->increasedContrast());
+        look().setIncreaseContrast(env_.appearance->increasedContrast());
     }
     if (panel_) {
         installRootView();
@@ -209,9 +209,9 @@ void NotchController::installObservers() {
         env_.menus->start();
     }
     if (env_.appearance) {
-        NotchLook::shared().setIncreaseContrast(env_.appearance->increasedContrast());
+        look().setIncreaseContrast(env_.appearance->increasedContrast());
         observers_.push_back(connect(env_.appearance, &corvana::DesktopAppearance::changed, this, [this] {
-            if (env_.appearance->increasedContrast() != NotchLook::shared().increaseContrast()) {
+            if (env_.appearance->increasedContrast() != look().increaseContrast()) {
                 accessibilityOptionsChanged();
             }
         }));

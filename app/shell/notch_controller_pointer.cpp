@@ -258,7 +258,7 @@ void NotchController::handleSwipe(const platform::ScrollEvent& event) {
     case SwipeDirection::down:
         if (s.swipeToOpen && !machine_.isOpen()) {
             step(HoverEvent::click());
-            performHaptic(platform::HapticPattern::alignment);
+            look().performHaptic(platform::HapticPattern::alignment);
             if (services_.coach) {
                 services_.coach->send(CoachEvent::gestureUsed);
             }
@@ -269,7 +269,7 @@ void NotchController::handleSwipe(const platform::ScrollEvent& event) {
         const bool homeAtRest = model_->tab() == NotchTab::home && !model_->mirrorOn();
         if (s.swipeToOpen && machine_.isOpen() && (topStrip || homeAtRest)) {
             step(HoverEvent::dismiss());
-            performHaptic(platform::HapticPattern::alignment);
+            look().performHaptic(platform::HapticPattern::alignment);
         }
         break;
     }
@@ -280,7 +280,7 @@ void NotchController::handleSwipe(const platform::ScrollEvent& event) {
             if (const auto command = swipeSeekCommand(*direction, s.swipeMode)) {
                 services_.nowPlaying->perform(*command);
                 model_->showSwipeFeedback(*command);
-                performHaptic(platform::HapticPattern::levelChange);
+                look().performHaptic(platform::HapticPattern::levelChange);
             }
         }
         break;

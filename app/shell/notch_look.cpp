@@ -3,15 +3,33 @@
 #include "kit/foundation/settings_store.h"
 #include "kit/notch/orbly_defaults.h"
 
+#include <QQmlEngine>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace orbly {
 
 namespace {
 
 constexpr double kQtSpringStep = 0.016;
+
+// What every look shares: the desktop's increased-contrast flag and the moment a
+// snapshot draws, and the looks that tell their views of a change.
+struct SharedLookState {
+    bool increaseContrast = false;
+    QDateTime snapshotDate;
+    std::vector<NotchLook*> looks;
+
+    static SharedLookState& instance() {
+        static auto* state = new SharedLookState;
+        return *state;
+    }
+};
+
+constexpr auto kNotchLookObjectName = "orbly.notchLook";
 
 }  // namespace
 
@@ -20,9 +38,39 @@ SpringParameters SpringParameters::fromResponse(double response, double dampingF
     return {omega * omega * kQtSpringStep, 2 * dampingFraction * omega * kQtSpringStep, 1};
 }
 
+NotchLook::NotchLook(QObject* parent) : QObject(parent) {
+    SharedLookState::instance().looks.push_back(this);
+}
+
+NotchLook::~NotchLook() {
+    std::erase(SharedLookState::instance().looks, this);
+}
+
 NotchLook& NotchLook::shared() {
     static NotchLook* look = new NotchLook;
     return *look;
+}
+
+NotchLook& NotchLook::of(QQmlEngine& engine) {
+    const QString name = QString::fromLatin1(kNotchLookObjectName);
+    if (auto* look = engine.findChild<NotchLook*>(name, Qt::FindDirectChildrenOnly)) {
+        return *look;
+    }
+    auto* look = new NotchLook(&engine);
+    look->setObjectName(name);
+    return *look;
+}
+
+NotchLook& NotchLook::of(const QQmlEngine* engine) {
+    return engine ? of(*const_cast<QQmlEngine*>(engine)) : shared();
+}
+
+bool NotchLook::increaseContrast() const {
+    return SharedLookState::instance().increaseContrast;
+}
+
+QDateTime NotchLook::snapshotDate() const {
+    return SharedLookState::instance().snapshotDate;
 }
 
 void NotchLook::configure(SettingsStore* settings, platform::HapticPerformer* haptics) {
@@ -40,9 +88,12 @@ void NotchLook::configure(SettingsStore* settings, platform::HapticPerformer* ha
 }
 
 void NotchLook::setIncreaseContrast(bool value) {
-    if (value != increaseContrast_) {
-        increaseContrast_ = value;
-        Q_EMIT increaseContrastChanged();
+    auto& state = SharedLookState::instance();
+    if (value != state.increaseContrast) {
+        state.increaseContrast = value;
+        for (NotchLook* look : std::vector(state.looks)) {
+            Q_EMIT look->increaseContrastChanged();
+        }
     }
 }
 
@@ -141,16 +192,15 @@ void NotchLook::performHaptic(platform::HapticPattern pattern) const {
     }
 }
 
-void performHaptic(platform::HapticPattern pattern) {
-    NotchLook::shared().performHaptic(pattern);
-}
-
 void NotchLook::setSnapshotDate(const QDateTime& value) {
-    if (value == snapshotDate_ && value.isValid() == snapshotDate_.isValid()) {
+    auto& state = SharedLookState::instance();
+    if (value == state.snapshotDate && value.isValid() == state.snapshotDate.isValid()) {
         return;
     }
-    snapshotDate_ = value;
-    Q_EMIT snapshotDateChanged();
+    state.snapshotDate = value;
+    for (NotchLook* look : std::vector(state.looks)) {
+        Q_EMIT look->snapshotDateChanged();
+    }
 }
 
 }  // namespace orbly

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QVariantMap>
 
+class QQmlEngine;
+
 namespace orbly {
 
 class SettingsStore;
@@ -26,10 +28,12 @@ struct SpringParameters {
     bool operator==(const SpringParameters&) const = default;
 };
 
-// The notch's shared look: colours, animations, the increased-contrast flag, the recessed
-// well, the button style, the staggered entrance, the tilt, the finish and the haptic
-// call. One shared instance, which QML sees as the singleton `NotchLook` of Orbly.Shell.
-// Every choice is made here; the views only draw. Main thread only.
+// The notch's look: colours, animations, the increased-contrast flag, the recessed well,
+// the button style, the staggered entrance, the tilt, the finish and the haptic call.
+// One per app: the finish and the haptics follow that app's settings and performer, and
+// QML sees its engine's look as the singleton `NotchLook` of Orbly.Shell. The
+// increased-contrast flag and the snapshot date are the desktop's and the drawing's, so
+// every look shares them. Every choice is made here; the views only draw. Main thread only.
 class NotchLook : public QObject {
     Q_OBJECT
     Q_PROPERTY(QColor black READ black CONSTANT)
@@ -54,7 +58,17 @@ class NotchLook : public QObject {
     Q_PROPERTY(QVariantList easeOut READ easeOut CONSTANT)
     Q_PROPERTY(QVariantList easeIn READ easeIn CONSTANT)
 public:
+    explicit NotchLook(QObject* parent = nullptr);
+    ~NotchLook() override;
+
+    // The look outside any app, for views and models made without one (tests of views):
+    // no settings and no haptics until configured.
     static NotchLook& shared();
+    // The look of the app whose views `engine` loads, made with the engine's first use and
+    // owned by it.
+    static NotchLook& of(QQmlEngine& engine);
+    // `engine`'s look, or the shared one without an engine (an object not yet in a view).
+    static NotchLook& of(const QQmlEngine* engine);
 
     // Where the finish and the haptics switch are read, and what plays haptics. Either
     // may be null (no settings: black finish, haptics on; no performer: nothing plays).
@@ -68,11 +82,13 @@ public:
     static QColor lightAmber() { return QColor::fromRgbF(1.0f, 0.72f, 0.26f); }
     static QColor red() { return QColor::fromRgbF(1.0f, 0.33f, 0.30f); }
 
-    QDateTime snapshotDate() const { return snapshotDate_; }
+    QDateTime snapshotDate() const;
+    // For every look at once.
     void setSnapshotDate(const QDateTime& value);
-    bool hasSnapshotDate() const { return snapshotDate_.isValid(); }
+    bool hasSnapshotDate() const { return snapshotDate().isValid(); }
 
-    bool increaseContrast() const { return increaseContrast_; }
+    bool increaseContrast() const;
+    // For every look at once.
     void setIncreaseContrast(bool value);
     QString panelFinish() const;
 
@@ -91,7 +107,7 @@ public:
 
     // High contrast: the view's environment asks for it, or the system flag is on.
     Q_INVOKABLE bool highContrast(bool environmentContrast) const {
-        return environmentContrast || increaseContrast_;
+        return environmentContrast || increaseContrast();
     }
 
     // The recessed well.
@@ -144,12 +160,7 @@ Q_SIGNALS:
 private:
     SettingsStore* settings_ = nullptr;
     platform::HapticPerformer* haptics_ = nullptr;
-    bool increaseContrast_ = false;
-    QDateTime snapshotDate_;
     QMetaObject::Connection settingsConnection_;
 };
-
-// The shared look's haptic call.
-void performHaptic(platform::HapticPattern pattern);
 
 }  // namespace orbly

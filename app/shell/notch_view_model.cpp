@@ -27,6 +27,10 @@ QString title(NotchTab tab) {
     return {};
 }
 
+NotchLook& NotchViewModel::look() const {
+    return services_.look ? *services_.look : NotchLook::shared();
+}
+
 NotchViewModel::NotchViewModel(Services services, QObject* parent) : QObject(parent), services_(services) {
     swipeFeedbackClear_.setSingleShot(true);
     swipeFeedbackClear_.setInterval(swipeFeedbackMilliseconds);
@@ -254,7 +258,7 @@ bool NotchViewModel::acceptDrop(const DropData& drop, const std::optional<QUuid>
         return false;
     }
     setTab(NotchTab::shelf);
-    performHaptic(platform::HapticPattern::levelChange);
+    look().performHaptic(platform::HapticPattern::levelChange);
     return services_.shelf && services_.shelf->acceptDrop(drop, anchor);
 }
 

@@ -34,6 +34,7 @@ class CalendarService;
 class TimerService;
 class MirrorService;
 class ClipboardService;
+class NotchLook;
 class ScratchpadStore;
 
 // The title of a tab in the panel's tab bar, the settings and the notch actions.
@@ -76,6 +77,8 @@ public:
         MirrorService* mirror = nullptr;
         ClipboardService* clipboard = nullptr;
         ScratchpadStore* scratchpad = nullptr;
+        // The app's look, for haptics; null: the shared one.
+        NotchLook* look = nullptr;
     };
 
     // How far right the ears grow while the now-playing ear flashes a new track.
@@ -86,6 +89,8 @@ public:
     explicit NotchViewModel(Services services, QObject* parent = nullptr);
 
     const Services& services() const { return services_; }
+    // The app's look (its haptics follow the app's settings).
+    NotchLook& look() const;
 
     NotchPresentation presentation() const { return presentation_; }
     void setPresentation(NotchPresentation value);

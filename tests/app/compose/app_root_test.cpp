@@ -13,10 +13,12 @@
 #include "app/shell/feature_hub.h"
 #include "app/shell/menu_bar_item.h"
 #include "app/shell/notch_controller.h"
+#include "app/shell/notch_look.h"
 #include "app/shell/notch_services.h"
 #include "app/shell/palette_extension_registry.h"
 #include "kit/foundation/clock.h"
 #include "kit/notch/orbly_defaults.h"
+#include "platform/feedback/haptic_performer.h"
 #include "platform/input/fake_global_hot_keys.h"
 #include "platform/platform.h"
 #include "platform/screens/screen_service.h"
@@ -24,6 +26,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTimer>
 
@@ -218,6 +222,51 @@ TEST(OrblyRootServices, AnAreaLeftOutLeavesItsSlotEmptyAndTheAppRuns) {
     EXPECT_EQ(beeps, 0);
     delegate.applicationWillTerminate();
     EXPECT_EQ(delegate.notch()->teardownCount(), 1);
+}
+
+// Each app's views and haptics follow that app's settings and performer, also once
+// another app in the process has gone.
+TEST(OrblyRootApp, TwoAppsKeepTheirOwnLook) {
+    ManualClock clock(10);
+    std::unique_ptr<platform::Platform> platforms[2] = {platform::Platform::createFake(),
+                                                        platform::Platform::createFake()};
+    std::unique_ptr<OrblyRoot> roots[2];
+    const QString finishes[2] = {QStringLiteral("glass"), QStringLiteral("black")};
+    for (int i = 0; i < 2; ++i) {
+        OrblyApp::prepare(platforms[i]->settings(), {}, std::nullopt);
+        platforms[i]->settings().setValue(QString(OrblyDefaults::panelFinish), finishes[i]);
+        auto& screens = static_cast<platform::FakeScreenService&>(platforms[i]->screens());
+        screens.setScreens({screen(QStringLiteral("one"), 0)}, {0, 1080});
+        OrblyRoot::Options options;
+        options.clock = &clock;
+        options.views = true;
+        roots[i] = std::make_unique<OrblyRoot>(*platforms[i], std::move(options));
+        roots[i]->delegate().applicationDidFinishLaunching();
+        ASSERT_NE(roots[i]->delegate().notch(), nullptr);
+    }
+    const auto viewFinish = [&roots](int app) {
+        QQmlComponent component(roots[app]->engine());
+        component.setData("import QtQml\nimport Orbly.Shell\nQtObject { property string finish: NotchLook.panelFinish }",
+                          QUrl());
+        std::unique_ptr<QObject> object(component.create());
+        return object ? object->property("finish").toString() : component.errorString();
+    };
+    const auto played = [&platforms](int app) {
+        return static_cast<platform::FakeHapticPerformer&>(platforms[app]->haptics()).played.size();
+    };
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(&roots[i]->delegate().notch()->model().look(), &NotchLook::of(*roots[i]->engine()));
+        EXPECT_EQ(roots[i]->context().look, &NotchLook::of(*roots[i]->engine()));
+        EXPECT_EQ(viewFinish(i), finishes[i]);
+    }
+    roots[1]->delegate().notch()->model().look().performHaptic(platform::HapticPattern::generic);
+    EXPECT_EQ(played(0), 0u);
+    EXPECT_EQ(played(1), 1u);
+
+    roots[1].reset();
+    EXPECT_EQ(viewFinish(0), QStringLiteral("glass"));
+    roots[0]->delegate().notch()->model().look().performHaptic(platform::HapticPattern::generic);
+    EXPECT_EQ(played(0), 1u);
 }
 
 // Two apps in one process, each on its own fake platform with its views: what one
