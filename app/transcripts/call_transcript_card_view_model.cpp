@@ -36,7 +36,11 @@ CallTranscriptCardViewModel::CallTranscriptCardViewModel(CallTranscriptModel& mo
                         &CallTranscriptModel::offerCallIDChanged, &CallTranscriptModel::controllerChanged}) {
         connect(&model_, signal, this, &CallTranscriptCardViewModel::changed);
     }
-    connect(&model_, &CallTranscriptModel::linesChanged, this, &CallTranscriptCardViewModel::linesChanged);
+    lines_.setLines(model_.lines());
+    connect(&model_, &CallTranscriptModel::linesChanged, this, [this] {
+        lines_.setLines(model_.lines());
+        Q_EMIT linesChanged();
+    });
     connect(&NotchLook::shared(), &NotchLook::snapshotDateChanged, this, &CallTranscriptCardViewModel::changed);
 }
 
@@ -129,10 +133,6 @@ bool CallTranscriptCardViewModel::hasSession() const {
 
 bool CallTranscriptCardViewModel::ticks() const {
     return hasSession() && !NotchLook::shared().hasSnapshotDate();
-}
-
-QVariantList CallTranscriptCardViewModel::lines() const {
-    return model_.property("lines").toList();
 }
 
 QString CallTranscriptCardViewModel::lastLineID() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/transcripts/call_transcript_card_kind.h"
+#include "app/transcripts/call_transcript_line_list.h"
 #include "kit/dictation/system_permission.h"
 
 #include <QDateTime>
@@ -8,7 +9,6 @@
 #include <QPointer>
 #include <QString>
 #include <QUrl>
-#include <QVariantList>
 
 #include <functional>
 #include <optional>
@@ -48,7 +48,8 @@ class CallTranscriptCardViewModel final : public QObject {
     Q_PROPERTY(bool hasSession READ hasSession NOTIFY changed)
     // The elapsed text redraws every second while this is set (a snapshot draws once).
     Q_PROPERTY(bool ticks READ ticks NOTIFY changed)
-    Q_PROPERTY(QVariantList lines READ lines NOTIFY linesChanged)
+    Q_PROPERTY(QObject* lines READ lineList CONSTANT)
+    Q_PROPERTY(int lineCount READ lineCount NOTIFY linesChanged)
     Q_PROPERTY(QString lastLineID READ lastLineID NOTIFY linesChanged)
     Q_PROPERTY(bool callSilent READ callSilent NOTIFY changed)
     // The message.
@@ -94,12 +95,20 @@ public:
     QString stateText() const;
     bool hasSession() const;
     bool ticks() const;
-    QVariantList lines() const;
+    CallTranscriptLineList& lines() { return lines_; }
+    QObject* lineList() { return &lines_; }
+    int lineCount() const { return lines_.rowCount(); }
     QString lastLineID() const;
     bool callSilent() const;
 
     QString failure() const;
     bool showsOpenSettings() const;
+
+    // White's opacity for the card's border and its secondary and tertiary texts; the
+    // contrast flag is the notch look's increased contrast.
+    Q_INVOKABLE static double borderOpacity(bool contrast) { return contrast ? 0.3 : 0.09; }
+    Q_INVOKABLE static double secondaryOpacity(bool contrast) { return contrast ? 0.8 : 0.56; }
+    Q_INVOKABLE static double tertiaryOpacity(bool contrast) { return contrast ? 0.6 : 0.32; }
 
     // A text of the feature's table.
     Q_INVOKABLE static QString text(const QString& english);
@@ -152,6 +161,7 @@ private:
 
     CallTranscriptModel& model_;
     Environment env_;
+    CallTranscriptLineList lines_;
 };
 
 }  // namespace orbly
