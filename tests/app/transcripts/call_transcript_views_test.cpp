@@ -274,6 +274,12 @@ TEST_F(CallTranscriptViewsTest, TheLiveHeaderFollowsThePhase) {
     QQuickItem* dot = child(item("liveDot"), "redDotShape");
     EXPECT_EQ(dot->property("border").value<QObject*>()->property("width").toDouble(), 0.0);
     EXPECT_EQ(item("livePauseResume")->property("symbol").toString(), QStringLiteral("pause.fill"));
+    EXPECT_TRUE(fixture.find(QStringLiteral("liveClock"))->property("running").toBool()) << "ticks while live";
+    NotchLook::shared().setSnapshotDate(testing::kStartedAt.addSecs(75));
+    fixture.settle();
+    EXPECT_FALSE(fixture.find(QStringLiteral("liveClock"))->property("running").toBool()) << "a snapshot draws once";
+    EXPECT_EQ(text("liveElapsed"), QStringLiteral("1:15"));
+    NotchLook::shared().setSnapshotDate({});
     recorder->pendingStart(std::expected<void, CallTranscriptFailure>{});
     settle();
 
