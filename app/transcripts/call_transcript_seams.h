@@ -3,6 +3,7 @@
 #include "app/transcripts/call_audio_capture.h"
 #include "kit/calls/transcript_turn.h"
 #include "kit/dictation/dictation_error.h"
+#include "kit/foundation/uuid.h"
 #include "kit/transcripts/call_tap_plan.h"
 #include "kit/transcripts/call_transcript_consent.h"
 #include "kit/transcripts/call_transcript_failure.h"
@@ -50,6 +51,13 @@ public:
     // Moves the call side to another plan when the recorder has one.
     virtual bool hasCallFeed() const = 0;
     virtual void retarget(const CallTapPlan& plan) = 0;
+    // Flips the star of the final line with this id; false when no final line has it.
+    virtual bool toggleStar(const Uuid& lineID) {
+        (void)lineID;
+        return false;
+    }
+    // One pending save of what there is, a while later.
+    virtual void scheduleCheckpoint() {}
 
     // Set by the controller before start.
     std::function<void()> onChange;

@@ -10,3 +10,14 @@ list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/call_transcript_controll
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/call_transcript_commands.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/managed_settings_store.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/transcripts_install.cpp)
+# The transcript card: its kind, its view model, the panel under the notch and its window.
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/call_transcript_card_kind.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/call_transcript_card_view_model.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/call_transcript_line_list.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/call_transcript_panel_controller.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/call_transcript_window.cpp)
+# The card's views, relative to app/: compiled in as qrc:/Orbly/App/transcripts/qml/<file>.
+foreach(view CallTranscriptCardView CallTranscriptOfferView CallTranscriptExplainerView CallTranscriptConsentFacts
+    CallTranscriptConsentSheet CallTranscriptLiveView CallTranscriptMessageView CardButton IconButton RedDot)
+  list(APPEND ORBLY_APP_QML_FILES transcripts/qml/${view}.qml)
+endforeach()

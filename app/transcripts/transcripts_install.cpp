@@ -7,6 +7,8 @@
 #include "app/transcripts/call_audio_capture.h"
 #include "app/transcripts/call_transcript_controller.h"
 #include "app/transcripts/call_transcript_model.h"
+#include "app/transcripts/call_transcript_panel_controller.h"
+#include "app/transcripts/call_transcript_window.h"
 #include "app/transcripts/managed_settings_store.h"
 #include "kit/foundation/app_paths.h"
 #include "kit/transcripts/call_transcript_preferences.h"
@@ -46,6 +48,23 @@ struct AppState {
     ContextTabHost tabs;
 };
 
+// The panel under the notch; without the shield (tests of the logic) it has no window.
+std::unique_ptr<CallTranscriptPanelController> makePanelController(FeatureContext& context, CallTranscriptModel& model) {
+    platform::Platform& platform = context.platform;
+    CallTranscriptPanelController::Environment environment;
+    environment.screens = &platform.screens();
+    environment.card.clipboard = &platform.clipboard();
+    environment.card.clock = &context.clock;
+    if (context.shield) {
+        const CallTranscriptWindow::Environment window{&platform.panels(), &platform.screens(), context.shield,
+                                                       context.engine};
+        environment.makeWindow = [window](CallTranscriptCardViewModel& card) {
+            return std::make_unique<CallTranscriptWindow>(window, card);
+        };
+    }
+    return std::make_unique<CallTranscriptPanelController>(model, std::move(environment));
+}
+
 std::shared_ptr<NotchFeature> makeController(FeatureContext& context, const std::shared_ptr<AppState>& state) {
     platform::Platform& platform = context.platform;
     CallTranscriptController::Services services(*state->settings, context.clock);
@@ -66,6 +85,9 @@ std::shared_ptr<NotchFeature> makeController(FeatureContext& context, const std:
     services.tabs = [weak]() -> CallNotesTabHost* {
         const auto link = weak.lock();
         return link && link->tabs.isFilled() ? &link->tabs : nullptr;
+    };
+    services.makePanel = [&context](CallTranscriptModel& model) -> std::unique_ptr<CallTranscriptPanel> {
+        return makePanelController(context, model);
     };
     QPointer<QObject> permissions = context.permissionsObject;
     services.systemAudioHeard = [permissions] { recordSystemAudioHeard(permissions); };
