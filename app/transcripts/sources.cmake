@@ -10,3 +10,6 @@ list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/call_transcript_controll
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/call_transcript_commands.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/managed_settings_store.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/transcripts_install.cpp)
+# The store worker and the session recorder.
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/transcript_store_worker.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/transcript_session_recorder.cpp)

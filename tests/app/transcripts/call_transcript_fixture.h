@@ -127,9 +127,24 @@ private:
 
 struct FakeStoreWorker final : TranscriptStoreWorker {
     explicit FakeStoreWorker(CallLog& log) : log(log) {}
+    void save(TranscriptDocument document, std::function<void(std::expected<void, Error>)>) override {
+        log.push_back("save " + document.id.toStdString());
+    }
     void remove(const QString& id, std::function<void(bool)> done) override {
         log.push_back("remove " + id.toStdString());
         done(false);
+    }
+    void load(const QString& id, std::function<void(std::expected<TranscriptDocument, Error>)>) override {
+        log.push_back("load " + id.toStdString());
+    }
+    void index(std::function<void(Entries)>) override { log.push_back("index"); }
+    void deleteAll(std::function<void(int)>) override { log.push_back("delete all"); }
+    void tidy(std::optional<QString>, TranscriptRetention, QDateTime, std::function<void(Entries)>) override {
+        log.push_back("tidy store");
+    }
+    std::expected<void, Error> saveAfterQueued(const TranscriptDocument& document) override {
+        log.push_back("save after queued " + document.id.toStdString());
+        return {};
     }
     CallLog& log;
 };
