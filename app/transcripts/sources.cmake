@@ -13,3 +13,7 @@ list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/transcripts_install.cpp)
 # The store worker and the session recorder.
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/transcript_store_worker.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/transcript_session_recorder.cpp)
+# The summariser over its language-model seam, and the operations on saved transcripts.
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/call_transcript_summarizer.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/saved_transcript_operations.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/microphone_permission_request.cpp)
