@@ -156,7 +156,10 @@ struct FakeSavedOperations final : SavedTranscriptOperations {
     void tidyAfterChange() override { log.push_back("tidy"); }
     void summarize(const QString& id) override { log.push_back("summarize " + id.toStdString()); }
     void stopRetentionTimer() override { log.push_back("retention timer stopped"); }
+    void setHost(Host given) override { host = std::move(given); }
+    void deleteAll() override { log.push_back("delete all"); }
     CallLog& log;
+    Host host;
 };
 
 struct FakePanel final : CallTranscriptPanel {
@@ -250,7 +253,9 @@ public:
             return made;
         };
         services.store = std::make_shared<FakeStoreWorker>(log);
-        services.saved = std::make_shared<FakeSavedOperations>(log);
+        auto made = std::make_shared<FakeSavedOperations>(log);
+        saved = made.get();
+        services.saved = std::move(made);
         services.makePanel = [this](CallTranscriptModel&) -> std::unique_ptr<CallTranscriptPanel> {
             auto made = std::make_unique<FakePanel>();
             panel = made.get();
@@ -340,6 +345,7 @@ public:
     CallLog log;
     std::function<void(FakeRecorder&)> prepareRecorder;
     FakeRecorder* recorder = nullptr;
+    FakeSavedOperations* saved = nullptr;
     FakePanel* panel = nullptr;
     std::unique_ptr<CallTranscriptController> controller;
     std::optional<CallTranscriptGate> lastGate;
