@@ -382,6 +382,23 @@ TEST_F(RecorderTest, ASideStartsWhereItsFirstBufferArrived) {
     EXPECT_NEAR(recorder->assembler().turns()[0].start, 0.8, 1e-9);
 }
 
+// The controller learns from the first sound of the call that system audio may be recorded.
+TEST_F(RecorderTest, CaptureEventsReachTheController) {
+    makeWithSinks();
+    std::vector<CallAudioCapture::Event> events;
+    recorder->onCaptureEvent = [&events](CallAudioCapture::Event event) { events.push_back(event); };
+    ASSERT_TRUE(start()->has_value());
+    const auto callStream = streams->streamOf(10);
+    ASSERT_TRUE(callStream);
+    ASSERT_TRUE(streams->deliver(*callStream, testing::constantBuffer(CallAudioCapture::kCallFormat, 2400, 0.2f),
+                                 kReferenceHost));
+    ASSERT_TRUE(testing::waitFor([&] {
+        settle();
+        return !events.empty();
+    }));
+    EXPECT_EQ(events.front(), CallAudioCapture::Event::callTrackAudible);
+}
+
 TEST_F(RecorderTest, FinalLinesWithinTenSecondsMakeOneCheckpoint) {
     makeWithSinks();
     ASSERT_TRUE(start()->has_value());
