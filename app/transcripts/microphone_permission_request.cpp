@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <QTimer>
 #include <QVariantMap>
 
 namespace orbly {
@@ -17,7 +16,8 @@ QString MicrophonePermissionRequest::status(QObject* centre) {
     return centre->property("statuses").toMap().value(QStringLiteral("microphone")).toString();
 }
 
-void MicrophonePermissionRequest::ask(QObject* centre, std::function<void(bool)> done, double bound) {
+void MicrophonePermissionRequest::ask(QObject* centre, std::function<void(bool)> done, MainThreadScheduler schedule,
+                                      double bound) {
     const QString known = status(centre);
     if (!centre || known == QLatin1String("granted") || known == QLatin1String("denied") ||
         known == QLatin1String("restricted")) {
@@ -30,7 +30,11 @@ void MicrophonePermissionRequest::ask(QObject* centre, std::function<void(bool)>
     auto* request = new MicrophonePermissionRequest(centre, std::move(done));
     connect(centre, SIGNAL(statusesChanged()), request, SLOT(answer()));
     connect(centre, &QObject::destroyed, request, &MicrophonePermissionRequest::answer);
-    QTimer::singleShot(static_cast<int>(bound * 1000.0), request, &MicrophonePermissionRequest::answer);
+    schedule(bound, [weak = QPointer<MicrophonePermissionRequest>(request)] {
+        if (weak) {
+            weak->answer();
+        }
+    });
     QMetaObject::invokeMethod(centre, "requestFromRow", Q_ARG(QString, QStringLiteral("microphone")));
 }
 

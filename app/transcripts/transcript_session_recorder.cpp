@@ -49,6 +49,17 @@ struct TranscriptSessionRecorder::Starting {
     std::vector<TranscriptSpeaker> started;
 };
 
+TranscriptSessionRecorder::EngineMaker TranscriptSessionRecorder::withoutExternalEngines(
+    std::function<std::unique_ptr<DictationEngine>()> maker) {
+    return [maker = std::move(maker)](DictationPurpose) -> std::unique_ptr<DictationEngine> {
+        std::unique_ptr<DictationEngine> engine = maker ? maker() : nullptr;
+        if (engine && engine->id() == QLatin1String("external")) {
+            return nullptr;
+        }
+        return engine;
+    };
+}
+
 TranscriptSessionRecorder::TranscriptSessionRecorder(CallTranscriptSession session, Environment environment)
     : session_(std::move(session)),
       env_(std::move(environment)),

@@ -56,6 +56,11 @@ public:
         MainThreadScheduler schedule;
     };
 
+    // The engines of a shared maker that resolves the user's choice for dictation: an
+    // external engine it gives is refused (call audio stays on the device), so that side has
+    // none.
+    static EngineMaker withoutExternalEngines(std::function<std::unique_ptr<DictationEngine>()> maker);
+
     TranscriptSessionRecorder(CallTranscriptSession session, Environment environment);
     ~TranscriptSessionRecorder() override;
     TranscriptSessionRecorder(const TranscriptSessionRecorder&) = delete;

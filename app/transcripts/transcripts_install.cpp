@@ -89,18 +89,9 @@ std::function<std::unique_ptr<CallTranscriptRecorder>(const CallTranscriptSessio
         TranscriptSessionRecorder::Environment env;
         env.store = store;
         env.locale = DictationLocale(QLocale::system().name());
-        env.makeEngine = [&context](DictationPurpose) -> std::unique_ptr<DictationEngine> {
-            if (!context.makeDictationEngine) {
-                return nullptr;
-            }
-            std::unique_ptr<DictationEngine> engine = context.makeDictationEngine();
-            // The seam resolves the engine for dictation; call audio never goes to an
-            // external engine, so a side it would take stays without one.
-            if (engine && engine->id() == QLatin1String("external")) {
-                return nullptr;
-            }
-            return engine;
-        };
+        env.makeEngine = TranscriptSessionRecorder::withoutExternalEngines([&context] {
+            return context.makeDictationEngine ? context.makeDictationEngine() : nullptr;
+        });
         env.makeCapture = [&platform] {
             return std::make_unique<CallAudioCapture>(std::make_unique<platform::PulseCallAudioStreams>(),
                                                       platform.audio(), static_cast<std::int32_t>(::getpid()));

@@ -150,7 +150,7 @@ protected:
         };
         PermissionCenter* centre = permissions.get();
         env.requestMicrophone = [centre](std::function<void(bool)> done) {
-            MicrophonePermissionRequest::ask(centre, std::move(done), 30.0);
+            MicrophonePermissionRequest::ask(centre, std::move(done), mainThreadTimerScheduler(), 30.0);
         };
         env.bus = &bus;
         env.clock = SystemClock::shared().get();

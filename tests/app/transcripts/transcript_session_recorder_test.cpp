@@ -234,6 +234,30 @@ TEST_F(RecorderTest, StartFailuresAreTheEnginesAndTheCapturesAnswers) {
     }
 }
 
+// The shared maker resolves the user's engine for dictation; call audio never goes to an
+// external engine.
+TEST(RecorderEngines, AnExternalEngineFromTheSharedMakerIsRefused) {
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<DictationEngine>()> shared;
+        std::optional<QString> engine;
+    };
+    const auto engineWithID = [](const char* id) {
+        return [id]() -> std::unique_ptr<DictationEngine> { return std::make_unique<SinkEngine>(QString::fromLatin1(id)); };
+    };
+    const Case cases[] = {
+        {"on-device", engineWithID("apple.sfSpeech"), QStringLiteral("apple.sfSpeech")},
+        {"external", engineWithID("external"), std::nullopt},
+        {"no maker", {}, std::nullopt},
+        {"maker gives none", [] { return std::unique_ptr<DictationEngine>(); }, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto made = TranscriptSessionRecorder::withoutExternalEngines(c.shared)(DictationPurpose::callTranscript);
+        EXPECT_EQ(made ? std::optional(made->id()) : std::nullopt, c.engine);
+    }
+}
+
 TEST_F(RecorderTest, RequestsAreForCallTranscriptsOnEachSidesTrack) {
     makeWithSinks();
     const auto answer = start();
