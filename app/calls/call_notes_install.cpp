@@ -59,7 +59,7 @@ std::unique_ptr<CallNotesController> makeController(FeatureContext& context, con
     services.revealFile = [](const QString& file) { revealInFileManager(file); };
     services.openFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
     services.makeDictationEngine = [&context]() -> std::unique_ptr<DictationEngine> {
-        return context.makeDictationEngine ? context.makeDictationEngine() : nullptr;
+        return context.makeDictationEngine ? context.makeDictationEngine(DictationPurpose::dictation) : nullptr;
     };
     // The window reads the controller's UI model, so it is made once the controller is.
     auto made = std::make_shared<QPointer<CallNotesController>>();
@@ -121,6 +121,11 @@ void installCallNotes(FeatureContext& context) {
     };
     context.callNotesTabs.removeTab = [](const QString& id) { CallNotesPanelTabs::shared().removeTab(id); };
     context.callNotesTabs.showNotes = [] { CallNotesPanelTabs::shared().showNotes(); };
+    context.callNotesTabs.visibleTabID = [] { return CallNotesPanelTabs::shared().visibleTabID(); };
+    context.callNotesTabs.observeVisibleTab = [](QObject* receiver, std::function<void()> changed) {
+        return QObject::connect(&CallNotesPanelTabs::shared(), &CallNotesPanelTabs::visibleTabIDChanged, receiver,
+                                std::move(changed));
+    };
     auto shared = std::make_shared<AppShared>();
     // Made when the hub attaches it, once the controller's actions are known.
     context.addFeatureType({QStringLiteral("callNotes"), [] { return CallNotesPreferences::registrationDefaults(); },

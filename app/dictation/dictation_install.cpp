@@ -35,11 +35,12 @@ struct AppShared {
 // A run's engine on the microphone over the backend the stored choice resolves to; with a
 // ducking controller, other audio is lowered while it listens.
 std::unique_ptr<DictationEngine> makeMicrophoneEngine(platform::Platform& platform, const Clock& clock,
-                                                      DictationDuckingController* ducking) {
+                                                      DictationDuckingController* ducking,
+                                                      DictationPurpose purpose = DictationPurpose::dictation) {
     SettingsStore& settings = platform.settings();
     RecognitionBackendFactory factory = RecognitionBackendFactory::forApp(settings);
     const DictationEngineKind kind = DictationEngineSelector::resolve(
-        DictationEngineSelector::storedKind(settings), DictationPurpose::dictation, factory.currentEnvironment());
+        DictationEngineSelector::storedKind(settings), purpose, factory.currentEnvironment());
     CapturingDictationEngine::Environment environment{settings,
                                                       CapturingDictationEngine::microphoneCaptures(platform.audio()),
                                                       microphoneAuthorizationFrom(*platform.permissions().microphone)};
@@ -108,8 +109,8 @@ void install(FeatureContext& context) {
 
     platform.settings().registerDefaults(DictationController::defaultSettings());
     // Other areas' listening (the teleprompter's voice pacing) leaves the call's audio as it is.
-    context.makeDictationEngine = [&platform, &clock = context.clock] {
-        return makeMicrophoneEngine(platform, clock, nullptr);
+    context.makeDictationEngine = [&platform, &clock = context.clock](DictationPurpose purpose) {
+        return makeMicrophoneEngine(platform, clock, nullptr, purpose);
     };
     if (!context.bus) {
         // No app around it: the type brings its defaults and makes nothing.

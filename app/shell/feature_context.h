@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/shell/feature_hub.h"
+#include "kit/dictation/app_category.h"
 
 #include <QString>
 #include <QUrl>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QMenu;
@@ -115,10 +117,11 @@ struct FeatureContext {
     std::function<void()> showAbout;
     // Shows the welcome window again (the tray's Help entry). Unset: the entry is hidden.
     std::function<void()> presentOnboarding;
-    // A new recognition engine on the microphone for one run of purpose dictation, over the
-    // backend the stored engine choice resolves to (the dictation area fills it, other areas
-    // listen through it); unset: no recognition.
-    std::function<std::unique_ptr<DictationEngine>()> makeDictationEngine;
+    // A new recognition engine on the microphone for one run of the purpose, over the backend
+    // the stored engine choice resolves to for it (call transcripts never get the external
+    // engine); the dictation area fills it, other areas listen through it. Unset: no
+    // recognition.
+    std::function<std::unique_ptr<DictationEngine>(DictationPurpose)> makeDictationEngine;
     // The call-notes panel's extra tabs, which the calls area fills and other areas add to.
     // Unset: the panel has no extra tabs.
     struct CallNotesTabs {
@@ -135,6 +138,10 @@ struct FeatureContext {
         std::function<void(const QString& id)> removeTab;
         // Turns the panel back to its note.
         std::function<void()> showNotes;
+        // The id of the tab the panel shows; none for its note.
+        std::function<std::optional<QString>()> visibleTabID;
+        // Calls `changed` on each change of the visible tab while `receiver` lives.
+        std::function<QMetaObject::Connection(QObject* receiver, std::function<void()> changed)> observeVisibleTab;
     };
     CallNotesTabs callNotesTabs;
 };

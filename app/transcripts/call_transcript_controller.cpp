@@ -41,6 +41,54 @@ CallTranscriptController::CallTranscriptController(Services services, CallTransc
         services_.schedule = mainThreadTimerScheduler();
     }
     gate_.systemSupported = services_.systemSupported;
+    if (services_.saved) {
+        QPointer<CallTranscriptController> self(this);
+        SavedTranscriptOperations::Host host;
+        host.runningID = [self]() -> std::optional<QString> {
+            if (!self || !self->recorder_) {
+                return std::nullopt;
+            }
+            return self->recorder_->session().id;
+        };
+        host.stopAndDeleteRunning = [self] {
+            if (self) {
+                self->send(Event::stop(true));
+            }
+        };
+        host.viewModel = [self]() -> NotchViewModel* { return self && self->env_ ? self->env_->model : nullptr; };
+        host.attached = [self] { return self && self->env_.has_value(); };
+        services_.saved->setHost(std::move(host));
+    }
+}
+
+void CallTranscriptController::summarize(const QString& transcriptID) {
+    if (services_.saved) {
+        services_.saved->summarize(transcriptID);
+    }
+}
+
+void CallTranscriptController::copyTranscript(const QString& transcriptID) {
+    if (services_.saved) {
+        services_.saved->copyTranscript(transcriptID);
+    }
+}
+
+void CallTranscriptController::addToShelf(const QString& transcriptID) {
+    if (services_.saved) {
+        services_.saved->addToShelf(transcriptID);
+    }
+}
+
+void CallTranscriptController::deleteTranscript(const QString& transcriptID) {
+    if (services_.saved) {
+        services_.saved->deleteTranscript(transcriptID);
+    }
+}
+
+void CallTranscriptController::deleteAll() {
+    if (services_.saved) {
+        services_.saved->deleteAll();
+    }
 }
 
 CallTranscriptController::~CallTranscriptController() {

@@ -99,6 +99,12 @@ public:
     Q_INVOKABLE void hideTab();
     void installTab();
     QList<PaletteItem> paletteItems() const;
+    // Saved transcripts (the peek and the settings section).
+    Q_INVOKABLE void summarize(const QString& transcriptID);
+    Q_INVOKABLE void copyTranscript(const QString& transcriptID);
+    Q_INVOKABLE void addToShelf(const QString& transcriptID);
+    Q_INVOKABLE void deleteTranscript(const QString& transcriptID);
+    Q_INVOKABLE void deleteAll();
     bool runCommand(const QString& commandID, const std::optional<QString>& argument);
 
     // State for the views and tests.

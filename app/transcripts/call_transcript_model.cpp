@@ -148,6 +148,14 @@ void CallTranscriptModel::setLastSaved(const QString& callID, const QString& tra
     Q_EMIT lastSavedChanged();
 }
 
+void CallTranscriptModel::clearLastSaved() {
+    if (lastSaved_.isEmpty()) {
+        return;
+    }
+    lastSaved_.clear();
+    Q_EMIT lastSavedChanged();
+}
+
 void CallTranscriptModel::setOfferCallID(std::optional<QString> callID) {
     if (callID == offerCallID_) {
         return;

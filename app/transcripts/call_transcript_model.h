@@ -87,6 +87,7 @@ public:
     void setRetention(TranscriptRetention retention);
     const QMap<QString, QString>& lastSaved() const { return lastSaved_; }
     void setLastSaved(const QString& callID, const QString& transcriptID);
+    void clearLastSaved();
     const std::optional<QString>& offerCallID() const { return offerCallID_; }
     void setOfferCallID(std::optional<QString> callID);
     // The feature's controller, held weakly; views act through it and do nothing without it.

@@ -8,7 +8,10 @@
 #include "kit/transcripts/call_transcript_consent.h"
 #include "kit/transcripts/call_transcript_failure.h"
 #include "kit/transcripts/transcript_document.h"
+#include "kit/transcripts/transcript_retention.h"
+#include "kit/transcripts/transcript_store.h"
 
+#include <QDateTime>
 #include <QMap>
 #include <QString>
 #include <QUrl>
@@ -65,24 +68,61 @@ public:
     std::function<void(CallAudioCapture::Event)> onCaptureEvent;
 };
 
-// The one worker through which saved transcripts are written and removed.
+// The one worker through which every saved transcript is read and written: one operation at
+// a time, in submission order, off the main thread. Callers hand it copies; each `done`
+// comes later on the main thread (none once the worker is gone) and may be empty.
 class TranscriptStoreWorker {
 public:
+    using Error = TranscriptStore::Error;
+    using Entries = std::vector<TranscriptIndexEntry>;
+
     virtual ~TranscriptStoreWorker() = default;
+    virtual void save(TranscriptDocument document, std::function<void(std::expected<void, Error>)> done) = 0;
     // Removes the transcript; `done` comes whether or not that worked.
     virtual void remove(const QString& transcriptID, std::function<void(bool removed)> done) = 0;
+    virtual void load(const QString& transcriptID,
+                      std::function<void(std::expected<TranscriptDocument, Error>)> done) = 0;
+    // The readable transcripts, newest first.
+    virtual void index(std::function<void(Entries)> done) = 0;
+    // The number removed.
+    virtual void deleteAll(std::function<void(int removed)> done) = 0;
+    // Closes unfinished transcripts other than `except`, prunes what is past `retention` at
+    // `now`, then answers the index.
+    virtual void tidy(std::optional<QString> except, TranscriptRetention retention, QDateTime now,
+                      std::function<void(Entries)> done) = 0;
+    // Saves after everything already handed over and returns once written: the last word at
+    // teardown, which nothing queued earlier can overwrite.
+    virtual std::expected<void, Error> saveAfterQueued(const TranscriptDocument& document) = 0;
 };
 
-// The controller's operations on saved transcripts: the list, retention and summaries.
+// The controller's operations on saved transcripts: the list, retention, summaries, copy,
+// shelf and delete.
 class SavedTranscriptOperations {
 public:
+    // What the operations learn from the controller that runs them.
+    struct Host {
+        // The running transcription's id; none between transcriptions.
+        std::function<std::optional<QString>()> runningID;
+        // Ends the running transcription and deletes it (through the consent machine).
+        std::function<void()> stopAndDeleteRunning;
+        // The notch's view model once attached; null before.
+        std::function<NotchViewModel*()> viewModel;
+        // Whether the feature has attached (an environment exists).
+        std::function<bool()> attached;
+    };
+
     virtual ~SavedTranscriptOperations() = default;
+    virtual void setHost(Host host) { (void)host; }
     virtual void reloadSaved() = 0;
     // Prunes what is past its retention and arms the next wake-up.
     virtual void refreshRetention() = 0;
     // After a transcript was saved or removed.
     virtual void tidyAfterChange() = 0;
     virtual void summarize(const QString& transcriptID) = 0;
+    virtual void copyTranscript(const QString& transcriptID) { (void)transcriptID; }
+    virtual void addToShelf(const QString& transcriptID) { (void)transcriptID; }
+    virtual void deleteTranscript(const QString& transcriptID) { (void)transcriptID; }
+    virtual void deleteAll() {}
     // Detach: the retention wake-up ends.
     virtual void stopRetentionTimer() {}
 };

@@ -21,3 +21,10 @@ foreach(view CallTranscriptCardView CallTranscriptOfferView CallTranscriptExplai
     CallTranscriptConsentSheet CallTranscriptLiveView CallTranscriptMessageView CardButton IconButton RedDot)
   list(APPEND ORBLY_APP_QML_FILES transcripts/qml/${view}.qml)
 endforeach()
+# The store worker and the session recorder.
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/transcript_store_worker.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/transcript_session_recorder.cpp)
+# The summariser over its language-model seam, and the operations on saved transcripts.
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/call_transcript_summarizer.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/saved_transcript_operations.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/microphone_permission_request.cpp)

@@ -10,11 +10,20 @@
 #include "app/transcripts/call_transcript_panel_controller.h"
 #include "app/transcripts/call_transcript_window.h"
 #include "app/transcripts/managed_settings_store.h"
+#include "app/transcripts/microphone_permission_request.h"
+#include "app/transcripts/saved_transcript_operations.h"
+#include "app/transcripts/transcript_language_model.h"
+#include "app/transcripts/transcript_session_recorder.h"
+#include "app/transcripts/transcript_store_worker.h"
+#include "kit/activities/battery_snapshot.h"
+#include "kit/dictation/dictation_engine.h"
+#include "platform/audio/pulse_call_audio_streams.h"
 #include "kit/foundation/app_paths.h"
 #include "kit/transcripts/call_transcript_preferences.h"
 #include "platform/permissions/permission_probes.h"
 #include "platform/platform.h"
 
+#include <QLocale>
 #include <QMetaObject>
 #include <QPointer>
 
@@ -44,6 +53,8 @@ struct AppState {
     explicit AppState(FeatureContext& context) : tabs(context.callNotesTabs) {}
     std::unique_ptr<ManagedSettingsStore> settings;
     std::unique_ptr<CallTranscriptModel> model;
+    // Every transcript file goes through it; none without a data folder.
+    std::shared_ptr<TranscriptStoreWorker> store;
     QPointer<NotchActions> actions;
     ContextTabHost tabs;
 };
@@ -53,6 +64,8 @@ std::unique_ptr<CallTranscriptPanelController> makePanelController(FeatureContex
     platform::Platform& platform = context.platform;
     CallTranscriptPanelController::Environment environment;
     environment.screens = &platform.screens();
+    environment.visibleTabID = context.callNotesTabs.visibleTabID;
+    environment.observeVisibleTab = context.callNotesTabs.observeVisibleTab;
     environment.card.clipboard = &platform.clipboard();
     environment.card.clock = &context.clock;
     if (context.shield) {
@@ -63,6 +76,61 @@ std::unique_ptr<CallTranscriptPanelController> makePanelController(FeatureContex
         };
     }
     return std::make_unique<CallTranscriptPanelController>(model, std::move(environment));
+}
+
+std::shared_ptr<SavedTranscriptOperations> makeSavedOperations(FeatureContext& context, AppState& state) {
+    if (!state.store) {
+        return nullptr;
+    }
+    CallTranscriptSavedOperations::Services services(*state.model, *state.settings, context.clock);
+    services.store = state.store;
+    // No on-device language model here: summaries never start.
+    services.summarizer.model = std::make_shared<NoTranscriptLanguageModel>();
+    services.summarizer.readPower = [&context]() -> std::optional<CallTranscriptSummarizer::PowerReading> {
+        NotchController* notch = context.notch();
+        BatteryMonitor* battery = notch ? notch->services().battery.get() : nullptr;
+        if (!battery) {
+            return std::nullopt;
+        }
+        return CallTranscriptSummarizer::powerReading(battery->readSnapshot());
+    };
+    return std::make_shared<CallTranscriptSavedOperations>(std::move(services));
+}
+
+// A session's recorder: both sides on the on-device engine, the call side tapped on the
+// sound server, the microphone as the permission centre sees it.
+std::function<std::unique_ptr<CallTranscriptRecorder>(const CallTranscriptSession&)> recorderMaker(
+    FeatureContext& context, AppState& state) {
+    std::shared_ptr<TranscriptStoreWorker> store = state.store;
+    if (!store) {
+        return {};
+    }
+    return [&context, store](const CallTranscriptSession& session) -> std::unique_ptr<CallTranscriptRecorder> {
+        platform::Platform& platform = context.platform;
+        TranscriptSessionRecorder::Environment env;
+        env.store = store;
+        env.locale = DictationLocale(QLocale::system().name());
+        env.makeEngine = TranscriptSessionRecorder::withoutExternalEngines([&context] {
+            return context.makeDictationEngine ? context.makeDictationEngine(DictationPurpose::callTranscript) : nullptr;
+        });
+        env.makeCapture = [&platform] {
+            return std::make_unique<CallAudioCapture>(std::make_unique<platform::PulseCallAudioStreams>(),
+                                                      platform.audio(), static_cast<std::int32_t>(::getpid()));
+        };
+        QPointer<QObject> permissions = context.permissionsObject;
+        const bool hasCentre = permissions != nullptr;
+        env.requestMicrophone = [permissions, hasCentre](std::function<void(bool)> done) {
+            if (hasCentre && !permissions) {
+                done(false);
+                return;
+            }
+            MicrophonePermissionRequest::ask(permissions, std::move(done));
+        };
+        env.bus = context.bus;
+        env.clock = &context.clock;
+        env.hostNow = [] { return platform::monotonicCaptureTime(); };
+        return std::make_unique<TranscriptSessionRecorder>(session, std::move(env));
+    };
 }
 
 std::shared_ptr<NotchFeature> makeController(FeatureContext& context, const std::shared_ptr<AppState>& state) {
@@ -91,9 +159,9 @@ std::shared_ptr<NotchFeature> makeController(FeatureContext& context, const std:
     };
     QPointer<QObject> permissions = context.permissionsObject;
     services.systemAudioHeard = [permissions] { recordSystemAudioHeard(permissions); };
-    // The recorder and store worker, the saved-transcript operations and the panel are
-    // reached through the controller's services once they are in the app; until then a
-    // start fails as the engine's and the panel only keeps the wish.
+    services.store = state->store;
+    services.saved = makeSavedOperations(context, *state);
+    services.makeRecorder = recorderMaker(context, *state);
     return std::make_shared<CallTranscriptController>(std::move(services), *state->model);
 }
 
@@ -112,6 +180,9 @@ void install(FeatureContext& context) {
         model.shelfBase = folder->parent_path();
     }
     state->model = std::make_unique<CallTranscriptModel>(std::move(model));
+    if (const auto root = SerialTranscriptStoreWorker::defaultRoot()) {
+        state->store = std::make_shared<SerialTranscriptStoreWorker>(*root);
+    }
 
     context.addFeatureType({QStringLiteral("callTranscripts"), [] { return CallTranscriptPreferences::defaults(); },
                             [&context, state] {

@@ -51,9 +51,10 @@ TEST(DictationInstallTest, OtherAreasGetAMicrophoneEngineThroughTheContext) {
     EXPECT_FALSE(context.makeDictationEngine);
     dictation::install(context);
     ASSERT_TRUE(context.makeDictationEngine);
-    auto first = context.makeDictationEngine();
-    auto second = context.makeDictationEngine();
+    auto first = context.makeDictationEngine(DictationPurpose::dictation);
+    auto second = context.makeDictationEngine(DictationPurpose::dictation);
     ASSERT_NE(first, nullptr);
+    EXPECT_NE(context.makeDictationEngine(DictationPurpose::callTranscript), nullptr);
     EXPECT_NE(first.get(), second.get()) << "a new engine per run";
 }
 

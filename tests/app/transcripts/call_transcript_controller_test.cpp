@@ -262,6 +262,28 @@ TEST_F(CallTranscriptControllerTest, StopsEndTheRecorderWithTheirReason) {
     }
 }
 
+// The saved-transcript operations learn the running transcription and end it through the
+// consent machine, which deletes it.
+TEST_F(CallTranscriptControllerTest, SavedOperationsSeeAndStopTheRunningTranscription) {
+    ASSERT_TRUE(saved->host.runningID && saved->host.stopAndDeleteRunning && saved->host.attached);
+    EXPECT_FALSE(saved->host.attached());
+    startFeature();
+    EXPECT_TRUE(saved->host.attached());
+    EXPECT_EQ(saved->host.runningID(), std::nullopt);
+    startTranscribing();
+    EXPECT_EQ(saved->host.runningID(), kSessionID);
+    log.clear();
+    saved->host.stopAndDeleteRunning();
+    settle();
+    EXPECT_EQ(phase(), "available");
+    EXPECT_TRUE(contains(log, "stop discard"));
+    EXPECT_TRUE(contains(log, "remove " + kSessionID.toStdString()));
+    EXPECT_EQ(saved->host.runningID(), std::nullopt);
+    // The views reach the operations through the controller.
+    QMetaObject::invokeMethod(controller.get(), "deleteAll");
+    EXPECT_TRUE(contains(log, "delete all"));
+}
+
 TEST_F(CallTranscriptControllerTest, AStopForAnotherSessionDoesNothing) {
     startFeature();
     startTranscribing();

@@ -127,9 +127,24 @@ private:
 
 struct FakeStoreWorker final : TranscriptStoreWorker {
     explicit FakeStoreWorker(CallLog& log) : log(log) {}
+    void save(TranscriptDocument document, std::function<void(std::expected<void, Error>)>) override {
+        log.push_back("save " + document.id.toStdString());
+    }
     void remove(const QString& id, std::function<void(bool)> done) override {
         log.push_back("remove " + id.toStdString());
         done(false);
+    }
+    void load(const QString& id, std::function<void(std::expected<TranscriptDocument, Error>)>) override {
+        log.push_back("load " + id.toStdString());
+    }
+    void index(std::function<void(Entries)>) override { log.push_back("index"); }
+    void deleteAll(std::function<void(int)>) override { log.push_back("delete all"); }
+    void tidy(std::optional<QString>, TranscriptRetention, QDateTime, std::function<void(Entries)>) override {
+        log.push_back("tidy store");
+    }
+    std::expected<void, Error> saveAfterQueued(const TranscriptDocument& document) override {
+        log.push_back("save after queued " + document.id.toStdString());
+        return {};
     }
     CallLog& log;
 };
@@ -141,7 +156,10 @@ struct FakeSavedOperations final : SavedTranscriptOperations {
     void tidyAfterChange() override { log.push_back("tidy"); }
     void summarize(const QString& id) override { log.push_back("summarize " + id.toStdString()); }
     void stopRetentionTimer() override { log.push_back("retention timer stopped"); }
+    void setHost(Host given) override { host = std::move(given); }
+    void deleteAll() override { log.push_back("delete all"); }
     CallLog& log;
+    Host host;
 };
 
 struct FakePanel final : CallTranscriptPanel {
@@ -235,7 +253,9 @@ public:
             return made;
         };
         services.store = std::make_shared<FakeStoreWorker>(log);
-        services.saved = std::make_shared<FakeSavedOperations>(log);
+        auto made = std::make_shared<FakeSavedOperations>(log);
+        saved = made.get();
+        services.saved = std::move(made);
         services.makePanel = [this](CallTranscriptModel&) -> std::unique_ptr<CallTranscriptPanel> {
             auto made = std::make_unique<FakePanel>();
             panel = made.get();
@@ -325,6 +345,7 @@ public:
     CallLog log;
     std::function<void(FakeRecorder&)> prepareRecorder;
     FakeRecorder* recorder = nullptr;
+    FakeSavedOperations* saved = nullptr;
     FakePanel* panel = nullptr;
     std::unique_ptr<CallTranscriptController> controller;
     std::optional<CallTranscriptGate> lastGate;

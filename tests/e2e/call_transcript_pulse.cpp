@@ -1,0 +1,260 @@
+// A call transcript end to end against a PulseAudio daemon of the test's own: a null sink
+// for the call (the default sink), a second null sink whose monitor is the default source
+// ("you"), and a null source, so the permission centre's microphone probe reads granted.
+// The real recorder, capture, on-device engines, store worker and permission centre run
+// while a copy of pacat named like the call app plays espeak-ng speech into the call sink
+// and paplay plays other speech into the "you" sink. No accuracy is asserted.
+#include "app/dictation/capturing_dictation_engine.h"
+#include "app/dictation/on_device_speech_backend.h"
+#include "app/settings/permission_center.h"
+#include "app/shell/feature_bus.h"
+#include "app/transcripts/microphone_permission_request.h"
+#include "app/transcripts/transcript_session_recorder.h"
+#include "app/transcripts/transcript_store_worker.h"
+#include "kit/foundation/settings_store.h"
+#include "platform/audio/pulse_audio_objects.h"
+#include "platform/audio/pulse_call_audio_streams.h"
+#include "platform/observers/app_identity.h"
+#include "platform/permissions/permission_probes.h"
+#include "tests/support/private_pulse_server.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace orbly {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool waitFor(const std::function<bool()>& done, int ms = 120000) {
+    const QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+bool run(const QString& program, const QStringList& arguments, QString* failure) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        *failure = program + QStringLiteral(": ") + QString::fromLocal8Bit(process.readAllStandardError());
+        return false;
+    }
+    return true;
+}
+
+mode_t modeOf(const fs::path& path) {
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    return info.st_mode & 0777;
+}
+
+class CallTranscriptPulseTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        qputenv("XDG_DATA_HOME", folder.filePath(QStringLiteral("data")).toUtf8());
+        QString failure;
+        server = testing::PrivatePulseServer::start(
+            {QStringLiteral("module-null-sink sink_name=call"), QStringLiteral("module-null-sink sink_name=room"),
+             QStringLiteral("module-null-source source_name=mic")},
+            &failure);
+        ASSERT_TRUE(server) << failure.toStdString();
+        qputenv("PULSE_RUNTIME_PATH", server->runtimePath().toUtf8());
+        ASSERT_TRUE(run(QStringLiteral("pactl"), {QStringLiteral("set-default-sink"), QStringLiteral("call")}, &failure))
+            << failure.toStdString();
+        ASSERT_TRUE(run(QStringLiteral("pactl"),
+                        {QStringLiteral("set-default-source"), QStringLiteral("room.monitor")}, &failure))
+            << failure.toStdString();
+        // A copy of pacat takes its mode from its options and its name from the file.
+        zoomProgram = folder.filePath(QStringLiteral("zoom"));
+        ASSERT_TRUE(QFile::copy(QStandardPaths::findExecutable(QStringLiteral("pacat")), zoomProgram));
+        QFile::setPermissions(zoomProgram, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        // The call's speech starts after a few seconds of silence, by which time the
+        // transcript listens; the user speaks once it does.
+        callSpeech = speech(QStringLiteral("call"), QStringLiteral("hello from the other side of the call"), 6.0);
+        youSpeech = speech(QStringLiteral("you"), QStringLiteral("testing one two three"), 0.5);
+        ASSERT_FALSE(callSpeech.isEmpty() || youSpeech.isEmpty());
+
+        // As the app makes it: processes carry the bundle identifier of the app they are.
+        objects = std::make_unique<platform::PulseAudioObjects>(
+            std::chrono::seconds(1),
+            platform::PulseAudioObjects::installedBundleIDs(std::make_unique<platform::AppIdentityResolver>()));
+        ASSERT_TRUE(waitFor([this] { return objects->isConnected(); }, 30000));
+        probes = platform::PermissionProbes::createLinux();
+        permissions = std::make_unique<PermissionCenter>(probes);
+        const auto root = SerialTranscriptStoreWorker::defaultRoot();
+        ASSERT_TRUE(root);
+        EXPECT_EQ(*root, fs::path(folder.filePath(QStringLiteral("data")).toStdString()) / "Orbly" / "Call Notes" /
+                             "Transcripts");
+        store = std::make_shared<SerialTranscriptStoreWorker>(*root);
+    }
+
+    void TearDown() override {
+        for (auto& player : players) {
+            player->kill();
+            player->waitForFinished(5000);
+        }
+    }
+
+    // espeak-ng's speech with silence around it; empty when it could not be made.
+    QString speech(const QString& name, const QString& text, double leadingSilence) {
+        QString failure;
+        const QString spoken = folder.filePath(name + QStringLiteral("-spoken.wav"));
+        const QString padded = folder.filePath(name + QStringLiteral(".wav"));
+        if (!run(QStringLiteral("espeak-ng"), {QStringLiteral("-w"), spoken, text}, &failure) ||
+            !run(QStringLiteral("sox"), {spoken, padded, QStringLiteral("pad"), QString::number(leadingSilence), QStringLiteral("1.5")},
+                 &failure)) {
+            ADD_FAILURE() << failure.toStdString();
+            return {};
+        }
+        return padded;
+    }
+
+    QProcess* play(const QString& program, const QStringList& arguments) {
+        players.push_back(std::make_unique<QProcess>());
+        QProcess* player = players.back().get();
+        player->start(program, arguments);
+        EXPECT_TRUE(player->waitForStarted(10000));
+        return player;
+    }
+
+    std::unique_ptr<TranscriptSessionRecorder> recorder(const QString& id, const CallTapPlan& plan) {
+        TranscriptSessionRecorder::Environment env;
+        env.store = store;
+        env.locale = DictationLocale(QStringLiteral("en-US"));
+        platform::PulseAudioObjects* audio = objects.get();
+        env.makeEngine = [this, audio](DictationPurpose) -> std::unique_ptr<DictationEngine> {
+            return std::make_unique<CapturingDictationEngine>(
+                std::make_shared<OnDeviceSpeechBackend>(),
+                CapturingDictationEngine::Environment{settings, CapturingDictationEngine::microphoneCaptures(*audio),
+                                                      [] { return MicrophoneAuthorization::authorized; }});
+        };
+        env.makeCapture = [audio] {
+            return std::make_unique<CallAudioCapture>(std::make_unique<platform::PulseCallAudioStreams>(), *audio,
+                                                      static_cast<std::int32_t>(::getpid()));
+        };
+        PermissionCenter* centre = permissions.get();
+        env.requestMicrophone = [centre](std::function<void(bool)> done) {
+            MicrophonePermissionRequest::ask(centre, std::move(done), mainThreadTimerScheduler(), 30.0);
+        };
+        env.bus = &bus;
+        env.clock = SystemClock::shared().get();
+        env.hostNow = [] { return platform::monotonicCaptureTime(); };
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const CallContext call(QStringLiteral("call-1"), CallDetectionSource::callApp, QStringLiteral("us.zoom.xos"),
+                               QStringLiteral("Zoom"), std::nullopt, std::nullopt, now, {});
+        return std::make_unique<TranscriptSessionRecorder>(CallTranscriptSession{id, call, plan, now, now, false},
+                                                           std::move(env));
+    }
+
+    // The call app's playback, once the sound server lists it, and the plan made from it.
+    CallTapPlan planFor(QProcess* zoom) {
+        std::optional<CallTapPlan> plan;
+        const CallContext call(QStringLiteral("call-1"), CallDetectionSource::callApp, QStringLiteral("us.zoom.xos"),
+                               QStringLiteral("Zoom"), std::nullopt, std::nullopt, QDateTime::currentDateTimeUtc(), {});
+        waitFor([&] {
+            const auto processes = CallAudioCapture::audioProcesses(*objects);
+            plan = CallTapPlan::plan(call, processes, static_cast<std::int32_t>(::getpid()),
+                                     QStringLiteral("app.corvana.orbly"));
+            return plan->kind == CallTapPlan::Kind::processes;
+        }, 30000);
+        EXPECT_EQ(plan->kind, CallTapPlan::Kind::processes);
+        EXPECT_TRUE(std::ranges::find(plan->processIDs, static_cast<std::int32_t>(zoom->processId())) !=
+                    plan->processIDs.end());
+        return *plan;
+    }
+
+    std::optional<std::expected<void, CallTranscriptFailure>> start(TranscriptSessionRecorder& session) {
+        std::optional<std::expected<void, CallTranscriptFailure>> answer;
+        session.start([&answer](std::expected<void, CallTranscriptFailure> result) { answer = result; });
+        waitFor([&answer] { return answer.has_value(); });
+        return answer;
+    }
+
+    std::optional<std::optional<TranscriptDocument>> stop(TranscriptSessionRecorder& session, bool save) {
+        std::optional<std::optional<TranscriptDocument>> answer;
+        session.stop(save, [&answer](std::optional<TranscriptDocument> document) { answer = std::move(document); });
+        waitFor([&answer] { return answer.has_value(); });
+        store->waitUntilIdle();
+        return answer;
+    }
+
+    QTemporaryDir folder;
+    std::unique_ptr<testing::PrivatePulseServer> server;
+    QString zoomProgram;
+    QString callSpeech;
+    QString youSpeech;
+    std::vector<std::unique_ptr<QProcess>> players;
+    std::unique_ptr<platform::PulseAudioObjects> objects;
+    platform::PermissionProbes probes;
+    std::unique_ptr<PermissionCenter> permissions;
+    std::shared_ptr<SerialTranscriptStoreWorker> store;
+    MemorySettingsStore settings;
+    FeatureBus bus;
+};
+
+TEST_F(CallTranscriptPulseTest, BothSidesAreSavedAndADiscardLeavesNothing) {
+    const QString id = QStringLiteral("6F1D2C3B-4A59-4E68-9D7C-8B9A0F1E2D3C");
+    // The call app is already playing (silence first) when the transcript starts.
+    QProcess* zoom = play(zoomProgram, {QStringLiteral("--playback"), QStringLiteral("--file-format"), callSpeech});
+    const CallTapPlan plan = planFor(zoom);
+    auto session = recorder(id, plan);
+    const auto started = start(*session);
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(started->has_value()) << started->error().message().toStdString();
+    QProcess* you = play(QStringLiteral("paplay"), {QStringLiteral("--device=room"), youSpeech});
+    ASSERT_TRUE(waitFor([&] { return zoom->state() == QProcess::NotRunning && you->state() == QProcess::NotRunning; }));
+    EXPECT_EQ(zoom->exitCode(), 0) << zoom->readAllStandardError().toStdString();
+    EXPECT_EQ(you->exitCode(), 0) << you->readAllStandardError().toStdString();
+
+    const auto saved = stop(*session, true);
+    ASSERT_TRUE(saved && *saved);
+    const fs::path transcriptFolder = store->root() / id.toStdString();
+    const fs::path file = transcriptFolder / "transcript.json";
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(modeOf(transcriptFolder), 0700u);
+    EXPECT_EQ(modeOf(file), 0600u);
+    const auto document = TranscriptStore(store->root()).load(id);
+    ASSERT_TRUE(document.has_value());
+    EXPECT_TRUE(document->endedAt);
+    bool heardCall = false;
+    bool heardYou = false;
+    for (const TranscriptTurn& turn : document->finalTurns()) {
+        EXPECT_FALSE(turn.text.trimmed().isEmpty());
+        (turn.speaker == TranscriptSpeaker::call ? heardCall : heardYou) = true;
+    }
+    EXPECT_TRUE(heardCall) << "no final line of the call";
+    EXPECT_TRUE(heardYou) << "no final line of the user";
+    session.reset();
+
+    // A transcript stopped with delete leaves no folder.
+    const QString second = QStringLiteral("7A2B3C4D-5E6F-4071-8293-A4B5C6D7E8F9");
+    QProcess* again = play(zoomProgram, {QStringLiteral("--playback"), QStringLiteral("--file-format"), callSpeech});
+    auto discarded = recorder(second, planFor(again));
+    const auto restarted = start(*discarded);
+    ASSERT_TRUE(restarted && restarted->has_value());
+    store->waitUntilIdle();
+    EXPECT_TRUE(fs::exists(store->root() / second.toStdString()));
+    const auto none = stop(*discarded, false);
+    ASSERT_TRUE(none);
+    EXPECT_FALSE(*none);
+    EXPECT_FALSE(fs::exists(store->root() / second.toStdString()));
+}
+
+}  // namespace
+}  // namespace orbly
