@@ -20,7 +20,7 @@ Item {
     readonly property bool shown: cardVisible || snapshot
     readonly property Item surface: cardSurface
     // The curve of the next appear or disappear.
-    readonly property var appearAnimation: root.snapshot ? ({duration: 0})
+    readonly property var appearAnimation: root.snapshot ? SoftGlass.easeOut(0)
                                            : root.reduceMotion ? SoftGlass.easeInOut(0.15)
                                            : root.cardVisible ? SoftGlass.spring(0.4, 0.86)
                                            : SoftGlass.easeOut(0.2)
