@@ -261,7 +261,8 @@ int DictationActivityViews::nextTick(double startedAt, double now) {
     }
     const double untilNext = elapsed < 0 ? -elapsed : 1.0 - std::fmod(elapsed, 1.0);
     // A tick a hair early would show the same second again.
-    return int(std::ceil(std::clamp(untilNext, 0.0, 1.0) * 1000.0)) + 1;
+    // Rounded up to whole milliseconds, past the noise of the subtraction.
+    return int(std::ceil(std::clamp(untilNext, 0.0, 1.0) * 1000.0 - 1e-6)) + 1;
 }
 
 double DictationActivityViews::startedAt(const QVariant& activity) const {

@@ -33,7 +33,6 @@ Item {
 
         DictationRecordingDot {
             id: dot
-            objectName: "dictationDot"
             anchors.verticalCenter: parent.verticalCenter
             latched: root.model.dot ? root.model.dot.latched : false
             pulsing: root.model.dot ? root.model.dot.pulsing : false

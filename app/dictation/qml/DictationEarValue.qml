@@ -29,6 +29,7 @@ Text {
 
     Timer {
         id: tick
+        objectName: "clockTick"
         running: DictationViews.clockTicks(root.activity, root.snapshot)
         repeat: false
         interval: DictationViews.nextTick(DictationViews.startedAt(root.activity), root.drawnAt)
