@@ -12,6 +12,7 @@
 #include "kit/foundation/clock.h"
 #include "tests/support/qml_test_helper.h"
 
+#include <QCoreApplication>
 #include <QQuickItem>
 
 #include <gtest/gtest.h>
@@ -41,8 +42,7 @@ protected:
     void SetUp() override {
         registerAppQmlTypes();
         registerDictationQmlTypes();
-        corvana::prepareEngine(fixture.engine());
-        DictationActivityViews::of(fixture.engine()).setServices({&live, [this] { return now; }, {}});
+        fresh();
         live.copyLast = [this] { calls << "copy"; };
         live.addCorrection = [this](const QUuid& id) { calls << "correct " + id.toString(); };
         live.openSettings = [this](SystemPermission p) { calls << "settings " + toString(p); };
@@ -51,28 +51,42 @@ protected:
         NotchLook::shared().setSnapshotDate({});
         NotchLook::shared().setIncreaseContrast(false);
     }
+    // A new engine and window for each view: the fixture keeps only its last view, and an
+    // earlier one left running would outlive its engine.
+    void fresh() {
+        fixture_ = std::make_unique<test::QmlFixture>();
+        corvana::prepareEngine(fixture_->engine());
+        DictationActivityViews::of(fixture_->engine()).setServices({&live, [this] { return now; }, lookup});
+    }
+    test::QmlFixture& fixture() { return *fixture_; }
+    bool loadGlyph(const QByteArray& qml, const QVariantMap& properties) {
+        fresh();
+        return fixture().loadData(qml, properties);
+    }
     bool loadView(const char* file, const DictationActivity& a, QVariantMap properties = {}) {
         properties[QStringLiteral("activity")] = DictationActivityViews::toVariant(a);
+        fresh();
         const bool loaded =
-            fixture.load(QUrl(QStringLiteral("qrc:/Orbly/App/dictation/qml/") + QString::fromLatin1(file)), properties);
-        fixture.settle();
+            fixture().load(QUrl(QStringLiteral("qrc:/Orbly/App/dictation/qml/") + QString::fromLatin1(file)), properties);
+        fixture().settle();
         return loaded;
     }
     // The peek as the notch shows it: the generic view, which hands its slot to ours.
     bool loadPeek(const DictationActivity& a) {
         model.setPeek(LiveActivity(a));
-        const bool loaded = fixture.load(QUrl(QStringLiteral("qrc:/Orbly/App/activities/qml/PeekView.qml")),
+        fresh();
+        const bool loaded = fixture().load(QUrl(QStringLiteral("qrc:/Orbly/App/activities/qml/PeekView.qml")),
                                          {{QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(&model)},
                                           {QStringLiteral("notchWidth"), 180},
                                           {QStringLiteral("notchHeight"), 32}});
         if (loaded) {
-            fixture.window()->resize(420, 80);
-            qobject_cast<QQuickItem*>(fixture.root())->setSize({420, 80});
-            fixture.settle();
+            fixture().window()->resize(420, 80);
+            qobject_cast<QQuickItem*>(fixture().root())->setSize({420, 80});
+            fixture().settle();
         }
         return loaded;
     }
-    QQuickItem* item(const char* name) { return fixture.findItem(QString::fromLatin1(name)); }
+    QQuickItem* item(const char* name) { return fixture().findItem(QString::fromLatin1(name)); }
     QVariant prop(const char* name, const char* property) {
         QQuickItem* found = item(name);
         return found ? found->property(property) : QVariant();
@@ -84,9 +98,11 @@ protected:
         }
     }
 
-    test::QmlFixture fixture;
+    // Outlive the views that read them.
     DictationLiveState live;
     NotchViewModel model{NotchViewModel::Services{}};
+    std::function<std::optional<QUrl>(SystemPermission)> lookup;
+    std::unique_ptr<test::QmlFixture> fixture_;
     double now = kStartedAt + 5.3;
     QStringList calls;
 };
@@ -101,7 +117,7 @@ TEST_F(DictationEarPeekViews, TheBarsFollowTheEarsSize) {
     loudBars();
     for (const auto& c : cases) {
         ASSERT_TRUE(loadView("DictationEarGlyph.qml", activity(Phase::listening()), {{QStringLiteral("size"), c.size}}))
-            << fixture.errors().toStdString();
+            << fixture().errors().toStdString();
         EXPECT_EQ(prop("dictationBars", "spacing").toDouble(), c.spacing) << c.size;
         int bars = 0;
         for (; item(("dictationBar" + std::to_string(bars)).c_str()); ++bars) {
@@ -128,8 +144,8 @@ TEST_F(DictationEarPeekViews, WhileFinishingTheDotDimsAndBreathesUnlessMotionIsR
     loudBars();
     for (const bool reduce : {false, true}) {
         ASSERT_TRUE(loadView("DictationEarGlyph.qml", activity(Phase::finishing())));
-        corvana::CorvanaEnvironment::of(fixture.root())->setReduceMotion(reduce);
-        fixture.settle();
+        corvana::CorvanaEnvironment::of(fixture().root())->setReduceMotion(reduce);
+        fixture().settle();
         QQuickItem* dot = item("dictationRecordingDot");
         ASSERT_NE(dot, nullptr);
         EXPECT_NEAR(dot->opacity(), 0.85, 1e-6) << reduce;
@@ -179,11 +195,11 @@ TEST_F(DictationEarPeekViews, ASnapshotShowsTheSampleBarsAndTheClockAtItsDate) {
 
 TEST_F(DictationEarPeekViews, TheClockTicksOnWholeSecondsFromTheStartAndStopsWhileFinishing) {
     ASSERT_TRUE(loadView("DictationEarValue.qml", activity(Phase::listening())));
-    QObject* clock = fixture.root();
+    QObject* clock = fixture().root();
     EXPECT_EQ(clock->property("text").toString(), u"0:05");
     EXPECT_TRUE(clock->property("ticking").toBool());
     EXPECT_EQ(clock->property("color").value<QColor>(), QColor(Qt::white));
-    QObject* tick = fixture.find(QStringLiteral("clockTick"));
+    QObject* tick = fixture().find(QStringLiteral("clockTick"));
     ASSERT_NE(tick, nullptr);
     // 0.7 s to the sixth second.
     EXPECT_NEAR(tick->property("interval").toInt(), 701, 1);
@@ -193,12 +209,12 @@ TEST_F(DictationEarPeekViews, TheClockTicksOnWholeSecondsFromTheStartAndStopsWhi
 
     now = kStartedAt + 7.2;
     clock->setProperty("activity", DictationActivityViews::toVariant(activity(Phase::finishing())));
-    fixture.settle();
+    fixture().settle();
     EXPECT_EQ(clock->property("text").toString(), u"0:07");
     EXPECT_FALSE(clock->property("ticking").toBool());
     EXPECT_NEAR(clock->property("color").value<QColor>().alphaF(), 0.56, 0.01);
     now = kStartedAt + 30;
-    fixture.settle();
+    fixture().settle();
     EXPECT_EQ(clock->property("text").toString(), u"0:07");
 
     for (const Phase& ended : {Phase::inserted(QStringLiteral("Notes")), Phase::failed(DictationError::of(DictationError::Kind::noSpeech))}) {
@@ -250,7 +266,7 @@ TEST_F(DictationEarPeekViews, ThePeekIconForEachPhaseAndFailure) {
 }
 
 TEST_F(DictationEarPeekViews, AnInsertedPeekOffersCopyAndACorrectionWhenThereIsOne) {
-    ASSERT_TRUE(loadPeek(activity(Phase::inserted(QStringLiteral("Notes"))))) << fixture.errors().toStdString();
+    ASSERT_TRUE(loadPeek(activity(Phase::inserted(QStringLiteral("Notes"))))) << fixture().errors().toStdString();
     EXPECT_EQ(prop("dictationPeekIcon", "name").toString(), u"checkmark.circle.fill");
     EXPECT_EQ(prop("dictationDetailText", "text").toString(), u"Inserted · Notes");
     ASSERT_NE(item("dictation.copy"), nullptr);
@@ -259,10 +275,10 @@ TEST_F(DictationEarPeekViews, AnInsertedPeekOffersCopyAndACorrectionWhenThereIsO
 
     const QUuid entry = QUuid::createUuid();
     live.setCorrectionEntryID(entry);
-    fixture.settle();
+    fixture().settle();
     ASSERT_NE(item("dictation.correct"), nullptr);
     EXPECT_EQ(prop("dictation.correct", "symbol").toString(), u"character.book.closed");
-    const auto& zones = ActivityHitZones::of(fixture.engine()).zones();
+    const auto& zones = ActivityHitZones::of(fixture().engine()).zones();
     for (const char* id : {"dictation.copy", "dictation.correct"}) {
         ASSERT_TRUE(zones.contains(QString::fromLatin1(id))) << id;
         EXPECT_EQ(zones.at(QString::fromLatin1(id)).presentation, NotchPresentation::liveActivity) << id;
@@ -279,11 +295,10 @@ TEST_F(DictationEarPeekViews, ASettingsButtonOnlyWhereTheDesktopHasThePage) {
     EXPECT_EQ(prop("dictationPeekIcon", "name").toString(), u"mic.slash.fill");
     EXPECT_EQ(item("dictation.settings"), nullptr);
 
-    DictationActivityViews::of(fixture.engine()).setServices(
-        {nullptr, {}, [](SystemPermission p) {
-             return p == SystemPermission::microphone ? std::optional<QUrl>(QUrl(QStringLiteral("settings://privacy")))
-                                                      : std::nullopt;
-         }});
+    lookup = [](SystemPermission p) {
+        return p == SystemPermission::microphone ? std::optional<QUrl>(QUrl(QStringLiteral("settings://privacy")))
+                                                 : std::nullopt;
+    };
     ASSERT_TRUE(loadPeek(denied));
     ASSERT_NE(item("dictation.settings"), nullptr);
     EXPECT_EQ(prop("dictation.settings", "symbol").toString(), u"gearshape");
@@ -294,13 +309,13 @@ TEST_F(DictationEarPeekViews, ASettingsButtonOnlyWhereTheDesktopHasThePage) {
 TEST_F(DictationEarPeekViews, OtherPhasesHaveNoButtons) {
     for (const Phase& phase : {Phase::listening(), Phase::finishing(),
                                Phase::failed(DictationError::of(DictationError::Kind::noSpeech))}) {
-        const QVariantMap detail = DictationActivityViews::of(fixture.engine()).peekDetail(activity(phase), true);
+        const QVariantMap detail = DictationActivityViews::of(fixture().engine()).peekDetail(activity(phase), true);
         EXPECT_TRUE(detail.value("buttons").toList().isEmpty()) << detail.value("text").toString().toStdString();
     }
     ASSERT_TRUE(loadPeek(activity(Phase::failed(DictationError::of(DictationError::Kind::noSpeech)))));
     EXPECT_EQ(prop("dictationPeekIcon", "name").toString(), u"waveform.slash");
     EXPECT_EQ(item("dictation.copy"), nullptr);
-    EXPECT_EQ(symbolsOf(DictationActivityViews::of(fixture.engine())
+    EXPECT_EQ(symbolsOf(DictationActivityViews::of(fixture().engine())
                             .peekDetail(activity(Phase::inserted(std::nullopt)), false)
                             .value("buttons")
                             .toList(),
@@ -321,27 +336,27 @@ TEST_F(DictationEarPeekViews, TheEarsSlotsDrawTheDictationsViews) {
         {"collapsedGlyph", ActivityGlyphs::collapsedGlyph(a), "dictationCollapsedGlyph"},
     };
     for (const auto& c : cases) {
-        ASSERT_TRUE(fixture.loadData(QByteArrayLiteral("import QtQuick\nimport Orbly.App\n"
+        ASSERT_TRUE(loadGlyph(QByteArrayLiteral("import QtQuick\nimport Orbly.App\n"
                                                        "ActivityGlyph { property var given; glyph: given }"),
                                      {{QStringLiteral("given"), c.glyph}}))
-            << fixture.errors().toStdString();
-        fixture.root()->setProperty("part", QString::fromLatin1(c.part));
-        fixture.settle();
+            << fixture().errors().toStdString();
+        fixture().root()->setProperty("part", QString::fromLatin1(c.part));
+        fixture().settle();
         QQuickItem* view = item(c.view);
         ASSERT_NE(view, nullptr) << c.part;
-        EXPECT_GT(qobject_cast<QQuickItem*>(fixture.root())->implicitWidth(), 0) << c.part;
+        EXPECT_GT(qobject_cast<QQuickItem*>(fixture().root())->implicitWidth(), 0) << c.part;
     }
     // The first chip's glyph is 18 points: eight bars; the dot is a ring for hands-free.
-    ASSERT_TRUE(fixture.loadData(QByteArrayLiteral("import QtQuick\nimport Orbly.App\n"
+    ASSERT_TRUE(loadGlyph(QByteArrayLiteral("import QtQuick\nimport Orbly.App\n"
                                                    "ActivityGlyph { property var given; glyph: given }"),
                                  {{QStringLiteral("given"), ActivityGlyphs::earGlyph(a, true, kStartedAt, palette)}}));
-    fixture.settle();
+    fixture().settle();
     EXPECT_NE(item("dictationBar7"), nullptr);
     EXPECT_TRUE(prop("dictationRecordingDot", "latched").toBool());
-    ASSERT_TRUE(fixture.loadData(QByteArrayLiteral("import QtQuick\nimport Orbly.App\n"
+    ASSERT_TRUE(loadGlyph(QByteArrayLiteral("import QtQuick\nimport Orbly.App\n"
                                                    "ActivityGlyph { property var given; glyph: given; part: \"collapsedGlyph\" }"),
                                  {{QStringLiteral("given"), ActivityGlyphs::collapsedGlyph(a)}}));
-    fixture.settle();
+    fixture().settle();
     EXPECT_EQ(prop("dictationCollapsedGlyph", "name").toString(), u"waveform");
     EXPECT_EQ(prop("dictationCollapsedGlyph", "color").value<QColor>(), NotchLook::accent());
 }
