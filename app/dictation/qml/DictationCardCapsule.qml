@@ -12,6 +12,16 @@ T.AbstractButton {
     readonly property real fillOpacity: primary ? (hovering ? 1.0 : 0.92) : (hovering ? 0.18 : 0.11)
 
     hoverEnabled: true
+    // The capsule itself is the hit area, its rounded ends included.
+    containmentMask: QtObject {
+        function contains(point: point): bool {
+            const r = control.height / 2
+            const cx = Math.max(r, Math.min(control.width - r, point.x))
+            const dx = point.x - cx
+            const dy = point.y - r
+            return point.x >= 0 && point.x <= control.width && dx * dx + dy * dy <= r * r
+        }
+    }
     implicitWidth: label.implicitWidth + 2 * 14
     implicitHeight: 24
     scale: pressed ? 0.97 : 1

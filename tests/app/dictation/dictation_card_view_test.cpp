@@ -165,6 +165,15 @@ TEST_F(DictationCardViewTest, TheButtonsBrightenUnderThePointerShrinkWhenPressed
     EXPECT_DOUBLE_EQ(prop("startButton", "fillOpacity").toDouble(), 0.92);
     EXPECT_DOUBLE_EQ(prop("cancelButton", "fillOpacity").toDouble(), 0.11);
 
+    // A corner of the capsule's box is outside its rounded end.
+    QQuickItem* startButton = item("startButton");
+    const QPoint corner = startButton->mapToScene(QPointF(1, 1)).toPoint();
+    QTest::mouseMove(window, corner);
+    settle();
+    EXPECT_DOUBLE_EQ(prop("startButton", "fillOpacity").toDouble(), 0.92);
+    QTest::mouseClick(window, Qt::LeftButton, {}, corner);
+    EXPECT_TRUE(calls.isEmpty());
+
     const QPoint start = centreOf("startButton");
     QTest::mouseMove(window, start);
     EXPECT_TRUE(waitFor([&] { return prop("startButton", "fillOpacity").toDouble() == 1.0; }));
