@@ -55,6 +55,16 @@ QVariantMap slot(const QString& feature) {
     return {{QStringLiteral("kind"), QStringLiteral("slot")}, {QStringLiteral("feature"), feature}};
 }
 
+// The dictation's views draw its slot from the activity itself.
+QVariantMap dictationSlot(const LiveActivity& activity, std::optional<double> size = std::nullopt) {
+    QVariantMap map = slot(QStringLiteral("dictation"));
+    map[QStringLiteral("activity")] = QVariant::fromValue(*activity.get<DictationActivity>());
+    if (size) {
+        map[QStringLiteral("size")] = *size;
+    }
+    return map;
+}
+
 bool meetingRunning(const LiveActivity::Meeting& m, double now) {
     return ActivityText::referenceSeconds(m.start) <= now && now < ActivityText::referenceSeconds(m.end);
 }
@@ -179,7 +189,7 @@ QVariantMap earGlyph(const LiveActivity& activity, bool first, double now, const
         return glyph;
     }
     case LiveActivity::Kind::dictation:
-        return slot(QStringLiteral("dictation"));
+        return dictationSlot(activity, size);
     case LiveActivity::Kind::callTranscript:
         return slot(QStringLiteral("callTranscript"));
     default:
@@ -212,7 +222,7 @@ QVariantMap collapsedGlyph(const LiveActivity& activity) {
         name = validSymbol(*activity.get<CustomActivity>());
         break;
     case LiveActivity::Kind::dictation:
-        return slot(QStringLiteral("dictation"));
+        return dictationSlot(activity);
     case LiveActivity::Kind::callTranscript:
         return slot(QStringLiteral("callTranscript"));
     default:
@@ -269,7 +279,7 @@ QVariantMap chipValue(const LiveActivity& activity, double now, const std::optio
         return value;
     }
     case LiveActivity::Kind::dictation:
-        return slot(QStringLiteral("dictation"));
+        return dictationSlot(activity);
     case LiveActivity::Kind::callTranscript:
         return slot(QStringLiteral("callTranscript"));
     default:
@@ -398,7 +408,7 @@ QVariantMap peekIcon(const LiveActivity& activity, const Palette& palette) {
         return {};
     }
     case LiveActivity::Kind::dictation:
-        return slot(QStringLiteral("dictation"));
+        return dictationSlot(activity);
     case LiveActivity::Kind::callTranscript:
         return slot(QStringLiteral("callTranscript"));
     default:
@@ -490,7 +500,7 @@ QVariantMap peekDetail(const LiveActivity& activity, const Palette& palette) {
                  c->state == CustomActivity::State::failed ? Palette::red() : palette.dim()}};
     }
     case LiveActivity::Kind::dictation:
-        return slot(QStringLiteral("dictation"));
+        return dictationSlot(activity);
     case LiveActivity::Kind::callTranscript:
         return slot(QStringLiteral("callTranscript"));
     default:

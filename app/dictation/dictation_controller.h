@@ -56,6 +56,14 @@ public:
     // Closes whatever it shows, the link question included.
     virtual void close() = 0;
     virtual bool showsLive() const = 0;
+    // A link's question: Start and Cancel call the callbacks set here.
+    virtual void showConfirm(const std::optional<QString>& appName, std::function<void()> onStart,
+                             std::function<void()> onCancel) {
+        (void)appName;
+        (void)onStart;
+        (void)onCancel;
+    }
+    virtual bool showsConfirm() const { return false; }
 };
 
 // What the final text is made from once the engine finished.

@@ -1,6 +1,8 @@
 #include "app/dictation/dictation_install.h"
 
 #include "app/dictation/capturing_dictation_engine.h"
+#include "app/dictation/dictation_card_controller.h"
+#include "app/dictation/dictation_qml_types.h"
 #include "app/dictation/dictation_controller.h"
 #include "app/dictation/dictation_ducking_controller.h"
 #include "app/dictation/dictation_hot_key.h"
@@ -11,6 +13,7 @@
 #include "app/dictation/recognition_backend_factory.h"
 #include "app/shell/feature_context.h"
 #include "app/shell/modifier_key_tap.h"
+#include "app/shell/notch_controller.h"
 #include "kit/dictation/dictation_engine_kind.h"
 #include "platform/feedback/screen_reader.h"
 #include "platform/observers/app_identity.h"
@@ -30,6 +33,8 @@ struct AppShared {
     std::shared_ptr<DictationDuckingController> ducking;
     std::unique_ptr<DictationHotKey> hotKey;
     std::unique_ptr<ModifierKeyTap> keyTap;
+    // Null without a capture shield (no desktop: no panels).
+    std::shared_ptr<DictationCardController> card;
 };
 
 // A run's engine on the microphone over the backend the stored choice resolves to; with a
@@ -62,6 +67,7 @@ std::unique_ptr<DictationController> makeController(FeatureContext& context, con
     services.permissions = dictationPermissionsOf(context.permissionsObject, mainThreadTimerScheduler());
     services.screenReader = &platform.screenReader();
     services.liveState = &DictationLiveState::shared();
+    services.card = shared.card;
     services.runningBundleIDs = [&platform] {
         QStringList running;
         if (const auto windows = platform.workspace().windowList()) {
@@ -122,6 +128,21 @@ void install(FeatureContext& context) {
     shared->hotKey = std::make_unique<DictationHotKey>(&platform.hotKeys());
     DictationHotKey::setShared(shared->hotKey.get());
     shared->keyTap = std::make_unique<ModifierKeyTap>(&platform.keyTap());
+    context.qmlTypes.push_back(registerDictationQmlTypes);
+    if (context.shield) {
+        DictationCardController::Environment card;
+        card.screens = &platform.screens();
+        card.panels = &platform.panels();
+        card.shield = context.shield;
+        card.engine = context.engine;
+        card.live = &DictationLiveState::shared();
+        shared->card = std::make_shared<DictationCardController>(std::move(card));
+        context.controllerMade.push_back([shared](NotchController& notch) { shared->card->setModel(&notch.model()); });
+        context.beforeNotchGoes.push_back([shared] {
+            shared->card->close();
+            shared->card->setModel(nullptr);
+        });
+    }
     // The controller is made when the hub attaches the feature.
     context.addFeatureType(DictationController::featureType([&context, shared] {
         return std::make_unique<DeferredFeature>(Jar::dictation,

@@ -28,6 +28,25 @@ list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_shortcut_recor
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/app_context_capture.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/text_inserter.cpp)
 # --- end of app context and text insertion ---
+# --- The card under the notch and the ear and peek views ---
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_card_model.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_card_controller.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_live_text_fit.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_live_text_item.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_activity_views.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_qml_types.cpp)
+# QML views, relative to app/: compiled in as qrc:/Orbly/App/dictation/qml/<file>.
+list(APPEND ORBLY_APP_QML_FILES dictation/qml/DictationCardView.qml)
+list(APPEND ORBLY_APP_QML_FILES dictation/qml/DictationLiveTextBody.qml)
+list(APPEND ORBLY_APP_QML_FILES dictation/qml/DictationConfirmBody.qml)
+list(APPEND ORBLY_APP_QML_FILES dictation/qml/DictationCardCapsule.qml)
+list(APPEND ORBLY_APP_QML_FILES dictation/qml/DictationEarGlyph.qml)
+list(APPEND ORBLY_APP_QML_FILES dictation/qml/DictationRecordingDot.qml)
+list(APPEND ORBLY_APP_QML_FILES dictation/qml/DictationEarValue.qml)
+list(APPEND ORBLY_APP_QML_FILES dictation/qml/DictationCollapsedGlyph.qml)
+list(APPEND ORBLY_APP_QML_FILES dictation/qml/DictationPeekIcon.qml)
+list(APPEND ORBLY_APP_QML_FILES dictation/qml/DictationPeekDetail.qml)
+# --- end of the card and the ear and peek views ---
 # The area's library is made once this list is read, so the link waits until then.
 pkg_check_modules(ORBLY_POCKETSPHINX REQUIRED pocketsphinx)
 # Debian's pocketsphinx.pc names /usr/include/sphinxbase, which no package provides (its

@@ -3,22 +3,51 @@ import Corvana.UI
 import Orbly.Activities
 
 // One glyph of the ears as its model chose it: a symbol, a ring (with a symbol inside for
-// scripts with progress) or the artwork square. A later feature's slot draws nothing.
+// scripts with progress) or the artwork square. A later feature's slot holds that
+// feature's own view for the part drawn (`part`: "earGlyph", "earValue", "collapsedGlyph"),
+// given the slot's activity; a feature without a view there draws nothing.
 Item {
     id: root
     property var glyph: ({})
+    property string part: "earGlyph"
+    // The features' views by part.
+    readonly property var slotViews: ({
+        "dictation": {
+            "earGlyph": "qrc:/Orbly/App/dictation/qml/DictationEarGlyph.qml",
+            "earValue": "qrc:/Orbly/App/dictation/qml/DictationEarValue.qml",
+            "collapsedGlyph": "qrc:/Orbly/App/dictation/qml/DictationCollapsedGlyph.qml"
+        }
+    })
+    readonly property string slotView: kind === "slot" && slotViews[glyph.feature] !== undefined
+                                       && slotViews[glyph.feature][part] !== undefined
+                                       ? slotViews[glyph.feature][part] : ""
     // The now-playing artwork, drawn when the glyph asks for it.
     property var artwork: null
     readonly property string kind: glyph.kind !== undefined ? glyph.kind : ""
     readonly property real frame: glyph.frame !== undefined ? glyph.frame
                                   : kind === "artwork" ? glyph.size
-                                  : kind === "symbol" ? symbolItem.implicitWidth : 0
+                                  : kind === "symbol" ? symbolItem.implicitWidth
+                                  : kind === "slot" && slotLoader.item ? slotLoader.item.implicitWidth : 0
 
     implicitWidth: frame
-    implicitHeight: kind === "symbol" && glyph.frame === undefined ? symbolItem.implicitHeight : frame
+    implicitHeight: kind === "symbol" && glyph.frame === undefined ? symbolItem.implicitHeight
+                    : kind === "slot" && slotLoader.item ? slotLoader.item.implicitHeight : frame
 
     Accessible.role: Accessible.Graphic
     Accessible.name: glyph.accessible !== undefined ? glyph.accessible : ""
+
+    Loader {
+        id: slotLoader
+        objectName: "glyphSlot"
+        anchors.centerIn: parent
+        active: root.slotView !== ""
+        source: root.slotView
+        onLoaded: {
+            item.activity = Qt.binding(() => root.glyph.activity)
+            if (root.glyph.size !== undefined && item.size !== undefined)
+                item.size = Qt.binding(() => root.glyph.size)
+        }
+    }
 
     CorvanaSymbol {
         id: symbolItem

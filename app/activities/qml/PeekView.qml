@@ -18,6 +18,17 @@ Item {
     readonly property var icon: peek.icon
     readonly property var detail: peek.detail
     readonly property string detailKind: detail.kind !== undefined ? detail.kind : ""
+    // A later feature's own views of its slot, by part.
+    readonly property var slotViews: ({
+        "dictation": {
+            "peekIcon": "qrc:/Orbly/App/dictation/qml/DictationPeekIcon.qml",
+            "peekDetail": "qrc:/Orbly/App/dictation/qml/DictationPeekDetail.qml"
+        }
+    })
+    function slotView(map, part) {
+        return map.kind === "slot" && slotViews[map.feature] !== undefined
+               && slotViews[map.feature][part] !== undefined ? slotViews[map.feature][part] : ""
+    }
 
     Accessible.role: Accessible.StaticText
     Accessible.name: peek.accessibleLabel
@@ -33,8 +44,17 @@ Item {
         Item {
             objectName: "peekIconSlot"
             x: 16
-            width: root.icon.slot !== undefined ? root.icon.slot : iconSymbol.implicitWidth
+            width: root.icon.slot !== undefined ? root.icon.slot
+                   : iconSlot.item ? iconSlot.item.implicitWidth : iconSymbol.implicitWidth
             height: parent.height
+            Loader {
+                id: iconSlot
+                objectName: "peekIconSlotView"
+                anchors.verticalCenter: parent.verticalCenter
+                active: root.slotView(root.icon, "peekIcon") !== ""
+                source: root.slotView(root.icon, "peekIcon")
+                onLoaded: item.activity = Qt.binding(() => root.icon.activity)
+            }
             CorvanaSymbol {
                 id: iconSymbol
                 objectName: "peekIcon"
@@ -90,6 +110,7 @@ Item {
                            : root.detailKind === "download" ? downloadDetail
                            : root.detailKind === "drive" ? driveDetail
                            : root.detailKind === "custom" ? customDetail
+                           : root.detailKind === "slot" ? slotDetail
                            : null
         }
     }
@@ -110,6 +131,17 @@ Item {
         Component.onCompleted: font.weight = Font.Medium
     }
 
+    Component {
+        id: slotDetail
+        Loader {
+            objectName: "peekDetailSlot"
+            source: root.slotView(root.detail, "peekDetail")
+            onLoaded: {
+                item.activity = Qt.binding(() => root.detail.activity)
+                item.room = Qt.binding(() => detailRow.width)
+            }
+        }
+    }
     Component {
         id: textDetail
         DetailText {
