@@ -4,6 +4,8 @@
 #include "app/dictation/dictation_controller.h"
 #include "app/dictation/dictation_ducking_controller.h"
 #include "app/dictation/dictation_hot_key.h"
+#include "app/dictation/dictation_library.h"
+#include "app/dictation/dictation_library_host.h"
 #include "app/dictation/dictation_live_state.h"
 #include "app/dictation/dictation_permission_link.h"
 #include "app/dictation/dictation_shortcut_recording.h"
@@ -30,6 +32,8 @@ struct AppShared {
     std::shared_ptr<DictationDuckingController> ducking;
     std::unique_ptr<DictationHotKey> hotKey;
     std::unique_ptr<ModifierKeyTap> keyTap;
+    // The app's dictation library and its windows, made when first asked for.
+    std::unique_ptr<DictationLibraryHost> library;
 };
 
 // A run's engine on the microphone over the backend the stored choice resolves to; with a
@@ -56,6 +60,7 @@ std::unique_ptr<DictationController> makeController(FeatureContext& context, con
         return makeMicrophoneEngine(platform, clock, ducking);
     };
     services.hotKey = shared.hotKey.get();
+    services.compiledDictionary = [library = shared.library.get()] { return library->library().compiledDictionary(); };
     services.keyTap = shared.keyTap.get();
     services.shortcutRecording = &DictationShortcutRecording::shared();
     services.permissions = dictationPermissionsOf(context.permissionsObject, mainThreadTimerScheduler());
@@ -121,6 +126,8 @@ void install(FeatureContext& context) {
     shared->hotKey = std::make_unique<DictationHotKey>(&platform.hotKeys());
     DictationHotKey::setShared(shared->hotKey.get());
     shared->keyTap = std::make_unique<ModifierKeyTap>(&platform.keyTap());
+    shared->library = std::make_unique<DictationLibraryHost>(DictationLibraryHost::Environment{
+        platform, context.clock, context.engine, context.shield, context.permissionsObject, context.beep});
     // The controller is made when the hub attaches the feature.
     context.addFeatureType(DictationController::featureType([&context, shared] {
         return std::make_unique<DeferredFeature>(Jar::dictation,
