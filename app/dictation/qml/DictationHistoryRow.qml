@@ -90,7 +90,7 @@ Item {
 
                 Repeater {
                     model: [
-                        { name: "copy", symbol: row.copied ? "checkmark" : "doc.on.doc",
+                        { name: "copy", symbol: "doc.on.doc",
                           label: qsTranslate("DictationLibrary", "Copy") },
                         { name: "insert", symbol: "text.insert",
                           label: qsTranslate("DictationLibrary", "Insert Again") },
@@ -99,7 +99,7 @@ Item {
                     ]
                     delegate: Item {
                         objectName: "historyRowButton_" + modelData.name
-                        property string symbol: modelData.symbol
+                        property string symbol: modelData.name === "copy" && row.copied ? "checkmark" : modelData.symbol
                         width: 24
                         height: 22
                         Accessible.role: Accessible.Button

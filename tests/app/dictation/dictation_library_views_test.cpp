@@ -1,1 +1,174 @@
-// placeholder
+#include "app/compose/app_qml_types.h"
+#include "app/dictation/dictation_history_view_model.h"
+#include "corvana/ui/corvana_qml_api.h"
+#include "app/dictation/dictionary_entry_sheet_model.h"
+#include "platform/clipboard/system_clipboard.h"
+#include "tests/app/dictation/dictation_library_fixture.h"
+#include "tests/support/plain_text_check.h"
+#include "tests/support/qml_test_helper.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+namespace orbly::testing {
+namespace {
+
+const QByteArray historyWrapper = R"(
+import QtQuick
+import Orbly.App
+DictationHistoryView { width: 480; height: 560 }
+)";
+
+struct HistoryViewFixture : LibraryFixture {
+    platform::FakeSystemClipboard clipboard;
+    std::unique_ptr<DictationHistoryViewModel> model;
+    test::QmlFixture view;
+
+    void open(const QList<DictationHistoryEntry>& entries, bool on = true) {
+        if (on) {
+            historyOn();
+            seed(entries);
+        }
+        start();
+        DictationHistoryViewModel::Environment environment{*library, settings, clipboard, clock, {}};
+        environment.timeZone = QTimeZone::utc();
+        model = std::make_unique<DictationHistoryViewModel>(std::move(environment));
+        registerAppQmlTypes();
+        corvana::prepareEngine(view.engine());
+        ASSERT_TRUE(view.loadData(historyWrapper, {{QStringLiteral("model"), QVariant::fromValue<QObject*>(model.get())}}))
+            << view.errors().toStdString();
+        view.settle(20);
+    }
+    QQuickItem* item(const QString& name) const { return view.findItem(name); }
+    bool shows(const QString& name) const {
+        QQuickItem* found = item(name);
+        return found && found->isVisible();
+    }
+    // Every item under the root with that objectName, in the visual tree.
+    QList<QQuickItem*> all(const QString& name) const {
+        QList<QQuickItem*> found;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* at) {
+            for (QQuickItem* child : at->childItems()) {
+                if (child->objectName() == name) {
+                    found << child;
+                }
+                walk(child);
+            }
+        };
+        walk(view.window()->contentItem());
+        return found;
+    }
+    void click(QQuickItem* target) {
+        ASSERT_NE(target, nullptr);
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(view.window(), Qt::LeftButton, {}, centre.toPoint());
+        view.settle(20);
+    }
+};
+
+TEST_F(HistoryViewFixture, TurnOnHistorySwitchesFromTheOffStateInPlace) {
+    open({}, false);
+    EXPECT_TRUE(shows(QStringLiteral("historyOff")));
+    EXPECT_FALSE(shows(QStringLiteral("historyKeptFor")));
+    click(item(QStringLiteral("turnOnHistory")));
+    EXPECT_FALSE(shows(QStringLiteral("historyOff")));
+    EXPECT_TRUE(shows(QStringLiteral("historyEmpty")));
+    EXPECT_EQ(item(QStringLiteral("historyKeptFor"))->property("text").toString(), QStringLiteral("Kept for: 7 days"));
+    EXPECT_FALSE(item(QStringLiteral("historyDeleteAll"))->isEnabled());
+}
+
+TEST_F(HistoryViewFixture, ListsDaysAsPlainTextAndEmptiesAfterTheLastDelete) {
+    open({historyEntry(kLibraryNow - 60, QStringLiteral("<b>bold</b> MARK"), QStringLiteral("<i>App</i> MARK")),
+          historyEntry(kLibraryNow - 2 * kDay, QStringLiteral("older"))});
+    EXPECT_TRUE(shows(QStringLiteral("historyList")));
+    QStringList labels;
+    for (QQuickItem* label : all(QStringLiteral("historyDayLabel"))) {
+        labels << label->property("text").toString();
+    }
+    EXPECT_EQ(labels, (QStringList{QStringLiteral("Today"), QStringLiteral("Mar 2, 2026")}));
+    const test::PlainTextReport report = test::checkPlainText(view.root(), QStringLiteral("MARK"));
+    EXPECT_GE(report.texts, 2);
+    EXPECT_TRUE(report.faults.isEmpty()) << report.faults.join(u'\n').toStdString();
+
+    // Only the row button moves the checkmark.
+    QList<QQuickItem*> copies = all(QStringLiteral("historyRowButton_copy"));
+    ASSERT_EQ(copies.size(), 2);
+    EXPECT_EQ(copies[1]->property("symbol").toString(), QStringLiteral("doc.on.doc"));
+    click(copies[1]);
+    EXPECT_EQ(copies[1]->property("symbol").toString(), QStringLiteral("checkmark"));
+    EXPECT_EQ(clipboard.contents().string, QStringLiteral("older"));
+
+    model->deleteEntry(QString::fromStdString(library->history().entries[1].id.toString()));
+    model->deleteEntry(QString::fromStdString(library->history().entries[0].id.toString()));
+    view.settle(20);
+    EXPECT_TRUE(shows(QStringLiteral("historyEmpty")));
+    EXPECT_FALSE(shows(QStringLiteral("historyList")));
+    EXPECT_FALSE(item(QStringLiteral("historyDeleteAll"))->isEnabled());
+}
+
+TEST_F(HistoryViewFixture, TheCorrectionSheetOpensWithItsFieldsAndSaveFollowsTheWrittenField) {
+    open({historyEntry(kLibraryNow, QStringLiteral("Send it to John."), std::nullopt, QStringLiteral("send it to jon"))});
+    EXPECT_FALSE(shows(QStringLiteral("dictionaryEntrySheet")));
+    model->addCorrection(QString::fromStdString(library->history().entries[0].id.toString()));
+    view.settle(20);
+    ASSERT_TRUE(shows(QStringLiteral("dictionaryEntrySheet")));
+    EXPECT_EQ(item(QStringLiteral("sheetTitle"))->property("text").toString(), QStringLiteral("Add Correction"));
+    EXPECT_EQ(item(QStringLiteral("sheetWritten"))->property("text").toString(), QStringLiteral("John"));
+    EXPECT_EQ(item(QStringLiteral("sheetHeard"))->property("text").toString(), QStringLiteral("jon"));
+    EXPECT_TRUE(item(QStringLiteral("sheetSave"))->isEnabled());
+    model->correctionSheet()->setWritten(QStringLiteral("  "));
+    view.settle(0);
+    EXPECT_FALSE(item(QStringLiteral("sheetSave"))->isEnabled());
+    click(item(QStringLiteral("sheetCancel")));
+    view.settle(20);
+    EXPECT_FALSE(shows(QStringLiteral("dictionaryEntrySheet")));
+    EXPECT_TRUE(library->dictionary().entries.isEmpty());
+}
+
+// --- The dictionary row ---
+
+const QByteArray rowWrapper = R"(
+import QtQuick
+import Orbly.App
+DictionaryRow {
+    width: 320
+    property var asked: []
+    onSetEnabled: function(value) { asked = asked.concat([value]) }
+}
+)";
+
+TEST(DictionaryRowView, ASwitchedOffWordIsSecondaryAndItsClickOnlyAsksTheOwner) {
+    test::QmlFixture view;
+    registerAppQmlTypes();
+    corvana::prepareEngine(view.engine());
+    ASSERT_TRUE(view.loadData(rowWrapper, {{QStringLiteral("written"), QStringLiteral("Kubernetes")},
+                                            {QStringLiteral("spokenForms"), QStringList{}},
+                                            {QStringLiteral("isEnabled"), false}}))
+        << view.errors().toStdString();
+    view.settle(20);
+    QQuickItem* written = view.findItem(QStringLiteral("dictionaryRowWritten"));
+    ASSERT_NE(written, nullptr);
+    const QColor secondary = written->property("color").value<QColor>();
+    EXPECT_FALSE(view.findItem(QStringLiteral("dictionaryRowHeard"))->isVisible());
+
+    QQuickItem* check = view.findItem(QStringLiteral("dictionaryRowCheck"));
+    const QPointF centre = check->mapToScene(QPointF(check->width() / 2, check->height() / 2));
+    QTest::mouseClick(view.window(), Qt::LeftButton, {}, centre.toPoint());
+    view.settle(20);
+    EXPECT_EQ(view.root()->property("asked").toList(), QVariantList{true});
+    EXPECT_FALSE(check->property("checked").toBool());
+
+    // The owner passes the changed word back.
+    view.root()->setProperty("isEnabled", true);
+    view.root()->setProperty("spokenForms", QStringList{QStringLiteral("cube"), QStringLiteral("kube")});
+    view.settle(20);
+    EXPECT_TRUE(check->property("checked").toBool());
+    EXPECT_NE(written->property("color").value<QColor>(), secondary);
+    QQuickItem* heard = view.findItem(QStringLiteral("dictionaryRowHeard"));
+    EXPECT_TRUE(heard->isVisible());
+    EXPECT_EQ(heard->property("text").toString(), QStringLiteral("Heard as: cube, kube"));
+}
+
+}  // namespace
+}  // namespace orbly::testing
