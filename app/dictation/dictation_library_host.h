@@ -35,7 +35,7 @@ public:
         CaptureShield* shield = nullptr;
         // The permission centre's published face; null: everything granted.
         QObject* permissions = nullptr;
-        std::function<void()> beep;
+        std::function<void()> beep = {};
         // The folder above the app's folder; none: the standard one.
         std::optional<std::filesystem::path> dataHome = std::nullopt;
     };

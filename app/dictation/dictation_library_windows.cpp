@@ -35,7 +35,7 @@ DictationLibraryWindow::DictationLibraryWindow(Spec spec, SettingsStore& setting
     if (!autosave_->restore(view)) {
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
             const QRect area = screen->availableGeometry();
-            view.setPosition(area.center() - QPoint(view.width() / 2, view.height() / 2));
+            view.setPosition(area.x() + (area.width() - view.width()) / 2, area.y() + (area.height() - view.height()) / 2);
         }
     }
     autosave_->attach(view);

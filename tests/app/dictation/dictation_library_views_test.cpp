@@ -1,5 +1,6 @@
 #include "app/compose/app_qml_types.h"
 #include "app/dictation/dictation_history_view_model.h"
+#include "app/dictation/dictation_library_windows.h"
 #include "corvana/ui/corvana_qml_api.h"
 #include "app/dictation/dictionary_entry_sheet_model.h"
 #include "platform/clipboard/system_clipboard.h"
@@ -8,6 +9,7 @@
 #include "tests/support/qml_test_helper.h"
 
 #include <QQuickItem>
+#include <QQuickView>
 #include <QQuickWindow>
 #include <QTest>
 
@@ -124,6 +126,38 @@ TEST_F(HistoryViewFixture, TheCorrectionSheetOpensWithItsFieldsAndSaveFollowsThe
     view.settle(20);
     EXPECT_FALSE(shows(QStringLiteral("dictionaryEntrySheet")));
     EXPECT_TRUE(library->dictionary().entries.isEmpty());
+}
+
+// --- The windows, without views ---
+
+TEST_F(LibraryFixture, AHistoryShowWithAnIdSetsTheRequestAndOneWithoutKeepsIt) {
+    start();
+    int tracked = 0;
+    DictationLibraryWindows::Environment environment{settings, nullptr, nullptr, *library};
+    environment.startTrackingOtherApps = [&tracked] { ++tracked; };
+    DictationLibraryWindows windows(std::move(environment));
+    const Uuid first = Uuid::random();
+    const Uuid second = Uuid::random();
+    windows.showHistoryWindow(first);
+    QQuickView* made = &windows.historyWindow()->window();
+    EXPECT_EQ(made->title(), QStringLiteral("Dictation History"));
+    EXPECT_EQ(made->minimumSize(), QSize(420, 360));
+    EXPECT_EQ(library->correctionRequest(), first);
+    windows.showHistoryWindow(second);
+    EXPECT_EQ(library->correctionRequest(), second);
+    windows.showHistoryWindow();
+    EXPECT_EQ(library->correctionRequest(), second);
+    EXPECT_EQ(tracked, 3);
+
+    // Closed, then shown again: the same window.
+    made->close();
+    windows.showHistoryWindow();
+    EXPECT_EQ(&windows.historyWindow()->window(), made);
+    EXPECT_TRUE(made->isVisible());
+
+    windows.showDictionaryWindow();
+    EXPECT_EQ(windows.dictionaryWindow()->window().title(), QStringLiteral("Personal Dictionary"));
+    EXPECT_EQ(windows.dictionaryWindow()->window().size(), QSize(460, 520));
 }
 
 // --- The dictionary row ---
