@@ -1,6 +1,7 @@
 #include "app/dictation/dictation_library_windows.h"
 
 #include "app/dictation/dictation_library.h"
+#include "app/dictation/dictation_library_texts.h"
 #include "app/shell/capture_shield.h"
 #include "app/shell/window_frame_autosave.h"
 #include "kit/foundation/l10n.h"
@@ -23,6 +24,7 @@ DictationLibraryWindow::DictationLibraryWindow(Spec spec, SettingsStore& setting
     view.setMinimumSize(spec.minimumSize);
     view.resize(spec.contentSize);
     if (engine) {
+        registerDictationLibraryQmlTypes();
         view.setInitialProperties({{QStringLiteral("model"), QVariant::fromValue<QObject*>(model)}});
         view.setSource(spec.view);
         for (const QQmlError& error : view.errors()) {

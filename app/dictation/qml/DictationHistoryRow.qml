@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls as Controls
 import Corvana.UI
+import Orbly.Dictation
 
 // One finished dictation: its text, the time, the app and where a voice note went, the
 // row buttons shown while the pointer is over it, and its context menu.
@@ -91,11 +92,11 @@ Item {
                 Repeater {
                     model: [
                         { name: "copy", symbol: "doc.on.doc",
-                          label: qsTranslate("DictationLibrary", "Copy") },
+                          label: DictationLibraryTexts.text("Copy") },
                         { name: "insert", symbol: "text.insert",
-                          label: qsTranslate("DictationLibrary", "Insert Again") },
+                          label: DictationLibraryTexts.text("Insert Again") },
                         { name: "correct", symbol: "character.book.closed",
-                          label: qsTranslate("DictationLibrary", "Add Correction…") }
+                          label: DictationLibraryTexts.text("Add Correction…") }
                     ]
                     delegate: Item {
                         objectName: "historyRowButton_" + modelData.name
@@ -140,21 +141,21 @@ Item {
         id: menu
         objectName: "historyRowMenu"
         Controls.MenuItem {
-            text: qsTranslate("DictationLibrary", "Copy")
+            text: DictationLibraryTexts.text("Copy")
             onTriggered: row.model.copyText(row.entry.id, false)
         }
         Controls.MenuItem {
-            text: qsTranslate("DictationLibrary", "Insert Again")
+            text: DictationLibraryTexts.text("Insert Again")
             onTriggered: row.model.insertEntryAgain(row.entry.id)
         }
         Controls.MenuItem {
-            text: qsTranslate("DictationLibrary", "Add Correction…")
+            text: DictationLibraryTexts.text("Add Correction…")
             onTriggered: row.model.addCorrection(row.entry.id)
         }
         Controls.MenuSeparator {}
         Controls.MenuItem {
             objectName: "historyRowDelete"
-            text: qsTranslate("DictationLibrary", "Delete")
+            text: DictationLibraryTexts.text("Delete")
             onTriggered: row.model.deleteEntry(row.entry.id)
         }
     }

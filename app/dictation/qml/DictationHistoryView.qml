@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls as Controls
 import Corvana.UI
+import Orbly.Dictation
 import Orbly.App
 
 // The "Dictation History" window: search, the entries by day, the empty and off states
@@ -59,7 +60,7 @@ Rectangle {
                         objectName: "historySearch"
                         width: parent.width - 30
                         anchors.verticalCenter: parent.verticalCenter
-                        placeholderText: qsTranslate("DictationLibrary", "Search")
+                        placeholderText: DictationLibraryTexts.text("Search")
                         background: null
                         text: root.model ? root.model.query : ""
                         onTextEdited: if (root.model) root.model.query = text
@@ -133,7 +134,7 @@ Rectangle {
                 CorvanaText {
                     anchors.horizontalCenter: parent.horizontalCenter
                     style: "headline"
-                    text: qsTranslate("DictationLibrary", "No dictations yet")
+                    text: DictationLibraryTexts.text("No dictations yet")
                 }
             }
 
@@ -152,7 +153,7 @@ Rectangle {
                 CorvanaText {
                     anchors.horizontalCenter: parent.horizontalCenter
                     style: "headline"
-                    text: qsTranslate("DictationLibrary", "History is off")
+                    text: DictationLibraryTexts.text("History is off")
                 }
                 CorvanaText {
                     anchors.horizontalCenter: parent.horizontalCenter
@@ -161,14 +162,14 @@ Rectangle {
                     color: Corvana.colors.textSecondary
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
-                    text: qsTranslate("DictationLibrary",
+                    text: DictationLibraryTexts.text(
                                       "Turn it on to keep the text of your dictations on this computer. Audio is never kept.")
                 }
                 Controls.Button {
                     objectName: "turnOnHistory"
                     anchors.horizontalCenter: parent.horizontalCenter
                     highlighted: true
-                    text: qsTranslate("DictationLibrary", "Turn On History")
+                    text: DictationLibraryTexts.text("Turn On History")
                     onClicked: if (root.model) root.model.turnOnHistory()
                 }
             }
@@ -195,7 +196,7 @@ Rectangle {
                 anchors.right: parent.right
                 anchors.rightMargin: 12
                 anchors.verticalCenter: parent.verticalCenter
-                text: qsTranslate("DictationLibrary", "Delete All…")
+                text: DictationLibraryTexts.text("Delete All…")
                 enabled: root.model ? root.model.canDeleteAll : false
                 onClicked: root.confirmClear = true
             }
@@ -227,18 +228,18 @@ Rectangle {
                     width: parent.width
                     wrapMode: Text.Wrap
                     style: "headline"
-                    text: qsTranslate("DictationLibrary", "Delete all dictation history?")
+                    text: DictationLibraryTexts.text("Delete all dictation history?")
                 }
                 Row {
                     anchors.right: parent.right
                     spacing: 8
                     Controls.Button {
-                        text: qsTranslate("DictationLibrary", "Cancel")
+                        text: DictationLibraryTexts.text("Cancel")
                         onClicked: root.confirmClear = false
                     }
                     Controls.Button {
                         objectName: "historyConfirmDeleteAll"
-                        text: qsTranslate("DictationLibrary", "Delete All")
+                        text: DictationLibraryTexts.text("Delete All")
                         onClicked: {
                             root.confirmClear = false;
                             if (root.model)

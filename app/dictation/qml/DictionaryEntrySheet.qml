@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls as Controls
 import Corvana.UI
+import Orbly.Dictation
 
 // The sheet that edits one word over its window: the written form, the forms heard
 // instead, Cancel (Escape) and Save (Return). Everything goes through its model.
@@ -43,7 +44,7 @@ Rectangle {
             }
             CorvanaText {
                 style: "footnote"
-                text: qsTranslate("DictationLibrary", "Written")
+                text: DictationLibraryTexts.text("Written")
             }
             Controls.TextField {
                 id: writtenField
@@ -51,39 +52,39 @@ Rectangle {
                 width: parent.width
                 text: overlay.sheet ? overlay.sheet.written : ""
                 onTextEdited: if (overlay.sheet) overlay.sheet.written = text
-                Accessible.name: qsTranslate("DictationLibrary", "Written")
+                Accessible.name: DictationLibraryTexts.text("Written")
                 Keys.onReturnPressed: if (overlay.sheet) overlay.sheet.commit()
                 Keys.onEscapePressed: if (overlay.sheet) overlay.sheet.cancel()
             }
             CorvanaText {
                 style: "footnote"
-                text: qsTranslate("DictationLibrary", "Heard as")
+                text: DictationLibraryTexts.text("Heard as")
             }
             Controls.TextField {
                 objectName: "sheetHeard"
                 width: parent.width
                 text: overlay.sheet ? overlay.sheet.heard : ""
                 onTextEdited: if (overlay.sheet) overlay.sheet.heard = text
-                Accessible.name: qsTranslate("DictationLibrary", "Heard as")
+                Accessible.name: DictationLibraryTexts.text("Heard as")
                 Keys.onReturnPressed: if (overlay.sheet) overlay.sheet.commit()
                 Keys.onEscapePressed: if (overlay.sheet) overlay.sheet.cancel()
             }
             CorvanaText {
                 style: "footnote"
                 color: Corvana.colors.textSecondary
-                text: qsTranslate("DictationLibrary", "Separate several with commas.")
+                text: DictationLibraryTexts.text("Separate several with commas.")
             }
             Row {
                 anchors.right: parent.right
                 spacing: 8
                 Controls.Button {
                     objectName: "sheetCancel"
-                    text: qsTranslate("DictationLibrary", "Cancel")
+                    text: DictationLibraryTexts.text("Cancel")
                     onClicked: if (overlay.sheet) overlay.sheet.cancel()
                 }
                 Controls.Button {
                     objectName: "sheetSave"
-                    text: qsTranslate("DictationLibrary", "Save")
+                    text: DictationLibraryTexts.text("Save")
                     highlighted: true
                     enabled: overlay.sheet ? overlay.sheet.canSave : false
                     onClicked: if (overlay.sheet) overlay.sheet.commit()

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls as Controls
 import Corvana.UI
+import Orbly.Dictation
 
 // One word of the personal dictionary: its checkbox, the written form and the forms heard
 // instead. The row never changes the word: a click asks the owner through setEnabled.
@@ -14,7 +15,7 @@ Item {
     signal setEnabled(bool enabled)
 
     readonly property string heardLine: spokenForms.length > 0
-        ? qsTranslate("DictationLibrary", "Heard as: %1").arg(spokenForms.join(", ")) : ""
+        ? DictationLibraryTexts.format("Heard as: %@", [spokenForms.join(", ")]) : ""
 
     implicitWidth: 320
     implicitHeight: content.implicitHeight + 4
@@ -32,7 +33,7 @@ Item {
             // The owner passes the changed word back; the box shows its value meanwhile.
             checkable: false
             padding: 0
-            Accessible.name: qsTranslate("DictationLibrary", "Use this word")
+            Accessible.name: DictationLibraryTexts.text("Use this word")
             onClicked: row.setEnabled(!row.isEnabled)
         }
 

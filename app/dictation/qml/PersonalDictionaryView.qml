@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls as Controls
 import Corvana.UI
+import Orbly.Dictation
 import Orbly.App
 
 // The "Personal Dictionary" window: the user's words, each switched on or off from its

@@ -1,5 +1,6 @@
 #include "app/compose/app_qml_types.h"
 #include "app/dictation/dictation_history_view_model.h"
+#include "app/dictation/dictation_library_texts.h"
 #include "app/dictation/dictation_library_windows.h"
 #include "corvana/ui/corvana_qml_api.h"
 #include "app/dictation/dictionary_entry_sheet_model.h"
@@ -37,6 +38,7 @@ struct HistoryViewFixture : LibraryFixture {
         environment.timeZone = QTimeZone::utc();
         model = std::make_unique<DictationHistoryViewModel>(std::move(environment));
         registerAppQmlTypes();
+        registerDictationLibraryQmlTypes();
         corvana::prepareEngine(view.engine());
         ASSERT_TRUE(view.loadData(historyWrapper, {{QStringLiteral("model"), QVariant::fromValue<QObject*>(model.get())}}))
             << view.errors().toStdString();
@@ -175,6 +177,7 @@ DictionaryRow {
 TEST(DictionaryRowView, ASwitchedOffWordIsSecondaryAndItsClickOnlyAsksTheOwner) {
     test::QmlFixture view;
     registerAppQmlTypes();
+        registerDictationLibraryQmlTypes();
     corvana::prepareEngine(view.engine());
     ASSERT_TRUE(view.loadData(rowWrapper, {{QStringLiteral("written"), QStringLiteral("Kubernetes")},
                                             {QStringLiteral("spokenForms"), QStringList{}},
