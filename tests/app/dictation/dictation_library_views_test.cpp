@@ -2,6 +2,9 @@
 #include "app/dictation/dictation_history_view_model.h"
 #include "app/dictation/dictation_library_texts.h"
 #include "app/dictation/dictation_library_windows.h"
+#include "app/dictation/personal_dictionary_view_model.h"
+#include "app/shell/capture_shield.h"
+#include "platform/panel/panel_window_system.h"
 #include "corvana/ui/corvana_qml_api.h"
 #include "app/dictation/dictionary_entry_sheet_model.h"
 #include "platform/clipboard/system_clipboard.h"
@@ -135,7 +138,9 @@ TEST_F(HistoryViewFixture, TheCorrectionSheetOpensWithItsFieldsAndSaveFollowsThe
 TEST_F(LibraryFixture, AHistoryShowWithAnIdSetsTheRequestAndOneWithoutKeepsIt) {
     start();
     int tracked = 0;
-    DictationLibraryWindows::Environment environment{settings, nullptr, nullptr, *library};
+    platform::FakePanelWindowSystem panels;
+    CaptureShield shield{settings, panels};
+    DictationLibraryWindows::Environment environment{settings, nullptr, &shield, *library};
     environment.startTrackingOtherApps = [&tracked] { ++tracked; };
     DictationLibraryWindows windows(std::move(environment));
     const Uuid first = Uuid::random();
@@ -160,6 +165,42 @@ TEST_F(LibraryFixture, AHistoryShowWithAnIdSetsTheRequestAndOneWithoutKeepsIt) {
     windows.showDictionaryWindow();
     EXPECT_EQ(windows.dictionaryWindow()->window().title(), QStringLiteral("Personal Dictionary"));
     EXPECT_EQ(windows.dictionaryWindow()->window().size(), QSize(460, 520));
+    // Only the history window is the shield's, once however often it shows.
+    EXPECT_EQ(shield.windows(), QList<QWindow*>{made});
+}
+
+TEST_F(LibraryFixture, TheDictionaryWindowSwitchesAndEditsWordsThroughTheLibrary) {
+    start();
+    PersonalDictionary words;
+    words.add(DictionaryEntry::heard(u"jon", u"John", kLibraryNow));
+    words.add(DictionaryEntry::heard(u"cube", u"Kube", kLibraryNow));
+    library->storeDictionary(words);
+    PersonalDictionaryViewModel model(*library);
+    const QString kube = model.entries()[0].toMap()[QStringLiteral("id")].toString();
+    model.setEnabled(kube, false);
+    EXPECT_FALSE(library->dictionary().lookup(u"Kube")->isEnabled);
+    EXPECT_FALSE(model.entries()[0].toMap()[QStringLiteral("isEnabled")].toBool());
+
+    model.edit(kube);
+    auto* sheet = qobject_cast<DictionaryEntrySheetModel*>(model.sheet());
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->title(), QStringLiteral("Edit Word"));
+    // Another word's written form: the library keeps what it had.
+    sheet->setWritten(QStringLiteral("john"));
+    sheet->commit();
+    EXPECT_EQ(model.sheet(), nullptr);
+    EXPECT_TRUE(library->dictionary().lookup(u"Kube"));
+
+    model.edit(kube);
+    sheet = qobject_cast<DictionaryEntrySheetModel*>(model.sheet());
+    sheet->setWritten(QStringLiteral("Kubernetes"));
+    sheet->commit();
+    const auto edited = library->dictionary().lookup(u"Kubernetes");
+    ASSERT_TRUE(edited);
+    EXPECT_EQ(edited->spokenForms, QStringList{QStringLiteral("cube")});
+    EXPECT_FALSE(edited->isEnabled);
+    library->waitForWrites();
+    EXPECT_EQ(files.loadDictionary(), library->dictionary());
 }
 
 // --- The dictionary row ---
