@@ -133,6 +133,18 @@ std::optional<DictationHistoryEntry> DictationHistoryViewModel::entryOf(const QS
     return env_.library.history().entry(*uuid);
 }
 
+void DictationHistoryViewModel::hoverChanged(const QString& id, bool inside) {
+    if (inside) {
+        if (hovered_ != id) {
+            hovered_ = id;
+            Q_EMIT hoveredChanged();
+        }
+    } else if (hovered_ == id && !hovered_.isEmpty()) {
+        hovered_.clear();
+        Q_EMIT hoveredChanged();
+    }
+}
+
 void DictationHistoryViewModel::copyText(const QString& id, bool mark) {
     const std::optional<DictationHistoryEntry> entry = entryOf(id);
     if (!entry) {

@@ -40,6 +40,8 @@ class DictationHistoryViewModel : public QObject {
     Q_PROPERTY(bool canDeleteAll READ canDeleteAll NOTIFY contentChanged)
     // The entry last copied with its row's button; empty when none.
     Q_PROPERTY(QString copiedID READ copiedID NOTIFY copiedIDChanged)
+    // The entry whose row is under the pointer; empty when none.
+    Q_PROPERTY(QString hovered READ hovered NOTIFY hoveredChanged)
     // The open correction sheet; null when none.
     Q_PROPERTY(QObject* sheet READ sheet NOTIFY sheetChanged)
 public:
@@ -66,6 +68,10 @@ public:
     bool canDeleteAll() const;
     QString copiedID() const { return copied_ ? QString::fromStdString(copied_->toString()) : QString(); }
     QObject* sheet() const { return sheet_.get(); }
+    QString hovered() const { return hovered_; }
+    // The pointer entered or left a row. A late exit from the previous row leaves the
+    // hover of the row the pointer moved to.
+    Q_INVOKABLE void hoverChanged(const QString& id, bool inside);
     DictionaryEntrySheetModel* correctionSheet() const { return sheet_.get(); }
 
     // "Today", "Yesterday", else the day in the locale's medium date style.
@@ -91,6 +97,7 @@ Q_SIGNALS:
     void dayGroupsChanged();
     void copiedIDChanged();
     void sheetChanged();
+    void hoveredChanged();
 
 private:
     std::optional<DictationHistoryEntry> entryOf(const QString& id) const;
@@ -101,6 +108,7 @@ private:
 
     Environment env_;
     QString query_;
+    QString hovered_;
     std::optional<Uuid> copied_;
     std::unique_ptr<DictionaryEntrySheetModel, void (*)(DictionaryEntrySheetModel*)> sheet_;
 };

@@ -11,8 +11,6 @@ Rectangle {
     objectName: "dictationHistoryView"
 
     property QtObject model: null
-    // The entry whose row is under the pointer.
-    property string hovered: ""
     property bool confirmClear: false
 
     Corvana.themed: true
@@ -104,13 +102,8 @@ Rectangle {
                                         width: groups.width
                                         entry: modelData
                                         model: root.model
-                                        hovered: root.hovered
-                                        onHoverChanged: function(id, inside) {
-                                            if (inside)
-                                                root.hovered = id;
-                                            else if (root.hovered === id)
-                                                root.hovered = "";
-                                        }
+                                        hovered: root.model ? root.model.hovered : ""
+                                        onHoverChanged: function(id, inside) { root.model.hoverChanged(id, inside) }
                                     }
                                 }
                             }

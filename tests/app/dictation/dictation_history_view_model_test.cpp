@@ -115,6 +115,16 @@ TEST_F(HistoryModelFixture, TheCheckmarkMovesOnlyWithTheRowButtonAndCopiesArePla
     EXPECT_EQ(model->copiedID(), idOf(1));
 }
 
+TEST_F(HistoryModelFixture, ALateExitFromThePreviousRowKeepsTheNewHover) {
+    open({});
+    model->hoverChanged(QStringLiteral("a"), true);
+    model->hoverChanged(QStringLiteral("b"), true);
+    model->hoverChanged(QStringLiteral("a"), false);
+    EXPECT_EQ(model->hovered(), QStringLiteral("b"));
+    model->hoverChanged(QStringLiteral("b"), false);
+    EXPECT_EQ(model->hovered(), QString());
+}
+
 TEST_F(HistoryModelFixture, InsertAgainGoesThroughTheHandlerWhileOneIsSet) {
     open({historyEntry(kLibraryNow, QStringLiteral("final text"), std::nullopt, QStringLiteral("raw text"))});
     model->insertEntryAgain(idOf(0));

@@ -98,6 +98,12 @@ TEST_F(HistoryViewFixture, ListsDaysAsPlainTextAndEmptiesAfterTheLastDelete) {
     EXPECT_GE(report.texts, 2);
     EXPECT_TRUE(report.faults.isEmpty()) << report.faults.join(u'\n').toStdString();
 
+    // The pointer over the second row gives it the hover.
+    QQuickItem* second = all(QStringLiteral("historyRow"))[1];
+    QTest::mouseMove(view.window(), second->mapToScene(QPointF(20, second->height() / 2)).toPoint());
+    view.settle(20);
+    EXPECT_EQ(model->hovered(), QString::fromStdString(library->history().entries[1].id.toString()));
+
     // Only the row button moves the checkmark.
     QList<QQuickItem*> copies = all(QStringLiteral("historyRowButton_copy"));
     ASSERT_EQ(copies.size(), 2);
@@ -131,6 +137,27 @@ TEST_F(HistoryViewFixture, TheCorrectionSheetOpensWithItsFieldsAndSaveFollowsThe
     view.settle(20);
     EXPECT_FALSE(shows(QStringLiteral("dictionaryEntrySheet")));
     EXPECT_TRUE(library->dictionary().entries.isEmpty());
+}
+
+TEST_F(HistoryViewFixture, TypingSearchesAndACorrectionRequestEmptiesTheField) {
+    open({historyEntry(kLibraryNow - 10, QStringLiteral("Send it to John."), std::nullopt, QStringLiteral("send it to jon")),
+          historyEntry(kLibraryNow - 20, QStringLiteral("other words"))});
+    QQuickItem* field = item(QStringLiteral("historySearch"));
+    ASSERT_NE(field, nullptr);
+    view.window()->requestActivate();
+    field->forceActiveFocus();
+    for (const QChar c : QStringLiteral("other")) {
+        QTest::keyClick(view.window(), c.toLatin1());
+    }
+    view.settle(20);
+    EXPECT_EQ(model->query(), QStringLiteral("other"));
+    EXPECT_EQ(all(QStringLiteral("historyRow")).size(), 1);
+
+    library->setCorrectionRequest(library->history().entries[0].id);
+    view.settle(20);
+    EXPECT_EQ(field->property("text").toString(), QString());
+    EXPECT_EQ(all(QStringLiteral("historyRow")).size(), 2);
+    EXPECT_TRUE(shows(QStringLiteral("dictionaryEntrySheet")));
 }
 
 // --- The windows, without views ---
