@@ -43,11 +43,7 @@ void DictationInsertAgain::insertAgain(const QString& text) {
         return;
     }
     const platform::RunningApplication target = *lastOtherApp_;
-    if (target.window) {
-        env_.keys.activateWindow(*target.window);
-    } else {
-        env_.keys.activate(*target.pid);
-    }
+    env_.keys.activate(*target.pid);
     env_.scheduler(activationDelay, [this, alive = alive_, text, target] {
         if (*alive) {
             pasteText(text, target);

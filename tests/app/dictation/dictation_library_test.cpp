@@ -32,7 +32,9 @@ TEST_F(LibraryFixture, HistorySwitchedOffBeforeLaunchDeletesTheFileUnreadAndArms
     start();
     EXPECT_TRUE(library->history().entries.isEmpty());
     EXPECT_FALSE(std::filesystem::exists(files.historyURL()));
-    EXPECT_FALSE(std::filesystem::exists(files.directory / "history.json.corrupt"));
+    for (const auto& left : std::filesystem::directory_iterator(files.directory)) {
+        EXPECT_FALSE(left.path().string().ends_with(".corrupt")) << left.path();
+    }
     EXPECT_FALSE(library->expiryFireDate());
     EXPECT_TRUE(timers.tasks.empty());
 }
