@@ -139,6 +139,20 @@ TEST_F(HistoryViewFixture, TheCorrectionSheetOpensWithItsFieldsAndSaveFollowsThe
     EXPECT_TRUE(library->dictionary().entries.isEmpty());
 }
 
+TEST_F(HistoryViewFixture, DeleteAllAsksFirstAndEmptiesTheHistory) {
+    open({historyEntry(kLibraryNow - 10, QStringLiteral("one")), historyEntry(kLibraryNow - 20, QStringLiteral("two"))});
+    EXPECT_FALSE(shows(QStringLiteral("historyConfirmClear")));
+    click(item(QStringLiteral("historyDeleteAll")));
+    ASSERT_TRUE(shows(QStringLiteral("historyConfirmClear")));
+    EXPECT_EQ(library->history().entries.size(), 2);
+    click(item(QStringLiteral("historyConfirmDeleteAll")));
+    EXPECT_FALSE(shows(QStringLiteral("historyConfirmClear")));
+    EXPECT_TRUE(library->history().entries.isEmpty());
+    EXPECT_TRUE(shows(QStringLiteral("historyEmpty")));
+    library->waitForWrites();
+    EXPECT_FALSE(std::filesystem::exists(files.historyURL()));
+}
+
 TEST_F(HistoryViewFixture, TypingSearchesAndACorrectionRequestEmptiesTheField) {
     open({historyEntry(kLibraryNow - 10, QStringLiteral("Send it to John."), std::nullopt, QStringLiteral("send it to jon")),
           historyEntry(kLibraryNow - 20, QStringLiteral("other words"))});
