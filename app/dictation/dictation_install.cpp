@@ -6,6 +6,8 @@
 #include "app/dictation/dictation_controller.h"
 #include "app/dictation/dictation_ducking_controller.h"
 #include "app/dictation/dictation_hot_key.h"
+#include "app/dictation/dictation_library.h"
+#include "app/dictation/dictation_library_host.h"
 #include "app/dictation/dictation_live_state.h"
 #include "app/dictation/dictation_permission_link.h"
 #include "app/dictation/dictation_shortcut_recording.h"
@@ -35,6 +37,8 @@ struct AppShared {
     std::unique_ptr<ModifierKeyTap> keyTap;
     // Null without a capture shield (no desktop: no panels).
     std::shared_ptr<DictationCardController> card;
+    // The app's dictation library and its windows, made when first asked for.
+    std::unique_ptr<DictationLibraryHost> library;
 };
 
 // A run's engine on the microphone over the backend the stored choice resolves to; with a
@@ -62,6 +66,7 @@ std::unique_ptr<DictationController> makeController(FeatureContext& context, con
         return makeMicrophoneEngine(platform, clock, ducking);
     };
     services.hotKey = shared.hotKey.get();
+    services.compiledDictionary = [library = shared.library.get()] { return library->library().compiledDictionary(); };
     services.keyTap = shared.keyTap.get();
     services.shortcutRecording = &DictationShortcutRecording::shared();
     services.permissions = dictationPermissionsOf(context.permissionsObject, mainThreadTimerScheduler());
@@ -143,6 +148,8 @@ void install(FeatureContext& context) {
             shared->card->setModel(nullptr);
         });
     }
+    shared->library = std::make_unique<DictationLibraryHost>(DictationLibraryHost::Environment{
+        platform, context.clock, context.engine, context.shield, context.permissionsObject, context.beep});
     // The controller is made when the hub attaches the feature.
     context.addFeatureType(DictationController::featureType([&context, shared] {
         return std::make_unique<DeferredFeature>(Jar::dictation,

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "kit/foundation/uuid.h"
+
+#include <QObject>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QQmlEngine;
+
+namespace orbly {
+
+class CaptureShield;
+class Clock;
+class DictationHistoryViewModel;
+class DictationInsertAgain;
+class DictationLibrary;
+class DictationLibraryWindows;
+class PersonalDictionaryViewModel;
+namespace platform {
+class Platform;
+}
+
+// The dictation library of one app, its Insert Again and its two windows: owned by the
+// dictation install, made when first asked for (which reads the files). Main thread.
+class DictationLibraryHost {
+public:
+    struct Environment {
+        platform::Platform& platform;
+        const Clock& clock;
+        QQmlEngine* engine = nullptr;
+        CaptureShield* shield = nullptr;
+        // The permission centre's published face; null: everything granted.
+        QObject* permissions = nullptr;
+        std::function<void()> beep = {};
+        // The folder above the app's folder; none: the standard one.
+        std::optional<std::filesystem::path> dataHome = std::nullopt;
+    };
+
+    explicit DictationLibraryHost(Environment environment);
+    ~DictationLibraryHost();
+
+    DictationLibrary& library();
+    DictationInsertAgain& insertAgain();
+    void showHistoryWindow(std::optional<Uuid> correct = std::nullopt);
+    void showDictionaryWindow();
+    // Null until a window was first shown.
+    DictationLibraryWindows* windows() const { return windows_.get(); }
+    DictationHistoryViewModel* historyModel() const { return historyModel_.get(); }
+
+private:
+    DictationLibraryWindows& makeWindows();
+
+    Environment env_;
+    std::unique_ptr<DictationLibrary> library_;
+    std::unique_ptr<DictationInsertAgain> insertAgain_;
+    std::unique_ptr<DictationHistoryViewModel> historyModel_;
+    std::unique_ptr<PersonalDictionaryViewModel> dictionaryModel_;
+    std::unique_ptr<DictationLibraryWindows> windows_;
+};
+
+}  // namespace orbly

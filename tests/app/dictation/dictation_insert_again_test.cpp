@@ -1,0 +1,150 @@
+#include "app/dictation/dictation_insert_again.h"
+
+#include "platform/clipboard/key_poster.h"
+#include "platform/clipboard/system_clipboard.h"
+#include "platform/observers/app_identity.h"
+#include "platform/observers/workspace.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace orbly {
+namespace {
+
+constexpr std::int32_t kOwnPid = 100;
+constexpr std::int32_t kEditorPid = 300;
+constexpr std::int32_t kTerminalPid = 400;
+
+// Waits put off by Insert Again, run as the test moves the time on.
+struct Waits {
+    double now = 0;
+    std::vector<std::pair<double, std::function<void()>>> tasks;
+    MainThreadScheduler scheduler() {
+        return [this](double seconds, std::function<void()> task) { tasks.emplace_back(now + seconds, std::move(task)); };
+    }
+    void advance(double seconds) {
+        const double target = now + seconds;
+        for (;;) {
+            auto next = std::min_element(tasks.begin(), tasks.end(),
+                                         [](const auto& a, const auto& b) { return a.first < b.first; });
+            if (next == tasks.end() || next->first > target + 1e-9) {
+                break;
+            }
+            now = next->first;
+            auto task = std::move(next->second);
+            tasks.erase(next);
+            task();
+        }
+        now = target;
+    }
+};
+
+platform::RunningApplication app(std::int32_t pid, const QString& id) {
+    platform::RunningApplication running;
+    running.pid = pid;
+    running.identity.bundleID = id;
+    return running;
+}
+
+struct InsertAgainFixture : ::testing::Test {
+    platform::FakeWorkspace workspace;
+    platform::FakeKeyPoster keys;
+    platform::FakeSystemClipboard clipboard;
+    platform::FakeInstalledApps apps;
+    Waits waits;
+    bool granted = true;
+    int accessibilityRequests = 0;
+    int beeps = 0;
+    DictationInsertAgain insert{{workspace, keys, clipboard, apps, kOwnPid, [this] { return granted; },
+                                 [this] { ++accessibilityRequests; }, [this] { ++beeps; }, waits.scheduler()}};
+
+    InsertAgainFixture() {
+        platform::InstalledApp terminal;
+        terminal.bundleID = QStringLiteral("org.gnome.Terminal");
+        terminal.terminalEmulator = true;
+        apps.apps.push_back(terminal);
+        workspace.front = app(kEditorPid, QStringLiteral("org.gnome.TextEditor"));
+    }
+    void userCopies(const QString& text) {
+        platform::FakeSystemClipboard::Contents contents;
+        contents.types = {QStringLiteral("public.utf8-plain-text")};
+        contents.string = text;
+        clipboard.setContents(contents);
+    }
+    void activate(const platform::RunningApplication& front) {
+        workspace.front = front;
+        Q_EMIT workspace.didActivateApplication();
+    }
+};
+
+TEST_F(InsertAgainFixture, BeforeTrackingStartedItBeepsAndLeavesTheClipboard) {
+    userCopies(QStringLiteral("the user's"));
+    insert.insertAgain(QStringLiteral("again"));
+    waits.advance(5);
+    EXPECT_EQ(beeps, 1);
+    EXPECT_TRUE(keys.activations.empty());
+    EXPECT_EQ(clipboard.contents().string, QStringLiteral("the user's"));
+}
+
+TEST_F(InsertAgainFixture, WithoutAccessibilityItAsksAndPastesNothing) {
+    insert.startTrackingOtherApps();
+    granted = false;
+    insert.insertAgain(QStringLiteral("again"));
+    waits.advance(5);
+    EXPECT_EQ(accessibilityRequests, 1);
+    EXPECT_EQ(beeps, 0);
+    EXPECT_TRUE(keys.keys.empty());
+}
+
+TEST_F(InsertAgainFixture, PastesIntoTheLastOtherAppAndGivesTheClipboardBack) {
+    userCopies(QStringLiteral("the user's"));
+    insert.startTrackingOtherApps();
+    // The app's own window coming forward leaves the remembered app alone.
+    activate(app(kOwnPid, QStringLiteral("app.corvana.orbly")));
+    insert.insertAgain(QStringLiteral("again"));
+    EXPECT_EQ(keys.activations, std::vector<std::int32_t>{kEditorPid});
+    waits.advance(0.2);
+    EXPECT_TRUE(keys.keys.empty());
+    waits.advance(0.05);
+    EXPECT_EQ(keys.keys, std::vector<QString>{QStringLiteral("Control+V")});
+    EXPECT_EQ(clipboard.contents().string, QStringLiteral("again"));
+    EXPECT_TRUE(clipboard.contents().types.contains(platform::ClipboardTypes::concealed.toString()));
+    EXPECT_TRUE(clipboard.contents().types.contains(platform::ClipboardTypes::transient.toString()));
+    waits.advance(0.6);
+    EXPECT_EQ(clipboard.contents().string, QStringLiteral("the user's"));
+    EXPECT_TRUE(clipboard.contents().types.contains(platform::ClipboardTypes::transient.toString()));
+}
+
+TEST_F(InsertAgainFixture, ACopyWithinTheWaitStaysAndAnEmptyClipboardStaysEmpty) {
+    insert.startTrackingOtherApps();
+    insert.insertAgain(QStringLiteral("again"));
+    waits.advance(0.25);
+    ASSERT_EQ(clipboard.contents().string, QStringLiteral("again"));
+    waits.advance(0.6);
+    EXPECT_FALSE(clipboard.contents().string);
+    EXPECT_TRUE(clipboard.contents().types.isEmpty());
+
+    insert.insertAgain(QStringLiteral("again"));
+    waits.advance(0.25 + 0.3);
+    userCopies(QStringLiteral("copied meanwhile"));
+    waits.advance(0.3);
+    EXPECT_EQ(clipboard.contents().string, QStringLiteral("copied meanwhile"));
+}
+
+TEST_F(InsertAgainFixture, ATerminalPastesWithShiftAndAQuitAppBeeps) {
+    insert.startTrackingOtherApps();
+    activate(app(kTerminalPid, QStringLiteral("org.gnome.Terminal")));
+    insert.insertAgain(QStringLiteral("ls"));
+    waits.advance(1);
+    EXPECT_EQ(keys.keys, std::vector<QString>{QStringLiteral("Control+Shift+V")});
+
+    keys.terminated.push_back(kTerminalPid);
+    insert.insertAgain(QStringLiteral("ls"));
+    waits.advance(1);
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(keys.keys.size(), 1u);
+}
+
+}  // namespace
+}  // namespace orbly
