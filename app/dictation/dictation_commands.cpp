@@ -1,6 +1,7 @@
 #include "app/dictation/dictation_commands.h"
 
 #include "app/dictation/dictation_controller.h"
+#include "app/shell/palette_extension_registry.h"
 #include "kit/dictation/dictation_url_policy.h"
 #include "kit/foundation/l10n.h"
 #include "kit/notch/notch_command.h"
@@ -25,6 +26,20 @@ DictationCommands::DictationCommands(Services services)
     : services_(std::move(services)), self_(std::make_shared<DictationCommands*>(this)) {}
 
 DictationCommands::~DictationCommands() { *self_ = nullptr; }
+
+void DictationCommands::registerIn(PaletteExtensionRegistry& registry, std::weak_ptr<DictationCommands> commands) {
+    registry.registerExtension({extensionID,
+                                [commands] {
+                                    const auto self = commands.lock();
+                                    return self ? self->paletteItems() : QList<PaletteItem>{};
+                                },
+                                [commands](const QString& id, const std::optional<QString>& argument) {
+                                    const auto self = commands.lock();
+                                    return self && self->runPaletteCommand(id, argument);
+                                }});
+}
+
+void DictationCommands::unregisterFrom(PaletteExtensionRegistry& registry) { registry.unregisterExtension(extensionID); }
 
 bool DictationCommands::ready() const {
     return controller_ && controller_->enabled() && !controller_->asleep() && !controller_->screenLocked();

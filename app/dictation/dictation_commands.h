@@ -15,6 +15,7 @@
 namespace orbly {
 
 class DictationController;
+class PaletteExtensionRegistry;
 
 // The card's question when a link asks to start dictation.
 class DictationLinkCard {
@@ -78,6 +79,11 @@ public:
     void confirmLinkStart();
     // Ends the question; with `cooldown`, links are refused for the next 30 s.
     void dismissLinkConfirmation(bool cooldown);
+
+    // Adds the commands as the palette extension "dictation" (they are held weakly), or
+    // takes them out again.
+    static void registerIn(PaletteExtensionRegistry& registry, std::weak_ptr<DictationCommands> commands);
+    static void unregisterFrom(PaletteExtensionRegistry& registry);
 
     bool asking() const { return asking_; }
     const std::optional<double>& cooldownUntil() const { return cooldownUntil_; }

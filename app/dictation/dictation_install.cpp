@@ -147,22 +147,12 @@ std::unique_ptr<DictationController> makeController(FeatureContext& context, App
             commands->dismissLinkConfirmation(false);
             delivery->forgetLastInserted();
             if (registry) {
-                registry->unregisterExtension(DictationCommands::extensionID);
+                DictationCommands::unregisterFrom(*registry);
             }
             return;
         }
         if (registry) {
-            const std::weak_ptr<DictationCommands> weak = commands;
-            registry->registerExtension(
-                {DictationCommands::extensionID,
-                 [weak] {
-                     const auto commands = weak.lock();
-                     return commands ? commands->paletteItems() : QList<PaletteItem>{};
-                 },
-                 [weak](const QString& id, const std::optional<QString>& argument) {
-                     const auto commands = weak.lock();
-                     return commands && commands->runPaletteCommand(id, argument);
-                 }});
+            DictationCommands::registerIn(*registry, commands);
         }
     };
     DictationLiveState::shared().copyLast = [weak = std::weak_ptr<FinalTextDelivery>(delivery)] {
