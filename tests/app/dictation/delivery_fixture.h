@@ -93,8 +93,23 @@ struct DeliveryFixture {
         routerServices.tasks = tasks;
         routerServices.runTasks = [](std::function<void()> work) { work(); };
         routerServices.calendar = Calendar(QTimeZone("Europe/Berlin"));
-        router = std::make_unique<VoiceNoteRouter>(std::move(routerServices));
+        useRouter(std::move(routerServices));
 
+        DictationCommands::Services commandServices(*c.timers.clock);
+        commandServices.scheduler = c.timers.scheduler();
+        commandServices.card = linkCard;
+        commandServices.registeredShortcut = [this] { return registeredShortcut; };
+        commandServices.targetAppName = [] { return std::optional<QString>(QStringLiteral("Editor")); };
+        commandServices.openHistory = [this] { opened << QStringLiteral("history"); };
+        commandServices.openDictionary = [this] { opened << QStringLiteral("dictionary"); };
+        commandServices.openSetup = [this] { opened << QStringLiteral("setup"); };
+        commands = std::make_unique<DictationCommands>(std::move(commandServices));
+    }
+
+    // A router over these services, and a delivery that sends notes through it; before `start`.
+    void useRouter(VoiceNoteRouter::Services routerServices) {
+        delivery.reset();
+        router = std::make_unique<VoiceNoteRouter>(std::move(routerServices));
         FinalTextDelivery::Services services(*c.timers.clock);
         services.scheduler = c.timers.scheduler();
         services.insert = [this](const QString& text, const DictationContext& context, TextInserter::Completion done) {
@@ -107,16 +122,6 @@ struct DeliveryFixture {
         services.beep = [this] { ++beeps; };
         services.captureContext = [] { return DictationContext::unknown(); };
         delivery = std::make_unique<FinalTextDelivery>(std::move(services));
-
-        DictationCommands::Services commandServices(*c.timers.clock);
-        commandServices.scheduler = c.timers.scheduler();
-        commandServices.card = linkCard;
-        commandServices.registeredShortcut = [this] { return registeredShortcut; };
-        commandServices.targetAppName = [] { return std::optional<QString>(QStringLiteral("Editor")); };
-        commandServices.openHistory = [this] { opened << QStringLiteral("history"); };
-        commandServices.openDictionary = [this] { opened << QStringLiteral("dictionary"); };
-        commandServices.openSetup = [this] { opened << QStringLiteral("setup"); };
-        commands = std::make_unique<DictationCommands>(std::move(commandServices));
     }
 
     ~DeliveryFixture() {
