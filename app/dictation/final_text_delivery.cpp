@@ -63,9 +63,12 @@ void FinalTextDelivery::deliver(DictationDeliveryRequest request, std::function<
             delivery.insert(std::move(final), end);
             return;
         }
-        // The run ends first; the note goes on after it.
-        end(std::nullopt);
-        delivery.sendVoiceNote(*final, *request.voiceNote);
+        // The run ends first; the note goes on after it. Ending the run may release this
+        // closure, so nothing of it is read afterwards.
+        const VoiceNoteDestination destination = *request.voiceNote;
+        const auto endRun = end;
+        endRun(std::nullopt);
+        delivery.sendVoiceNote(*final, destination);
     });
 }
 
