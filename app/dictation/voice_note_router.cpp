@@ -52,7 +52,6 @@ VoiceNoteRouter::VoiceNoteRouter(Services services, QObject* parent) : QObject(p
         auto queue = std::make_shared<SerialQueue>("app.corvana.orbly.voice-notes");
         services_.runTasks = [queue](std::function<void()> work) { queue->async(std::move(work)); };
     }
-    refreshPermissions();
 }
 
 VoiceNoteRouter::~VoiceNoteRouter() { *alive_ = false; }

@@ -69,6 +69,8 @@ public:
     void route(const VoiceNote& note, VoiceNoteDestination destination, Completion completion);
     void saveToNotes(const VoiceNote& note, Completion completion);
     void addReminder(const VoiceNote& note, Completion completion);
+    // Reads whether the task lists answer (denied until first read; the app is made
+    // before anything may wait on the session bus).
     void refreshPermissions();
 
     AutomationPermission notesPermission() const { return notesPermission_; }

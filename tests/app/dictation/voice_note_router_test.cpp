@@ -125,6 +125,7 @@ TEST(VoiceNoteRouterTest, WithoutTaskListsRemindersAreNeverAskedForAndNotesNeedN
     EXPECT_TRUE(f.completions.empty());
 
     RouterFixture up;
+    up.router->refreshPermissions();
     EXPECT_EQ(up.router->remindersAccess(), VoiceNoteRouter::RemindersAccess::fullAccess);
     up.tasks->setAvailable(false);
     up.router->refreshPermissions();
