@@ -69,7 +69,7 @@ struct DictationDeliveryRequest {
     // The app the run serves.
     DictationContext context = DictationContext::unknown();
     // Why the run stopped by itself, if it did.
-    std::optional<DictationSafetyPolicy::Stop> stop;
+    std::optional<DictationSafetyPolicy::Stop> stop = std::nullopt;
     // Whether the run is still the current one (false once the controller is gone).
     std::function<bool()> isCurrent = [] { return false; };
 };
@@ -120,9 +120,8 @@ public:
         // Whether the desktop gives the Fn key an action of its own.
         std::function<bool()> fnKeyHasSystemAction = [] { return false; };
         // The run's language model, when one can polish its text; null: the rules alone.
-        std::function<std::shared_ptr<DictationRefiner>(const DictationRequest&)> makeRefiner = [](const DictationRequest&) {
-            return std::shared_ptr<DictationRefiner>{};
-        };
+        std::function<std::shared_ptr<DictationRefiner>(const DictationRequest&)> makeRefiner =
+            [](const DictationRequest&) { return std::shared_ptr<DictationRefiner>{}; };
         // Told after the feature was switched on or off, when a run starts, and when the
         // system goes to sleep (the link question and the text to copy again follow them).
         std::function<void(bool enabled)> enabledChanged = [](bool) {};

@@ -332,11 +332,13 @@ void DictationController::handleEvent(int id, const DictationEvent& event) {
             break;
         }
         const std::weak_ptr<DictationController*> weak = self_;
-        DictationDeliveryRequest request{run.id,           run.session, run.dictionary, run.voiceNote, run.startedAt,
-                                         run.request.context, run.stop, [weak, id] {
-                                             const auto self = weak.lock();
-                                             return self && *self && (*self)->isCurrent(id);
-                                         }};
+        DictationDeliveryRequest request{run.id, run.session, run.dictionary, run.voiceNote, run.startedAt};
+        request.context = run.request.context;
+        request.stop = run.stop;
+        request.isCurrent = [weak, id] {
+            const auto self = weak.lock();
+            return self && *self && (*self)->isCurrent(id);
+        };
         services_.deliver(std::move(request), [weak, id](std::optional<Phase> phase) {
             if (const auto self = weak.lock(); self && *self && (*self)->isCurrent(id)) {
                 (*self)->endRun(std::move(phase));
