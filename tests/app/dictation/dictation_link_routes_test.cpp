@@ -3,8 +3,8 @@
 #include "app/dictation/dictation_install.h"
 #include "app/shell/feature_context.h"
 #include "app/shell/palette_extension_registry.h"
-#include "platform/platform.h"
 #include "app/shell/shortcuts_actions.h"
+#include "platform/platform.h"
 #include "tests/app/shell/shell_fixture.h"
 
 #include <QTest>
@@ -15,8 +15,6 @@ namespace orbly {
 namespace {
 
 using namespace testing;
-
-struct CommandsFixture : DeliveryFixture {};
 
 // The app's link and its scripted action reach the toggle through the palette registry.
 TEST(DictationCommandsTest, TheLinkAndTheScriptedActionReachTheRegisteredExtension) {
@@ -29,7 +27,7 @@ TEST(DictationCommandsTest, TheLinkAndTheScriptedActionReachTheRegisteredExtensi
         settle();
         return answer;
     };
-    auto f = std::make_shared<CommandsFixture>();
+    auto f = std::make_shared<DeliveryFixture>();
     f->start();
     std::shared_ptr<DictationCommands> commands(f, f->commands.get());
     PaletteExtensionRegistry& registry = PaletteExtensionRegistry::of(shell.actions);
