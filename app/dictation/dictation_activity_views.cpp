@@ -1,5 +1,6 @@
 #include "app/dictation/dictation_activity_views.h"
 
+#include "app/dictation/dictation_texts.h"
 #include "app/dictation/dictation_live_state.h"
 #include "app/dictation/dictation_live_text_fit.h"
 #include "app/shell/notch_look.h"
@@ -31,9 +32,6 @@ QColor dim(bool increaseContrast) {
     return whiteAt(increaseContrast ? 0.8 : 0.56);
 }
 
-QString dictationText(const char* english) {
-    return DictationActivityViews::text(QString::fromUtf8(english));
-}
 
 QDateTime dateAt(double referenceSeconds) {
     const double ms = (referenceSeconds + kReferenceDateOffset) * 1000.0;

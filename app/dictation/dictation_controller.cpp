@@ -108,6 +108,7 @@ void DictationController::setEnabled(bool enabled) {
                 }
             });
         }
+        services_.enabledChanged(true);
         return;
     }
     stopRunNow();
@@ -129,10 +130,12 @@ void DictationController::setEnabled(bool enabled) {
     }
     engineRelease_.next();
     engine_.reset();
+    services_.enabledChanged(false);
 }
 
 void DictationController::systemWillSleep() {
     asleep_ = true;
+    services_.willSleep();
     stopRunNow();
 }
 
@@ -273,6 +276,14 @@ void DictationController::handleModifierEvent(ModifierHoldDetector::Event event)
 }
 
 void DictationController::handleEscape() { handleAction(machine_.cancel()); }
+
+void DictationController::toggle() { handleAction(machine_.toggle(uptime())); }
+
+void DictationController::startHandsFree() {
+    if (machine_.latch(uptime())) {
+        handleAction(Action::start);
+    }
+}
 
 void DictationController::handleAction(Action action) {
     switch (action) {

@@ -74,6 +74,12 @@ struct DictationDeliveryRequest {
     std::optional<VoiceNoteDestination> voiceNote;
     // Reference-date seconds of the first ready.
     std::optional<double> startedAt;
+    // The app the run serves.
+    DictationContext context = DictationContext::unknown();
+    // Why the run stopped by itself, if it did.
+    std::optional<DictationSafetyPolicy::Stop> stop = std::nullopt;
+    // Whether the run is still the current one (false once the controller is gone).
+    std::function<bool()> isCurrent = [] { return false; };
 };
 
 // Hands the run's text on and answers with the phase the run ends with (none: no peek).
@@ -121,6 +127,14 @@ public:
         std::function<QStringList()> runningBundleIDs = [] { return QStringList{}; };
         // Whether the desktop gives the Fn key an action of its own.
         std::function<bool()> fnKeyHasSystemAction = [] { return false; };
+        // The run's language model, when one can polish its text; null: the rules alone.
+        std::function<std::shared_ptr<DictationRefiner>(const DictationRequest&)> makeRefiner =
+            [](const DictationRequest&) { return std::shared_ptr<DictationRefiner>{}; };
+        // Told after the feature was switched on or off, when a run starts, and when the
+        // system goes to sleep (the link question and the text to copy again follow them).
+        std::function<void(bool enabled)> enabledChanged = [](bool) {};
+        std::function<void()> runStarting = [] {};
+        std::function<void()> willSleep = [] {};
     };
 
     // The hub's type "dictation".
@@ -149,6 +163,10 @@ public:
     void handleModifierEvent(ModifierHoldDetector::Event event);
     void handleEscape();
     void handleAction(DictationTriggerMachine::Action action);
+    // A command's toggle: from idle a hands-free run, from a run its finish.
+    void toggle();
+    // Latches the machine and starts a hands-free run; nothing unless it latched.
+    void startHandsFree();
     void applyTrigger(bool interactive);
 
     // What tests and views look at.
@@ -169,6 +187,12 @@ public:
     const DictationEngine* engine() const { return engine_.get(); }
     const DictationTriggerMachine& machine() const { return machine_; }
     bool shortcutRecording() const { return shortcutRecording_; }
+    bool asleep() const { return asleep_; }
+    bool screenLocked() const { return services_.isScreenLocked(); }
+    // How many runs have started so far.
+    int runsStarted() const { return nextRunID_; }
+    const std::optional<FeatureEnvironment>& environment() const { return env_; }
+    void announce(const QString& text);
 
 private:
     struct Run;
@@ -191,7 +215,6 @@ private:
     void releaseIdleEngine();
     void setShortcutRecording(bool recording);
     void showFnKeyHints();
-    void announce(const QString& text);
     bool isCurrent(int id) const;
     double uptime() const { return services_.clock.uptime(); }
     // Runs `work` with the controller if it still exists.

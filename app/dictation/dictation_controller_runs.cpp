@@ -107,6 +107,7 @@ void DictationController::startRun() {
         }
     }
     engineRelease_.next();
+    services_.runStarting();
 
     const DictationContext context = services_.captureContext();
     CompiledDictionary dictionary = services_.compiledDictionary();
@@ -122,10 +123,9 @@ void DictationController::startRun() {
     options.toneRules = true;
     options.replacements = DictationRunSetup::replacements(dictionary);
     options.terms = dictionary.allTerms;
-    // Linux has no on-device language model: no run refines.
     const std::shared_ptr<const Clock> clock(&services_.clock, [](const Clock*) {});
-    auto session = DictationTextSession::create(request, DictationTextPipeline(std::move(options)), nullptr, clock,
-                                                services_.scheduler);
+    auto session = DictationTextSession::create(request, DictationTextPipeline(std::move(options)),
+                                                services_.makeRefiner(request), clock, services_.scheduler);
     session->prewarm();
 
     std::optional<VoiceNoteDestination> voiceNote;
@@ -331,9 +331,15 @@ void DictationController::handleEvent(int id, const DictationEvent& event) {
             endRun(std::nullopt);
             break;
         }
+        const std::weak_ptr<DictationController*> weak = self_;
         DictationDeliveryRequest request{run.id, run.session, run.dictionary, run.voiceNote, run.startedAt};
-        services_.deliver(std::move(request), [weak = std::weak_ptr<DictationController*>(self_),
-                                               id](std::optional<Phase> phase) {
+        request.context = run.request.context;
+        request.stop = run.stop;
+        request.isCurrent = [weak, id] {
+            const auto self = weak.lock();
+            return self && *self && (*self)->isCurrent(id);
+        };
+        services_.deliver(std::move(request), [weak, id](std::optional<Phase> phase) {
             if (const auto self = weak.lock(); self && *self && (*self)->isCurrent(id)) {
                 (*self)->endRun(std::move(phase));
             }

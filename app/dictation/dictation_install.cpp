@@ -1,8 +1,10 @@
 #include "app/dictation/dictation_install.h"
 
+#include "app/dictation/app_context_capture.h"
 #include "app/dictation/capturing_dictation_engine.h"
 #include "app/dictation/dictation_card_controller.h"
 #include "app/dictation/dictation_qml_types.h"
+#include "app/dictation/dictation_commands.h"
 #include "app/dictation/dictation_controller.h"
 #include "app/dictation/dictation_ducking_controller.h"
 #include "app/dictation/dictation_hot_key.h"
@@ -10,18 +12,29 @@
 #include "app/dictation/dictation_library_host.h"
 #include "app/dictation/dictation_live_state.h"
 #include "app/dictation/dictation_permission_link.h"
+#include "app/dictation/dictation_refiner_factory.h"
 #include "app/dictation/dictation_shortcut_recording.h"
 #include "app/dictation/microphone_authorization.h"
+#include "app/dictation/final_text_delivery.h"
 #include "app/dictation/recognition_backend_factory.h"
+#include "app/dictation/text_inserter.h"
+#include "app/dictation/voice_note_router.h"
 #include "app/shell/feature_context.h"
 #include "app/shell/modifier_key_tap.h"
+#include "app/shell/notch_actions.h"
 #include "app/shell/notch_controller.h"
+#include "app/shell/palette_extension_registry.h"
+#include "kit/dictation/dictation_settings.h"
 #include "kit/dictation/dictation_engine_kind.h"
 #include "platform/feedback/screen_reader.h"
 #include "platform/observers/app_identity.h"
 #include "platform/observers/system_events.h"
 #include "platform/observers/workspace.h"
 #include "platform/platform.h"
+
+#include <QPointer>
+
+#include <unistd.h>
 
 #include <memory>
 #include <utility>
@@ -39,6 +52,16 @@ struct AppShared {
     std::shared_ptr<DictationCardController> card;
     // The app's dictation library and its windows, made when first asked for.
     std::unique_ptr<DictationLibraryHost> library;
+    std::unique_ptr<AppContextCapture> capture;
+    std::unique_ptr<TextInserter> inserter;
+    std::unique_ptr<VoiceNoteRouter> router;
+    // Stands in for the dictation library's history until that store is reached here.
+    std::unique_ptr<DictationHistorySink> history;
+    // Set once the notch controller is made: its notes and its palette registry.
+    QPointer<NotchActions> actions;
+    NotchController* notch = nullptr;
+    // The current controller's delivery (the library's Insert Again goes through it).
+    std::weak_ptr<FinalTextDelivery> delivery;
 };
 
 // A run's engine on the microphone over the backend the stored choice resolves to; with a
@@ -58,7 +81,11 @@ std::unique_ptr<DictationEngine> makeMicrophoneEngine(platform::Platform& platfo
     return std::make_unique<CapturingDictationEngine>(factory.makeRecognitionBackend(kind), std::move(environment));
 }
 
-std::unique_ptr<DictationController> makeController(FeatureContext& context, const AppShared& shared) {
+PaletteExtensionRegistry* registryOf(AppShared& shared) {
+    return shared.actions ? &PaletteExtensionRegistry::of(*shared.actions) : nullptr;
+}
+
+std::unique_ptr<DictationController> makeController(FeatureContext& context, AppShared& shared) {
     platform::Platform& platform = context.platform;
     DictationController::Services services(platform.settings(), context.clock);
     DictationDuckingController* ducking = shared.ducking.get();
@@ -86,11 +113,72 @@ std::unique_ptr<DictationController> makeController(FeatureContext& context, con
     };
     services.fnKeyHasSystemAction = [] { return ModifierKeyTap::fnKeyHasSystemAction(); };
     services.isScreenLocked = [&platform] { return platform.systemEvents().isScreenLocked(); };
+    services.captureContext = [capture = shared.capture.get()] { return capture->context(); };
+    services.makeRefiner = [&settings = platform.settings()](const DictationRequest& request) {
+        return makeDictationRefiner(request, settings);
+    };
+
+    FinalTextDelivery::Services deliveryServices(context.clock);
+    TextInserter* inserter = shared.inserter.get();
+    deliveryServices.insert = [inserter](const QString& text, const DictationContext& target,
+                                         TextInserter::Completion done) { inserter->insert(text, target, std::move(done)); };
+    deliveryServices.copyToClipboard = [inserter](const QString& text) { inserter->copyToClipboard(text); };
+    deliveryServices.router = shared.router.get();
+    deliveryServices.history = shared.history.get();
+    deliveryServices.liveState = &DictationLiveState::shared();
+    deliveryServices.beep = context.beep ? context.beep : [] {};
+    deliveryServices.captureContext = services.captureContext;
+    auto delivery = std::make_shared<FinalTextDelivery>(std::move(deliveryServices));
+    shared.delivery = delivery;
+
+    DictationCommands::Services commandServices(context.clock);
+    commandServices.registeredShortcut = [hotKey = shared.hotKey.get()] { return hotKey->registeredSpec(); };
+    commandServices.targetAppName = [capture = shared.capture.get(), &platform]() -> std::optional<QString> {
+        const auto app = capture->targetApplication();
+        if (!app || app->identity.bundleID.isEmpty()) {
+            return std::nullopt;
+        }
+        return platform.installedApps().displayName(app->identity.bundleID);
+    };
+    auto commands = std::make_shared<DictationCommands>(std::move(commandServices));
+
+    services.deliver = [delivery](DictationDeliveryRequest request,
+                                  std::function<void(std::optional<DictationActivity::Phase>)> end) {
+        delivery->deliver(std::move(request), std::move(end));
+    };
+    services.runStarting = [weak = std::weak_ptr<DictationCommands>(commands)] {
+        if (const auto commands = weak.lock()) {
+            commands->dismissLinkConfirmation(false);
+        }
+    };
+    services.willSleep = services.runStarting;
+    services.enabledChanged = [&shared, delivery, commands](bool enabled) {
+        PaletteExtensionRegistry* registry = registryOf(shared);
+        if (!enabled) {
+            commands->dismissLinkConfirmation(false);
+            delivery->forgetLastInserted();
+            if (registry) {
+                DictationCommands::unregisterFrom(*registry);
+            }
+            return;
+        }
+        if (registry) {
+            DictationCommands::registerIn(*registry, commands);
+        }
+    };
+    DictationLiveState::shared().copyLast = [weak = std::weak_ptr<FinalTextDelivery>(delivery)] {
+        if (const auto delivery = weak.lock()) {
+            delivery->copyLastInserted();
+        }
+    };
     services.liveModifierFlags = [&platform] { return platform.keyTap().currentFlags(); };
     services.currentModifiers = [&platform] {
         return hotKeyModifiersOf(platform.keyTap().currentFlags().value_or(platform::ModifierFlags{}));
     };
-    return std::make_unique<DictationController>(std::move(services));
+    auto controller = std::make_unique<DictationController>(std::move(services));
+    delivery->setController(controller.get());
+    commands->setController(controller.get());
+    return controller;
 }
 
 }  // namespace
@@ -150,6 +238,40 @@ void install(FeatureContext& context) {
     }
     shared->library = std::make_unique<DictationLibraryHost>(DictationLibraryHost::Environment{
         platform, context.clock, context.engine, context.shield, context.permissionsObject, context.beep});
+    std::function<bool()> trusted = [] { return false; };
+    if (platform::AccessibilityProbe* probe = platform.permissions().accessibility.get()) {
+        trusted = accessibilityTrustFrom(*probe);
+    }
+    shared->capture = std::make_unique<AppContextCapture>(AppContextCapture::Services{
+        platform.workspace(), platform.accessibility(), platform.keyPoster(), platform.installedApps(), trusted,
+        static_cast<std::int32_t>(::getpid())});
+    shared->inserter = std::make_unique<TextInserter>(TextInserter::Services{
+        context.bus, *shared->capture, platform.workspace(), platform.accessibility(), platform.clipboard(),
+        platform.keyPoster(), platform.installedApps(), platform.settings(), trusted, mainThreadTimerScheduler()});
+    VoiceNoteRouter::Services routerServices;
+    routerServices.tasks = platform.tasks();
+    routerServices.addNote = [weak = std::weak_ptr<AppShared>(shared)](const QString& text) -> std::optional<bool> {
+        const auto link = weak.lock();
+        ScratchpadStore* notes = link && link->notch ? link->notch->services().scratchpad.get() : nullptr;
+        if (!notes) {
+            return std::nullopt;
+        }
+        return notes->addNote(text);
+    };
+    shared->router = std::make_unique<VoiceNoteRouter>(std::move(routerServices));
+    shared->history = std::make_unique<MemoryDictationHistory>(
+        [&settings = platform.settings()] { return DictationSettings::load(settings).historyEnabled; });
+    context.controllerMade.push_back([weak = std::weak_ptr<AppShared>(shared)](NotchController& notch) {
+        if (const auto link = weak.lock()) {
+            link->notch = &notch;
+            link->actions = &notch.actions();
+        }
+    });
+    context.launching.push_back([weak = std::weak_ptr<AppShared>(shared)] {
+        if (const auto link = weak.lock()) {
+            link->capture->start();
+        }
+    });
     // The controller is made when the hub attaches the feature.
     context.addFeatureType(DictationController::featureType([&context, shared] {
         return std::make_unique<DeferredFeature>(Jar::dictation,

@@ -47,6 +47,12 @@ list(APPEND ORBLY_APP_QML_FILES dictation/qml/DictationCollapsedGlyph.qml)
 list(APPEND ORBLY_APP_QML_FILES dictation/qml/DictationPeekIcon.qml)
 list(APPEND ORBLY_APP_QML_FILES dictation/qml/DictationPeekDetail.qml)
 # --- end of the card and the ear and peek views ---
+# --- Delivery of the final text, voice notes and the palette and link commands ---
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/voice_note_router.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/final_text_delivery.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_commands.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_refiner_factory.cpp)
+# --- end of delivery ---
 # The area's library is made once this list is read, so the link waits until then.
 pkg_check_modules(ORBLY_POCKETSPHINX REQUIRED pocketsphinx)
 # Debian's pocketsphinx.pc names /usr/include/sphinxbase, which no package provides (its
@@ -77,3 +83,4 @@ list(APPEND ORBLY_APP_QML_FILES dictation/qml/DictionaryRow.qml)
 list(APPEND ORBLY_APP_QML_FILES dictation/qml/DictionaryEntrySheet.qml)
 list(APPEND ORBLY_APP_QML_FILES dictation/qml/PersonalDictionaryView.qml)
 # --- end of the dictation library ---
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_texts.h)

@@ -213,6 +213,9 @@ std::expected<QString, TaskStoreError> EdsTaskStore::add(const NewTask& task) {
     i_cal_component_set_uid(component, uid);
     g_free(uid);
     i_cal_component_set_summary(component, title.constData());
+    if (task.notes) {
+        i_cal_component_set_description(component, task.notes->toUtf8().constData());
+    }
     ICalTime* stamp = utcTime(QDateTime::currentDateTimeUtc());
     i_cal_component_set_dtstamp(component, stamp);
     g_object_unref(stamp);

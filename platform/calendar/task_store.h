@@ -27,11 +27,12 @@ struct TaskItem {
 };
 
 // A task to add to the default list: a due time becomes its DUE in the local zone, an
-// alarm moment its one display alarm.
+// alarm moment its one display alarm, notes its DESCRIPTION.
 struct NewTask {
     QString title;
     std::optional<QDateTime> due;
     std::optional<QDateTime> alarm;
+    std::optional<QString> notes = std::nullopt;
     bool operator==(const NewTask&) const = default;
 };
 
