@@ -90,7 +90,7 @@ void CallNotesController::attach(const FeatureEnvironment& environment) {
             self->setMode(CallNotesMode::notes());
         }
     };
-    CallNotesPanelTabs::shared().showNotesHandler = [self] {
+    tabs().showNotesHandler = [self] {
         if (self) {
             self->setMode(CallNotesMode::notes());
         }

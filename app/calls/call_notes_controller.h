@@ -31,6 +31,7 @@
 
 namespace orbly {
 
+class CallNotesPanelTabs;
 class PaletteExtensionRegistry;
 namespace platform {
 class Platform;
@@ -71,6 +72,8 @@ public:
         std::function<PaletteExtensionRegistry*()> extensions;
         // The bus to use before attach.
         FeatureBus* bus = nullptr;
+        // The panel's extra tabs, the app's; null: the controller keeps its own.
+        CallNotesPanelTabs* tabs = nullptr;
         std::function<void()> openSettings;
         // Whether screen sharing cannot see the panel.
         std::function<bool()> captureProtected;
@@ -159,6 +162,7 @@ private:
     QString templateBody(const std::optional<CallContext>& call, const QDateTime& date) const;
     void refreshRecent();
     void publishVisibleTab();
+    CallNotesPanelTabs& tabs();
     void makePanel();
     bool panelVisible() const;
     bool panelKey() const;
@@ -172,6 +176,7 @@ private:
     void nextTurn(std::function<void()> task);
 
     Services services_;
+    std::unique_ptr<CallNotesPanelTabs> ownTabs_;
     std::optional<FeatureEnvironment> env_;
     bool enabled_ = false;
     CallNotesPreferences prefs_;

@@ -30,6 +30,8 @@ namespace {
 // What the app's call-notes feature learns once the app's controller is made.
 struct AppShared {
     QPointer<NotchActions> actions;
+    // The panel's extra tabs, which other areas fill through the context.
+    CallNotesPanelTabs tabs;
 };
 
 std::unique_ptr<CallNotesController> makeController(FeatureContext& context, const std::shared_ptr<AppShared>& shared) {
@@ -44,6 +46,7 @@ std::unique_ptr<CallNotesController> makeController(FeatureContext& context, con
     services.store = std::move(store);
     services.detector = std::make_unique<CallDetector>(CallAppCatalog::standard(), platform);
     services.bus = context.bus;
+    services.tabs = &shared->tabs;
     services.extensions = [weak]() -> PaletteExtensionRegistry* {
         const auto link = weak.lock();
         return link && link->actions ? &PaletteExtensionRegistry::of(*link->actions) : nullptr;
@@ -64,7 +67,7 @@ std::unique_ptr<CallNotesController> makeController(FeatureContext& context, con
     // The window reads the controller's UI model, so it is made once the controller is.
     auto made = std::make_shared<QPointer<CallNotesController>>();
     if (context.shield) {
-        services.makePanel = [made, &context]() -> std::unique_ptr<CallNotesPanel> {
+        services.makePanel = [made, &context, shared]() -> std::unique_ptr<CallNotesPanel> {
             CallNotesController* controller = *made;
             if (!controller) {
                 return nullptr;
@@ -78,7 +81,7 @@ std::unique_ptr<CallNotesController> makeController(FeatureContext& context, con
                 look.notesJar.book = [notes] { return notes->notes(); };
                 look.notesJar.setBook = [notes](NoteBook book) { notes->setNotes(std::move(book)); };
             }
-            auto view = std::make_unique<CallNotesPanelViewModel>(controller->ui(), CallNotesPanelTabs::shared(),
+            auto view = std::make_unique<CallNotesPanelViewModel>(controller->ui(), shared->tabs,
                                                                   std::move(look));
             if (notes) {
                 CallNotesPanelViewModel* shown = view.get();
@@ -115,18 +118,26 @@ void installCallNotes(FeatureContext& context) {
         section.openFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
         return std::make_unique<CallNotesSettingsModel>(std::move(section));
     };
-    // Other areas' tabs go into the panel's tabs through the context.
-    context.callNotesTabs.setTab = [](const FeatureContext::CallNotesTabs::Tab& tab) {
-        CallNotesPanelTabs::shared().setTab({tab.id, tab.title, tab.symbol, tab.content, tab.properties});
-    };
-    context.callNotesTabs.removeTab = [](const QString& id) { CallNotesPanelTabs::shared().removeTab(id); };
-    context.callNotesTabs.showNotes = [] { CallNotesPanelTabs::shared().showNotes(); };
-    context.callNotesTabs.visibleTabID = [] { return CallNotesPanelTabs::shared().visibleTabID(); };
-    context.callNotesTabs.observeVisibleTab = [](QObject* receiver, std::function<void()> changed) {
-        return QObject::connect(&CallNotesPanelTabs::shared(), &CallNotesPanelTabs::visibleTabIDChanged, receiver,
-                                std::move(changed));
-    };
     auto shared = std::make_shared<AppShared>();
+    // Other areas' tabs go into the panel's tabs through the context.
+    CallNotesPanelTabs* tabs = &shared->tabs;
+    context.callNotesTabs.setTab = [tabs](const FeatureContext::CallNotesTabs::Tab& tab) {
+        tabs->setTab({tab.id, tab.title, tab.symbol, tab.content, tab.properties});
+    };
+    context.callNotesTabs.removeTab = [tabs](const QString& id) { tabs->removeTab(id); };
+    context.callNotesTabs.showNotes = [tabs] { tabs->showNotes(); };
+    context.callNotesTabs.visibleTabID = [tabs] { return tabs->visibleTabID(); };
+    context.callNotesTabs.observeVisibleTab = [tabs](QObject* receiver, std::function<void()> changed) {
+        return QObject::connect(tabs, &CallNotesPanelTabs::visibleTabIDChanged, receiver, std::move(changed));
+    };
+    context.callNotesTabs.tab = [tabs](const QString& id) -> std::optional<FeatureContext::CallNotesTabs::Tab> {
+        for (const CallNotesPanelTabs::Tab& tab : tabs->tabs()) {
+            if (tab.id == id) {
+                return FeatureContext::CallNotesTabs::Tab{tab.id, tab.title, tab.symbol, tab.content, tab.properties};
+            }
+        }
+        return std::nullopt;
+    };
     // Made when the hub attaches it, once the controller's actions are known.
     context.addFeatureType({QStringLiteral("callNotes"), [] { return CallNotesPreferences::registrationDefaults(); },
                             [&context, shared] {

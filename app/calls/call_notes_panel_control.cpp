@@ -96,12 +96,22 @@ void CallNotesController::updatePanel() {
     publishVisibleTab();
 }
 
+CallNotesPanelTabs& CallNotesController::tabs() {
+    if (services_.tabs) {
+        return *services_.tabs;
+    }
+    if (!ownTabs_) {
+        ownTabs_ = std::make_unique<CallNotesPanelTabs>();
+    }
+    return *ownTabs_;
+}
+
 void CallNotesController::publishVisibleTab() {
     std::optional<QString> id;
     if (panelVisible() && ui_->mode().kind() == CallNotesMode::Kind::tab) {
         id = ui_->mode().tabID();
     }
-    CallNotesPanelTabs::shared().setVisibleTabID(id);
+    tabs().setVisibleTabID(id);
 }
 
 void CallNotesController::escapePressed() {

@@ -15,11 +15,6 @@ std::size_t qHash(const CallNotesMode& mode, std::size_t seed) {
     }
 }
 
-CallNotesPanelTabs& CallNotesPanelTabs::shared() {
-    static CallNotesPanelTabs* tabs = new CallNotesPanelTabs;
-    return *tabs;
-}
-
 CallNotesPanelTabs::CallNotesPanelTabs(QObject* parent) : QObject(parent) {}
 
 void CallNotesPanelTabs::setTab(const Tab& tab) {

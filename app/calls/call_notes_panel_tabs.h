@@ -12,7 +12,8 @@
 namespace orbly {
 
 // Extra tabs other features put into the call-notes panel (the call transcript's), and
-// which of them is on screen. One for the app's run; main thread only.
+// which of them is on screen. One per app, made by the calls area's install; main thread
+// only.
 class CallNotesPanelTabs final : public QObject {
     Q_OBJECT
     Q_PROPERTY(QVariantList tabs READ tabList NOTIFY tabsChanged)
@@ -29,8 +30,6 @@ public:
 
         bool operator==(const Tab&) const = default;
     };
-
-    static CallNotesPanelTabs& shared();
 
     explicit CallNotesPanelTabs(QObject* parent = nullptr);
 

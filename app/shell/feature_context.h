@@ -138,6 +138,8 @@ struct FeatureContext {
         std::function<void(const QString& id)> removeTab;
         // Turns the panel back to its note.
         std::function<void()> showNotes;
+        // The tab with this id, while the panel has it.
+        std::function<std::optional<Tab>(const QString& id)> tab;
         // The id of the tab the panel shows; none for its note.
         std::function<std::optional<QString>()> visibleTabID;
         // Calls `changed` on each change of the visible tab while `receiver` lives.

@@ -84,9 +84,10 @@ protected:
         zoomProgram = folder.filePath(QStringLiteral("zoom"));
         ASSERT_TRUE(QFile::copy(QStandardPaths::findExecutable(QStringLiteral("pacat")), zoomProgram));
         QFile::setPermissions(zoomProgram, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        // The call's speech starts after a few seconds of silence, by which time the
-        // transcript listens; the user speaks once it does.
-        callSpeech = speech(QStringLiteral("call"), QStringLiteral("hello from the other side of the call"), 6.0);
+        // The call's speech starts after 20 s of silence, by which time the transcript
+        // listens even on a loaded machine (both engines load their models first); the user
+        // speaks once it does.
+        callSpeech = speech(QStringLiteral("call"), QStringLiteral("hello from the other side of the call"), 20.0);
         youSpeech = speech(QStringLiteral("you"), QStringLiteral("testing one two three"), 0.5);
         ASSERT_FALSE(callSpeech.isEmpty() || youSpeech.isEmpty());
 

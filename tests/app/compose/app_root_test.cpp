@@ -305,6 +305,13 @@ TEST(OrblyRootApp, TwoAppsSideBySideKeepTheirOwnState) {
     EXPECT_TRUE(first.services().features->bus().callModeActive());
     EXPECT_FALSE(second.services().features->bus().callModeActive());
 
+    // Each app's call-notes panel has tabs of its own.
+    ASSERT_TRUE(roots[0]->context().callNotesTabs.setTab);
+    roots[0]->context().callNotesTabs.setTab(
+        {QStringLiteral("test.tab"), QStringLiteral("Test"), QStringLiteral("star"), QUrl(), {}});
+    EXPECT_TRUE(roots[0]->context().callNotesTabs.tab(QStringLiteral("test.tab")));
+    EXPECT_FALSE(roots[1]->context().callNotesTabs.tab(QStringLiteral("test.tab")));
+
     // The keep-awake controls in each app's views show that app's service, and the ears'
     // and peeks' buttons reach that app's live-activity centre.
     for (int i = 0; i < 2; ++i) {

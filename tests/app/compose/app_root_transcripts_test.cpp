@@ -54,22 +54,18 @@ struct LaunchedApp {
     std::unique_ptr<OrblyRoot> root;
 };
 
-std::optional<CallNotesPanelTabs::Tab> transcriptTab() {
-    const auto& tabs = CallNotesPanelTabs::shared().tabs();
-    const auto found = std::find_if(tabs.begin(), tabs.end(), [](const CallNotesPanelTabs::Tab& tab) {
-        return tab.id == QStringLiteral("transcript");
-    });
-    return found == tabs.end() ? std::nullopt : std::optional(*found);
+std::optional<FeatureContext::CallNotesTabs::Tab> transcriptTab(OrblyRoot& root) {
+    const auto& tabs = root.context().callNotesTabs;
+    return tabs.tab ? tabs.tab(QStringLiteral("transcript")) : std::nullopt;
 }
 
 TEST(OrblyRootTranscripts, TheCallNotesPanelGetsTheTranscriptTabWhileTheFeatureIsOn) {
-    CallNotesPanelTabs::shared().removeTab(QStringLiteral("transcript"));
     LaunchedApp app;
     auto [feature, controller] = app.transcripts();
     ASSERT_NE(controller, nullptr);
 
     feature->setEnabled(true);
-    const auto tab = transcriptTab();
+    const auto tab = transcriptTab(*app.root);
     ASSERT_TRUE(tab);
     EXPECT_EQ(tab->title, QStringLiteral("Transcript"));
     EXPECT_EQ(tab->symbol, QStringLiteral("text.bubble"));
@@ -78,25 +74,27 @@ TEST(OrblyRootTranscripts, TheCallNotesPanelGetsTheTranscriptTabWhileTheFeatureI
 
     // The tab's hide action turns the panel back to the note.
     int notesShown = 0;
-    const auto handler = CallNotesPanelTabs::shared().showNotesHandler;
-    CallNotesPanelTabs::shared().showNotesHandler = [&notesShown] { ++notesShown; };
+    FeatureContext::CallNotesTabs& tabs = app.root->context().callNotesTabs;
+    const auto showNotes = tabs.showNotes;
+    tabs.showNotes = [&notesShown, showNotes] {
+        ++notesShown;
+        showNotes();
+    };
     controller->hideTab();
     EXPECT_EQ(notesShown, 1);
-    CallNotesPanelTabs::shared().showNotesHandler = handler;
 
     feature->setEnabled(false);
-    EXPECT_FALSE(transcriptTab());
+    EXPECT_FALSE(transcriptTab(*app.root));
 }
 
 TEST(OrblyRootTranscripts, WithoutTheCallsAreaThereIsNoTab) {
-    CallNotesPanelTabs::shared().removeTab(QStringLiteral("transcript"));
     std::vector<OrblyRoot::Install> features = OrblyRoot::features();
     std::erase(features, OrblyRoot::Install(calls::install));
     LaunchedApp app(std::move(features));
     auto [feature, controller] = app.transcripts();
     ASSERT_NE(controller, nullptr);
     feature->setEnabled(true);
-    EXPECT_FALSE(transcriptTab());
+    EXPECT_FALSE(transcriptTab(*app.root));
     controller->hideTab();
     feature->setEnabled(false);
 }

@@ -56,8 +56,9 @@ int main(int argc, char** argv) {
     ui.setText(QStringLiteral("# Notes\n- first"));
     CallNotesPanelViewModel::Environment look;
     look.captureNote = shield.settingNote();
+    CallNotesPanelTabs tabs;
     CallNotesWindow window({&panels, &screens, &shield, &engine},
-                           std::make_unique<CallNotesPanelViewModel>(ui, CallNotesPanelTabs::shared(), look));
+                           std::make_unique<CallNotesPanelViewModel>(ui, tabs, look));
     window.onCancel = [] { say(QStringLiteral("cancel")); };
 
     const Rect screen = screens.screens().empty() ? Rect{0, 0, 1280, 800} : screens.screens().front().frame;
