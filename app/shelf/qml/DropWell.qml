@@ -2,6 +2,7 @@ import QtQuick
 import Corvana.UI
 import Orbly.Shell
 import Orbly.Shelf
+import Orbly.App
 
 // One drop well: a target's symbol (and title in the grid) on a glass well that brightens,
 // outlines and grows a little while files are dragged over it. Dropped files go to the

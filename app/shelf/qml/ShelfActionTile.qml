@@ -3,6 +3,7 @@ import QtQuick.Layouts
 import Corvana.UI
 import Orbly.Shell
 import Orbly.Shelf
+import Orbly.App
 
 // A small tile of the quick-actions column: a symbol and a short text on a glass well.
 Item {

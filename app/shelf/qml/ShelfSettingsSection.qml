@@ -21,14 +21,14 @@ Item {
         id: section
         width: parent.width
         title: CorvanaKit.localized("Shelf")
-        footer: root.model.footer
+        footer: root.model ? root.model.footer : ""
 
         SettingsToggle {
             objectName: "stageScreenshotsToggle"
             Layout.fillWidth: true
             text: CorvanaKit.localized("Add new screenshots to the Shelf")
             toolTip: CorvanaKit.localized("Uses the folder screenshots are saved to (Pictures ▸ Screenshots, or Pictures)")
-            checked: root.model.stageScreenshots
+            checked: root.model !== null && root.model.stageScreenshots
             onFlipped: on => root.model.stageScreenshots = on
         }
 
@@ -41,7 +41,7 @@ Item {
 
             Repeater {
                 id: rowsRepeater
-                model: root.model.rows
+                model: root.model ? root.model.rows : []
                 RowLayout {
                     id: row
                     required property var modelData
@@ -130,8 +130,10 @@ Item {
             }
         }
 
-        Controls.Button {
+        SoftCapsuleButton {
             objectName: "addFolderButton"
+            size: "small"
+            prominence: "secondary"
             text: CorvanaKit.localized("Add Folder…")
             onClicked: root.model.addFolder()
         }

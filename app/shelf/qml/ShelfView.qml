@@ -2,6 +2,7 @@ import QtQuick
 import Corvana.UI
 import Orbly.Shell
 import Orbly.Shelf
+import Orbly.App
 
 // The Shelf tab: the jar of pebbles (or its invitation) and, beside it, the quick-actions
 // column, or the drop wells while files are dragged over the notch. Its model comes from
@@ -58,6 +59,9 @@ Item {
 
                 GlassWell {
                     anchors.fill: parent
+                    // Sized by the jar, never by what it holds.
+                    implicitWidth: 0
+                    implicitHeight: 0
                     cornerRadius: 16
                     highlighted: root.tab !== null && root.tab.jarTargeted
 

@@ -1,0 +1,275 @@
+#include "app/shelf/shelf_key_catcher.h"
+#include "app/shelf/shelf_surfaces.h"
+#include "app/shelf/thumbnailer.h"
+#include "app/shell/morph_shape_item.h"
+#include "app/shell/notch_look.h"
+#include "corvana/ui/corvana_qml_api.h"
+#include "corvana/ui/corvana_snapshot.h"
+#include "tests/app/shelf/shelf_tab_fixture.h"
+#include "tests/support/plain_text_check.h"
+#include "tests/support/qml_test_helper.h"
+#include "tests/support/reference_image.h"
+
+#include <QImage>
+#include <QQmlComponent>
+#include <QQmlPropertyMap>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+
+namespace orbly {
+namespace {
+
+const QUrl kShelfView(QStringLiteral("qrc:/Orbly/App/shelf/qml/ShelfView.qml"));
+
+// The tab's view offscreen over the panel's "shelf" model, made as the app makes it.
+struct ShelfViews : test::TabFixture {
+    ShelfViews() {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        registerShellQmlTypes();
+        registerShelfQmlTypes();
+        tab.reset();
+        surfaces = std::make_unique<ShelfSurfaces>([this] {
+            ShelfInteraction::Environment environment;
+            environment.store = store.get();
+            environment.runner = runner.get();
+            environment.clock = shelf.clock;
+            environment.preview = &preview;
+            environment.haptic = [this](platform::HapticPattern pattern) { haptics.push_back(pattern); };
+            return environment;
+        });
+        surfaces->tabEnvironment = [this] {
+            ShelfTabModel::Environment environment;
+            environment.store = store.get();
+            environment.runner = runner.get();
+            environment.notch = &notch;
+            environment.settings = &settings;
+            environment.haptic = [this](platform::HapticPattern pattern) { haptics.push_back(pattern); };
+            environment.now = [this] { return shelf.clock->now(); };
+            return environment;
+        };
+        models.insert(QStringLiteral("shelf"), QVariant::fromValue<QObject*>(surfaces.get()));
+        corvana::prepareEngine(views.engine());
+    }
+    ~ShelfViews() { NotchLook::shared().setSnapshotDate({}); }
+
+    bool load(QSize size = {640, 120}) {
+        const bool loaded = views.load(kShelfView, {{QStringLiteral("panelModels"), QVariant::fromValue<QObject*>(&models)},
+                                                    {QStringLiteral("width"), size.width()},
+                                                    {QStringLiteral("height"), size.height()}});
+        if (loaded) {
+            views.window()->resize(size);
+            views.settle(400);
+        }
+        return loaded;
+    }
+    QQuickItem* item(const QString& name) const { return views.findItem(name); }
+    bool shown(const QString& name) const {
+        QQuickItem* found = item(name);
+        return found && found->isVisible() && found->opacity() > 0;
+    }
+    // Every item in the visual tree with that name (delegates have no QObject parent).
+    QList<QQuickItem*> all(const QString& name) const {
+        QList<QQuickItem*> found;
+        QList<QQuickItem*> pending{views.window()->contentItem()};
+        while (!pending.isEmpty()) {
+            QQuickItem* next = pending.takeLast();
+            if (next->objectName() == name) {
+                found.append(next);
+            }
+            pending.append(next->childItems());
+        }
+        return found;
+    }
+    QQuickItem* in(QQuickItem* parent, const QString& name) const {
+        QList<QQuickItem*> pending{parent};
+        while (!pending.isEmpty()) {
+            QQuickItem* next = pending.takeLast();
+            if (next->objectName() == name) {
+                return next;
+            }
+            pending.append(next->childItems());
+        }
+        return nullptr;
+    }
+    QObject* tabModel() const { return views.root()->property("tab").value<QObject*>(); }
+    // A picture file of one colour, so its thumbnail is the same on every run.
+    QString picture(const std::string& name, QColor colour) {
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(colour);
+        const QString path = file(name);
+        EXPECT_TRUE(image.save(path, "PNG"));
+        return path;
+    }
+    // The running job once its conversion reported its first progress (the scripted one
+    // reports 0.25 and waits at the gate), so a later report cannot overwrite the test's.
+    ShelfJob* startedJob() {
+        for (int i = 0; i < 1000 && (runner->jobs().isEmpty() || runner->jobs().first()->progress() == 0); ++i) {
+            QTest::qWait(5);
+        }
+        EXPECT_FALSE(runner->jobs().isEmpty());
+        return runner->jobs().isEmpty() ? nullptr : runner->jobs().first();
+    }
+    // Waits until the shared thumbnailer holds every picture on the shelf.
+    void warmThumbnails() {
+        for (const ShelfItem& item : store->shelf().items()) {
+            bool done = false;
+            Thumbnailer::shared().thumbnail(item.path, {52, 52}, 1, [&done](const QImage&) { done = true; });
+            for (int i = 0; i < 500 && !done; ++i) {
+                QTest::qWait(10);
+            }
+        }
+    }
+
+    std::unique_ptr<ShelfSurfaces> surfaces;
+    QQmlPropertyMap models;
+    test::QmlFixture views;
+};
+
+TEST(ShelfViewsOffscreen, EmptyJarThenPebblesNamedAsPlainText) {
+    ShelfViews f;
+    ASSERT_TRUE(f.load()) << f.views.errors().toStdString();
+    ASSERT_NE(f.tabModel(), nullptr);
+    EXPECT_TRUE(f.shown(QStringLiteral("emptyJar")));
+    EXPECT_EQ(f.item(QStringLiteral("emptyJarTitle"))->property("text").toString(),
+              QStringLiteral("Drop files into the jar"));
+    EXPECT_EQ(f.item(QStringLiteral("columnHeading"))->property("text").toString(), QStringLiteral("Quick Actions"));
+
+    const QList<Uuid> ids =
+        f.park({QStringLiteral("<b>bold<b>.txt"), QStringLiteral("a-rather-long-file-name-for-one-pebble.txt")});
+    f.select({ids[1]});
+    f.views.settle(500);
+    EXPECT_FALSE(f.shown(QStringLiteral("emptyJar")));
+    EXPECT_EQ(f.all(QStringLiteral("pebble_<b>bold<b>.txt")).size(), 1);
+    const QList<QQuickItem*> long_ = f.all(QStringLiteral("pebble_a-rather-long-file-name-for-one-pebble.txt"));
+    ASSERT_EQ(long_.size(), 1);
+    QQuickItem* name = f.in(long_.first(), QStringLiteral("pebbleName"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_TRUE(name->property("truncated").toBool());
+    EXPECT_EQ(name->property("elide").toInt(), int(Qt::ElideMiddle));
+    const test::PlainTextReport report = test::checkPlainText(f.views.window()->contentItem(), QStringLiteral("<b>"));
+    EXPECT_TRUE(report.faults.isEmpty()) << report.faults.join(QLatin1Char('\n')).toStdString();
+    // One selected: the ring shows, no focus mark for one.
+    EXPECT_TRUE(f.in(long_.first(), QStringLiteral("pebbleRing"))->isVisible());
+    EXPECT_FALSE(f.in(long_.first(), QStringLiteral("pebbleFocusMark"))->isVisible());
+    EXPECT_EQ(f.item(QStringLiteral("columnHeading"))->property("text").toString(),
+              QStringLiteral("a-rather-long-file-name-for-one-pebble.txt"));
+    // Two selected: the focused one carries the mark.
+    f.select(ids);
+    f.views.settle(50);
+    EXPECT_TRUE(f.in(long_.first(), QStringLiteral("pebbleFocusMark"))->isVisible());
+}
+
+TEST(ShelfViewsOffscreen, FileDragsSwapTheColumnForWellsAndTheJarLabel) {
+    ShelfViews f;
+    ASSERT_TRUE(f.load()) << f.views.errors().toStdString();
+    EXPECT_FALSE(f.shown(QStringLiteral("jarLabel")));
+    EXPECT_TRUE(f.shown(QStringLiteral("shelfActionColumn")));
+    f.store->setDragPayload(DragPayload::files);
+    f.views.settle(400);
+    EXPECT_TRUE(f.shown(QStringLiteral("dropWellsView")));
+    EXPECT_FALSE(f.shown(QStringLiteral("shelfActionColumn")));
+    EXPECT_TRUE(f.shown(QStringLiteral("jarLabel")));
+    EXPECT_EQ(f.all(QStringLiteral("well_convert")).size(), 1);
+    EXPECT_EQ(f.all(QStringLiteral("well_zip")).size(), 1);
+    EXPECT_EQ(f.all(QStringLiteral("well_airDrop")).size(), 0);
+    // Three wells: two side by side, the third across the second row.
+    QQuickItem* zip = f.all(QStringLiteral("well_zip")).first();
+    QQuickItem* moveTo = f.all(QStringLiteral("well_moveTo")).first();
+    EXPECT_GT(moveTo->width(), zip->width() * 1.5);
+    EXPECT_GT(moveTo->mapToScene({}).y(), zip->mapToScene({}).y());
+
+    f.store->setDragPayload(DragPayload::none);
+    f.views.settle(400);
+    EXPECT_FALSE(f.shown(QStringLiteral("dropWellsView")));
+    EXPECT_TRUE(f.shown(QStringLiteral("shelfActionColumn")));
+}
+
+TEST(ShelfViewsOffscreen, JobOverlayShowsASpinnerThenTheBarAndPercent) {
+    ShelfViews f;
+    f.gate.close();
+    f.store->add({QUrl::fromLocalFile(f.picture("photo.png", Qt::darkCyan))}, std::nullopt);
+    ASSERT_TRUE(f.load()) << f.views.errors().toStdString();
+    f.runner->perform(ShelfAction::convertToJPEG, f.store->shelf().items());
+    f.views.settle(50);
+    QQuickItem* pebble = f.all(QStringLiteral("pebble_photo.png")).value(0);
+    ASSERT_NE(pebble, nullptr);
+    QQuickItem* overlay = f.in(pebble, QStringLiteral("pebbleJobOverlay"));
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_TRUE(f.in(overlay, QStringLiteral("overlaySpinner"))->isVisible());
+    EXPECT_FALSE(f.in(overlay, QStringLiteral("overlayProgress"))->isVisible());
+
+    ShelfJob* job = f.startedJob();
+    ASSERT_NE(job, nullptr);
+    job->setShowsProgress(true);
+    job->setProgress(0.5);
+    f.views.settle(50);
+    EXPECT_FALSE(f.in(overlay, QStringLiteral("overlaySpinner"))->isVisible());
+    EXPECT_EQ(f.in(overlay, QStringLiteral("overlayPercent"))->property("text").toString(), QStringLiteral("50 %"));
+    EXPECT_EQ(f.in(overlay, QStringLiteral("overlayBar"))->width(), 38);
+    EXPECT_EQ(f.in(overlay, QStringLiteral("barFill"))->width(), 19);
+    f.gate.release();
+    f.settle();
+}
+
+class ShelfSnapshots : public ::testing::Test {
+protected:
+    void SetUp() override { NotchLook::shared().setSnapshotDate(QDateTime::fromSecsSinceEpoch(1'700'000'000)); }
+    void TearDown() override { NotchLook::shared().setSnapshotDate({}); }
+
+    void check(ShelfViews& f, const QString& name) {
+        QQmlComponent component(&f.views.engine());
+        component.setData(R"(
+import QtQuick
+import Orbly.App
+Rectangle {
+    property QtObject panelModels
+    color: "black"
+    ShelfView {
+        anchors.fill: parent
+        anchors.margins: 10
+        panelModels: parent.panelModels
+    }
+})",
+                          QUrl(QStringLiteral("qrc:/orbly-test/ShelfSnapshot.qml")));
+        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+        const QImage fresh = corvana::CorvanaSnapshot::renderToImage(
+            component, {{QStringLiteral("panelModels"), QVariant::fromValue<QObject*>(&f.models)}}, true, 640, 140, 0.4);
+        ASSERT_EQ(fresh.size(), QSize(640, 140));
+        const QString failure = test::compareWithReference(fresh, QStringLiteral(ORBLY_REFERENCE_DIR),
+                                                           name + QStringLiteral(".png"), "ORBLY_UPDATE_REFERENCES");
+        EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    }
+};
+
+TEST_F(ShelfSnapshots, EmptyJarPebblesJobAndWells) {
+    ShelfViews f;
+    check(f, QStringLiteral("shelf-empty"));
+
+    QList<QUrl> urls;
+    urls.append(QUrl::fromLocalFile(f.picture("sunset.png", QColor(230, 120, 40))));
+    urls.append(QUrl::fromLocalFile(f.picture("forest.png", QColor(40, 140, 70))));
+    urls.append(QUrl::fromLocalFile(f.picture("a-rather-long-name-of-the-sea.png", QColor(30, 80, 200))));
+    f.store->add(urls, std::nullopt);
+    f.warmThumbnails();
+    check(f, QStringLiteral("shelf-pebbles"));
+
+    f.gate.close();
+    f.select({f.store->ids().first()});
+    f.runner->perform(ShelfAction::convertToJPEG, {f.store->shelf().items().first()});
+    ShelfJob* job = f.startedJob();
+    ASSERT_NE(job, nullptr);
+    job->setShowsProgress(true);
+    job->setProgress(0.5);
+    check(f, QStringLiteral("shelf-job"));
+    f.gate.release();
+    f.settle();
+
+    f.store->setDragPayload(DragPayload::files);
+    check(f, QStringLiteral("shelf-wells"));
+}
+
+}  // namespace
+}  // namespace orbly
