@@ -117,17 +117,19 @@ QObject* ShelfTabModel::columnObject() const {
     return column_.get();
 }
 
-QList<DropTarget> ShelfTabModel::visibleTargets() const {
-    if (!store_) {
-        return {};
-    }
-    std::optional<DropTargetList> list;
+DropTargetList ShelfTabModel::storedList() const {
     if (env_.settings) {
         if (const auto text = env_.settings->stringValue(QString::fromLatin1(ShelfDefaults::dropTargetsKey))) {
-            list = DropTargetList::decode(*text);
+            if (auto list = DropTargetList::decode(*text)) {
+                return *list;
+            }
         }
     }
-    return list.value_or(DropTargetList::defaultList()).visibleTargets(store_->dragPayload(), env_.airDropAvailable);
+    return DropTargetList::defaultList();
+}
+
+QList<DropTarget> ShelfTabModel::visibleTargets() const {
+    return store_ ? storedList().visibleTargets(store_->dragPayload(), env_.airDropAvailable) : QList<DropTarget>{};
 }
 
 QVariantList ShelfTabModel::visibleTargetsList() const {
@@ -317,27 +319,15 @@ void ShelfTabModel::setWellTargeted(const QString& targetID, bool targeted) {
     }
 }
 
-std::optional<DropTarget> ShelfTabModel::visibleTarget(const QString& id) const {
-    for (const DropTarget& target : visibleTargets()) {
-        if (target.id == id) {
-            return target;
-        }
-    }
-    return std::nullopt;
-}
-
 void ShelfTabModel::dropOnWell(const QString& targetID, const QList<QUrl>& urls, QQuickItem* anchor) {
     haptic(platform::HapticPattern::levelChange);
-    // The well read its target when it was drawn; the list is read again for its kind.
-    std::optional<DropTarget> target = visibleTarget(targetID);
-    if (!target && env_.settings) {
-        const auto text = env_.settings->stringValue(QString::fromLatin1(ShelfDefaults::dropTargetsKey));
-        const DropTargetList list = (text ? DropTargetList::decode(*text) : std::nullopt)
-                                        .value_or(DropTargetList::defaultList());
-        for (const DropTarget& candidate : list.targets()) {
-            if (candidate.id == targetID) {
-                target = candidate;
-            }
+    // The drag has ended by the time its drop arrives, so the wells are no longer
+    // "visible": the well's target is looked up in the stored list.
+    std::optional<DropTarget> target;
+    const DropTargetList list = storedList();
+    for (const DropTarget& candidate : list.targets()) {
+        if (candidate.id == targetID && candidate.enabled) {
+            target = candidate;
         }
     }
     QList<QUrl> files;

@@ -139,7 +139,8 @@ Q_SIGNALS:
 
 private:
     void haptic(platform::HapticPattern pattern) const;
-    std::optional<DropTarget> visibleTarget(const QString& id) const;
+    // The stored drop-target list, or the standard one.
+    DropTargetList storedList() const;
     std::optional<Uuid> known(const QUuid& id) const;
 
     Environment env_;

@@ -20,6 +20,8 @@ Item {
 
         CorvanaText {
             objectName: "columnHeading"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             Layout.fillWidth: true
             style: "sectionLabel"
             tabularDigits: true
@@ -32,6 +34,8 @@ Item {
         }
         CorvanaText {
             objectName: "columnSubtitle"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             Layout.fillWidth: true
             visible: text !== ""
             style: "footnote"
@@ -134,6 +138,8 @@ Item {
             }
             CorvanaText {
                 objectName: "toastMessage"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 Layout.fillWidth: true
                 style: "footnote"
                 color: root.secondary

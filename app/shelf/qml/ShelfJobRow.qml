@@ -24,6 +24,8 @@ ColumnLayout {
         CorvanaText {
             id: titleText
             objectName: "jobRowTitle"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             Layout.fillWidth: true
             Layout.minimumWidth: 2
             style: "caption"

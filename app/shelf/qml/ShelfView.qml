@@ -16,6 +16,17 @@ Item {
     readonly property bool contrast: NotchLook.increaseContrast
     readonly property bool wellsShowing: tab !== null && tab.wellsShowing
     readonly property color secondary: Qt.rgba(1, 1, 1, ShelfLook.secondaryOpacity(contrast))
+    // The wells last shown: kept while they fade, so the well under a drop outlives the
+    // drag's end (the drag ends just before its drop arrives) and the list is not remade.
+    property var shownTargets: []
+    function updateTargets() {
+        if (!wellsShowing)
+            return
+        const targets = tab.visibleTargets
+        if (JSON.stringify(targets) !== JSON.stringify(shownTargets))
+            shownTargets = targets
+    }
+    onWellsShowingChanged: updateTargets()
 
     function makeTab() {
         if (tab === null && panelModels && panelModels.shelf)
@@ -300,13 +311,14 @@ Item {
                     NumberAnimation { duration: 150; easing.type: Easing.OutCubic }
                 }
                 tab: root.tab
-                targets: root.wellsShowing ? root.tab.visibleTargets : []
+                targets: root.shownTargets
             }
         }
     }
 
     Connections {
         target: root.tab
+        function onTargetsChanged() { root.updateTargets() }
         function onFocusChanged() {
             if (root.tab.focus !== undefined)
                 strip.scrollTo(root.tab.indexOf(root.tab.focus))

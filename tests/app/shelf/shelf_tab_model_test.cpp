@@ -90,6 +90,26 @@ TEST(ShelfTabModel, JarZoneFollowsTheDragAndGoesWithTheView) {
                                                               platform::HapticPattern::alignment}));
 }
 
+TEST(ShelfTabModel, DropOnAWellReachesItsTargetAfterTheDragEnded) {
+    TabFixture f;
+    f.gate.close();
+    const QList<QUrl> urls = {QUrl::fromLocalFile(f.file("a.txt")), QUrl::fromLocalFile(f.file("b.txt")),
+                              QUrl(QStringLiteral("https://example.org/"))};
+    // The drag is over by the time its drop arrives: the payload is none again.
+    f.store->setDragPayload(DragPayload::none);
+    f.tab->dropOnWell(QStringLiteral("zip"), urls, nullptr);
+    ASSERT_EQ(f.runner->jobs().size(), 1);
+    EXPECT_EQ(f.runner->jobs().first()->action(), ShelfAction::zip);
+    EXPECT_EQ(f.runner->jobs().first()->title(), QStringLiteral("2 items"));
+    EXPECT_EQ(f.haptics, std::vector<platform::HapticPattern>{platform::HapticPattern::levelChange});
+    // A target switched off takes nothing.
+    f.storeTargets({{QStringLiteral("zip"), DropTargetKind::zip(), false}});
+    f.tab->dropOnWell(QStringLiteral("zip"), urls, nullptr);
+    EXPECT_EQ(f.runner->jobs().size(), 1);
+    f.gate.release();
+    f.settle();
+}
+
 TEST(ShelfTabModel, FocusSyncSelectsTheFocusedItemAloneOnlyWhenItIsNotSelected) {
     TabFixture f;
     const QList<Uuid> ids = f.park({QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")});

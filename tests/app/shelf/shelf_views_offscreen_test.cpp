@@ -11,6 +11,7 @@
 #include "tests/support/reference_image.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlPropertyMap>
 #include <QQuickItem>
@@ -180,7 +181,13 @@ TEST(ShelfViewsOffscreen, FileDragsSwapTheColumnForWellsAndTheJarLabel) {
     EXPECT_GT(moveTo->width(), zip->width() * 1.5);
     EXPECT_GT(moveTo->mapToScene({}).y(), zip->mapToScene({}).y());
 
+    // The drag ends just before its drop arrives: the well under the pointer is still the
+    // same item then, and goes only once the wells have faded.
+    const QPointer<QQuickItem> same(zip);
     f.store->setDragPayload(DragPayload::none);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(same.isNull());
+    EXPECT_EQ(f.all(QStringLiteral("well_zip")).value(0), same.data());
     f.views.settle(400);
     EXPECT_FALSE(f.shown(QStringLiteral("dropWellsView")));
     EXPECT_TRUE(f.shown(QStringLiteral("shelfActionColumn")));
