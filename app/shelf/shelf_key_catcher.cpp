@@ -1,5 +1,6 @@
 #include "app/shelf/shelf_key_catcher.h"
 
+#include "app/shelf/pebble_accessible.h"
 #include "app/shelf/pebble_mouse_area.h"
 #include "app/shelf/pebble_thumbnail.h"
 #include "app/shelf/shelf_action_runner.h"
@@ -74,6 +75,8 @@ void registerShelfQmlTypes() {
     qmlRegisterType<PebbleMouseArea>(uri, 1, 0, "PebbleMouseArea");
     qmlRegisterType<ShelfKeyCatcher>(uri, 1, 0, "ShelfKeyCatcher");
     qmlRegisterType<PebbleThumbnail>(uri, 1, 0, "PebbleThumbnail");
+    qmlRegisterType<PebbleAccessible>(uri, 1, 0, "PebbleAccessible");
+    PebbleAccessible::installFactory();
     qmlRegisterUncreatableType<ShelfInteraction>(uri, 1, 0, "ShelfInteraction",
                                                  QStringLiteral("Made by the surface's model"));
     qmlRegisterUncreatableType<ShelfJob>(uri, 1, 0, "ShelfJob", QStringLiteral("Made by the runner"));

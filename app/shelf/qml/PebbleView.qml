@@ -7,15 +7,13 @@ import Orbly.Shelf
 // small tilt towards the pointer, the remove badge while hovered and the job overlay. It
 // draws only: the pointer item over it handles every gesture. Its decisions come from the
 // tab's model (`tab`) and ShelfLook.
-Item {
+PebbleAccessible {
     id: pebble
     objectName: "pebble_" + name
 
     property QtObject tab: null
     property var itemID
     property string path: ""
-    property string name: ""
-    property bool selected: false
     property bool focused: false
     property bool acceptsDrops: true
     property bool allowsRemove: true
@@ -38,12 +36,23 @@ Item {
     width: Math.max(thumb, labelWidth) + 2 * padding
     height: padding + thumb + 4 + nameLabel.implicitHeight + padding
 
+    // One element with the pebble's actions (the interface comes from C++).
     Accessible.role: Accessible.Button
     Accessible.name: name
-    Accessible.description: tab ? (tab.jobsRevision, tab.accessibilityValue(itemID)) : ""
-    Accessible.selectable: true
-    Accessible.selected: selected
-    Accessible.onPressAction: if (tab) tab.activate(itemID)
+    description: tab ? (tab.jobsRevision, tab.accessibilityValue(itemID)) : ""
+    actionNames: [CorvanaKit.localized("Open"), CorvanaKit.localized("Preview"),
+                  CorvanaKit.localized("Remove from Shelf")]
+    onPressed: if (tab) tab.activate(itemID)
+    onActionRequested: action => {
+        if (!tab)
+            return
+        if (action === actionNames[0])
+            tab.openItem(itemID)
+        else if (action === actionNames[1])
+            tab.preview(itemID)
+        else if (action === actionNames[2])
+            tab.removeItem(itemID)
+    }
 
     Behavior on tiltX {
         enabled: !NotchLook.hasSnapshotDate

@@ -10,6 +10,8 @@
 #include "tests/support/qml_test_helper.h"
 #include "tests/support/reference_image.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QImage>
 #include <QPointer>
 #include <QQmlComponent>
@@ -38,6 +40,7 @@ struct ShelfViews : test::TabFixture {
             environment.clock = shelf.clock;
             environment.preview = &preview;
             environment.haptic = [this](platform::HapticPattern pattern) { haptics.push_back(pattern); };
+            environment.open = [this](const QUrl& url) { opened.append(url.toLocalFile()); };
             return environment;
         });
         surfaces->tabEnvironment = [this] {
@@ -219,6 +222,31 @@ TEST(ShelfViewsOffscreen, JobOverlayShowsASpinnerThenTheBarAndPercent) {
     EXPECT_EQ(f.in(overlay, QStringLiteral("barFill"))->width(), 19);
     f.gate.release();
     f.settle();
+}
+
+TEST(ShelfViewsOffscreen, PebbleAccessibilityActions) {
+    ShelfViews f;
+    const QList<Uuid> ids = f.park({QStringLiteral("a.txt"), QStringLiteral("b.txt")});
+    f.select({ids[0]});
+    ASSERT_TRUE(f.load()) << f.views.errors().toStdString();
+    QQuickItem* pebble = f.all(QStringLiteral("pebble_b.txt")).value(0);
+    ASSERT_NE(pebble, nullptr);
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(pebble);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->text(QAccessible::Name), QStringLiteral("b.txt"));
+    EXPECT_FALSE(element->state().selected);
+    QAccessibleActionInterface* actions = element->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    EXPECT_EQ(actions->actionNames(), (QStringList{QAccessibleActionInterface::pressAction(), QStringLiteral("Open"),
+                                                   QStringLiteral("Preview"), QStringLiteral("Remove from Shelf")}));
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(f.selected(), std::set<Uuid>{ids[1]});
+    EXPECT_TRUE(element->state().selected);
+    actions->doAction(QStringLiteral("Open"));
+    EXPECT_EQ(f.opened.size(), 1);
+    EXPECT_TRUE(f.opened.value(0).endsWith(QStringLiteral("/b.txt")));
+    actions->doAction(QStringLiteral("Remove from Shelf"));
+    EXPECT_EQ(f.names(), QStringList{QStringLiteral("a.txt")});
 }
 
 class ShelfSnapshots : public ::testing::Test {
