@@ -12,6 +12,7 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QColor>
 #include <QImage>
 #include <QPointer>
 #include <QQmlComponent>
@@ -247,6 +248,93 @@ TEST(ShelfViewsOffscreen, PebbleAccessibilityActions) {
     EXPECT_TRUE(f.opened.value(0).endsWith(QStringLiteral("/b.txt")));
     actions->doAction(QStringLiteral("Remove from Shelf"));
     EXPECT_EQ(f.names(), QStringList{QStringLiteral("a.txt")});
+}
+
+// One pebble and one ripple with and without reduce motion, outside the tab.
+struct LooseViews : ShelfViews {
+    bool loadPebbles() {
+        NotchLook::shared().setSnapshotDate(QDateTime::fromSecsSinceEpoch(1'700'000'000));
+        return views.loadData(R"(
+import QtQuick
+import Corvana.UI
+import Orbly.App
+Item {
+    width: 400; height: 200
+    Row {
+        PebbleView { objectName: "moving"; name: "a.txt"; path: "/nowhere/a.txt" }
+        PebbleView { objectName: "still"; name: "b.txt"; path: "/nowhere/b.txt"; allowsRemove: false
+                     Corvana.reduceMotion: true }
+        RippleView { objectName: "ripple"; width: 120; height: 40 }
+        RippleView { objectName: "stillRipple"; width: 120; height: 40; Corvana.reduceMotion: true }
+    }
+})");
+    }
+    static double alpha(QQuickItem* item) { return item->property("color").value<QColor>().alphaF(); }
+};
+
+TEST(ShelfViewsOffscreen, PebbleHoverTiltAndMarks) {
+    LooseViews f;
+    ASSERT_TRUE(f.loadPebbles()) << f.views.errors().toStdString();
+    QQuickItem* moving = f.item(QStringLiteral("moving"));
+    QQuickItem* still = f.item(QStringLiteral("still"));
+    ASSERT_TRUE(moving && still);
+    const auto part = [&](QQuickItem* pebble, const char* name) { return f.in(pebble, QString::fromLatin1(name)); };
+    const auto pointer = [&](QQuickItem* pebble) { return part(pebble, "pebbleMouseArea"); };
+
+    // Hover: 0.05 and the badge where removal is allowed; the background only where not.
+    for (QQuickItem* pebble : {moving, still}) {
+        QMetaObject::invokeMethod(pointer(pebble), "hoverChanged", Q_ARG(bool, true));
+    }
+    f.views.settle(20);
+    EXPECT_NEAR(LooseViews::alpha(part(moving, "pebbleBackground")), 0.05, 0.005);
+    EXPECT_EQ(part(moving, "pebbleBadge")->opacity(), 1);
+    EXPECT_NEAR(LooseViews::alpha(part(still, "pebbleBackground")), 0.05, 0.005);
+    EXPECT_EQ(part(still, "pebbleBadge")->opacity(), 0);
+
+    // Selected: 0.1 and the ring, hover or not; focused alone: only the mark.
+    moving->setProperty("selected", true);
+    still->setProperty("focused", true);
+    f.views.settle(20);
+    EXPECT_NEAR(LooseViews::alpha(part(moving, "pebbleBackground")), 0.1, 0.005);
+    EXPECT_TRUE(part(moving, "pebbleRing")->isVisible());
+    EXPECT_FALSE(part(still, "pebbleRing")->isVisible());
+    EXPECT_TRUE(part(still, "pebbleFocusMark")->isVisible());
+    EXPECT_EQ(part(still, "pebbleFocusMark")->size(), QSizeF(14, 2));
+
+    // Tilt: the pointer's corner turns the pebble; with reduce motion it stays flat. Read
+    // at once: the offscreen pointer's own hover may report another tilt later.
+    for (QQuickItem* pebble : {moving, still}) {
+        QMetaObject::invokeMethod(pointer(pebble), "tilt", Q_ARG(qreal, 1), Q_ARG(qreal, 1));
+    }
+    EXPECT_EQ(moving->property("tiltX").toDouble(), 1);
+    EXPECT_EQ(moving->property("tiltY").toDouble(), 1);
+    EXPECT_EQ(still->property("tiltX").toDouble(), 0);
+    EXPECT_EQ(still->property("tiltY").toDouble(), 0);
+}
+
+TEST(ShelfViewsOffscreen, RippleRestartsAndReduceMotionDrawsNothing) {
+    LooseViews f;
+    ASSERT_TRUE(f.loadPebbles()) << f.views.errors().toStdString();
+    QQuickItem* ripple = f.item(QStringLiteral("ripple"));
+    QQuickItem* still = f.item(QStringLiteral("stillRipple"));
+    QQuickItem* ring = f.in(ripple, QStringLiteral("rippleRing"));
+    ASSERT_TRUE(ripple && still && ring);
+    // At rest: clear, full width, 24 high.
+    EXPECT_EQ(ring->width(), 120);
+    EXPECT_EQ(ring->height(), 24);
+    EXPECT_EQ(ring->property("border").value<QObject*>()->property("color").value<QColor>().alphaF(), 0);
+
+    ripple->setProperty("trigger", 1);
+    EXPECT_EQ(ripple->property("phase").toDouble(), 0);
+    EXPECT_EQ(ring->width(), 24);
+    f.views.settle(300);
+    EXPECT_GT(ripple->property("phase").toDouble(), 0);
+    ripple->setProperty("trigger", 2);
+    EXPECT_EQ(ripple->property("phase").toDouble(), 0);
+
+    still->setProperty("trigger", 1);
+    EXPECT_EQ(still->property("phase").toDouble(), 1);
+    EXPECT_FALSE(f.in(still, QStringLiteral("rippleRing"))->isVisible());
 }
 
 class ShelfSnapshots : public ::testing::Test {
