@@ -72,6 +72,7 @@ Item {
             implicitHeight: moreRow.implicitHeight
             Accessible.role: Accessible.ButtonMenu
             Accessible.name: CorvanaKit.localized("More")
+            Accessible.onPressAction: root.model.showMore(parent)
             Row {
                 id: moreRow
                 spacing: 3

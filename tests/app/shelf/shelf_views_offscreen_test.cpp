@@ -166,6 +166,28 @@ TEST(ShelfViewsOffscreen, EmptyJarThenPebblesNamedAsPlainText) {
     EXPECT_TRUE(f.in(long_.first(), QStringLiteral("pebbleFocusMark"))->isVisible());
 }
 
+TEST(ShelfViewsOffscreen, TheStripScrollsToTheFocusedPebble) {
+    ShelfViews f;
+    QStringList names;
+    for (int i = 0; i < 14; ++i) {
+        names.append(QStringLiteral("file %1.txt").arg(i));
+    }
+    const QList<Uuid> ids = f.park(names);
+    f.select({ids.first()});
+    ASSERT_TRUE(f.load()) << f.views.errors().toStdString();
+    QQuickItem* strip = f.item(QStringLiteral("pebbleStrip"));
+    ASSERT_NE(strip, nullptr);
+    const double start = strip->property("contentX").toDouble();
+    f.select({ids.last()});
+    f.views.settle(400);
+    QQuickItem* last = f.all(QStringLiteral("pebble_file 13.txt")).value(0);
+    ASSERT_NE(last, nullptr);
+    EXPECT_GT(strip->property("contentX").toDouble(), start + 100);
+    const QRectF shown = last->mapRectToItem(strip, QRectF(0, 0, last->width(), last->height()));
+    EXPECT_GE(shown.left(), 0);
+    EXPECT_LE(shown.right(), strip->width());
+}
+
 TEST(ShelfViewsOffscreen, FileDragsSwapTheColumnForWellsAndTheJarLabel) {
     ShelfViews f;
     ASSERT_TRUE(f.load()) << f.views.errors().toStdString();
