@@ -359,6 +359,33 @@ TEST(ShelfViewsOffscreen, RippleRestartsAndReduceMotionDrawsNothing) {
     EXPECT_FALSE(f.in(still, QStringLiteral("rippleRing"))->isVisible());
 }
 
+TEST(ShelfViewsOffscreen, CompactWellsShareOneRow) {
+    ShelfViews f;
+    ASSERT_TRUE(f.views.loadData(R"(
+import QtQuick
+import Orbly.App
+Item {
+    width: 300; height: 80
+    DropWellsView {
+        anchors.fill: parent
+        compact: true
+        targets: [{"id": "a", "title": "A", "symbol": "folder"}, {"id": "b", "title": "B", "symbol": "folder"},
+                  {"id": "c", "title": "C", "symbol": "folder"}, {"id": "d", "title": "D", "symbol": "folder"},
+                  {"id": "e", "title": "E", "symbol": "folder"}]
+    }
+})")) << f.views.errors().toStdString();
+    f.views.settle(50);
+    EXPECT_EQ(f.item(QStringLiteral("compactRow"))->height(), 30);
+    const QList<QQuickItem*> wells = {f.all(QStringLiteral("well_a")).value(0), f.all(QStringLiteral("well_b")).value(0),
+                                      f.all(QStringLiteral("well_c")).value(0), f.all(QStringLiteral("well_d")).value(0)};
+    for (QQuickItem* well : wells) {
+        ASSERT_NE(well, nullptr);
+        EXPECT_NEAR(well->width(), (300 - 3 * 6) / 4.0, 0.5);
+        EXPECT_EQ(well->height(), 30);
+    }
+    EXPECT_TRUE(f.all(QStringLiteral("well_e")).isEmpty());
+}
+
 class ShelfSnapshots : public ::testing::Test {
 protected:
     void SetUp() override { NotchLook::shared().setSnapshotDate(QDateTime::fromSecsSinceEpoch(1'700'000'000)); }
