@@ -101,6 +101,7 @@ void SettingsWindowPresenter::buildModels() {
     jars_ = std::make_unique<JarsSettingsModel>(*env_.settings, makeSection(QStringLiteral("focus")));
     nowPlaying_ = makeSection(QStringLiteral("nowPlaying"));
     agents_ = makeSection(QStringLiteral("agents"));
+    shelf_ = makeSection(QStringLiteral("shelf"));
     calls_ = makeSection(QStringLiteral("callNotes"));
     extras_ = makeSection(QStringLiteral("extras"));
     updates_ = makeSection(QStringLiteral("updates"));
@@ -164,6 +165,7 @@ void SettingsWindowPresenter::buildWindow() {
             {QStringLiteral("jars"), QVariant::fromValue<QObject*>(jars_.get())},
             {QStringLiteral("nowPlaying"), QVariant::fromValue<QObject*>(nowPlaying_.get())},
             {QStringLiteral("agents"), QVariant::fromValue<QObject*>(agents_.get())},
+            {QStringLiteral("shelf"), QVariant::fromValue<QObject*>(shelf_.get())},
             {QStringLiteral("calls"), QVariant::fromValue<QObject*>(calls_.get())},
             {QStringLiteral("extras"), QVariant::fromValue<QObject*>(extras_.get())},
             {QStringLiteral("updates"), QVariant::fromValue<QObject*>(updates_.get())},

@@ -65,7 +65,7 @@ public:
         QPointer<HotKeyCenter> hotKeys;
         const CaptureShield* shield = nullptr;
         // The models of the sections the feature areas own, by name ("activities",
-        // "nowPlaying", "agents", "focus", "callNotes"), made when the window is built; a
+        // "nowPlaying", "agents", "shelf", "focus", "callNotes"), made when the window is built; a
         // missing one leaves its section without a model (and the Calls pane without a tab).
         std::map<QString, std::function<std::unique_ptr<QObject>()>> sections;
         // The app's clipboard service when the window is built, for the Jars tab's
@@ -121,6 +121,7 @@ public:
     QObject* activities() const { return activities_.get(); }
     QObject* nowPlaying() const { return nowPlaying_.get(); }
     QObject* agents() const { return agents_.get(); }
+    QObject* shelf() const { return shelf_.get(); }
     QObject* calls() const { return calls_.get(); }
     QObject* extras() const { return extras_.get(); }
     QObject* updates() const { return updates_.get(); }
@@ -151,6 +152,7 @@ private:
     std::unique_ptr<JarsSettingsModel> jars_;
     std::unique_ptr<QObject> nowPlaying_;
     std::unique_ptr<QObject> agents_;
+    std::unique_ptr<QObject> shelf_;
     std::unique_ptr<QObject> calls_;
     std::unique_ptr<QObject> extras_;
     std::unique_ptr<QObject> updates_;

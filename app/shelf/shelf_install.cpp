@@ -4,6 +4,7 @@
 #include "app/shelf/shelf_app_converters.h"
 #include "app/shelf/shelf_key_catcher.h"
 #include "app/shelf/shelf_preview_panel.h"
+#include "app/shelf/shelf_settings_model.h"
 #include "app/shelf/shelf_surfaces.h"
 #include "app/shelf/shelf_store.h"
 #include "app/shell/feature_context.h"
@@ -88,8 +89,8 @@ void install(FeatureContext& context) {
         ShelfActionRunner::sweepOutputFolder(runtime->store->outputFolder(), keep, context.clock.now());
     });
     context.qmlTypes.push_back(registerShelfQmlTypes);
-    context.panelModels[QStringLiteral("shelf")] = [&context, runtime](NotchServices&, NotchViewModel&) {
-        return std::make_unique<ShelfSurfaces>([&context, runtime] {
+    context.panelModels[QStringLiteral("shelf")] = [&context, runtime](NotchServices&, NotchViewModel& notch) {
+        auto surfaces = std::make_unique<ShelfSurfaces>([&context, runtime] {
             ShelfInteraction::Environment environment;
             environment.store = runtime->store;
             environment.runner = runtime->runner.data();
@@ -109,6 +110,22 @@ void install(FeatureContext& context) {
             };
             return environment;
         });
+        QPointer<NotchViewModel> model(&notch);
+        surfaces->tabEnvironment = [&context, runtime, model] {
+            ShelfTabModel::Environment environment;
+            environment.store = runtime->store;
+            environment.runner = runtime->runner.data();
+            environment.notch = model.data();
+            environment.settings = &context.platform.settings();
+            environment.now = [&context] { return context.clock.now(); };
+            return environment;
+        };
+        return surfaces;
+    };
+    context.settingsSections[QStringLiteral("shelf")] = [&context]() -> std::unique_ptr<QObject> {
+        ShelfSettingsModel::Environment environment;
+        environment.settings = &context.platform.settings();
+        return std::make_unique<ShelfSettingsModel>(std::move(environment));
     };
     context.beforeNotchGoes.push_back([&context, runtime] {
         if (NotchController* notch = context.notch()) {

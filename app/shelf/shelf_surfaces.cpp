@@ -17,4 +17,19 @@ ShelfInteraction* ShelfSurfaces::makeInteraction(QObject* owner) {
     return interaction;
 }
 
+QObject* ShelfSurfaces::makeTab(QObject* owner) {
+    if (!tabEnvironment) {
+        return nullptr;
+    }
+    ShelfTabModel::Environment environment = tabEnvironment();
+    if (!environment.store || !environment.runner) {
+        return nullptr;
+    }
+    QPointer<ShelfSurfaces> self(this);
+    environment.makeInteraction = [self](QObject* tab) { return self ? self->makeInteraction(tab) : nullptr; };
+    auto* tab = new ShelfTabModel(std::move(environment), owner);
+    QQmlEngine::setObjectOwnership(tab, QQmlEngine::CppOwnership);
+    return tab;
+}
+
 }  // namespace orbly

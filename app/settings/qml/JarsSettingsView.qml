@@ -15,6 +15,8 @@ Item {
     required property QtObject recorder
     // The Coding Agents section's model; none: no such section.
     property QtObject agents: null
+    // The Shelf section's model; none: no such section.
+    property QtObject shelf: null
     // The app's clipboard service; none: no clipboard rows of its own.
     property QtObject clipboard: null
 
@@ -144,7 +146,15 @@ Item {
             }
         }
 
-        // The shelf's section goes here: ShelfSettingsSection.
+        Loader {
+            objectName: "shelfSectionLoader"
+            width: parent.width
+            active: root.shelf !== null
+            sourceComponent: ShelfSettingsSection {
+                model: root.shelf
+            }
+        }
+
         Loader {
             width: parent.width
             active: root.agents !== null

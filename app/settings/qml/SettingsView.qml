@@ -21,6 +21,8 @@ Rectangle {
     property QtObject activities: null
     property QtObject jars: null
     property QtObject agents: null
+    // The Shelf section's model; none: no such section.
+    property QtObject shelf: null
     // The app's clipboard service, for the Jars tab's clipboard rows; none: no such rows.
     property QtObject clipboard: null
     // Absent when the window has no screen service.
@@ -163,6 +165,7 @@ Rectangle {
                     model: root.jars
                     recorder: root.recorder
                     agents: root.agents
+                    shelf: root.shelf
                     clipboard: root.clipboard
                 }
             }

@@ -2,6 +2,7 @@
 #include "app/agents/agents_settings_model.h"
 #include "app/calls/call_notes_settings_model.h"
 #include "app/extras/extras_settings_model.h"
+#include "app/shelf/shelf_settings_model.h"
 #include "app/help/updates_settings_model.h"
 #include "corvana/updates/corvana_updater.h"
 #include "app/home/now_playing_settings_model.h"
@@ -83,6 +84,11 @@ protected:
             agents.installer.settings = &settings;
             agents.installedApps = &apps;
             return std::make_unique<AgentsSettingsModel>(std::move(agents));
+        };
+        env.sections[QStringLiteral("shelf")] = [this] {
+            ShelfSettingsModel::Environment shelf;
+            shelf.settings = &settings;
+            return std::make_unique<ShelfSettingsModel>(std::move(shelf));
         };
         env.sections[QStringLiteral("focus")] = [this] { return std::make_unique<FocusSettingsModel>(settings); };
         env.sections[QStringLiteral("callNotes")] = [this] {
@@ -305,7 +311,8 @@ TEST_F(SettingsWindowTest, EachPaneShowsItsSectionsInOrder) {
           "HiddenAppsSettingsSection", "ScreenCaptureSettingsSection", "gesturesSection",
           "PaletteSettingsSection", "NowPlayingSettingsSection", "ExtrasSettingsSection"}},
         {"jars",
-         {"openOnSection", "clipboardSection", "AgentsSettingsSection", "extrasSection", "FocusSettingsSection"}},
+         {"openOnSection", "clipboardSection", "ShelfSettingsSection", "AgentsSettingsSection", "extrasSection",
+          "FocusSettingsSection"}},
         {"activities", {"ActivitiesSettingsView"}},
         {"calls", {"CallNotesSettingsSection"}},
         {"displays", {"DisplaysSettingsView"}},

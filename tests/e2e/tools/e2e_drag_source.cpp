@@ -1,7 +1,8 @@
 // A window that drags a file when pressed and moved, as a file manager does: over XDND,
 // with the file's URL, offering a copy (or, with "move" after the file, a move, after
 // which a file manager deletes the original). With "text" after a text in place of the
-// file, it drags that text as a browser or an editor does (text/plain only). Its three types go inline in XdndEnter,
+// file, it drags that text as a browser or an editor does (text/plain only). With "files"
+// first, every path after it is dragged at once, offering a copy. Its three types go inline in XdndEnter,
 // with no XdndTypeList. Prints "ready" once its window is on the screen, "dragging" once
 // the drag has begun (only moves after that take the drag along) and how the drag ended.
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QStringList>
 #include <QUrl>
 #include <QWidget>
 
@@ -18,7 +20,7 @@ namespace {
 
 class Source : public QWidget {
 public:
-    Source(QString path, bool move, bool text) : path_(std::move(path)), move_(move), text_(text) {}
+    Source(QStringList paths, bool move, bool text) : paths_(std::move(paths)), move_(move), text_(text) {}
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -36,9 +38,13 @@ protected:
         auto* drag = new QDrag(this);
         auto* data = new QMimeData;
         if (text_) {
-            data->setText(path_);
+            data->setText(paths_.value(0));
         } else {
-            data->setUrls({QUrl::fromLocalFile(path_)});
+            QList<QUrl> urls;
+            for (const QString& path : paths_) {
+                urls.append(QUrl::fromLocalFile(path));
+            }
+            data->setUrls(urls);
         }
         drag->setMimeData(data);
         // Runs inside the drag's own event loop, once the drag has taken the selection.
@@ -55,7 +61,7 @@ protected:
     }
 
 private:
-    QString path_;
+    QStringList paths_;
     bool move_;
     bool text_;
     QPoint pressed_;
@@ -66,8 +72,19 @@ private:
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    Source source(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/e2e-drag.txt"),
-                  argc > 2 && QByteArray(argv[2]) == "move", argc > 2 && QByteArray(argv[2]) == "text");
+    QStringList paths;
+    bool move = false;
+    bool text = false;
+    if (argc > 1 && QByteArray(argv[1]) == "files") {
+        for (int i = 2; i < argc; ++i) {
+            paths.append(QString::fromLocal8Bit(argv[i]));
+        }
+    } else {
+        paths.append(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/e2e-drag.txt"));
+        move = argc > 2 && QByteArray(argv[2]) == "move";
+        text = argc > 2 && QByteArray(argv[2]) == "text";
+    }
+    Source source(paths, move, text);
     source.setWindowFlag(Qt::BypassWindowManagerHint);
     source.setGeometry(100, 400, 200, 120);
     source.show();
