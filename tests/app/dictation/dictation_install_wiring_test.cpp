@@ -1,0 +1,121 @@
+#include "app/dictation/dictation_commands.h"
+#include "app/dictation/dictation_install.h"
+#include "app/dictation/dictation_live_state.h"
+#include "app/shell/feature_bus.h"
+#include "app/shell/feature_context.h"
+#include "app/shell/feature_hub.h"
+#include "app/shell/palette_extension_registry.h"
+#include "kit/dictation/dictation_settings.h"
+#include "platform/platform.h"
+#include "tests/app/shell/shell_fixture.h"
+#include "tests/support/temp_dir.h"
+
+#include <QGuiApplication>
+#include <QUuid>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+namespace orbly {
+namespace {
+
+using namespace testing;
+
+bool showsWindow(const QString& title) {
+    const QList<QWindow*> windows = QGuiApplication::allWindows();
+    return std::any_of(windows.begin(), windows.end(),
+                       [&title](const QWindow* window) { return window->isVisible() && window->title() == title; });
+}
+
+// The installed dictation in a shell over fakes, switched on, its library in a data home
+// of the test's own.
+struct InstalledDictation {
+    TempDir dataHome;
+    QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
+    test::ShellFixture shell;
+    NotchController& notch = shell.start();
+    std::unique_ptr<platform::Platform> platform = platform::Platform::createFake();
+    ManualClock clock{10, 1.7e9};
+    FeatureBus bus;
+    FeatureContext context{*platform, clock};
+    std::vector<std::unique_ptr<NotchFeature>> features;
+
+    InstalledDictation() {
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dataHome.path().string()));
+        context.bus = &bus;
+        context.beep = [this] { ++shell.beeps; };
+        context.shield = &shell.shield;
+        dictation::install(context);
+        platform->settings().setValue(DictationSettings::Keys::setupCompleted, true);
+        for (const auto& made : context.controllerMade) {
+            made(notch);
+        }
+        features = FeatureHub::makeFeatures(context.featureTypes);
+        FeatureEnvironment environment;
+        environment.bus = &bus;
+        feature().attach(environment);
+        feature().setEnabled(true);
+    }
+    ~InstalledDictation() {
+        feature().setEnabled(false);
+        feature().detach();
+        for (const auto& goes : context.beforeNotchGoes) {
+            goes();
+        }
+        if (savedDataHome.isNull()) {
+            qunsetenv("XDG_DATA_HOME");
+        } else {
+            qputenv("XDG_DATA_HOME", savedDataHome);
+        }
+    }
+    NotchFeature& feature() { return *features.front(); }
+    PaletteExtensionRegistry& registry() { return PaletteExtensionRegistry::of(shell.actions); }
+};
+
+// A link asks on the dictation card: its question shows under the notch, and nothing beeps.
+TEST(DictationInstallWiringTest, ALinkAsksOnTheCard) {
+    InstalledDictation app;
+    app.shell.actions.handleURLs({QStringLiteral("orbly://dictate")});
+    settle();
+    EXPECT_EQ(app.shell.beeps, 0) << "a link without a card is refused with a beep";
+    EXPECT_TRUE(showsWindow(QStringLiteral("Dictation")));
+
+    app.shell.actions.handleURLs({QStringLiteral("orbly://dictate")});
+    settle();
+    EXPECT_EQ(app.shell.beeps, 0) << "a second link while it asks is absorbed";
+}
+
+// The palette opens the library's windows; a link opens none, and set-up has no window yet.
+TEST(DictationInstallWiringTest, ThePaletteOpensTheLibrarysWindows) {
+    const struct {
+        QString id;
+        std::optional<QString> argument;
+        bool handled;
+        QString window;
+    } cases[] = {
+        {DictationCommands::historyID, FeatureCommandID::urlSource, false, QStringLiteral("Dictation History")},
+        {DictationCommands::dictionaryID, FeatureCommandID::urlSource, false, QStringLiteral("Personal Dictionary")},
+        {DictationCommands::historyID, std::nullopt, true, QStringLiteral("Dictation History")},
+        {DictationCommands::dictionaryID, std::nullopt, true, QStringLiteral("Personal Dictionary")},
+        {DictationCommands::setupID, std::nullopt, false, QStringLiteral("Set Up Dictation")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.id + (c.argument ? QStringLiteral(" from a link") : QString())).toStdString());
+        InstalledDictation app;
+        EXPECT_EQ(app.registry().run(c.id, c.argument), c.handled);
+        settle();
+        EXPECT_EQ(showsWindow(c.window), c.handled);
+    }
+}
+
+// The peek's correction opens the history window.
+TEST(DictationInstallWiringTest, TheCorrectionOpensTheHistoryWindow) {
+    InstalledDictation app;
+    EXPECT_FALSE(showsWindow(QStringLiteral("Dictation History")));
+    DictationLiveState::shared().addCorrection(QUuid::createUuid());
+    settle();
+    EXPECT_TRUE(showsWindow(QStringLiteral("Dictation History")));
+}
+
+}  // namespace
+}  // namespace orbly
