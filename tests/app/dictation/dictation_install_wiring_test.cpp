@@ -5,12 +5,17 @@
 #include "app/shell/feature_context.h"
 #include "app/shell/feature_hub.h"
 #include "app/shell/palette_extension_registry.h"
+#include "corvana/ui/corvana_qml_api.h"
+#include "kit/dictation/dictation_library_files.h"
 #include "kit/dictation/dictation_settings.h"
 #include "platform/platform.h"
 #include "tests/app/shell/shell_fixture.h"
 #include "tests/support/temp_dir.h"
 
 #include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
 #include <QUuid>
 #include <QWindow>
 
@@ -21,17 +26,21 @@ namespace {
 
 using namespace testing;
 
-bool showsWindow(const QString& title) {
+QWindow* shownWindow(const QString& title) {
     const QList<QWindow*> windows = QGuiApplication::allWindows();
-    return std::any_of(windows.begin(), windows.end(),
-                       [&title](const QWindow* window) { return window->isVisible() && window->title() == title; });
+    const auto found = std::find_if(windows.begin(), windows.end(), [&title](const QWindow* window) {
+        return window->isVisible() && window->title() == title;
+    });
+    return found == windows.end() ? nullptr : *found;
 }
+bool showsWindow(const QString& title) { return shownWindow(title) != nullptr; }
 
 // The installed dictation in a shell over fakes, switched on, its library in a data home
-// of the test's own.
+// of the test's own; with views, its windows load theirs.
 struct InstalledDictation {
     TempDir dataHome;
     QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
+    std::unique_ptr<QQmlEngine> engine;
     test::ShellFixture shell;
     NotchController& notch = shell.start();
     std::unique_ptr<platform::Platform> platform = platform::Platform::createFake();
@@ -40,8 +49,13 @@ struct InstalledDictation {
     FeatureContext context{*platform, clock};
     std::vector<std::unique_ptr<NotchFeature>> features;
 
-    InstalledDictation() {
+    explicit InstalledDictation(bool withViews = false) {
         qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dataHome.path().string()));
+        if (withViews) {
+            engine = std::make_unique<QQmlEngine>();
+            corvana::prepareEngine(*engine);
+            context.engine = engine.get();
+        }
         context.bus = &bus;
         context.beep = [this] { ++shell.beeps; };
         context.shield = &shell.shield;
@@ -115,6 +129,35 @@ TEST(DictationInstallWiringTest, TheCorrectionOpensTheHistoryWindow) {
     DictationLiveState::shared().addCorrection(QUuid::createUuid());
     settle();
     EXPECT_TRUE(showsWindow(QStringLiteral("Dictation History")));
+}
+
+// While the feature is on, the history's Insert Again types through delivery (which finds
+// no run here and goes ahead); once it is off, the library pastes itself, and with no other
+// app remembered it beeps.
+TEST(DictationInstallWiringTest, TheHistorysInsertAgainGoesThroughDeliveryWhileTheFeatureIsOn) {
+    InstalledDictation app(true);
+    app.platform->settings().setValue(DictationSettings::Keys::history, true);
+    const DictationHistoryEntry entry(Uuid::random(), 1.7e9 - 60, QStringLiteral("again"), QStringLiteral("Again."),
+                                      std::nullopt, std::nullopt, std::nullopt, 1.0, std::nullopt);
+    ASSERT_TRUE(DictationLibraryFiles(app.dataHome.path() / "Orbly" / "Dictation")
+                    .saveHistory(DictationHistory(QList<DictationHistoryEntry>{entry})));
+    ASSERT_TRUE(app.registry().run(DictationCommands::historyID, std::nullopt));
+    settle();
+    auto* view = qobject_cast<QQuickView*>(shownWindow(QStringLiteral("Dictation History")));
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->rootObject(), nullptr);
+    QObject* model = view->rootObject()->property("model").value<QObject*>();
+    ASSERT_NE(model, nullptr);
+    const QString id = QString::fromStdString(entry.id.toString());
+
+    QMetaObject::invokeMethod(model, "insertEntryAgain", Q_ARG(QString, id));
+    settle();
+    EXPECT_EQ(app.shell.beeps, 0);
+
+    app.feature().setEnabled(false);
+    QMetaObject::invokeMethod(model, "insertEntryAgain", Q_ARG(QString, id));
+    settle();
+    EXPECT_EQ(app.shell.beeps, 1);
 }
 
 }  // namespace
