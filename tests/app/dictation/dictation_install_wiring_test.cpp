@@ -83,6 +83,21 @@ struct InstalledDictation {
         }
     }
     NotchFeature& feature() { return *features.front(); }
+    // One dictation in the history file, with history on, before the library reads it.
+    DictationHistoryEntry seedHistory(const QString& text, const QString& heard = {}) {
+        platform->settings().setValue(DictationSettings::Keys::history, true);
+        const DictationHistoryEntry entry(Uuid::random(), 1.7e9 - 60, heard.isEmpty() ? text : heard, text,
+                                          std::nullopt, std::nullopt,
+                                          std::nullopt, 1.0, std::nullopt);
+        EXPECT_TRUE(DictationLibraryFiles(dataHome.path() / "Orbly" / "Dictation")
+                        .saveHistory(DictationHistory(QList<DictationHistoryEntry>{entry})));
+        return entry;
+    }
+    // The shown history window's view model.
+    QObject* historyModel() {
+        auto* view = qobject_cast<QQuickView*>(shownWindow(QStringLiteral("Dictation History")));
+        return view && view->rootObject() ? view->rootObject()->property("model").value<QObject*>() : nullptr;
+    }
     PaletteExtensionRegistry& registry() { return PaletteExtensionRegistry::of(shell.actions); }
 };
 
@@ -122,13 +137,20 @@ TEST(DictationInstallWiringTest, ThePaletteOpensTheLibrarysWindows) {
     }
 }
 
-// The peek's correction opens the history window.
-TEST(DictationInstallWiringTest, TheCorrectionOpensTheHistoryWindow) {
-    InstalledDictation app;
+// The peek's correction opens the history window with that entry's correction.
+TEST(DictationInstallWiringTest, TheCorrectionOpensTheEntryInTheHistoryWindow) {
+    InstalledDictation app(true);
+    const DictationHistoryEntry entry = app.seedHistory(QStringLiteral("Deploy on Kubernetes."),
+                                                             QStringLiteral("deploy on cuber nets"));
     EXPECT_FALSE(showsWindow(QStringLiteral("Dictation History")));
-    DictationLiveState::shared().addCorrection(QUuid::createUuid());
+    DictationLiveState::shared().addCorrection(QUuid(QString::fromStdString(entry.id.toString())));
     settle();
-    EXPECT_TRUE(showsWindow(QStringLiteral("Dictation History")));
+    QObject* model = app.historyModel();
+    ASSERT_NE(model, nullptr);
+    QObject* sheet = model->property("sheet").value<QObject*>();
+    ASSERT_NE(sheet, nullptr) << "the correction is open";
+    EXPECT_EQ(sheet->property("written").toString(), QStringLiteral("Kubernetes"));
+    EXPECT_EQ(sheet->property("heard").toString(), QStringLiteral("cuber nets"));
 }
 
 // While the feature is on, the history's Insert Again types through delivery (which finds
@@ -136,17 +158,10 @@ TEST(DictationInstallWiringTest, TheCorrectionOpensTheHistoryWindow) {
 // app remembered it beeps.
 TEST(DictationInstallWiringTest, TheHistorysInsertAgainGoesThroughDeliveryWhileTheFeatureIsOn) {
     InstalledDictation app(true);
-    app.platform->settings().setValue(DictationSettings::Keys::history, true);
-    const DictationHistoryEntry entry(Uuid::random(), 1.7e9 - 60, QStringLiteral("again"), QStringLiteral("Again."),
-                                      std::nullopt, std::nullopt, std::nullopt, 1.0, std::nullopt);
-    ASSERT_TRUE(DictationLibraryFiles(app.dataHome.path() / "Orbly" / "Dictation")
-                    .saveHistory(DictationHistory(QList<DictationHistoryEntry>{entry})));
+    const DictationHistoryEntry entry = app.seedHistory(QStringLiteral("Again."));
     ASSERT_TRUE(app.registry().run(DictationCommands::historyID, std::nullopt));
     settle();
-    auto* view = qobject_cast<QQuickView*>(shownWindow(QStringLiteral("Dictation History")));
-    ASSERT_NE(view, nullptr);
-    ASSERT_NE(view->rootObject(), nullptr);
-    QObject* model = view->rootObject()->property("model").value<QObject*>();
+    QObject* model = app.historyModel();
     ASSERT_NE(model, nullptr);
     const QString id = QString::fromStdString(entry.id.toString());
 
