@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/dictation/dictation_card_model.h"
+#include "app/dictation/dictation_commands.h"
 #include "app/dictation/dictation_controller.h"
 #include "kit/foundation/main_thread.h"
 #include "kit/notch/rect.h"
@@ -27,8 +28,8 @@ class ScreenService;
 // The dictation card's panel under the notch: places it for the live text or a link's
 // question, shows it, takes it off screen 0.22 s after a hide unless shown again, and
 // releases it on close. The panel never takes the keyboard and takes clicks only over the
-// visible card. Main thread only.
-class DictationCardController final : public QObject, public DictationCard {
+// visible card. It is both the controller's card and the link question's. Main thread only.
+class DictationCardController final : public QObject, public DictationCard, public DictationLinkCard {
     Q_OBJECT
 public:
     struct Environment {

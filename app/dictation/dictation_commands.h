@@ -23,7 +23,7 @@ public:
     virtual ~DictationLinkCard() = default;
     // Shows "Start dictation?" naming the app text would go to (none: no app); its Start
     // and Cancel buttons call the two functions.
-    virtual void showConfirm(std::optional<QString> appName, std::function<void()> onStart,
+    virtual void showConfirm(const std::optional<QString>& appName, std::function<void()> onStart,
                              std::function<void()> onCancel) = 0;
     virtual bool showsConfirm() const = 0;
     virtual void hide() = 0;

@@ -55,12 +55,11 @@ struct AppShared {
     std::unique_ptr<AppContextCapture> capture;
     std::unique_ptr<TextInserter> inserter;
     std::unique_ptr<VoiceNoteRouter> router;
-    // Stands in for the dictation library's history until that store is reached here.
-    std::unique_ptr<DictationHistorySink> history;
     // Set once the notch controller is made: its notes and its palette registry.
     QPointer<NotchActions> actions;
     NotchController* notch = nullptr;
-    // The current controller's delivery (the library's Insert Again goes through it).
+    // The current controller's delivery (the library's Insert Again goes through it while
+    // the feature is on).
     std::weak_ptr<FinalTextDelivery> delivery;
 };
 
@@ -124,7 +123,7 @@ std::unique_ptr<DictationController> makeController(FeatureContext& context, App
                                          TextInserter::Completion done) { inserter->insert(text, target, std::move(done)); };
     deliveryServices.copyToClipboard = [inserter](const QString& text) { inserter->copyToClipboard(text); };
     deliveryServices.router = shared.router.get();
-    deliveryServices.history = shared.history.get();
+    deliveryServices.history = &shared.library->history();
     deliveryServices.liveState = &DictationLiveState::shared();
     deliveryServices.beep = context.beep ? context.beep : [] {};
     deliveryServices.captureContext = services.captureContext;
@@ -132,6 +131,10 @@ std::unique_ptr<DictationController> makeController(FeatureContext& context, App
     shared.delivery = delivery;
 
     DictationCommands::Services commandServices(context.clock);
+    commandServices.card = shared.card;
+    DictationLibraryHost* library = shared.library.get();
+    commandServices.openHistory = [library] { library->showHistoryWindow(); };
+    commandServices.openDictionary = [library] { library->showDictionaryWindow(); };
     commandServices.registeredShortcut = [hotKey = shared.hotKey.get()] { return hotKey->registeredSpec(); };
     commandServices.targetAppName = [capture = shared.capture.get(), &platform]() -> std::optional<QString> {
         const auto app = capture->targetApplication();
@@ -157,11 +160,18 @@ std::unique_ptr<DictationController> makeController(FeatureContext& context, App
         if (!enabled) {
             commands->dismissLinkConfirmation(false);
             delivery->forgetLastInserted();
+            shared.library->setInsertHandler({});
             if (registry) {
                 DictationCommands::unregisterFrom(*registry);
             }
             return;
         }
+        // While the feature is on, the history's Insert Again types through delivery.
+        shared.library->setInsertHandler([weak = std::weak_ptr<FinalTextDelivery>(delivery)](const QString& text) {
+            if (const auto delivery = weak.lock()) {
+                delivery->insertAgain(text);
+            }
+        });
         if (registry) {
             DictationCommands::registerIn(*registry, commands);
         }
@@ -169,6 +179,13 @@ std::unique_ptr<DictationController> makeController(FeatureContext& context, App
     DictationLiveState::shared().copyLast = [weak = std::weak_ptr<FinalTextDelivery>(delivery)] {
         if (const auto delivery = weak.lock()) {
             delivery->copyLastInserted();
+        }
+    };
+    // The finished dictation's correction opens its entry in the history window.
+    DictationLiveState::shared().addCorrection = [weak = std::weak_ptr<FinalTextDelivery>(delivery),
+                                                  library](const QUuid& id) {
+        if (!weak.expired()) {
+            library->showHistoryWindow(Uuid::parse(id.toString(QUuid::WithoutBraces).toStdString()));
         }
     };
     services.liveModifierFlags = [&platform] { return platform.keyTap().currentFlags(); };
@@ -259,8 +276,6 @@ void install(FeatureContext& context) {
         return notes->addNote(text);
     };
     shared->router = std::make_unique<VoiceNoteRouter>(std::move(routerServices));
-    shared->history = std::make_unique<MemoryDictationHistory>(
-        [&settings = platform.settings()] { return DictationSettings::load(settings).historyEnabled; });
     context.controllerMade.push_back([weak = std::weak_ptr<AppShared>(shared)](NotchController& notch) {
         if (const auto link = weak.lock()) {
             link->notch = &notch;

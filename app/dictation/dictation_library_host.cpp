@@ -44,8 +44,16 @@ DictationLibrary& DictationLibraryHost::library() {
         environment.systemEvents = &platform.systemEvents();
         environment.clockChanges = &platform.clockChanges();
         library_ = std::make_unique<DictationLibrary>(std::move(environment));
+        library_->insertHandler = insertHandler_;
     }
     return *library_;
+}
+
+void DictationLibraryHost::setInsertHandler(std::function<void(const QString&)> handler) {
+    insertHandler_ = std::move(handler);
+    if (library_) {
+        library_->insertHandler = insertHandler_;
+    }
 }
 
 DictationInsertAgain& DictationLibraryHost::insertAgain() {

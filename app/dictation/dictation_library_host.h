@@ -1,8 +1,10 @@
 #pragma once
 
+#include "app/dictation/dictation_history_sink.h"
 #include "kit/foundation/uuid.h"
 
 #include <QObject>
+#include <QString>
 
 #include <filesystem>
 #include <functional>
@@ -45,6 +47,11 @@ public:
 
     DictationLibrary& library();
     DictationInsertAgain& insertAgain();
+    // Delivery's history: the library's, read when a dictation is first recorded.
+    DictationHistorySink& history() { return history_; }
+    // The running feature's Insert Again (none: the library's own paste); handed to the
+    // library now or when it is made, so setting it reads no file.
+    void setInsertHandler(std::function<void(const QString&)> handler);
     void showHistoryWindow(std::optional<Uuid> correct = std::nullopt);
     void showDictionaryWindow();
     // Null until a window was first shown.
@@ -55,6 +62,8 @@ private:
     DictationLibraryWindows& makeWindows();
 
     Environment env_;
+    std::function<void(const QString&)> insertHandler_;
+    DictationLibraryHistory history_{[this]() -> DictationLibrary& { return library(); }};
     std::unique_ptr<DictationLibrary> library_;
     std::unique_ptr<DictationInsertAgain> insertAgain_;
     std::unique_ptr<DictationHistoryViewModel> historyModel_;

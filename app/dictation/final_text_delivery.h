@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/dictation/dictation_controller.h"
+#include "app/dictation/dictation_history_sink.h"
 #include "app/dictation/text_inserter.h"
 #include "app/dictation/voice_note_router.h"
 #include "kit/dictation/dictation_history.h"
@@ -17,30 +18,6 @@ class DictationLiveState;
 namespace platform {
 class ScreenReader;
 }
-
-// The dictation history as delivery writes it.
-class DictationHistorySink {
-public:
-    virtual ~DictationHistorySink() = default;
-    virtual bool historyEnabled() const = 0;
-    // Adds the entry to the current history (with `historyEnabled`); when it was added,
-    // the new history is published and saved. Whether it was added.
-    virtual bool record(const DictationHistoryEntry& entry) = 0;
-};
-
-// The history in memory, with its switch read on each entry: for where the dictation
-// library's own store is not reached.
-class MemoryDictationHistory final : public DictationHistorySink {
-public:
-    explicit MemoryDictationHistory(std::function<bool()> enabled) : enabled_(std::move(enabled)) {}
-    bool historyEnabled() const override { return enabled_(); }
-    bool record(const DictationHistoryEntry& entry) override { return history.add(entry, historyEnabled()); }
-
-    DictationHistory history;
-
-private:
-    std::function<bool()> enabled_;
-};
 
 // Where a run's text ends: the final text with the dictionary's fixes, typed into the
 // app or sent on as a voice note, recorded in the history and kept a minute for Copy.

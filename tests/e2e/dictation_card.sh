@@ -3,8 +3,14 @@
 # own (a null sink and a null source) and the scripted external engine: a link's request
 # to dictate hangs the 388 × 152 "Dictation" question under the notch without taking the
 # keyboard; a second request while it asks changes nothing; Start grows it into the
-# 408 × 112 live card, "Listening…" and then the engine's words; after Cancel, a request
-# within the cooldown shows nothing. Every wait is bounded.
+# 408 × 112 live card with the engine's words; after Cancel, a request within the cooldown
+# shows nothing. Every wait is bounded.
+#
+# The app's own timers run on its clock: the question goes after 10 s, a hands-free run
+# that heard nothing stops after 8 s and one that went quiet after 60 s, and a declined
+# question refuses links for 30 s. A step that fails once such a timer may have fired is
+# no verdict: that try is repeated after a restart of the app (which also ends a cooldown),
+# up to three times. A step that fails before any of them could fire fails the test.
 set -u
 build=$1
 here=$(dirname "$0")
@@ -67,55 +73,97 @@ card_facts() { local win; win=$(card_window); [ -n "$win" ] && window_facts "$wi
 card_size() { card_facts | awk '$5 == "IsViewable" {print $3 "x" $4}'; }
 card_mapped() { [ -n "$(card_size)" ]; }
 
-start_orbly
-wait_until '[ -n "$(panel_window)" ]' 30 || { cat "$E2E_DIR/orbly.log"; fail "no notch window"; }
-focus_before=$(xdotool getwindowfocus -f 2>/dev/null)
+now() { date +%s.%N; }
+# Whether fewer than $2 seconds passed since the time $1.
+within() { awk -v since="$1" -v limit="$2" -v now="$(now)" 'BEGIN { exit !(now - since < limit) }'; }
+# A failed step: a fault while the timer started at $1 cannot have fired within $2
+# seconds; else the try is repeated (returns 1).
+step_failed() {
+    within "$1" "$2" && { cat "$E2E_DIR/orbly.log"; fail "$3"; }
+    why=$3
+    return 1
+}
+start_app() {
+    start_orbly
+    wait_until '[ -n "$(panel_window)" ]' 30 || { cat "$E2E_DIR/orbly.log"; fail "no notch window"; }
+}
+# Runs the try in $1 up to three times, the app restarted between tries.
+with_retries() {
+    local try
+    for try in 1 2 3; do
+        why=
+        : >"$answers"
+        focus_before=$(xdotool getwindowfocus -f 2>/dev/null)
+        asked=$(now)
+        send_urls 'orbly://dictate' || fail "the link did not reach the app"
+        "$1" && return 0
+        echo "try $try met one of the app's timers ($why); again after a restart"
+        stop_orbly
+        start_app
+    done
+    fail "three tries met the app's timers; the last: $why"
+}
 
-# The question, under the notch and centred on it, without the keyboard.
-send_urls 'orbly://dictate' || fail "the link did not reach the app"
-wait_until card_mapped 30 || { cat "$E2E_DIR/orbly.log"; fail "no Dictation window for the link"; }
-[ "$(card_size)" = 388x152 ] || fail "the question is $(card_size)"
-read -r nx ny nw _ <<<"$(window_facts "$(panel_window)")"
-read -r cx cy cw _ <<<"$(card_facts)"
-(( (2 * cx + cw) - (2 * nx + nw) <= 2 && (2 * nx + nw) - (2 * cx + cw) <= 2 )) || fail "the card is not centred under the notch"
-((cy >= ny)) || fail "the card at y $cy is above the notch at $ny"
-[ "$(xdotool getwindowfocus -f 2>/dev/null)" = "$focus_before" ] || fail "the question took the keyboard"
-wait_until 'find_control "Start" >/dev/null' 30 || fail "no Start button over AT-SPI"
-find_control "Cancel" >/dev/null || fail "no Cancel button"
-echo "question: 388x152 under the notch, keyboard focus kept"
+# The question, under the notch and centred on it, without the keyboard; a second request
+# changes nothing; Start, the live card and the engine's words; Escape ends the run.
+ask_and_start() {
+    wait_until card_mapped 30 || { step_failed "$asked" 10 "no Dictation window for the link"; return; }
+    [ "$(card_size)" = 388x152 ] || { step_failed "$asked" 10 "the question is $(card_size)"; return; }
+    read -r nx ny nw _ <<<"$(window_facts "$(panel_window)")"
+    read -r cx cy cw _ <<<"$(card_facts)"
+    (( (2 * cx + cw) - (2 * nx + nw) <= 2 && (2 * nx + nw) - (2 * cx + cw) <= 2 )) \
+        || { step_failed "$asked" 10 "the card is not centred under the notch"; return; }
+    ((cy >= ny)) || { step_failed "$asked" 10 "the card at y $cy is above the notch at $ny"; return; }
+    [ "$(xdotool getwindowfocus -f 2>/dev/null)" = "$focus_before" ] || fail "the question took the keyboard"
+    wait_until 'find_control "Start" >/dev/null' 30 || { step_failed "$asked" 10 "no Start button over AT-SPI"; return; }
+    find_control "Cancel" >/dev/null || { step_failed "$asked" 10 "no Cancel button"; return; }
+    echo "question: 388x152 under the notch, keyboard focus kept"
 
-# A second request while it asks changes nothing.
-send_urls 'orbly://dictate' || fail "the second link did not reach the app"
-sleep 1
-[ "$(card_size)" = 388x152 ] || fail "the second request changed the card to $(card_size)"
-[ "$(xwininfo -root -tree | grep -c '"Dictation"')" = 1 ] || fail "a second Dictation window"
-echo "second request while asking: nothing changed"
+    send_urls 'orbly://dictate' || fail "the second link did not reach the app"
+    sleep 1
+    [ "$(card_size)" = 388x152 ] || { step_failed "$asked" 10 "the second request changed the card to $(card_size)"; return; }
+    [ "$(xwininfo -root -tree | grep -c '"Dictation"')" = 1 ] || fail "a second Dictation window"
+    echo "second request while asking: nothing changed"
 
-# Start: the live card, listening, then the engine's words.
-click_control "Start" || fail "no Start to click"
-wait_until '[ "$(card_size)" = 408x112 ]' 30 || { cat "$E2E_DIR/orbly.log"; fail "the card is $(card_size) after Start"; }
-wait_until 'find_control "Live dictation text" >/dev/null' 30 || fail "no live text over AT-SPI"
-[ "$(xdotool getwindowfocus -f 2>/dev/null)" = "$focus_before" ] || fail "the live card took the keyboard"
-mkdir -p "$build/e2e-pictures"
-read -r cx cy cw ch _ <<<"$(card_facts)"
-timeout 20 import -window root -crop "${cw}x${ch}+${cx}+${cy}" "$build/e2e-pictures/dictation-card-listening.png" \
-    || fail "no screenshot"
-echo "hello from the card" >>"$answers"
-live_value() { find_control "Live dictation text" siblings | awk -F'\t' '$1 == "Live dictation text" {print $2}'; }
-wait_until '[ "$(live_value)" = "hello from the card" ]' 30 || fail "the live text reads \"$(live_value)\""
-echo "Start: 408x112, Listening…, then the engine's words"
+    click_control "Start" || { step_failed "$asked" 10 "no Start to click"; return; }
+    local started
+    started=$(now)
+    # Words at once, so the run does not stop for hearing nothing.
+    echo "hello from the card" >>"$answers"
+    wait_until '[ "$(card_size)" = 408x112 ]' 30 \
+        || { step_failed "$asked" 10 "the card is $(card_size) after Start"; return; }
+    live_value() { find_control "Live dictation text" siblings | awk -F'\t' '$1 == "Live dictation text" {print $2}'; }
+    wait_until '[ "$(live_value)" = "hello from the card" ]' 30 \
+        || { step_failed "$started" 8 "the live text reads \"$(live_value)\""; return; }
+    [ "$(xdotool getwindowfocus -f 2>/dev/null)" = "$focus_before" ] || fail "the live card took the keyboard"
+    mkdir -p "$build/e2e-pictures"
+    read -r cx cy cw ch _ <<<"$(card_facts)"
+    timeout 20 import -window root -crop "${cw}x${ch}+${cx}+${cy}" "$build/e2e-pictures/dictation-card-live.png" \
+        || fail "no screenshot"
+    card_mapped || { step_failed "$started" 60 "the live card went before Escape"; return; }
+    echo "Start: 408x112 with the engine's words"
 
-# Escape ends the run; the card leaves the screen.
-xdotool key Escape
-wait_until '! card_mapped' 30 || fail "the live card stayed after the run ended"
+    xdotool key Escape
+    wait_until '! card_mapped' 30 || fail "the live card stayed after the run ended"
+}
 
 # Cancel, then a request within the cooldown shows nothing.
-send_urls 'orbly://dictate' || fail "the third link did not reach the app"
-wait_until '[ "$(card_size)" = 388x152 ]' 30 || fail "no question for the third request"
-wait_until 'find_control "Cancel" >/dev/null' 30 || fail "no Cancel button"
-click_control "Cancel" || fail "no Cancel to click"
-wait_until '! card_mapped' 30 || fail "the question stayed after Cancel"
-send_urls 'orbly://dictate' || fail "the fourth link did not reach the app"
-sleep 2
-card_mapped && fail "a request right after Cancel showed the card"
-echo "Cancel: the next request within the cooldown maps no window"
+cancel_and_refuse() {
+    wait_until '[ "$(card_size)" = 388x152 ]' 30 || { step_failed "$asked" 10 "no question for the request"; return; }
+    wait_until 'find_control "Cancel" >/dev/null' 30 || { step_failed "$asked" 10 "no Cancel button"; return; }
+    local cancelled
+    cancelled=$(now)
+    click_control "Cancel" || { step_failed "$asked" 10 "no Cancel to click"; return; }
+    wait_until '! card_mapped' 30 || { step_failed "$asked" 10 "the question stayed after Cancel"; return; }
+    send_urls 'orbly://dictate' || fail "the link after Cancel did not reach the app"
+    local shown=no
+    wait_until card_mapped 2 && shown=yes
+    # The cooldown counts from the click at the latest.
+    within "$cancelled" 30 || { why="the check outlasted the cooldown"; return 1; }
+    [ "$shown" = no ] || fail "a request right after Cancel showed the card"
+    echo "Cancel: the next request within the cooldown maps no window"
+}
+
+start_app
+with_retries ask_and_start
+with_retries cancel_and_refuse

@@ -4,6 +4,7 @@
 
 #include "tests/support/eds_bus.h"
 
+#include "app/dictation/dictation_library.h"
 #include "app/productivity/scratchpad_store.h"
 #include "platform/calendar/eds_task_store.h"
 #include "tests/app/dictation/delivery_fixture.h"
@@ -111,31 +112,59 @@ std::vector<StoredTask> builtinTasks(QString* sourceUID) {
     return found;
 }
 
-// The controller's voice-note run with the real router over the data server's task lists
-// and the app's notes store in a folder of the test's own.
+// The controller's voice-note run with the real router over the data server's task lists,
+// the app's notes store and the dictation library, both in a folder of the test's own.
 struct VoiceNotesOnTheDesktop {
     testing::TempDir data;
     std::unique_ptr<AppScratchpadStore> notesStore;
     testing::DeliveryFixture f;
+    DictationLibraryFiles libraryFiles{data / "Dictation"};
+    std::unique_ptr<DictationLibrary> library;
+    std::unique_ptr<DictationLibraryHistory> libraryHistory;
 
     explicit VoiceNotesOnTheDesktop(VoiceNoteDestination destination) {
         AppScratchpadStore::Environment environment;
         environment.dataFolder = data.path();
         notesStore = std::make_unique<AppScratchpadStore>(std::move(environment));
+        // The note is spoken now, so "tomorrow" is the real one.
+        f.c.timers.clock->setNow(static_cast<double>(QDateTime::currentSecsSinceEpoch()));
+        f.c.settings.setValue(DictationSettings::Keys::history, true);
+        f.c.settings.setValue(DictationSettings::Keys::voiceNotes, true);
+        f.c.settings.setValue(DictationSettings::Keys::voiceNoteDestination, toString(destination));
+        library = std::make_unique<DictationLibrary>(
+            DictationLibrary::Environment{f.c.settings, libraryFiles, f.c.timers.clock, f.c.timers.scheduler()});
+        libraryHistory =
+            std::make_unique<DictationLibraryHistory>([this]() -> DictationLibrary& { return *library; });
+        f.historySink = libraryHistory.get();
         VoiceNoteRouter::Services services;
         services.tasks = std::make_shared<platform::EdsTaskStore>();
         services.addNote = [this](const QString& text) -> std::optional<bool> { return notesStore->addNote(text); };
         f.useRouter(std::move(services));
-        // The note is spoken now, so "tomorrow" is the real one.
-        f.c.timers.clock->setNow(static_cast<double>(QDateTime::currentSecsSinceEpoch()));
-        f.c.settings.setValue(DictationSettings::Keys::voiceNotes, true);
-        f.c.settings.setValue(DictationSettings::Keys::voiceNoteDestination, toString(destination));
         f.start();
+    }
+    ~VoiceNotesOnTheDesktop() {
+        // The controller goes before the history it records into.
+        f.c.controller.reset();
     }
 
     bool outcomeIs(const VoiceNoteRouter::Outcome& outcome) {
         return QTest::qWaitFor([&] { return f.router->lastOutcome() == outcome; }, kWaitMs);
     }
+    // The library's history as it published it, and as its file holds it once written.
+    void expectRecorded(std::optional<VoiceNoteDestination> destination) {
+        library->waitForWrites();
+        const DictationHistory saved = libraryFiles.loadHistory();
+        for (const DictationHistory* history : {&library->history(), &saved}) {
+            if (!destination) {
+                EXPECT_TRUE(history->entries.empty());
+                continue;
+            }
+            ASSERT_EQ(history->entries.size(), 1u);
+            EXPECT_EQ(history->entries[0].destination, destination);
+            EXPECT_EQ(history->entries[0].text, QStringLiteral("Call mom tomorrow at 9."));
+        }
+    }
+
 };
 
 TEST(DictationVoiceNotesOnTheDesktop, AReminderWithItsDueTimeAndAlarmLandsInTheBuiltInTaskList) {
@@ -157,8 +186,7 @@ TEST(DictationVoiceNotesOnTheDesktop, AReminderWithItsDueTimeAndAlarmLandsInTheB
     EXPECT_EQ(task.due, nineTomorrow);
     EXPECT_EQ(task.alarmAction, QStringLiteral("DISPLAY"));
     EXPECT_EQ(task.alarmAt, nineTomorrow);
-    ASSERT_EQ(desktop.f.history.history.entries.size(), 1u);
-    EXPECT_EQ(desktop.f.history.history.entries[0].destination, VoiceNoteDestination::reminders);
+    desktop.expectRecorded(VoiceNoteDestination::reminders);
 }
 
 TEST(DictationVoiceNotesOnTheDesktop, WithoutTheDataServerTheTextStaysOnTheClipboard) {
@@ -170,7 +198,7 @@ TEST(DictationVoiceNotesOnTheDesktop, WithoutTheDataServerTheTextStaysOnTheClipb
     EXPECT_EQ(desktop.f.copied, QStringList{QStringLiteral("Call mom tomorrow at 9.")});
     EXPECT_EQ(desktop.f.messages(),
               QStringList{QStringLiteral("Reminders need Evolution Data Server, which isn't running.")});
-    EXPECT_TRUE(desktop.f.history.history.entries.empty());
+    desktop.expectRecorded(std::nullopt);
 }
 
 TEST(DictationVoiceNotesOnTheDesktop, ANoteIsWrittenToTheNotesFolderAndRecordedWithItsDestination) {
@@ -199,9 +227,7 @@ TEST(DictationVoiceNotesOnTheDesktop, ANoteIsWrittenToTheNotesFolderAndRecordedW
         },
         kWaitMs))
         << written.join(QStringLiteral(" | ")).toStdString();
-    ASSERT_EQ(desktop.f.history.history.entries.size(), 1u);
-    EXPECT_EQ(desktop.f.history.history.entries[0].destination, VoiceNoteDestination::notes);
-    EXPECT_EQ(desktop.f.history.history.entries[0].text, QStringLiteral("Call mom tomorrow at 9."));
+    desktop.expectRecorded(VoiceNoteDestination::notes);
 }
 
 }  // namespace

@@ -66,13 +66,32 @@ Item {
                 }
                 Repeater {
                     model: ears.collapsed
-                    CorvanaSymbol {
-                        objectName: "collapsedSymbol" + index
+                    // A symbol, or a feature's own view of its slot.
+                    Item {
+                        id: collapsedItem
+                        readonly property bool isSymbol: modelData.kind === "symbol"
+                        readonly property bool isSlot: collapsedSlot.slotView !== ""
                         anchors.verticalCenter: parent.verticalCenter
-                        visible: modelData.kind === "symbol"
-                        name: modelData.symbol !== undefined ? modelData.symbol : ""
-                        pointSize: 9
-                        color: modelData.color
+                        visible: isSymbol || isSlot
+                        implicitWidth: isSymbol ? collapsedSymbol.implicitWidth : collapsedSlot.implicitWidth
+                        implicitHeight: isSymbol ? collapsedSymbol.implicitHeight : collapsedSlot.implicitHeight
+                        CorvanaSymbol {
+                            id: collapsedSymbol
+                            objectName: "collapsedSymbol" + index
+                            anchors.centerIn: parent
+                            visible: collapsedItem.isSymbol
+                            name: modelData.symbol !== undefined ? modelData.symbol : ""
+                            pointSize: 9
+                            color: modelData.color
+                        }
+                        ActivityGlyph {
+                            id: collapsedSlot
+                            objectName: "collapsedSlot" + index
+                            anchors.centerIn: parent
+                            visible: collapsedItem.isSlot
+                            glyph: modelData.kind === "slot" ? modelData : ({})
+                            part: "collapsedGlyph"
+                        }
                     }
                 }
             }
@@ -150,13 +169,31 @@ Item {
                 }
                 Repeater {
                     model: ears.chips
-                    ActivityValue {
-                        objectName: "earValue" + index
+                    // A value, or a feature's own view of its slot.
+                    Item {
+                        id: valueItem
+                        readonly property bool isSlot: valueSlot.slotView !== ""
                         anchors.verticalCenter: parent.verticalCenter
-                        value: modelData.value
-                        model: ears
-                        offeredWidth: Math.max(0, (root.rightWidth - 12 - trailing.width - 5
-                                                   - 8 * (ears.chips.length - 1)) / Math.max(1, ears.chips.length))
+                        implicitWidth: isSlot ? valueSlot.implicitWidth : plainValue.implicitWidth
+                        implicitHeight: isSlot ? valueSlot.implicitHeight : plainValue.implicitHeight
+                        ActivityValue {
+                            id: plainValue
+                            objectName: "earValue" + index
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: !valueItem.isSlot
+                            value: modelData.value
+                            model: ears
+                            offeredWidth: Math.max(0, (root.rightWidth - 12 - trailing.width - 5
+                                                       - 8 * (ears.chips.length - 1)) / Math.max(1, ears.chips.length))
+                        }
+                        ActivityGlyph {
+                            id: valueSlot
+                            objectName: "earValueSlot" + index
+                            anchors.centerIn: parent
+                            visible: valueItem.isSlot
+                            glyph: modelData.value.kind === "slot" ? modelData.value : ({})
+                            part: "earValue"
+                        }
                     }
                 }
             }

@@ -39,9 +39,20 @@ struct HeldInserter {
     }
 };
 
+// The history in memory, its switch read on each entry.
+struct MemoryHistory final : DictationHistorySink {
+    explicit MemoryHistory(std::function<bool()> enabled) : enabled(std::move(enabled)) {}
+    bool historyEnabled() const override { return enabled(); }
+    bool record(const DictationHistoryEntry& entry) override { return history.add(entry, historyEnabled()); }
+
+    std::function<bool()> enabled;
+    DictationHistory history;
+};
+
 // A link question on a card that only records it.
 struct RecordingLinkCard final : DictationLinkCard {
-    void showConfirm(std::optional<QString> appName, std::function<void()> start, std::function<void()> cancel) override {
+    void showConfirm(const std::optional<QString>& appName, std::function<void()> start,
+                     std::function<void()> cancel) override {
         shownFor.push_back(appName);
         onStart = std::move(start);
         onCancel = std::move(cancel);
@@ -66,7 +77,9 @@ struct DeliveryFixture {
     ControllerFixture c;
     HeldInserter inserter;
     bool historyOn = true;
-    MemoryDictationHistory history{[this] { return historyOn; }};
+    MemoryHistory history{[this] { return historyOn; }};
+    // Where delivery records; set before `useRouter` to record elsewhere.
+    DictationHistorySink* historySink = &history;
     // The notes: none (no store), or whether there is room.
     std::optional<bool> notesHaveRoom = true;
     QStringList notes;
@@ -117,7 +130,7 @@ struct DeliveryFixture {
         };
         services.copyToClipboard = [this](const QString& text) { copied << text; };
         services.router = router.get();
-        services.history = &history;
+        services.history = historySink;
         services.liveState = &c.live;
         services.beep = [this] { ++beeps; };
         services.captureContext = [] { return DictationContext::unknown(); };

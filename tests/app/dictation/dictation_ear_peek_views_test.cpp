@@ -8,6 +8,7 @@
 #include "app/shell/notch_view_model.h"
 #include "corvana/ui/corvana_environment.h"
 #include "corvana/ui/corvana_qml_api.h"
+#include "kit/activities/ear_layout.h"
 #include "kit/dictation/dictation_waveform.h"
 #include "kit/foundation/clock.h"
 #include "tests/support/qml_test_helper.h"
@@ -54,6 +55,8 @@ protected:
     // A new engine and window for each view: the fixture keeps only its last view, and an
     // earlier one left running would outlive its engine.
     void fresh() {
+        // Delegates a view dropped are deleted later; they go while their engine is there.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         fixture_ = std::make_unique<test::QmlFixture>();
         corvana::prepareEngine(fixture_->engine());
         DictationActivityViews::of(fixture_->engine()).setServices({&live, [this] { return now; }, lookup});
@@ -90,6 +93,40 @@ protected:
     QVariant prop(const char* name, const char* property) {
         QQuickItem* found = item(name);
         return found ? found->property(property) : QVariant();
+    }
+    // The ears as the notch shows them, with a timer first and the dictation second.
+    bool loadEars(double earWidth) {
+        EarLayout layout;
+        layout.primary = LiveActivity::Timer{QStringLiteral("Tea"), kStartedAt + 600, 600};
+        layout.secondary = LiveActivity(activity(Phase::listening(), true));
+        fresh();
+        model.setEars(layout);
+        const double width = 2 * earWidth + 180;
+        const bool loaded = fixture().load(QUrl(QStringLiteral("qrc:/Orbly/App/activities/qml/EarsView.qml")),
+                                           {{QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(&model)},
+                                            {QStringLiteral("notchWidth"), 180},
+                                            {QStringLiteral("notchHeight"), 32},
+                                            {QStringLiteral("leftSpace"), earWidth},
+                                            {QStringLiteral("rightSpace"), earWidth}});
+        if (loaded) {
+            fixture().window()->resize(int(width), 32);
+            qobject_cast<QQuickItem*>(fixture().root())->setSize({width, 32});
+            fixture().settle();
+        }
+        return loaded;
+    }
+    // Drawn: there, with room, and every item above it visible.
+    bool drawn(const char* name) {
+        QQuickItem* found = item(name);
+        if (!found || found->width() <= 0) {
+            return false;
+        }
+        for (QQuickItem* p = found; p; p = p->parentItem()) {
+            if (!p->isVisible() || p->opacity() <= 0) {
+                return false;
+            }
+        }
+        return true;
     }
     // A full meter: every bar at its loudest.
     void loudBars() {
@@ -359,6 +396,29 @@ TEST_F(DictationEarPeekViews, TheEarsSlotsDrawTheDictationsViews) {
     fixture().settle();
     EXPECT_EQ(prop("dictationCollapsedGlyph", "name").toString(), u"waveform");
     EXPECT_EQ(prop("dictationCollapsedGlyph", "color").value<QColor>(), NotchLook::accent());
+}
+
+// The ears draw the dictation's own views in its slots: its clock beside a full chip, its
+// glyph among the collapsed ones.
+TEST_F(DictationEarPeekViews, TheEarsDrawTheDictationsValueAndCollapsedGlyph) {
+    const struct {
+        double earWidth;
+        const char* shown;
+        const char* absent;
+    } cases[] = {
+        {102, "dictationEarValue", "dictationCollapsedGlyph"},
+        {46, "dictationCollapsedGlyph", "dictationEarValue"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.earWidth);
+        ASSERT_TRUE(loadEars(c.earWidth)) << fixture().errors().toStdString();
+        EXPECT_TRUE(drawn(c.shown));
+        EXPECT_EQ(item(c.absent), nullptr);
+    }
+    ASSERT_TRUE(loadEars(102));
+    EXPECT_EQ(prop("dictationEarValue", "text").toString(), u"0:05") << "the run's clock, not a text of the ears";
+    ASSERT_TRUE(loadEars(46));
+    EXPECT_EQ(prop("dictationCollapsedGlyph", "name").toString(), u"waveform");
 }
 
 }  // namespace
