@@ -13,6 +13,7 @@
 #include "app/dictation/dictation_live_state.h"
 #include "app/dictation/dictation_permission_link.h"
 #include "app/dictation/dictation_refiner_factory.h"
+#include "app/dictation/dictation_settings_install.h"
 #include "app/dictation/dictation_shortcut_recording.h"
 #include "app/dictation/microphone_authorization.h"
 #include "app/dictation/final_text_delivery.h"
@@ -62,6 +63,8 @@ struct AppShared {
     NotchController* notch = nullptr;
     // The current controller's delivery (the library's Insert Again goes through it).
     std::weak_ptr<FinalTextDelivery> delivery;
+    // Opens the "Set Up Dictation" window.
+    std::function<void()> showSetup;
 };
 
 // A run's engine on the microphone over the backend the stored choice resolves to; with a
@@ -140,6 +143,7 @@ std::unique_ptr<DictationController> makeController(FeatureContext& context, App
         }
         return platform.installedApps().displayName(app->identity.bundleID);
     };
+    commandServices.openSetup = shared.showSetup;
     auto commands = std::make_shared<DictationCommands>(std::move(commandServices));
 
     services.deliver = [delivery](DictationDeliveryRequest request,
@@ -259,6 +263,7 @@ void install(FeatureContext& context) {
         return notes->addNote(text);
     };
     shared->router = std::make_unique<VoiceNoteRouter>(std::move(routerServices));
+    shared->showSetup = installSettings(context, *shared->library, *shared->router);
     shared->history = std::make_unique<MemoryDictationHistory>(
         [&settings = platform.settings()] { return DictationSettings::load(settings).historyEnabled; });
     context.controllerMade.push_back([weak = std::weak_ptr<AppShared>(shared)](NotchController& notch) {

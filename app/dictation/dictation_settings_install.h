@@ -1,0 +1,24 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+namespace orbly {
+
+struct FeatureContext;
+class DictationLibraryHost;
+class VoiceNoteRouter;
+
+namespace dictation {
+
+// The set-up window and the settings window's Dictation section of one app: adds the
+// section's maker under "dictation" and gives back the window's opener (for the
+// "dictation.setup" command). The library host and the router outlive the app's run.
+std::function<void()> installSettings(FeatureContext& context, DictationLibraryHost& library, VoiceNoteRouter& router);
+
+// Whether a run of dictation would use the on-device recogniser, which needs speech
+// recognition, for the stored engine choice.
+bool runNeedsSpeechRecognition(FeatureContext& context);
+
+}  // namespace dictation
+}  // namespace orbly
