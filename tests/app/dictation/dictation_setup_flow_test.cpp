@@ -1,8 +1,16 @@
+#include "app/compose/app_qml_types.h"
 #include "app/dictation/dictation_setup_flow.h"
+#include "app/dictation/dictation_setup_window.h"
+#include "corvana/ui/corvana_qml_api.h"
 
 #include "kit/dictation/dictation_settings.h"
 #include "kit/foundation/settings_store.h"
 #include "tests/app/dictation/fake_permission_centre.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +148,50 @@ TEST_F(FlowFixture, AChangedTriggerRebuildsThePlan) {
     settings.setValue(DictationSettings::Keys::trigger, "fn");
     EXPECT_EQ(permissions(), (QStringList{"microphone", "accessibility", "inputMonitoring"}));
     EXPECT_EQ(current(), "inputMonitoring");
+}
+
+// The window: made once, 420 wide, titled and closable only; its cards follow the centre
+// and Done closes it.
+TEST_F(FlowFixture, TheWindowShowsThePlanAndDoneClosesIt) {
+    open(statuses("granted", "notDetermined"));
+    registerAppQmlTypes();
+    QQmlEngine engine;
+    corvana::prepareEngine(engine);
+    DictationSetupWindow window(*model, &engine);
+    window.show();
+    QQuickView* view = window.window();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(window.viewErrors().isEmpty()) << window.viewErrors().toStdString();
+    EXPECT_EQ(view->title(), "Set Up Dictation");
+    EXPECT_EQ(view->width(), 420);
+    EXPECT_FALSE(view->flags().testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(view->flags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(centre.refreshes, 1);
+    // The visual tree: the cards come from a Repeater.
+    std::function<QQuickItem*(QQuickItem*, const char*)> walk = [&walk](QQuickItem* at, const char* name) -> QQuickItem* {
+        if (at->objectName() == QLatin1String(name)) {
+            return at;
+        }
+        for (QQuickItem* child : at->childItems()) {
+            if (QQuickItem* found = walk(child, name)) {
+                return found;
+            }
+        }
+        return nullptr;
+    };
+    const auto item = [view, &walk](const char* name) { return walk(view->rootObject(), name); };
+    EXPECT_EQ(item("setupSubtitle")->property("text"), "Step 2 of 2");
+    EXPECT_EQ(item("setupFinish")->property("text"), "Later");
+    ASSERT_NE(item("stepCard_accessibility"), nullptr);
+
+    centre.set("accessibility", "granted");
+    QTest::qWait(0);
+    EXPECT_EQ(item("setupFinish")->property("text"), "Done");
+    QMetaObject::invokeMethod(item("setupFinish"), "clicked");
+    EXPECT_FALSE(view->isVisible());
+    window.show();
+    EXPECT_EQ(window.window(), view);
+    EXPECT_EQ(centre.refreshes, 2);
 }
 
 }  // namespace
