@@ -120,6 +120,12 @@ std::unique_ptr<DictationController> makeController(FeatureContext& context, App
     services.makeRefiner = [&settings = platform.settings()](const DictationRequest& request) {
         return makeDictationRefiner(request, settings);
     };
+    services.resolveLocale = [&platform](const DictationSettings& settings) {
+        return resolvedRunLocale(platform, settings);
+    };
+    if (shared.showSetup) {
+        services.showSetup = shared.showSetup;
+    }
 
     FinalTextDelivery::Services deliveryServices(context.clock);
     TextInserter* inserter = shared.inserter.get();

@@ -11,8 +11,11 @@
 #include "app/dictation/voice_note_router.h"
 #include "app/shell/feature_context.h"
 #include "kit/dictation/dictation_engine_kind.h"
+#include "kit/dictation/dictation_settings.h"
 #include "platform/input/keyboard_layout.h"
 #include "platform/platform.h"
+
+#include <QLocale>
 
 namespace orbly::dictation {
 
@@ -21,6 +24,23 @@ bool runNeedsSpeechRecognition(FeatureContext& context) {
     const RecognitionBackendFactory factory = RecognitionBackendFactory::forApp(settings);
     return DictationEngineSelector::resolve(DictationEngineSelector::storedKind(settings), DictationPurpose::dictation,
                                             factory.currentEnvironment()) == DictationEngineKind::appleOnDevice;
+}
+
+namespace {
+
+std::optional<QString> systemRegion() {
+    const QLocale system = QLocale::system();
+    if (system.territory() == QLocale::AnyTerritory) {
+        return std::nullopt;
+    }
+    return QLocale::territoryToCode(system.territory());
+}
+
+}  // namespace
+
+DictationLocale resolvedRunLocale(platform::Platform& platform, const DictationSettings& settings) {
+    return settings.language.resolveLocale(platform.keyboardLayout().inputLanguages(), QLocale::system().uiLanguages(),
+                                           systemRegion(), std::nullopt);
 }
 
 namespace {

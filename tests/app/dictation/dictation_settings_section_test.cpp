@@ -1,5 +1,6 @@
 #include "app/dictation/dictation_hot_key.h"
 #include "app/dictation/dictation_install.h"
+#include "app/dictation/dictation_settings_install.h"
 #include "app/dictation/dictation_settings_section.h"
 #include "app/dictation/dictation_shortcut_recording.h"
 #include "app/dictation/voice_note_router.h"
@@ -14,7 +15,10 @@
 #include "platform/platform.h"
 #include "tests/app/dictation/fake_permission_centre.h"
 
+#include <QGuiApplication>
 #include <QSignalSpy>
+#include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -215,6 +219,55 @@ TEST(DictationSettingsInstall, TheSectionSilencesTheDictationsChordsWhileARecord
     section.reset();
     feature->setEnabled(false);
     feature->detach();
+}
+
+// A run follows the keyboard's languages unless the settings name a language.
+TEST(DictationSettingsInstall, ARunsLocaleFollowsTheKeyboardLayout) {
+    auto platform = platform::Platform::createFake();
+    static_cast<platform::FakeKeyboardLayout&>(platform->keyboardLayout()).languages = {"de-CH"};
+    DictationSettings settings;
+    EXPECT_EQ(dictation::resolvedRunLocale(*platform, settings).identifier(), "de-CH");
+    settings.language = DictationLanguageChoice::fixed(QStringLiteral("fr-FR"));
+    EXPECT_EQ(dictation::resolvedRunLocale(*platform, settings).identifier(), "fr-FR");
+}
+
+// Before the set-up is complete, the shortcut with a required permission missing opens the
+// set-up window instead of listening.
+TEST(DictationSettingsInstall, TheShortcutOpensTheSetUpWindowWhileAPermissionIsMissing) {
+    const auto setupWindows = [] {
+        int shown = 0;
+        for (const QWindow* window : QGuiApplication::topLevelWindows()) {
+            shown += window->title() == QLatin1String("Set Up Dictation") && window->isVisible() ? 1 : 0;
+        }
+        return shown;
+    };
+    auto platform = platform::Platform::createFake();
+    ManualClock clock(10, 1.7e9);
+    FeatureBus bus;
+    FakePermissionCentre centre;
+    centre.set({{"microphone", "denied"}, {"accessibility", "granted"}});
+    FeatureContext context(*platform, clock);
+    context.bus = &bus;
+    context.permissionsObject = &centre;
+    dictation::install(context);
+    auto features = FeatureHub::makeFeatures(context.featureTypes);
+    ASSERT_EQ(features.size(), 1u);
+    NotchFeature& feature = *features.front();
+    FeatureEnvironment environment;
+    environment.bus = &bus;
+    feature.attach(environment);
+    feature.setEnabled(true);
+    EXPECT_EQ(setupWindows(), 0);
+
+    auto& keys = static_cast<platform::FakeGlobalHotKeys&>(platform->hotKeys());
+    ASSERT_TRUE(keys.press(DictationSettings::defaultShortcut));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return setupWindows() == 1; }, 10000));
+    EXPECT_GE(centre.refreshes, 1);
+    feature.setEnabled(false);
+    feature.detach();
+    for (const auto& goes : context.beforeNotchGoes) {
+        goes();
+    }
 }
 
 }  // namespace
