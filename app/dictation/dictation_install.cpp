@@ -13,6 +13,7 @@
 #include "app/dictation/dictation_live_state.h"
 #include "app/dictation/dictation_permission_link.h"
 #include "app/dictation/dictation_refiner_factory.h"
+#include "app/dictation/dictation_settings_install.h"
 #include "app/dictation/dictation_shortcut_recording.h"
 #include "app/dictation/microphone_authorization.h"
 #include "app/dictation/final_text_delivery.h"
@@ -61,6 +62,8 @@ struct AppShared {
     // The current controller's delivery (the library's Insert Again goes through it while
     // the feature is on).
     std::weak_ptr<FinalTextDelivery> delivery;
+    // Opens the "Set Up Dictation" window.
+    std::function<void()> showSetup;
 };
 
 // A run's engine on the microphone over the backend the stored choice resolves to; with a
@@ -116,6 +119,12 @@ std::unique_ptr<DictationController> makeController(FeatureContext& context, App
     services.makeRefiner = [&settings = platform.settings()](const DictationRequest& request) {
         return makeDictationRefiner(request, settings);
     };
+    services.resolveLocale = [&platform](const DictationSettings& settings) {
+        return resolvedRunLocale(platform, settings);
+    };
+    if (shared.showSetup) {
+        services.showSetup = shared.showSetup;
+    }
 
     FinalTextDelivery::Services deliveryServices(context.clock);
     TextInserter* inserter = shared.inserter.get();
@@ -143,6 +152,7 @@ std::unique_ptr<DictationController> makeController(FeatureContext& context, App
         }
         return platform.installedApps().displayName(app->identity.bundleID);
     };
+    commandServices.openSetup = shared.showSetup;
     auto commands = std::make_shared<DictationCommands>(std::move(commandServices));
 
     services.deliver = [delivery](DictationDeliveryRequest request,
@@ -276,6 +286,7 @@ void install(FeatureContext& context) {
         return notes->addNote(text);
     };
     shared->router = std::make_unique<VoiceNoteRouter>(std::move(routerServices));
+    shared->showSetup = installSettings(context, *shared->library, *shared->router);
     context.controllerMade.push_back([weak = std::weak_ptr<AppShared>(shared)](NotchController& notch) {
         if (const auto link = weak.lock()) {
             link->notch = &notch;

@@ -84,3 +84,11 @@ list(APPEND ORBLY_APP_QML_FILES dictation/qml/DictionaryEntrySheet.qml)
 list(APPEND ORBLY_APP_QML_FILES dictation/qml/PersonalDictionaryView.qml)
 # --- end of the dictation library ---
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_texts.h)
+# --- The set-up window and the settings window's Dictation section ---
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_setup_flow.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_setup_window.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_settings_section.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_settings_install.cpp)
+list(APPEND ORBLY_APP_QML_FILES dictation/qml/DictationSetupView.qml)
+list(APPEND ORBLY_APP_QML_FILES dictation/qml/DictationSettingsSection.qml)
+# --- end of the set-up window and the settings section ---

@@ -127,6 +127,10 @@ QString HotKeyRecorderModel::label(const QString& target, bool compact) const {
 }
 
 QString HotKeyRecorderModel::problem(const QString& target) const {
+    if (env_.ownKeys.contains(target)) {
+        const auto clash = clashes_.find(target);
+        return clash == clashes_.end() ? QString() : clash->second;
+    }
     const HotKeyCenter* center = env_.hotKeys;
     const auto parsed = HotKeyTarget::fromRawValue(target);
     if (!center || !parsed || recording_ == parsed) {
@@ -209,6 +213,10 @@ void HotKeyRecorderModel::startOwn(const QString& target) {
     const bool wasRecording = isRecording();
     recording_.reset();
     recordingOwn_ = target;
+    if (clashes_.erase(target) > 0) {
+        ++revision_;
+        emit hotKeysChanged();
+    }
     if (!wasRecording) {
         suspendOwners();
     }
@@ -264,6 +272,16 @@ bool HotKeyRecorderModel::handleKeyPress(const QKeyEvent& event) {
             }
             break;
         case KeyPress::Kind::record:
+            if (refusesAsPanelChord(*recordingOwn_, press.spec)) {
+                if (env_.beep) {
+                    env_.beep();
+                }
+                clashes_[*recordingOwn_] =
+                    L10n::format(QStringLiteral("%@ is already a Orbly shortcut"), {press.spec.displayString()});
+                ++revision_;
+                emit hotKeysChanged();
+                break;
+            }
             env_.settings.setValue(key, press.spec.storageString());
             stop();
             break;
@@ -294,6 +312,16 @@ bool HotKeyRecorderModel::handleKeyPress(const QKeyEvent& event) {
         break;
     }
     return true;
+}
+
+bool HotKeyRecorderModel::refusesAsPanelChord(const QString& target, const HotKeySpec& spec) const {
+    if (std::find(env_.panelChordsRefused.begin(), env_.panelChordsRefused.end(), target) ==
+        env_.panelChordsRefused.end()) {
+        return false;
+    }
+    const HotKeyMap panel = HotKeyMap::fromStorageString(env_.settings.stringValue(hotKeysKey()));
+    return std::any_of(panel.bindings.begin(), panel.bindings.end(),
+                       [&spec](const auto& binding) { return binding.second == spec; });
 }
 
 void HotKeyRecorderModel::store(const HotKeyMap& map) {

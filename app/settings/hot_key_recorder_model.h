@@ -47,6 +47,10 @@ public:
         // Targets whose shortcut has a settings key of its own (the colour picker's under
         // "extras.colorPicker.hotKey"), stored in the hot key's storage form.
         std::map<QString, QString> ownKeys = {};
+        // Of those, the targets whose chord may not be one of the panel's (dictation's): such
+        // a chord beeps, keeps recording and leaves "%@ is already a Orbly shortcut" as the
+        // target's problem until its next recording starts.
+        std::vector<QString> panelChordsRefused = {};
         // The other owners of global shortcuts: suspended while recording, resumed after
         // the centre, in this order.
         struct Owner {
@@ -92,7 +96,7 @@ public:
     Q_INVOKABLE QString label(const QString& target, bool compact) const;
     // Under the recorder, in the error style: the target's chord could not be registered
     // ("Ctrl+Alt+N is already in use" when another program holds it); empty otherwise,
-    // and while it records.
+    // and while it records. For a target that refuses panel chords, the last refusal.
     Q_INVOKABLE QString problem(const QString& target) const;
     // The button: stops when this target records, else starts recording it (another
     // target's recording gives way).
@@ -125,12 +129,15 @@ private:
     void suspendOwners();
     bool isRecording() const { return recording_.has_value() || recordingOwn_.has_value(); }
     void store(const HotKeyMap& map);
+    bool refusesAsPanelChord(const QString& target, const HotKeySpec& spec) const;
     void grabKeyboard(bool grab);
 
     Environment env_;
     std::optional<HotKeyTarget> recording_;
     // The target with a key of its own being recorded.
     std::optional<QString> recordingOwn_;
+    // The panel-chord refusal of each own target, until its next recording.
+    std::map<QString, QString> clashes_;
     QPointer<QWindow> window_;
     int revision_ = 0;
 };

@@ -55,6 +55,7 @@ std::vector<SettingsPane> SettingsWindowPresenter::panes() const {
         if (pane == SettingsPane::general || pane == SettingsPane::jars || pane == SettingsPane::activities ||
             (pane == SettingsPane::displays && env_.screens) ||
             (pane == SettingsPane::calls && env_.sections.contains(QStringLiteral("callNotes"))) ||
+            (pane == SettingsPane::dictation && env_.sections.contains(QStringLiteral("dictation"))) ||
             (pane == SettingsPane::updates && env_.sections.contains(QStringLiteral("updates")))) {
             panes.push_back(pane);
         }
@@ -96,6 +97,9 @@ void SettingsWindowPresenter::buildModels() {
     hiddenApps_ = std::make_unique<HiddenAppsSettingsModel>(*env_.settings, *env_.installedApps);
     HotKeyRecorderModel::Environment recording{*env_.settings, *env_.keyboard, env_.hotKeys, env_.beep};
     recording.ownKeys[QStringLiteral("colorPicker")] = ExtrasDefaults::colorPickerHotKeyKey;
+    // The dictation shortcut, which may not take a panel chord.
+    recording.ownKeys[QStringLiteral("dictation")] = QStringLiteral("orbly.dictation.shortcut");
+    recording.panelChordsRefused = {QStringLiteral("dictation")};
     recorder_ = std::make_unique<HotKeyRecorderModel>(std::move(recording));
     activities_ = makeSection(QStringLiteral("activities"));
     jars_ = std::make_unique<JarsSettingsModel>(*env_.settings, makeSection(QStringLiteral("focus")));
@@ -106,9 +110,14 @@ void SettingsWindowPresenter::buildModels() {
     extras_ = makeSection(QStringLiteral("extras"));
     updates_ = makeSection(QStringLiteral("updates"));
     palette_ = makeSection(QStringLiteral("palette"));
-    // The colour picker's shortcut is silenced with the others while one records.
-    if (QObject* extras = extras_.get(); extras && extras->metaObject()->indexOfMethod("suspendHotKey()") >= 0) {
-        QPointer<QObject> section = extras;
+    dictation_ = makeSection(QStringLiteral("dictation"));
+    // The colour picker's and the dictation's shortcuts are silenced with the others while
+    // one records.
+    for (QObject* owner : {extras_.get(), dictation_.get()}) {
+        if (!owner || owner->metaObject()->indexOfMethod("suspendHotKey()") < 0) {
+            continue;
+        }
+        QPointer<QObject> section = owner;
         recorder_->addOwner({[section] {
                                  if (section) {
                                      QMetaObject::invokeMethod(section, "suspendHotKey");
@@ -170,6 +179,7 @@ void SettingsWindowPresenter::buildWindow() {
             {QStringLiteral("extras"), QVariant::fromValue<QObject*>(extras_.get())},
             {QStringLiteral("updates"), QVariant::fromValue<QObject*>(updates_.get())},
             {QStringLiteral("palette"), QVariant::fromValue<QObject*>(palette_.get())},
+            {QStringLiteral("dictation"), QVariant::fromValue<QObject*>(dictation_.get())},
             {QStringLiteral("permissions"), QVariant::fromValue<QObject*>(env_.permissions.data())},
             {QStringLiteral("displays"), QVariant::fromValue<QObject*>(displays_.get())},
             {QStringLiteral("clipboard"), QVariant::fromValue<QObject*>(clipboard_.data())},

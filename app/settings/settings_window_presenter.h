@@ -65,8 +65,9 @@ public:
         QPointer<HotKeyCenter> hotKeys;
         const CaptureShield* shield = nullptr;
         // The models of the sections the feature areas own, by name ("activities",
-        // "nowPlaying", "agents", "shelf", "focus", "callNotes"), made when the window is built; a
-        // missing one leaves its section without a model (and the Calls pane without a tab).
+        // "nowPlaying", "agents", "shelf", "focus", "callNotes", "dictation"), made when the
+        // window is built; a missing one leaves its section without a model (and the Calls and
+        // Dictation panes without a tab).
         std::map<QString, std::function<std::unique_ptr<QObject>()>> sections;
         // The app's clipboard service when the window is built, for the Jars tab's
         // clipboard rows; none: no such rows.
@@ -126,6 +127,8 @@ public:
     QObject* extras() const { return extras_.get(); }
     QObject* updates() const { return updates_.get(); }
     QObject* palette() const { return palette_.get(); }
+    // The Dictation tab's section; null (and no such tab) without the dictation area.
+    QObject* dictation() const { return dictation_.get(); }
     // Null when the window has no screen service.
     DisplaysSettingsModel* displays() const { return displays_.get(); }
     WindowFrameAutosave* frameAutosave() const { return autosave_.get(); }
@@ -157,6 +160,7 @@ private:
     std::unique_ptr<QObject> extras_;
     std::unique_ptr<QObject> updates_;
     std::unique_ptr<QObject> palette_;
+    std::unique_ptr<QObject> dictation_;
     std::unique_ptr<DisplaysSettingsModel> displays_;
     std::unique_ptr<WindowFrameAutosave> autosave_;
     // The clipboard service the view was given.

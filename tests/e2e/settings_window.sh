@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The settings window of the real app under openbox: Control-comma in the open panel
 # shows it at its first size; "Launch at login" writes and removes the autostart entry;
-# a shortcut recorded for the panel toggle is stored and then opens the panel. Controls
-# are found as a screen reader finds them (AT-SPI) and clicked with the pointer.
+# a shortcut recorded for the panel toggle is stored and then opens the panel; the Dictation
+# tab's recorder stores Control-Alt-Space, and while it records another program can grab the
+# panel's and the dictation's chords. Controls are found as a screen reader finds them
+# (AT-SPI) and clicked with the pointer.
 set -u
 build=$1
 here=$(dirname "$0")
@@ -15,13 +17,19 @@ export ATSPI_WINDOW="Orbly Settings"
 . "$here/desktop_lib.sh"
 . "$here/a11y_lib.sh"
 e2e_sandbox
-trap 'status=$?; set +x; e2e_trace_tail $status; [ $status = 0 ] || tail -n 15 "$E2E_DIR/orbly.log" >&2 2>/dev/null; stop_orbly; stop_accessibility_bus; stop_desktop; rm -rf "$E2E_DIR"' EXIT
+helper="$build/tests/e2e/orbly-e2e-x"
+[ -x "$helper" ] || fail "no $helper"
+GRAB_PIDS=
+trap 'status=$?; set +x; e2e_trace_tail $status; [ $status = 0 ] || tail -n 15 "$E2E_DIR/orbly.log" >&2 2>/dev/null; stop_orbly; for p in $GRAB_PIDS; do kill "$p" 2>/dev/null; done; stop_accessibility_bus; stop_desktop; rm -rf "$E2E_DIR"' EXIT
 e2e_trace "$E2E_DIR/trace"
 start_desktop openbox
 start_accessibility_bus
 settings_file="$XDG_CONFIG_HOME/Orbly/settings.json"
 autostart="$XDG_CONFIG_HOME/autostart/app.corvana.orbly.desktop"
 orbly=$(readlink -f "$build/bin/Orbly")
+# Dictation on, so its chord is grabbed while nothing records.
+mkdir -p -m 700 "$(dirname "$settings_file")"
+printf '{\n  "jarLayout" : "dictation:101"\n}\n' >"$settings_file"
 
 start_orbly
 wait_until '[ -n "$(panel_window)" ]' 30 || { cat "$E2E_DIR/orbly.log"; fail "no panel window"; }
@@ -73,6 +81,30 @@ lines=$(log_lines)
 xdotool key ctrl+alt+j
 wait_for_log "presentation" 30 "$lines" || fail "Control-Alt-J did nothing"
 echo "the recorded chord reaches the panel"
+
+# The Dictation tab: its recorder shows the default chord. The panel the chord opened may
+# lie over the tabs until a click elsewhere closes it: click until the pane shows.
+wait_until 'find_control "Start with" >/dev/null || { click_control "Dictation"; false; }' 30 || fail "no Dictation tab"
+wait_until 'find_control "Ctrl+Alt+Space" >/dev/null' 30 || fail "the Dictation tab shows no Control-Alt-Space recorder"
+# Held by the app while nothing records: another program cannot grab it.
+timeout 10 "$helper" grab " " ca >"$E2E_DIR/held.log" 2>&1 && fail "another program grabbed Control-Alt-Space while the app held it"
+click_control "Ctrl+Alt+Space" || fail "no dictation recorder"
+wait_until 'find_control "Press keys…" >/dev/null' 30 || fail "the dictation recorder did not start"
+# While it records, the panel's and the dictation's chords are released.
+for chord in "j" " "; do
+    log="$E2E_DIR/grab$(printf '%s' "$chord" | od -An -tx1 | tr -d ' ').log"
+    "$helper" grab "$chord" ca >"$log" 2>&1 &
+    GRAB_PIDS="$GRAB_PIDS $!"
+    wait_until "grep -q grabbed '$log'" 30 || { cat "$log"; fail "another program could not grab Control-Alt-'$chord' while recording"; }
+done
+for p in $GRAB_PIDS; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done
+GRAB_PIDS=
+echo "while the dictation recorder records, its chord and the panel's are free"
+xdotool key ctrl+alt+space
+wait_until "grep -q '\"orbly.dictation.shortcut\" *: *\"3:49\"' '$settings_file'" 30 \
+    || { cat "$settings_file"; fail "the dictation shortcut was not written"; }
+wait_until 'find_control "Ctrl+Alt+Space" >/dev/null' 30 || fail "the dictation recorder does not show Control-Alt-Space"
+echo "Control-Alt-Space recorded for dictation"
 
 stop_orbly || fail "the app did not stop cleanly"
 echo "PASS"

@@ -37,6 +37,8 @@ Rectangle {
     property QtObject updates: null
     // The palette's section's model; absent: no such section.
     property QtObject palette: null
+    // The Dictation pane's section; absent: no Dictation pane.
+    property QtObject dictation: null
     // The app's permission centre for the sections' permission rows.
     property QtObject permissions: null
 
@@ -180,6 +182,20 @@ Rectangle {
                 active: root.activities !== null && activitiesPage.used
                 sourceComponent: ActivitiesSettingsView {
                     model: root.activities
+                }
+            }
+        }
+
+        Page {
+            id: dictationPage
+            pane: "dictation"
+            selection: root.presenter.selection
+            Loader {
+                width: parent.width
+                active: root.dictation !== null && dictationPage.used
+                sourceComponent: DictationSettingsSection {
+                    model: root.dictation
+                    recorder: root.recorder
                 }
             }
         }

@@ -260,3 +260,103 @@ TEST_F(HotKeyRecorderTest, AChordAnotherProgramHoldsIsShownAsInUse) {
 
 }  // namespace
 }  // namespace orbly
+
+namespace orbly {
+namespace {
+
+// The dictation shortcut is a target with a key of its own that may not take a panel
+// chord; its chords and the recording notice are an owner the recorder suspends.
+class DictationRecorderTest : public HotKeyRecorderTest {
+protected:
+    void SetUp() override {
+        HotKeyRecorderTest::SetUp();
+        settings.registerDefaults({{dictationKey, QStringLiteral("3:49")}});
+    }
+    HotKeyRecorderModel::Environment environment() {
+        HotKeyRecorderModel::Environment env{settings, layout, &center, [this] { ++bells; }};
+        env.ownKeys[QStringLiteral("dictation")] = dictationKey;
+        env.panelChordsRefused = {QStringLiteral("dictation")};
+        env.owners.push_back({[this] { events << "suspend"; }, [this] { events << "resume"; }});
+        return env;
+    }
+    bool loadDictation(test::QmlFixture& fixture, HotKeyRecorderModel& recorder, const QString& target) {
+        corvana::prepareEngine(fixture.engine());
+        if (!fixture.load(QUrl(QStringLiteral("qrc:/Orbly/App/settings/qml/HotKeyRecorder.qml")),
+                          {{QStringLiteral("recorder"), QVariant::fromValue<QObject*>(&recorder)},
+                           {QStringLiteral("target"), target}})) {
+            return false;
+        }
+        recorder.attach(*fixture.window());
+        return true;
+    }
+    QString dictation() const { return settings.stringValue(dictationKey).value_or(QString()); }
+
+    const QString dictationKey = QStringLiteral("orbly.dictation.shortcut");
+    QStringList events;
+};
+
+TEST_F(DictationRecorderTest, APanelChordIsRefusedUntilAFreeOneIsPressed) {
+    HotKeyRecorderModel recorder(environment());
+    test::QmlFixture fixture;
+    ASSERT_TRUE(loadDictation(fixture, recorder, QStringLiteral("dictation"))) << fixture.errors().toStdString();
+    settings.setValue(dictationKey, QStringLiteral("3:37"));
+    EXPECT_EQ(label(fixture), QStringLiteral("Ctrl+Alt+L"));
+
+    click(fixture);
+    EXPECT_EQ(events, QStringList{"suspend"});
+    EXPECT_TRUE(center.suspended);
+    // Shift+A is no shortcut; Ctrl+Alt+K is the palette's.
+    press(fixture, Qt::Key_A, Qt::ShiftModifier, 38);
+    press(fixture, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier, 45);
+    EXPECT_EQ(bells, 2);
+    EXPECT_EQ(label(fixture), QStringLiteral("Press keys…"));
+    EXPECT_EQ(problem(fixture), QStringLiteral("Ctrl+Alt+K is already a Orbly shortcut"));
+    EXPECT_EQ(dictation(), QStringLiteral("3:37"));
+
+    // A free chord is stored and ends the recording; the refusal stays until the next one.
+    press(fixture, Qt::Key_Space, Qt::ControlModifier | Qt::AltModifier, 65);
+    EXPECT_EQ(dictation(), QStringLiteral("3:49"));
+    EXPECT_EQ(label(fixture), QStringLiteral("Ctrl+Alt+Space"));
+    EXPECT_EQ(problem(fixture), QStringLiteral("Ctrl+Alt+K is already a Orbly shortcut"));
+    EXPECT_EQ(events, (QStringList{"suspend", "resume"}));
+    EXPECT_FALSE(center.suspended);
+    EXPECT_EQ(keys.registered().size(), 2u);
+    click(fixture);
+    EXPECT_EQ(problem(fixture), QString());
+
+    // Escape with modifiers changes nothing; Delete with modifiers clears.
+    press(fixture, Qt::Key_Escape, Qt::ControlModifier | Qt::ShiftModifier, 9);
+    EXPECT_EQ(dictation(), QStringLiteral("3:49"));
+    click(fixture);
+    press(fixture, Qt::Key_Delete, Qt::ControlModifier | Qt::AltModifier, 119);
+    EXPECT_EQ(dictation(), QString());
+    EXPECT_EQ(label(fixture), QStringLiteral("Record Shortcut"));
+    EXPECT_EQ(stored(), HotKeyMap::fromStorageString(settings.stringValue(QString(OrblyDefaults::hotKeys))));
+}
+
+// One target records at a time: starting the panel's recorder ends the dictation one
+// without resuming the shortcuts in between.
+TEST_F(DictationRecorderTest, OneTargetRecordsAtATime) {
+    HotKeyRecorderModel recorder(environment());
+    test::QmlFixture dictationView;
+    ASSERT_TRUE(loadDictation(dictationView, recorder, QStringLiteral("dictation")));
+    test::QmlFixture toggleView;
+    ASSERT_TRUE(loadDictation(toggleView, recorder, QStringLiteral("toggle")));
+    click(dictationView);
+    click(toggleView);
+    EXPECT_EQ(recorder.recordingTarget(), QStringLiteral("toggle"));
+    EXPECT_EQ(label(dictationView), QStringLiteral("Ctrl+Alt+Space"));
+    click(dictationView);
+    EXPECT_EQ(recorder.recordingTarget(), QStringLiteral("dictation"));
+    EXPECT_EQ(events, QStringList{"suspend"});
+    // Tab and Return go to the recorder (a bell each), not to other controls.
+    press(dictationView, Qt::Key_Tab, Qt::NoModifier, 23);
+    press(dictationView, Qt::Key_Return, Qt::NoModifier, 36);
+    EXPECT_EQ(bells, 2);
+    EXPECT_EQ(recorder.recordingTarget(), QStringLiteral("dictation"));
+    recorder.stop();
+    EXPECT_EQ(events, (QStringList{"suspend", "resume"}));
+}
+
+}  // namespace
+}  // namespace orbly

@@ -1,6 +1,9 @@
 #include "app/activities/activities_settings_model.h"
 #include "app/agents/agents_settings_model.h"
 #include "app/calls/call_notes_settings_model.h"
+#include "app/dictation/dictation_hot_key.h"
+#include "app/dictation/dictation_settings_section.h"
+#include "kit/dictation/dictation_settings.h"
 #include "app/extras/extras_settings_model.h"
 #include "app/shelf/shelf_settings_model.h"
 #include "app/help/updates_settings_model.h"
@@ -103,6 +106,12 @@ protected:
         env.sections[QStringLiteral("palette")] = [this] {
             return std::make_unique<PaletteSettingsModel>(settings, shortcuts, nullptr);
         };
+        env.sections[QStringLiteral("dictation")] = [this] {
+            DictationSettingsSectionModel::Environment dictation{settings};
+            dictation.suspendHotKeys = [this] { dictationKeys.suspend(); };
+            dictation.resumeHotKeys = [this] { dictationKeys.resume(); };
+            return std::make_unique<DictationSettingsSectionModel>(std::move(dictation));
+        };
         return std::make_unique<SettingsWindowPresenter>(std::move(env));
     }
     // Searches the visual tree too: the tabs are made by a Repeater.
@@ -130,6 +139,8 @@ protected:
 
     platform::FakeLoginItem login;
     platform::FakeScreenService screens;
+    // The dictation's chords on the same desktop keys as the panel's.
+    DictationHotKey dictationKeys{&keys};
     QQmlEngine engine;
     int memoryReturns = 0;
 };
@@ -153,7 +164,7 @@ TEST_F(SettingsWindowTest, TheFirstShowCentresTheWindowAndLaterShowsReuseIt) {
     for (const QVariant& tab : presenter->tabs()) {
         tabs << tab.toMap().value(QStringLiteral("title")).toString();
     }
-    EXPECT_EQ(tabs, (QStringList{"General", "Jars", "Activities", "Calls", "Displays", "Updates"}));
+    EXPECT_EQ(tabs, (QStringList{"General", "Jars", "Activities", "Dictation", "Calls", "Displays", "Updates"}));
     EXPECT_EQ(presenter->selection(), SettingsPane::general);
     ASSERT_NE(find(*presenter, "tab_activities"), nullptr);
     EXPECT_TRUE(find(*presenter, "page_general")->property("visible").toBool());
@@ -190,6 +201,47 @@ TEST_F(SettingsWindowTest, ClosingKeepsTheTabAndEndsARecording) {
     EXPECT_EQ(presenter->window(), window);
     EXPECT_EQ(presenter->selection(), SettingsPane::activities);
     EXPECT_TRUE(find(*presenter, "page_activities")->property("visible").toBool());
+}
+
+// The Dictation tab over its section with fresh defaults; recording any shortcut of the
+// window releases the dictation's chord as well as the panel's.
+TEST_F(SettingsWindowTest, TheDictationTabShowsItsGroupsAndItsChordRestsWhileRecording) {
+    settings.registerDefaults(DictationSettings::registrationDefaults());
+    dictationKeys.update(DictationSettings::defaultShortcut, std::nullopt);
+    ASSERT_TRUE(keys.registered().contains(DictationHotKey::triggerID));
+    auto presenter = makePresenter();
+    presenter->show();
+    presenter->setSelection(SettingsPane::dictation);
+    ASSERT_TRUE(presenter->viewErrors().isEmpty()) << presenter->viewErrors().toStdString();
+    ASSERT_NE(find(*presenter, "dictationSettingsSection"), nullptr);
+    for (const char* group : {"dictationGroup", "whileDictatingGroup", "permissionsGroup", "dictionaryGroup",
+                              "historyGroup", "voiceNotesGroup"}) {
+        EXPECT_NE(find(*presenter, group), nullptr) << group;
+    }
+    EXPECT_EQ(find(*presenter, "triggerPicker")->property("currentText").toString(), "Keyboard shortcut");
+    EXPECT_EQ(find(*presenter, "dictationRecorder")->findChild<QQuickItem*>("recorderLabel")->property("text"),
+              "Ctrl+Alt+Space");
+    EXPECT_FALSE(find(*presenter, "retentionPicker")->isEnabled());
+    EXPECT_FALSE(find(*presenter, "showHistoryButton")->isEnabled());
+    EXPECT_FALSE(find(*presenter, "refineToggle")->isEnabled());
+    EXPECT_FALSE(find(*presenter, "modifierPicker")->isVisible());
+    EXPECT_TRUE(find(*presenter, "voiceNotesOffHint")->isVisible());
+
+    // Turning history on enables its picker and button.
+    settings.setValue(DictationSettings::Keys::history, true);
+    EXPECT_TRUE(find(*presenter, "retentionPicker")->isEnabled());
+    EXPECT_TRUE(find(*presenter, "showHistoryButton")->isEnabled());
+
+    presenter->recorder()->toggle(QStringLiteral("toggle"));
+    EXPECT_FALSE(keys.registered().contains(DictationHotKey::triggerID));
+    presenter->recorder()->toggle(QStringLiteral("dictation"));
+    EXPECT_EQ(presenter->recorder()->recordingTarget(), QStringLiteral("dictation"));
+    EXPECT_FALSE(keys.registered().contains(DictationHotKey::triggerID));
+    // Closing the window while recording brings every chord back.
+    presenter->window()->close();
+    EXPECT_TRUE(presenter->recorder()->recordingTarget().isEmpty());
+    EXPECT_FALSE(center.suspended);
+    EXPECT_TRUE(keys.registered().contains(DictationHotKey::triggerID));
 }
 
 TEST_F(SettingsWindowTest, ChangingTabStopsARecording) {
@@ -314,6 +366,7 @@ TEST_F(SettingsWindowTest, EachPaneShowsItsSectionsInOrder) {
          {"openOnSection", "clipboardSection", "ShelfSettingsSection", "AgentsSettingsSection", "extrasSection",
           "FocusSettingsSection"}},
         {"activities", {"ActivitiesSettingsView"}},
+        {"dictation", {"DictationSettingsSection"}},
         {"calls", {"CallNotesSettingsSection"}},
         {"displays", {"DisplaysSettingsView"}},
         {"updates", {"UpdatesSettingsView"}},
