@@ -84,3 +84,10 @@ list(APPEND ORBLY_APP_QML_FILES dictation/qml/DictionaryEntrySheet.qml)
 list(APPEND ORBLY_APP_QML_FILES dictation/qml/PersonalDictionaryView.qml)
 # --- end of the dictation library ---
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_texts.h)
+# --- The personal dictionary editor and the per-app rules editor ---
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_app_rule_options.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_app_rules_model.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_installed_app_scan.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_add_app_rule_sheet.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_app_rules_section_model.cpp)
+# --- end of the editors ---
