@@ -130,7 +130,7 @@ QVariantList DictationAddAppRuleSheet::rows() const {
         return QVariantMap{{QStringLiteral("id"), app.id()},
                            {QStringLiteral("name"), app.name},
                            {QStringLiteral("bundleID"), app.bundleID},
-                           {QStringLiteral("icon"), app.icon}};
+                           {QStringLiteral("iconSource"), dictationAppIconSource(app.icon)}};
     };
     if (extra_) {
         rows.append(row(*extra_));

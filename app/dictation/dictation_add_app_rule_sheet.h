@@ -23,7 +23,7 @@ class Workspace;
 class DictationAddAppRuleSheet : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString kind READ kindName CONSTANT)
-    // The list's rows, the chosen file's entry first: {id, name, bundleID, icon}.
+    // The list's rows, the chosen file's entry first: {id, name, bundleID, iconSource}.
     Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY changed)

@@ -5,6 +5,7 @@
 #include "platform/observers/app_identity.h"
 
 #include <QLocale>
+#include <QUrl>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -23,6 +24,13 @@ std::optional<DictationAppRuleKind> dictationAppRuleKindFromString(QStringView t
         return DictationAppRuleKind::website;
     }
     return std::nullopt;
+}
+
+QString dictationAppIconSource(const QString& icon) {
+    if (icon.isEmpty()) {
+        return {};
+    }
+    return QStringLiteral("image://appicon/") + QString::fromLatin1(QUrl::toPercentEncoding(icon));
 }
 
 QCollator dictationNameCollator() {
@@ -168,7 +176,7 @@ QVariantList DictationAppRulesModel::rows() const {
             {QStringLiteral("target"), rule.target.value},
             {QStringLiteral("title"), appInfo ? appInfo->name : rule.target.value},
             {QStringLiteral("subtitle"), appInfo ? rule.target.value : QString()},
-            {QStringLiteral("icon"), appInfo && appInfo->path ? appInfo->icon : QString()},
+            {QStringLiteral("iconSource"), appInfo && appInfo->path ? dictationAppIconSource(appInfo->icon) : QString()},
             {QStringLiteral("mode"), modeIndex},
             {QStringLiteral("category"), categoryIndex},
             {QStringLiteral("styleOptions"), dictationStyleOptions(rule)},

@@ -46,6 +46,10 @@ struct DictationInstalledApp {
     bool operator==(const DictationInstalledApp&) const = default;
 };
 
+// The image of a desktop entry's Icon through the views' "appicon" provider (the settings
+// window's engine has it); empty for none.
+QString dictationAppIconSource(const QString& icon);
+
 // The names' order: the current locale's collation with numbers by value, ignoring case
 // (the C locale collates as English).
 QCollator dictationNameCollator();
@@ -55,7 +59,7 @@ QCollator dictationNameCollator();
 class DictationAppRulesModel : public QObject {
     Q_OBJECT
     // Each row: {id, kind ("app"/"website"), target, title, subtitle (the target under an
-    // app's name; empty otherwise), icon (the entry's Icon; empty draws a symbol),
+    // app's name; empty otherwise), iconSource (empty draws a symbol),
     // mode and category (-1 for Automatic), styleOptions and typeOptions (titles, the
     // Automatic one first, then allDictationModes / allAppCategories)}.
     Q_PROPERTY(QVariantList rows READ rows NOTIFY rulesChanged)

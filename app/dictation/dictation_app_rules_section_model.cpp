@@ -1,6 +1,7 @@
 #include "app/dictation/dictation_app_rules_section_model.h"
 
 #include "app/dictation/dictation_app_rule_options.h"
+#include "app/dictation/dictation_library_texts.h"
 #include "platform/observers/app_identity.h"
 
 #include <QFileDialog>
@@ -35,6 +36,8 @@ DictationAppRulesSectionModel::DictationAppRulesSectionModel(Environment environ
         env_.chooseDesktopFile = chooseDesktopFileWithDialog;
     }
     rules_ = std::make_unique<DictationAppRulesModel>(env_.settings, env_.installedApps);
+    // The views' texts.
+    registerDictationLibraryQmlTypes();
 }
 
 DictationAppRulesSectionModel::~DictationAppRulesSectionModel() = default;

@@ -91,3 +91,8 @@ list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_installed_app_
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_add_app_rule_sheet.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_app_rules_section_model.cpp)
 # --- end of the editors ---
+list(APPEND ORBLY_APP_QML_FILES dictation/qml/DictationRulePicker.qml)
+list(APPEND ORBLY_APP_QML_FILES dictation/qml/DictationAppRuleIcon.qml)
+list(APPEND ORBLY_APP_QML_FILES dictation/qml/DictationAppRuleRow.qml)
+list(APPEND ORBLY_APP_QML_FILES dictation/qml/DictationAddAppRuleSheet.qml)
+list(APPEND ORBLY_APP_QML_FILES dictation/qml/DictationAppRulesSection.qml)
