@@ -90,6 +90,7 @@ list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_app_rules_mode
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_installed_app_scan.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_add_app_rule_sheet.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_app_rules_section_model.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictionary_editor_model.cpp)
 # --- end of the editors ---
 list(APPEND ORBLY_APP_QML_FILES dictation/qml/DictationRulePicker.qml)
 list(APPEND ORBLY_APP_QML_FILES dictation/qml/DictationAppRuleIcon.qml)
