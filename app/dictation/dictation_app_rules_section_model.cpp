@@ -3,6 +3,7 @@
 #include "app/dictation/dictation_app_rule_options.h"
 #include "app/dictation/dictation_library_texts.h"
 #include "platform/observers/app_identity.h"
+#include "platform/platform.h"
 
 #include <QFileDialog>
 
@@ -41,6 +42,12 @@ DictationAppRulesSectionModel::DictationAppRulesSectionModel(Environment environ
 }
 
 DictationAppRulesSectionModel::~DictationAppRulesSectionModel() = default;
+
+std::unique_ptr<DictationAppRulesSectionModel> DictationAppRulesSectionModel::forPlatform(platform::Platform& platform,
+                                                                                          QObject* parent) {
+    return std::make_unique<DictationAppRulesSectionModel>(
+        Environment{platform.settings(), platform.workspace(), platform.installedApps()}, parent);
+}
 
 void DictationAppRulesSectionModel::openSheet(const QString& kind) {
     const auto parsed = dictationAppRuleKindFromString(kind);

@@ -13,6 +13,9 @@
 namespace orbly {
 
 class SettingsStore;
+namespace platform {
+class Platform;
+}
 
 // The "Apps and websites" section: the rules model behind its rows and the add sheet it
 // opens for an app or a website. Made once by whoever places the section; main thread.
@@ -33,6 +36,11 @@ public:
     };
 
     explicit DictationAppRulesSectionModel(Environment environment, QObject* parent = nullptr);
+    // Over the app's settings, workspace and installed apps, with the standard folders and
+    // Qt's file dialog: what the dictation settings section makes and hands to its
+    // DictationAppRulesSection view as `section`.
+    static std::unique_ptr<DictationAppRulesSectionModel> forPlatform(platform::Platform& platform,
+                                                                      QObject* parent = nullptr);
     ~DictationAppRulesSectionModel() override;
 
     DictationAppRulesModel& rules() { return *rules_; }

@@ -12,7 +12,7 @@ Rectangle {
     property QtObject sheet: null
     readonly property bool forApp: sheet ? sheet.kind === "app" : true
 
-    width: 400
+    implicitWidth: 400
     implicitHeight: body.implicitHeight + 32
     radius: 10
     color: Corvana.colors.background

@@ -82,6 +82,8 @@ TEST_F(SectionViewFixture, AWebsiteAddedThroughTheSheetShowsItsGlobeAndHostAndGo
     ASSERT_NE(section->sheet(), nullptr);
     EXPECT_EQ(section->sheet()->kind(), DictationAppRuleKind::website);
     EXPECT_TRUE(shows(QStringLiteral("addAppRuleSheet")));
+    // The popup takes the sheet's width: its list rows can be clicked.
+    EXPECT_EQ(first(QStringLiteral("addAppRuleSheet"))->width(), 400);
     EXPECT_FALSE(first(QStringLiteral("addRuleAdd"))->isEnabled());
 
     section->sheet()->setHost(QStringLiteral("HTTPS://www.Example.com:8080/path"));
