@@ -176,10 +176,11 @@ Rectangle {
                             onSetEnabled: function(enabled) { root.model.setEnabled(modelData.id, enabled) }
                         }
                         TapHandler {
+                            id: rowTap
                             acceptedButtons: Qt.LeftButton
-                            onTapped: function(point) {
+                            onTapped: {
                                 list.forceActiveFocus()
-                                root.select(rowBox.modelData.id, (point.modifiers & Qt.ControlModifier) !== 0)
+                                root.select(rowBox.modelData.id, (rowTap.point.modifiers & Qt.ControlModifier) !== 0)
                             }
                             onDoubleTapped: root.model.openFor(rowBox.modelData.id)
                         }
@@ -263,6 +264,8 @@ Rectangle {
     Controls.Menu {
         id: rowMenu
         objectName: "dictionaryRowMenu"
+        // The list takes the keys again (the Delete key).
+        onClosed: list.forceActiveFocus()
         Controls.MenuItem {
             objectName: "dictionaryMenuEdit"
             text: DictationLibraryTexts.text("Edit…")

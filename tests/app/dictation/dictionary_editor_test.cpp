@@ -215,5 +215,53 @@ TEST_F(EditorFixture, TheWindowShowsTheEmptyStateUntilTheFirstWord) {
               QStringLiteral("That word is already in the dictionary"));
 }
 
+TEST_F(EditorFixture, TheWindowsMenuOffersTurnOnForAMixedSelectionAndTheDeleteKeyDeletesIt) {
+    open(words({"one", "two", "three", "four"}));
+    editor->setEnabled(idOf("two"), false);
+    test::QmlFixture view;
+    registerAppQmlTypes();
+    registerDictationLibraryQmlTypes();
+    corvana::prepareEngine(view.engine());
+    ASSERT_TRUE(view.loadData(editorWrapper, {{QStringLiteral("model"), QVariant::fromValue<QObject*>(editor.get())}}))
+        << view.errors().toStdString();
+    view.settle(20);
+    QList<QQuickItem*> rows;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* at) {
+        for (QQuickItem* child : at->childItems()) {
+            if (child->objectName() == QLatin1String("dictionaryRow")) {
+                rows << child;
+            }
+            walk(child);
+        }
+    };
+    walk(view.window()->contentItem());
+    ASSERT_EQ(rows.size(), 4);
+    const auto centre = [](QQuickItem* item) {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    };
+    // Rows are newest first: four, three, two, one. Select three of them, "two" among them.
+    QTest::mouseClick(view.window(), Qt::LeftButton, {}, centre(rows[1]));
+    QTest::mouseClick(view.window(), Qt::LeftButton, Qt::ControlModifier, centre(rows[2]));
+    QTest::mouseClick(view.window(), Qt::LeftButton, Qt::ControlModifier, centre(rows[3]));
+    view.settle(20);
+    ASSERT_EQ(editor->selection().size(), 3);
+
+    QTest::mouseClick(view.window(), Qt::RightButton, {}, centre(rows[2]));
+    view.settle(50);
+    QQuickItem* toggle = view.findItem(QStringLiteral("dictionaryMenuToggle"));
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_TRUE(toggle->isVisible());
+    EXPECT_EQ(toggle->property("text").toString(), QStringLiteral("Turn On"));
+    EXPECT_FALSE(view.findItem(QStringLiteral("dictionaryMenuEdit"))->isVisible());
+    QTest::mouseClick(view.window(), Qt::LeftButton, {}, centre(toggle));
+    view.settle(20);
+    EXPECT_TRUE(enabled("one") && enabled("two") && enabled("three"));
+
+    QTest::keyClick(view.window(), Qt::Key_Delete);
+    view.settle(20);
+    ASSERT_EQ(library->dictionary().entries.size(), 1);
+    EXPECT_TRUE(library->dictionary().lookup(u"four"));
+}
+
 }  // namespace
 }  // namespace orbly::testing
