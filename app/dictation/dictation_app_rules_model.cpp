@@ -48,7 +48,7 @@ DictationAppRulesModel::DictationAppRulesModel(SettingsStore& defaults, platform
     rules_ = sorted(loaded);
 }
 
-std::optional<DictationAppInfo> DictationAppRulesModel::info(const DictationAppRule& rule) {
+std::optional<DictationAppInfo> DictationAppRulesModel::info(const DictationAppRule& rule) const {
     if (rule.target.kind != DictationAppRule::Target::Kind::app) {
         return std::nullopt;
     }
@@ -64,7 +64,7 @@ std::optional<DictationAppInfo> DictationAppRulesModel::info(const DictationAppR
     return found;
 }
 
-QList<DictationAppRule> DictationAppRulesModel::sorted(const QList<DictationAppRule>& rules) {
+QList<DictationAppRule> DictationAppRulesModel::sorted(const QList<DictationAppRule>& rules) const {
     QList<std::pair<QString, DictationAppRule>> apps;
     QList<DictationAppRule> sites;
     for (const DictationAppRule& rule : rules) {
@@ -158,10 +158,9 @@ void DictationAppRulesModel::removeAt(const QString& ruleID) {
 }
 
 QVariantList DictationAppRulesModel::rows() const {
-    auto& self = const_cast<DictationAppRulesModel&>(*this);
     QVariantList rows;
     for (const DictationAppRule& rule : rules_) {
-        const auto appInfo = self.info(rule);
+        const auto appInfo = info(rule);
         const bool website = rule.target.kind == DictationAppRule::Target::Kind::website;
         const auto modeIndex = rule.mode ? int(std::find(allDictationModes.begin(), allDictationModes.end(), *rule.mode) -
                                                allDictationModes.begin())

@@ -73,7 +73,7 @@ public:
     bool empty() const { return rules_.isEmpty(); }
 
     // None for a website rule; looked up once per identifier, a missing app too.
-    std::optional<DictationAppInfo> info(const DictationAppRule& rule);
+    std::optional<DictationAppInfo> info(const DictationAppRule& rule) const;
     // Replaces a rule of the same target where it stands, else appends; then sorts and saves.
     void add(const DictationAppRule& rule, const std::optional<DictationAppInfo>& info);
     // The first rule of the target; nothing when none or the value is already that.
@@ -82,7 +82,7 @@ public:
     // Every rule of the target; saves even when none matched.
     void remove(const DictationAppRule::Target& target);
     // App rules by display name, then website rules by host; both stable.
-    QList<DictationAppRule> sorted(const QList<DictationAppRule>& rules);
+    QList<DictationAppRule> sorted(const QList<DictationAppRule>& rules) const;
 
     // The rows' actions, by a row's id ("app:…"/"web:…") and an index into the options
     // (-1: Automatic).
@@ -101,7 +101,8 @@ private:
     SettingsStore& defaults_;
     platform::InstalledApps& apps_;
     QList<DictationAppRule> rules_;
-    QHash<QString, DictationAppInfo> infos_;
+    // A cache, not state: filled on first lookup and by add().
+    mutable QHash<QString, DictationAppInfo> infos_;
 };
 
 }  // namespace orbly

@@ -109,6 +109,21 @@ TEST_F(RulesFixture, ARuleBackOnAutomaticStaysUntilTheNextLoad) {
     EXPECT_TRUE(make()->rules().isEmpty());
 }
 
+TEST_F(RulesFixture, ARowsAutomaticStyleFollowsItsTypeWhileItsAutomaticTypeStaysDetected) {
+    seed({appRule("org.telegram.desktop", DictationMode::plain)});
+    auto model = make();
+    const auto firstOptions = [&](const char* key) {
+        return model->rows()[0].toMap()[QString::fromLatin1(key)].toStringList().first();
+    };
+    EXPECT_EQ(firstOptions("styleOptions"), QStringLiteral("Automatic (Casual)"));
+    EXPECT_EQ(firstOptions("typeOptions"), QStringLiteral("Automatic (Chat)"));
+    model->setCategoryAt(QStringLiteral("app:org.telegram.desktop"), 2);  // Email
+    EXPECT_EQ(firstOptions("styleOptions"), QStringLiteral("Automatic (Formal)"));
+    EXPECT_EQ(firstOptions("typeOptions"), QStringLiteral("Automatic (Chat)"));
+    EXPECT_EQ(model->rows()[0].toMap()[QStringLiteral("category")].toInt(), 2);
+    EXPECT_EQ(model->rows()[0].toMap()[QStringLiteral("mode")].toInt(), 3);
+}
+
 TEST_F(RulesFixture, EqualNamesKeepTheirOrder) {
     apps.apps.push_back({"org.example.Zeta2", "zeta2", "Zeta", "", false, "/apps/zeta2.desktop"});
     auto model = make();
