@@ -5,7 +5,7 @@
 #include "app/dictation/dictation_library.h"
 #include "app/dictation/dictation_library_windows.h"
 #include "app/dictation/dictation_permission_link.h"
-#include "app/dictation/personal_dictionary_view_model.h"
+#include "app/dictation/dictionary_editor_model.h"
 #include "kit/foundation/app_paths.h"
 #include "platform/platform.h"
 
@@ -94,7 +94,8 @@ DictationLibraryWindows& DictationLibraryHost::makeWindows() {
         };
         environment.dictionaryModel = [this]() -> QObject* {
             if (!dictionaryModel_) {
-                dictionaryModel_ = std::make_unique<PersonalDictionaryViewModel>(library());
+                dictionaryModel_ = std::make_unique<DictionaryEditorModel>(DictionaryEditorModel::Environment{
+                    library(), env_.clock, chooseDictionaryImportFile, chooseDictionaryExportFile});
             }
             return dictionaryModel_.get();
         };

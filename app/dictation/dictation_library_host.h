@@ -21,7 +21,7 @@ class DictationHistoryViewModel;
 class DictationInsertAgain;
 class DictationLibrary;
 class DictationLibraryWindows;
-class PersonalDictionaryViewModel;
+class DictionaryEditorModel;
 namespace platform {
 class Platform;
 }
@@ -67,7 +67,7 @@ private:
     std::unique_ptr<DictationLibrary> library_;
     std::unique_ptr<DictationInsertAgain> insertAgain_;
     std::unique_ptr<DictationHistoryViewModel> historyModel_;
-    std::unique_ptr<PersonalDictionaryViewModel> dictionaryModel_;
+    std::unique_ptr<DictionaryEditorModel> dictionaryModel_;
     std::unique_ptr<DictationLibraryWindows> windows_;
 };
 

@@ -61,7 +61,7 @@ public:
     static constexpr QSize historySize{480, 560};
     static constexpr QSize historyMinimumSize{420, 360};
     static constexpr QSize dictionarySize{460, 520};
-    static constexpr QSize dictionaryMinimumSize{360, 320};
+    static constexpr QSize dictionaryMinimumSize{400, 360};
 
     struct Environment {
         SettingsStore& settings;

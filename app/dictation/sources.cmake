@@ -92,3 +92,16 @@ list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_settings_insta
 list(APPEND ORBLY_APP_QML_FILES dictation/qml/DictationSetupView.qml)
 list(APPEND ORBLY_APP_QML_FILES dictation/qml/DictationSettingsSection.qml)
 # --- end of the set-up window and the settings section ---
+# --- The personal dictionary editor and the per-app rules editor ---
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_app_rule_options.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_app_rules_model.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_installed_app_scan.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_add_app_rule_sheet.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_app_rules_section_model.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictionary_editor_model.cpp)
+# --- end of the editors ---
+list(APPEND ORBLY_APP_QML_FILES dictation/qml/DictationRulePicker.qml)
+list(APPEND ORBLY_APP_QML_FILES dictation/qml/DictationAppRuleIcon.qml)
+list(APPEND ORBLY_APP_QML_FILES dictation/qml/DictationAppRuleRow.qml)
+list(APPEND ORBLY_APP_QML_FILES dictation/qml/DictationAddAppRuleSheet.qml)
+list(APPEND ORBLY_APP_QML_FILES dictation/qml/DictationAppRulesSection.qml)

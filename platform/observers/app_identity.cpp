@@ -334,7 +334,7 @@ InstalledApp AppIdentityResolver::installedApp(const DesktopEntry& entry) const 
         bundleID = *bundle;
     }
     return InstalledApp{bundleID, entry.id, entry.name.isEmpty() ? entry.id : entry.name, entry.icon,
-                        entry.terminalEmulator};
+                        entry.terminalEmulator, entry.path};
 }
 
 const AppIdentityResolver::DesktopEntry* AppIdentityResolver::entryFor(const QString& bundleID) {

@@ -60,6 +60,8 @@ struct InstalledApp {
     QString icon;
     // Its Categories name TerminalEmulator (a terminal pastes with Ctrl+Shift+V).
     bool terminalEmulator = false;
+    // The absolute path of its desktop file; empty when not known (fakes set it by hand).
+    QString path = {};
 
     bool operator==(const InstalledApp&) const = default;
 };

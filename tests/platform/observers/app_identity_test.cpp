@@ -99,31 +99,37 @@ TEST_F(AppIdentityTest, BundleIdentifiersFindTheirInstalledEntries) {
         const char* language;
         const char* bundleID;
         std::optional<InstalledApp> expected;
+        const char* file = "";
     };
     const std::vector<Case> cases{
         {"counterpart, German", {folder}, "de_DE", "com.spotify.client",
-         InstalledApp{"com.spotify.client", "spotify", "Spotify DE", "spotify-client"}},
+         InstalledApp{"com.spotify.client", "spotify", "Spotify DE", "spotify-client"}, "spotify.desktop"},
         {"counterpart, case, French of France", {folder}, "fr_FR", "COM.SPOTIFY.CLIENT",
-         InstalledApp{"com.spotify.client", "spotify", "Spotify FR", "spotify-client"}},
+         InstalledApp{"com.spotify.client", "spotify", "Spotify FR", "spotify-client"}, "spotify.desktop"},
         {"no name in the language", {folder}, "ja_JP", "com.spotify.client",
-         InstalledApp{"com.spotify.client", "spotify", "Spotify", "spotify-client"}},
+         InstalledApp{"com.spotify.client", "spotify", "Spotify", "spotify-client"}, "spotify.desktop"},
         {"desktop-file id, escapes undone", {folder}, "en_US", "org.example.Tool",
-         InstalledApp{"org.example.Tool", "org.example.Tool", "Tool Box", "/opt/tool/tool.png"}},
+         InstalledApp{"org.example.Tool", "org.example.Tool", "Tool Box", "/opt/tool/tool.png"}, "org.example.Tool.desktop"},
         {"an entry without a Name shows its id", {folder}, "en_US", "kde-konsole",
-         InstalledApp{"kde-konsole", "kde-konsole", "kde-konsole", ""}},
+         InstalledApp{"kde-konsole", "kde-konsole", "kde-konsole", ""}, "kde/konsole.desktop"},
         {"the desktop-file id of a counterpart", {folder}, "en_US", "firefox-esr",
-         InstalledApp{"org.mozilla.firefox", "firefox-esr", "firefox-esr", ""}},
+         InstalledApp{"org.mozilla.firefox", "firefox-esr", "firefox-esr", ""}, "firefox-esr.desktop"},
         {"a terminal by its category", {folder}, "en_US", "org.example.Term",
-         InstalledApp{"org.example.Term", "org.example.Term", "Term", "", true}},
+         InstalledApp{"org.example.Term", "org.example.Term", "Term", "", true}, "org.example.Term.desktop"},
         {"a category that only begins alike", {folder}, "en_US", "org.example.TermLike",
-         InstalledApp{"org.example.TermLike", "org.example.TermLike", "TermLike", "", false}},
+         InstalledApp{"org.example.TermLike", "org.example.TermLike", "TermLike", "", false}, "org.example.TermLike.desktop"},
         {"hidden by the user's copy", {user, folder}, "en_US", "org.example.Tool", std::nullopt},
         {"not installed", {folder}, "en_US", "com.example.missing", std::nullopt},
         {"empty", {folder}, "en_US", "", std::nullopt},
     };
     for (const Case& c : cases) {
         AppIdentityResolver resolver(c.folders, QStringLiteral("/nonexistent"), QString::fromLatin1(c.language));
-        EXPECT_EQ(resolver.find(QString::fromLatin1(c.bundleID)), c.expected) << c.what;
+        auto expected = c.expected;
+        if (expected) {
+            // The entry carries the path of the desktop file it was read from.
+            expected->path = folder + QLatin1Char('/') + QString::fromLatin1(c.file);
+        }
+        EXPECT_EQ(resolver.find(QString::fromLatin1(c.bundleID)), expected) << c.what;
     }
 }
 

@@ -1,0 +1,35 @@
+#include "app/dictation/dictation_app_rule_options.h"
+
+#include "kit/foundation/l10n.h"
+
+namespace orbly {
+
+namespace {
+const QString kRulesTextsTable = QStringLiteral("DictationLibrary");
+}
+
+QString libraryText(const char* english) {
+    return L10n::string(kRulesTextsTable, QString::fromUtf8(english));
+}
+
+QString automaticOptionTitle(const QString& name) {
+    return L10n::format(kRulesTextsTable, QStringLiteral("Automatic (%@)"), {FormatArg(name)});
+}
+
+QStringList dictationStyleOptions(const std::optional<DictationAppRule>& rule) {
+    QStringList titles{automaticOptionTitle(displayName(rule ? rule->suggestedMode() : DictationMode::plain))};
+    for (const DictationMode mode : allDictationModes) {
+        titles << displayName(mode);
+    }
+    return titles;
+}
+
+QStringList dictationTypeOptions(const std::optional<DictationAppRule>& rule) {
+    QStringList titles{automaticOptionTitle(displayName(rule ? rule->detectedCategory() : AppCategory::other))};
+    for (const AppCategory category : allAppCategories) {
+        titles << displayName(category);
+    }
+    return titles;
+}
+
+}  // namespace orbly
