@@ -6,6 +6,7 @@
 #include "app/shell/palette_extension_registry.h"
 #include "app/transcripts/call_audio_capture.h"
 #include "app/transcripts/call_transcript_controller.h"
+#include "app/transcripts/call_transcript_activity_views.h"
 #include "app/transcripts/call_transcript_model.h"
 #include "app/transcripts/call_transcript_panel_controller.h"
 #include "app/transcripts/call_transcript_window.h"
@@ -15,6 +16,7 @@
 #include "app/transcripts/transcript_language_model.h"
 #include "app/transcripts/transcript_session_recorder.h"
 #include "app/transcripts/transcript_store_worker.h"
+#include "app/transcripts/transcripts_qml_types.h"
 #include "kit/activities/battery_snapshot.h"
 #include "kit/dictation/dictation_engine.h"
 #include "platform/audio/pulse_call_audio_streams.h"
@@ -180,6 +182,11 @@ void install(FeatureContext& context) {
         model.shelfBase = folder->parent_path();
     }
     state->model = std::make_unique<CallTranscriptModel>(std::move(model));
+    context.qmlTypes.push_back(registerTranscriptsQmlTypes);
+    if (context.engine) {
+        // The ear and peek views of this app read its model.
+        CallTranscriptActivityViews::of(*context.engine).setModel(state->model.get());
+    }
     if (const auto root = SerialTranscriptStoreWorker::defaultRoot()) {
         state->store = std::make_shared<SerialTranscriptStoreWorker>(*root);
     }
