@@ -102,6 +102,7 @@ void SettingsWindowPresenter::buildModels() {
     nowPlaying_ = makeSection(QStringLiteral("nowPlaying"));
     agents_ = makeSection(QStringLiteral("agents"));
     calls_ = makeSection(QStringLiteral("callNotes"));
+    callTranscripts_ = makeSection(QStringLiteral("callTranscripts"));
     extras_ = makeSection(QStringLiteral("extras"));
     updates_ = makeSection(QStringLiteral("updates"));
     palette_ = makeSection(QStringLiteral("palette"));
@@ -165,6 +166,7 @@ void SettingsWindowPresenter::buildWindow() {
             {QStringLiteral("nowPlaying"), QVariant::fromValue<QObject*>(nowPlaying_.get())},
             {QStringLiteral("agents"), QVariant::fromValue<QObject*>(agents_.get())},
             {QStringLiteral("calls"), QVariant::fromValue<QObject*>(calls_.get())},
+            {QStringLiteral("callTranscripts"), QVariant::fromValue<QObject*>(callTranscripts_.get())},
             {QStringLiteral("extras"), QVariant::fromValue<QObject*>(extras_.get())},
             {QStringLiteral("updates"), QVariant::fromValue<QObject*>(updates_.get())},
             {QStringLiteral("palette"), QVariant::fromValue<QObject*>(palette_.get())},

@@ -20,7 +20,7 @@ list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/call_transcript_window.c
 foreach(view CallTranscriptCardView CallTranscriptOfferView CallTranscriptExplainerView CallTranscriptConsentFacts
     CallTranscriptConsentSheet CallTranscriptLiveView CallTranscriptMessageView CardButton IconButton RedDot
     CallTranscriptEarGlyph CallTranscriptEarValue CallTranscriptCollapsedGlyph CallTranscriptPeekIcon
-    CallTranscriptPeekDetail CallTranscriptTabView)
+    CallTranscriptPeekDetail CallTranscriptTabView CallTranscriptSettingsSection)
   list(APPEND ORBLY_APP_QML_FILES transcripts/qml/${view}.qml)
 endforeach()
 # The store worker and the session recorder.
@@ -34,3 +34,5 @@ list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/microphone_permission_re
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/call_transcript_activity_views.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/transcripts_qml_types.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/call_transcript_tab_view_model.cpp)
+# The settings window's call-transcript section.
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/call_transcript_settings_model.cpp)

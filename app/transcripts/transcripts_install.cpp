@@ -9,6 +9,8 @@
 #include "app/transcripts/call_transcript_activity_views.h"
 #include "app/transcripts/call_transcript_model.h"
 #include "app/transcripts/call_transcript_panel_controller.h"
+#include "app/transcripts/call_transcript_settings_model.h"
+#include "app/transcripts/call_transcript_summarizer.h"
 #include "app/transcripts/call_transcript_window.h"
 #include "app/transcripts/managed_settings_store.h"
 #include "app/transcripts/microphone_permission_request.h"
@@ -167,6 +169,28 @@ std::shared_ptr<NotchFeature> makeController(FeatureContext& context, const std:
     return std::make_shared<CallTranscriptController>(std::move(services), *state->model);
 }
 
+// The settings window's section over the app's model; the reminders service is the
+// calendar service's, read when an item is added.
+std::unique_ptr<QObject> makeSettingsSection(FeatureContext& context, AppState& state) {
+    platform::Platform& platform = context.platform;
+    CallTranscriptSettingsModel::Environment section;
+    section.settings = state.settings.get();
+    section.model = state.model.get();
+    platform::MicrophoneProbe* microphone = platform.permissions().microphone.get();
+    section.systemSupported = !microphone || microphone->soundInput() != platform::SoundInput::noServer;
+    section.summaryUnavailable = CallTranscriptSummarizer::availabilityMessage(NoTranscriptLanguageModel());
+    section.store = state.store;
+    section.permissions = context.permissionsObject;
+    section.addReminder = [&context](const ParsedReminder& reminder) {
+        NotchController* notch = context.notch();
+        CalendarService* calendar = notch ? notch->services().calendar.get() : nullptr;
+        if (ReminderService* reminders = calendar ? calendar->reminders() : nullptr) {
+            reminders->add(reminder);
+        }
+    };
+    return std::make_unique<CallTranscriptSettingsModel>(std::move(section));
+}
+
 }  // namespace
 
 void install(FeatureContext& context) {
@@ -197,6 +221,9 @@ void install(FeatureContext& context) {
                                     Jar::callNotes, [&context, state] { return makeController(context, state); });
                             }});
     context.controllerMade.push_back([state](NotchController& notch) { state->actions = &notch.actions(); });
+    context.settingsSections[QStringLiteral("callTranscripts")] = [&context, state]() -> std::unique_ptr<QObject> {
+        return makeSettingsSection(context, *state);
+    };
 }
 
 void recordSystemAudioHeard(QObject* permissions) {

@@ -9,6 +9,7 @@
 #include "app/palette/shortcut_runner.h"
 #include "app/productivity/focus_settings_model.h"
 #include "app/settings/jars_settings_model.h"
+#include "app/transcripts/call_transcript_settings_model.h"
 #include "app/settings/settings_window_presenter.h"
 #include "app/shell/window_frame_autosave.h"
 #include "platform/screens/screen_service.h"
@@ -89,6 +90,11 @@ protected:
             CallNotesSettingsModel::Environment calls;
             calls.settings = &settings;
             return std::make_unique<CallNotesSettingsModel>(std::move(calls));
+        };
+        env.sections[QStringLiteral("callTranscripts")] = [this] {
+            CallTranscriptSettingsModel::Environment transcripts;
+            transcripts.settings = &settings;
+            return std::make_unique<CallTranscriptSettingsModel>(std::move(transcripts));
         };
         env.sections[QStringLiteral("extras")] = [this] {
             return std::make_unique<ExtrasSettingsModel>(settings, [] { return false; }, nullptr);
@@ -307,7 +313,7 @@ TEST_F(SettingsWindowTest, EachPaneShowsItsSectionsInOrder) {
         {"jars",
          {"openOnSection", "clipboardSection", "AgentsSettingsSection", "extrasSection", "FocusSettingsSection"}},
         {"activities", {"ActivitiesSettingsView"}},
-        {"calls", {"CallNotesSettingsSection"}},
+        {"calls", {"CallNotesSettingsSection", "CallTranscriptSettingsSection"}},
         {"displays", {"DisplaysSettingsView"}},
         {"updates", {"UpdatesSettingsView"}},
     };
