@@ -65,6 +65,16 @@ QVariantMap dictationSlot(const LiveActivity& activity, std::optional<double> si
     return map;
 }
 
+// The call transcript's views draw its slot from the activity, as the dictation's do.
+QVariantMap callTranscriptSlot(const LiveActivity& activity, std::optional<double> size = std::nullopt) {
+    QVariantMap map = slot(QStringLiteral("callTranscript"));
+    map[QStringLiteral("activity")] = QVariant::fromValue(*activity.get<CallTranscriptActivity>());
+    if (size) {
+        map[QStringLiteral("size")] = *size;
+    }
+    return map;
+}
+
 bool meetingRunning(const LiveActivity::Meeting& m, double now) {
     return ActivityText::referenceSeconds(m.start) <= now && now < ActivityText::referenceSeconds(m.end);
 }
@@ -191,7 +201,7 @@ QVariantMap earGlyph(const LiveActivity& activity, bool first, double now, const
     case LiveActivity::Kind::dictation:
         return dictationSlot(activity, size);
     case LiveActivity::Kind::callTranscript:
-        return slot(QStringLiteral("callTranscript"));
+        return callTranscriptSlot(activity, size);
     default:
         return {};
     }
@@ -224,7 +234,7 @@ QVariantMap collapsedGlyph(const LiveActivity& activity) {
     case LiveActivity::Kind::dictation:
         return dictationSlot(activity);
     case LiveActivity::Kind::callTranscript:
-        return slot(QStringLiteral("callTranscript"));
+        return callTranscriptSlot(activity);
     default:
         return {};
     }
@@ -281,7 +291,7 @@ QVariantMap chipValue(const LiveActivity& activity, double now, const std::optio
     case LiveActivity::Kind::dictation:
         return dictationSlot(activity);
     case LiveActivity::Kind::callTranscript:
-        return slot(QStringLiteral("callTranscript"));
+        return callTranscriptSlot(activity);
     default:
         return {};
     }
@@ -410,7 +420,7 @@ QVariantMap peekIcon(const LiveActivity& activity, const Palette& palette) {
     case LiveActivity::Kind::dictation:
         return dictationSlot(activity);
     case LiveActivity::Kind::callTranscript:
-        return slot(QStringLiteral("callTranscript"));
+        return callTranscriptSlot(activity);
     default:
         return {};
     }
@@ -502,7 +512,7 @@ QVariantMap peekDetail(const LiveActivity& activity, const Palette& palette) {
     case LiveActivity::Kind::dictation:
         return dictationSlot(activity);
     case LiveActivity::Kind::callTranscript:
-        return slot(QStringLiteral("callTranscript"));
+        return callTranscriptSlot(activity);
     default:
         return {};
     }

@@ -107,6 +107,7 @@ void SettingsWindowPresenter::buildModels() {
     agents_ = makeSection(QStringLiteral("agents"));
     shelf_ = makeSection(QStringLiteral("shelf"));
     calls_ = makeSection(QStringLiteral("callNotes"));
+    callTranscripts_ = makeSection(QStringLiteral("callTranscripts"));
     extras_ = makeSection(QStringLiteral("extras"));
     updates_ = makeSection(QStringLiteral("updates"));
     palette_ = makeSection(QStringLiteral("palette"));
@@ -176,6 +177,7 @@ void SettingsWindowPresenter::buildWindow() {
             {QStringLiteral("agents"), QVariant::fromValue<QObject*>(agents_.get())},
             {QStringLiteral("shelf"), QVariant::fromValue<QObject*>(shelf_.get())},
             {QStringLiteral("calls"), QVariant::fromValue<QObject*>(calls_.get())},
+            {QStringLiteral("callTranscripts"), QVariant::fromValue<QObject*>(callTranscripts_.get())},
             {QStringLiteral("extras"), QVariant::fromValue<QObject*>(extras_.get())},
             {QStringLiteral("updates"), QVariant::fromValue<QObject*>(updates_.get())},
             {QStringLiteral("palette"), QVariant::fromValue<QObject*>(palette_.get())},

@@ -124,6 +124,8 @@ public:
     QObject* agents() const { return agents_.get(); }
     QObject* shelf() const { return shelf_.get(); }
     QObject* calls() const { return calls_.get(); }
+    // The Calls pane's second section, the call transcripts'; none without that area.
+    QObject* callTranscripts() const { return callTranscripts_.get(); }
     QObject* extras() const { return extras_.get(); }
     QObject* updates() const { return updates_.get(); }
     QObject* palette() const { return palette_.get(); }
@@ -157,6 +159,7 @@ private:
     std::unique_ptr<QObject> agents_;
     std::unique_ptr<QObject> shelf_;
     std::unique_ptr<QObject> calls_;
+    std::unique_ptr<QObject> callTranscripts_;
     std::unique_ptr<QObject> extras_;
     std::unique_ptr<QObject> updates_;
     std::unique_ptr<QObject> palette_;

@@ -94,6 +94,8 @@ public:
     QObject* controller() const { return controller_; }
     void setController(QObject* controller);
 
+    // The clipboard the feature's copies go to; none in tests of the logic.
+    platform::SystemClipboard* clipboard() const { return env_.clipboard; }
     // Replaces the clipboard with the consent notice.
     void copyConsentNotice();
     // Replaces the clipboard with the transcript's Markdown (summary and transcript).

@@ -18,7 +18,9 @@ list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/call_transcript_panel_co
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/call_transcript_window.cpp)
 # The card's views, relative to app/: compiled in as qrc:/Orbly/App/transcripts/qml/<file>.
 foreach(view CallTranscriptCardView CallTranscriptOfferView CallTranscriptExplainerView CallTranscriptConsentFacts
-    CallTranscriptConsentSheet CallTranscriptLiveView CallTranscriptMessageView CardButton IconButton RedDot)
+    CallTranscriptConsentSheet CallTranscriptLiveView CallTranscriptMessageView CardButton IconButton RedDot
+    CallTranscriptEarGlyph CallTranscriptEarValue CallTranscriptCollapsedGlyph CallTranscriptPeekIcon
+    CallTranscriptPeekDetail CallTranscriptTabView CallTranscriptSettingsSection)
   list(APPEND ORBLY_APP_QML_FILES transcripts/qml/${view}.qml)
 endforeach()
 # The store worker and the session recorder.
@@ -28,3 +30,9 @@ list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/transcript_session_recor
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/call_transcript_summarizer.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/saved_transcript_operations.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/microphone_permission_request.cpp)
+# The ear and peek views' decisions and the area's QML types.
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/call_transcript_activity_views.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/transcripts_qml_types.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/call_transcript_tab_view_model.cpp)
+# The settings window's call-transcript section.
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/call_transcript_settings_model.cpp)

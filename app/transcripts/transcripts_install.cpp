@@ -6,8 +6,11 @@
 #include "app/shell/palette_extension_registry.h"
 #include "app/transcripts/call_audio_capture.h"
 #include "app/transcripts/call_transcript_controller.h"
+#include "app/transcripts/call_transcript_activity_views.h"
 #include "app/transcripts/call_transcript_model.h"
 #include "app/transcripts/call_transcript_panel_controller.h"
+#include "app/transcripts/call_transcript_settings_model.h"
+#include "app/transcripts/call_transcript_summarizer.h"
 #include "app/transcripts/call_transcript_window.h"
 #include "app/transcripts/managed_settings_store.h"
 #include "app/transcripts/microphone_permission_request.h"
@@ -15,6 +18,7 @@
 #include "app/transcripts/transcript_language_model.h"
 #include "app/transcripts/transcript_session_recorder.h"
 #include "app/transcripts/transcript_store_worker.h"
+#include "app/transcripts/transcripts_qml_types.h"
 #include "kit/activities/battery_snapshot.h"
 #include "kit/dictation/dictation_engine.h"
 #include "platform/audio/pulse_call_audio_streams.h"
@@ -165,6 +169,28 @@ std::shared_ptr<NotchFeature> makeController(FeatureContext& context, const std:
     return std::make_shared<CallTranscriptController>(std::move(services), *state->model);
 }
 
+// The settings window's section over the app's model; the reminders service is the
+// calendar service's, read when an item is added.
+std::unique_ptr<QObject> makeSettingsSection(FeatureContext& context, AppState& state) {
+    platform::Platform& platform = context.platform;
+    CallTranscriptSettingsModel::Environment section;
+    section.settings = state.settings.get();
+    section.model = state.model.get();
+    platform::MicrophoneProbe* microphone = platform.permissions().microphone.get();
+    section.systemSupported = !microphone || microphone->soundInput() != platform::SoundInput::noServer;
+    section.summaryUnavailable = CallTranscriptSummarizer::availabilityMessage(NoTranscriptLanguageModel());
+    section.store = state.store;
+    section.permissions = context.permissionsObject;
+    section.addReminder = [&context](const ParsedReminder& reminder) {
+        NotchController* notch = context.notch();
+        CalendarService* calendar = notch ? notch->services().calendar.get() : nullptr;
+        if (ReminderService* reminders = calendar ? calendar->reminders() : nullptr) {
+            reminders->add(reminder);
+        }
+    };
+    return std::make_unique<CallTranscriptSettingsModel>(std::move(section));
+}
+
 }  // namespace
 
 void install(FeatureContext& context) {
@@ -180,6 +206,11 @@ void install(FeatureContext& context) {
         model.shelfBase = folder->parent_path();
     }
     state->model = std::make_unique<CallTranscriptModel>(std::move(model));
+    context.qmlTypes.push_back(registerTranscriptsQmlTypes);
+    if (context.engine) {
+        // The ear and peek views of this app read its model.
+        CallTranscriptActivityViews::of(*context.engine).setModel(state->model.get());
+    }
     if (const auto root = SerialTranscriptStoreWorker::defaultRoot()) {
         state->store = std::make_shared<SerialTranscriptStoreWorker>(*root);
     }
@@ -190,6 +221,9 @@ void install(FeatureContext& context) {
                                     Jar::callNotes, [&context, state] { return makeController(context, state); });
                             }});
     context.controllerMade.push_back([state](NotchController& notch) { state->actions = &notch.actions(); });
+    context.settingsSections[QStringLiteral("callTranscripts")] = [&context, state]() -> std::unique_ptr<QObject> {
+        return makeSettingsSection(context, *state);
+    };
 }
 
 void recordSystemAudioHeard(QObject* permissions) {

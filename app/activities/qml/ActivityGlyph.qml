@@ -16,6 +16,11 @@ Item {
             "earGlyph": "qrc:/Orbly/App/dictation/qml/DictationEarGlyph.qml",
             "earValue": "qrc:/Orbly/App/dictation/qml/DictationEarValue.qml",
             "collapsedGlyph": "qrc:/Orbly/App/dictation/qml/DictationCollapsedGlyph.qml"
+        },
+        "callTranscript": {
+            "earGlyph": "qrc:/Orbly/App/transcripts/qml/CallTranscriptEarGlyph.qml",
+            "earValue": "qrc:/Orbly/App/transcripts/qml/CallTranscriptEarValue.qml",
+            "collapsedGlyph": "qrc:/Orbly/App/transcripts/qml/CallTranscriptCollapsedGlyph.qml"
         }
     })
     readonly property string slotView: kind === "slot" && slotViews[glyph.feature] !== undefined

@@ -23,6 +23,10 @@ Item {
         "dictation": {
             "peekIcon": "qrc:/Orbly/App/dictation/qml/DictationPeekIcon.qml",
             "peekDetail": "qrc:/Orbly/App/dictation/qml/DictationPeekDetail.qml"
+        },
+        "callTranscript": {
+            "peekIcon": "qrc:/Orbly/App/transcripts/qml/CallTranscriptPeekIcon.qml",
+            "peekDetail": "qrc:/Orbly/App/transcripts/qml/CallTranscriptPeekDetail.qml"
         }
     })
     function slotView(map, part) {

@@ -31,6 +31,8 @@ Rectangle {
     property QtObject nowPlaying: null
     // The Calls pane's call-notes section; absent: no Calls pane.
     property QtObject calls: null
+    // The Calls pane's call-transcript section, after the call-notes one; absent: none.
+    property QtObject callTranscripts: null
     // The extras' section's model; absent: no such section.
     property QtObject extras: null
     // The Updates pane's model; absent: no Updates pane.
@@ -204,11 +206,24 @@ Rectangle {
             id: callsPage
             pane: "calls"
             selection: root.presenter.selection
-            Loader {
+            Column {
+                objectName: "callsPaneColumn"
                 width: parent.width
-                active: root.calls !== null && callsPage.used
-                sourceComponent: CallNotesSettingsSection {
-                    model: root.calls
+                spacing: 18
+                Loader {
+                    width: parent.width
+                    active: root.calls !== null && callsPage.used
+                    sourceComponent: CallNotesSettingsSection {
+                        model: root.calls
+                    }
+                }
+                Loader {
+                    width: parent.width
+                    active: root.callTranscripts !== null && callsPage.used
+                    visible: active
+                    sourceComponent: CallTranscriptSettingsSection {
+                        model: root.callTranscripts
+                    }
                 }
             }
         }

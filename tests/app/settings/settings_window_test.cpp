@@ -13,6 +13,7 @@
 #include "app/palette/shortcut_runner.h"
 #include "app/productivity/focus_settings_model.h"
 #include "app/settings/jars_settings_model.h"
+#include "app/transcripts/call_transcript_settings_model.h"
 #include "app/settings/settings_window_presenter.h"
 #include "app/shell/window_frame_autosave.h"
 #include "platform/screens/screen_service.h"
@@ -98,6 +99,11 @@ protected:
             CallNotesSettingsModel::Environment calls;
             calls.settings = &settings;
             return std::make_unique<CallNotesSettingsModel>(std::move(calls));
+        };
+        env.sections[QStringLiteral("callTranscripts")] = [this] {
+            CallTranscriptSettingsModel::Environment transcripts;
+            transcripts.settings = &settings;
+            return std::make_unique<CallTranscriptSettingsModel>(std::move(transcripts));
         };
         env.sections[QStringLiteral("extras")] = [this] {
             return std::make_unique<ExtrasSettingsModel>(settings, [] { return false; }, nullptr);
@@ -367,7 +373,7 @@ TEST_F(SettingsWindowTest, EachPaneShowsItsSectionsInOrder) {
           "FocusSettingsSection"}},
         {"activities", {"ActivitiesSettingsView"}},
         {"dictation", {"DictationSettingsSection"}},
-        {"calls", {"CallNotesSettingsSection"}},
+        {"calls", {"CallNotesSettingsSection", "CallTranscriptSettingsSection"}},
         {"displays", {"DisplaysSettingsView"}},
         {"updates", {"UpdatesSettingsView"}},
     };

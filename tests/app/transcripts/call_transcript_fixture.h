@@ -158,6 +158,9 @@ struct FakeSavedOperations final : SavedTranscriptOperations {
     void stopRetentionTimer() override { log.push_back("retention timer stopped"); }
     void setHost(Host given) override { host = std::move(given); }
     void deleteAll() override { log.push_back("delete all"); }
+    void deleteTranscript(const QString& id) override { log.push_back("delete " + id.toStdString()); }
+    void copyTranscript(const QString& id) override { log.push_back("copy " + id.toStdString()); }
+    void addToShelf(const QString& id) override { log.push_back("shelf " + id.toStdString()); }
     CallLog& log;
     Host host;
 };
