@@ -1,15 +1,12 @@
 #include "app/dictation/dictation_app_rule_options.h"
 
+#include "app/dictation/dictation_texts.h"
 #include "kit/foundation/l10n.h"
 
 namespace orbly {
 
 namespace {
 const QString kRulesTextsTable = QStringLiteral("DictationLibrary");
-}
-
-QString libraryText(const char* english) {
-    return L10n::string(kRulesTextsTable, QString::fromUtf8(english));
 }
 
 QString automaticOptionTitle(const QString& name) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/dictation/dictation_texts.h"
 #include "kit/dictation/dictation_app_rules.h"
 
 #include <QString>
@@ -9,8 +10,6 @@
 
 namespace orbly {
 
-// A fixed text of the library views ("DictationLibrary" table, English text as key).
-QString libraryText(const char* english);
 // "Automatic (%@)" with the name in place.
 QString automaticOptionTitle(const QString& name);
 // The Style picker's titles for a rule (none: no rule yet): Automatic, naming the style the

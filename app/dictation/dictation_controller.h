@@ -123,6 +123,8 @@ public:
         // The run's locale from the settings' language choice.
         std::function<DictationLocale(const DictationSettings&)> resolveLocale;
         std::function<void()> showSetup = [] {};
+        // Whether a run needs speech recognition allowed (its engine is the on-device one).
+        std::function<bool()> needsSpeechRecognition = [] { return false; };
         // The bundle identifiers of the running apps, for the other-dictation-app hint.
         std::function<QStringList()> runningBundleIDs = [] { return QStringList{}; };
         // Whether the desktop gives the Fn key an action of its own.

@@ -100,7 +100,7 @@ void DictationController::startRun() {
         for (const SystemPermission permission : dictationPermissionSet) {
             states[permission] = services_.permissions.status(permission);
         }
-        if (!DictationPermissionPlan(settings.trigger, false, states).requiredGranted()) {
+        if (!DictationPermissionPlan(settings.trigger, services_.needsSpeechRecognition(), states).requiredGranted()) {
             services_.showSetup();
             machine_.reset();
             return;

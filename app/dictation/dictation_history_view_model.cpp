@@ -1,6 +1,7 @@
 #include "app/dictation/dictation_history_view_model.h"
 
 #include "app/dictation/dictation_library.h"
+#include "app/dictation/dictation_texts.h"
 #include "kit/dictation/dictation_settings.h"
 #include "kit/foundation/icu_format.h"
 #include "kit/foundation/l10n.h"
@@ -15,10 +16,6 @@ namespace orbly {
 namespace {
 
 const QString kTable = QStringLiteral("DictationLibrary");
-
-QString libraryText(const char* text) {
-    return L10n::string(kTable, QString::fromUtf8(text));
-}
 
 void deleteLaterCorrectionSheet(DictionaryEntrySheetModel* sheet) {
     if (sheet) {

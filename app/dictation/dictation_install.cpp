@@ -125,6 +125,7 @@ std::unique_ptr<DictationController> makeController(FeatureContext& context, App
     if (shared.showSetup) {
         services.showSetup = shared.showSetup;
     }
+    services.needsSpeechRecognition = [&context] { return runNeedsSpeechRecognition(context); };
 
     FinalTextDelivery::Services deliveryServices(context.clock);
     TextInserter* inserter = shared.inserter.get();

@@ -1,5 +1,6 @@
 #include "app/dictation/dictation_settings_install.h"
 
+#include "app/dictation/dictation_app_rules_section_model.h"
 #include "app/dictation/dictation_hot_key.h"
 #include "app/dictation/dictation_library.h"
 #include "app/dictation/dictation_library_host.h"
@@ -99,8 +100,11 @@ std::function<void()> installSettings(FeatureContext& context, DictationLibraryH
                 hotKey->resume();
             }
         };
-        // The "Apps and websites" group plugs in here: its view's URL and a maker of its
-        // model (`appRulesView`, `makeAppRules`).
+        // The "Apps and websites" group: the rules editor's view and its model.
+        environment.appRulesView = QUrl(QStringLiteral("qrc:/Orbly/App/dictation/qml/DictationAppRulesSection.qml"));
+        environment.makeAppRules = [&context]() -> std::unique_ptr<QObject> {
+            return DictationAppRulesSectionModel::forPlatform(context.platform);
+        };
         auto section = std::make_unique<DictationSettingsSectionModel>(std::move(environment));
         QObject::connect(&library.library(), &DictationLibrary::dictionaryChanged, section.get(),
                          &DictationSettingsSectionModel::dictionaryChanged);

@@ -1,5 +1,6 @@
 #include "app/dictation/dictation_settings_section.h"
 
+#include "app/dictation/dictation_texts.h"
 #include "app/dictation/voice_note_router.h"
 #include "kit/dictation/dictation_history.h"
 #include "kit/dictation/dictation_settings.h"
@@ -15,10 +16,6 @@ namespace {
 using Keys = DictationSettings::Keys;
 
 const QString table = QStringLiteral("DictationLibrary");
-
-QString libraryText(const char* english) {
-    return L10n::string(table, QString::fromUtf8(english));
-}
 
 // The trigger's name here: the right Alt key rather than ⌥.
 QString triggerTitle(DictationTriggerKey trigger) {

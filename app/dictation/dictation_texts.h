@@ -11,4 +11,9 @@ inline QString dictationText(const char* english) {
     return L10n::string(QStringLiteral("Dictation"), QString::fromUtf8(english));
 }
 
+// A text of the "DictationLibrary" table (the library's views and the dictation settings).
+inline QString libraryText(const char* english) {
+    return L10n::string(QStringLiteral("DictationLibrary"), QString::fromUtf8(english));
+}
+
 }  // namespace orbly

@@ -10,6 +10,7 @@
 #include "app/shell/feature_context.h"
 #include "app/shell/notch_actions.h"
 #include "app/shell/notch_controller.h"
+#include "app/shell/notch_look.h"
 #include "app/shell/notch_panel.h"
 #include "app/shell/notch_view_model.h"
 #include "kit/activities/drive_filter.h"
@@ -101,6 +102,9 @@ void install(FeatureContext& context) {
             }
             environment.preview = runtime->preview.get();
             environment.beep = context.beep ? context.beep : [] {};
+            if (NotchLook* look = context.look) {
+                environment.haptic = [look](platform::HapticPattern pattern) { look->performHaptic(pattern); };
+            }
             environment.makeKey = [](QQuickWindow* window) {
                 if (auto* panel = qobject_cast<NotchPanel*>(window)) {
                     panel->makeKey();

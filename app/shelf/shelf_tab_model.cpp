@@ -372,7 +372,7 @@ void ShelfTabModel::haptic(platform::HapticPattern pattern) const {
     if (env_.haptic) {
         env_.haptic(pattern);
     } else {
-        performHaptic(pattern);
+        (notch_ ? notch_->look() : NotchLook::shared()).performHaptic(pattern);
     }
 }
 

@@ -3,8 +3,8 @@
 # screen reader finds by their names once orbly://open/shelf opened the tab; a pebble dragged
 # out onto a folder stand-in that copies gives it the file and stays; Space on a pebble shows
 # the preview window and Escape closes it; while both files are dragged over the notch from
-# a file manager stand-in, the drop wells replace the quick-actions column. Every step is
-# bounded.
+# a file manager stand-in, the drop wells replace the quick-actions column, and dropping
+# them on the Zip well makes one archive in "Shelf Output". Every step is bounded.
 set -u
 build=$1
 here=$(dirname "$0")
@@ -117,9 +117,20 @@ wait_until 'find_control "Convert…" >/dev/null' 30 || { cat "$E2E_DIR/orbly.lo
 find_control "Move to…" >/dev/null || fail "no Move to… well"
 echo "dragging two files over the notch shows the drop wells"
 
+# Dropped on the Zip well: one archive of both in "Shelf Output" and the toast naming it.
+read -r zx zy zw zh <<<"$(find_control "Zip" extents)" || fail "no Zip well"
+xdotool mousemove $((zx + zw / 2 - 3)) $((zy + zh / 2)); sleep 0.2
+xdotool mousemove $((zx + zw / 2)) $((zy + zh / 2)); sleep 0.3
 xdotool mouseup 1
 wait_until "grep -q 'drag ended' '$E2E_DIR/drag.log'" 30 || fail "the drag did not end"
 kill "$DRAG_PID"; wait "$DRAG_PID" 2>/dev/null; DRAG_PID=
+output="$XDG_DATA_HOME/Orbly/Shelf Output"
+wait_until 'ls "$output"/*.zip >/dev/null 2>&1' 30 || { cat "$E2E_DIR/orbly.log"; fail "no archive in Shelf Output"; }
+archive=$(ls "$output"/*.zip | head -1)
+[ "$(unzip -Z1 "$archive" | sort | tr '\n' '|')" = "one.txt|two words.txt|" ] || fail "the archive holds $(unzip -Z1 "$archive" | tr '\n' ' ')"
+message="Zipped 2 items · $(stat -c %s "$archive") bytes"
+wait_until "find_control \"$message\" >/dev/null" 10 || fail "no message \"$message\""
+echo "dropping both on the Zip well made one archive and said so"
 
 stop_orbly || fail "Orbly did not exit cleanly"
 echo ok

@@ -141,7 +141,7 @@ Column {
         objectName: "appRulesSlot"
         width: root.width
         active: root.model.appRulesView.toString() !== ""
-        Component.onCompleted: if (active) setSource(root.model.appRulesView, {"model": root.model.appRules})
+        Component.onCompleted: if (active) setSource(root.model.appRulesView, {"section": root.model.appRules})
     }
 
     SettingsSection {

@@ -173,6 +173,47 @@ Item {
             strokeMaskTop: root.notch.height
         }
 
+        // Files dropped on the notch go to the shelf; declared below the content, so the
+        // panel's own drop targets (the shelf's jar and wells) take a drag first.
+        DropArea {
+            objectName: "notchDropArea"
+            anchors.fill: parent
+            // Files, links (browsers offer them as these) and text.
+            keys: ["text/uri-list", "text/x-moz-url", "_NETSCAPE_URL", "text/plain", "text/plain;charset=utf-8"]
+            // What is taken is a copy: the shelf keeps the file where it is, and a move would
+            // have the source delete it.
+            onEntered: (drag) => {
+                root.setDropTargeted(true)
+                if (root.viewModel.acceptsDrops)
+                    drag.accept(Qt.CopyAction)
+                else
+                    drag.accepted = false
+            }
+            // The source hears a refusal where nothing could take the files; the drag is
+            // still followed, so the notch opens on the Shelf tab and sees it leave.
+            onPositionChanged: (drag) => {
+                if (root.viewModel.canTakeDrops())
+                    drag.accept(Qt.CopyAction)
+                else
+                    drag.accepted = false
+            }
+            onExited: root.setDropTargeted(false)
+            onDropped: (drop) => {
+                // The drop goes over whole: each format with its bytes.
+                const formats = drop.formats
+                const taken = root.viewModel.acceptDroppedData(formats,
+                                                               formats.map(f => drop.getDataAsArrayBuffer(f)))
+                // A refused drop tells the source nothing was done.
+                if (taken)
+                    drop.accept(Qt.CopyAction)
+                else {
+                    drop.action = Qt.IgnoreAction
+                    drop.accepted = false
+                }
+                root.setDropTargeted(false)
+            }
+        }
+
         Item {
             id: content
             anchors.fill: parent
@@ -272,46 +313,6 @@ Item {
             bottomRadius: bottomRadius.value
             strokeColor: Qt.rgba(NotchLook.accent.r, NotchLook.accent.g, NotchLook.accent.b, root.pulse * 0.9)
             lineWidth: 2
-        }
-
-        // Files dropped on the notch go to the shelf.
-        DropArea {
-            objectName: "notchDropArea"
-            anchors.fill: parent
-            // Files, links (browsers offer them as these) and text.
-            keys: ["text/uri-list", "text/x-moz-url", "_NETSCAPE_URL", "text/plain", "text/plain;charset=utf-8"]
-            // What is taken is a copy: the shelf keeps the file where it is, and a move would
-            // have the source delete it.
-            onEntered: (drag) => {
-                root.setDropTargeted(true)
-                if (root.viewModel.acceptsDrops)
-                    drag.accept(Qt.CopyAction)
-                else
-                    drag.accepted = false
-            }
-            // The source hears a refusal where nothing could take the files; the drag is
-            // still followed, so the notch opens on the Shelf tab and sees it leave.
-            onPositionChanged: (drag) => {
-                if (root.viewModel.canTakeDrops())
-                    drag.accept(Qt.CopyAction)
-                else
-                    drag.accepted = false
-            }
-            onExited: root.setDropTargeted(false)
-            onDropped: (drop) => {
-                // The drop goes over whole: each format with its bytes.
-                const formats = drop.formats
-                const taken = root.viewModel.acceptDroppedData(formats,
-                                                               formats.map(f => drop.getDataAsArrayBuffer(f)))
-                // A refused drop tells the source nothing was done.
-                if (taken)
-                    drop.accept(Qt.CopyAction)
-                else {
-                    drop.action = Qt.IgnoreAction
-                    drop.accepted = false
-                }
-                root.setDropTargeted(false)
-            }
         }
     }
 }

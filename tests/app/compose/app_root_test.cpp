@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
 
@@ -94,6 +95,7 @@ TEST(OrblyRootApp, TheTraysSettingsEntryShowsTheSettingsWindow) {
     EXPECT_NE(presenter()->updates(), nullptr);
     const std::vector<SettingsPane> panes = presenter()->panes();
     EXPECT_NE(std::find(panes.begin(), panes.end(), SettingsPane::updates), panes.end());
+    EXPECT_NE(std::find(panes.begin(), panes.end(), SettingsPane::dictation), panes.end());
 
     // Closed and chosen again: the same window comes back.
     window->close();
@@ -101,6 +103,38 @@ TEST(OrblyRootApp, TheTraysSettingsEntryShowsTheSettingsWindow) {
     settings->trigger();
     EXPECT_EQ(presenter()->window(), window);
     EXPECT_TRUE(window->isVisible());
+}
+
+// The app's Dictation tab holds the per-app rules editor, with its model.
+TEST(OrblyRootApp, TheDictationTabHoldsTheAppRulesEditor) {
+    auto platform = platform::Platform::createFake();
+    OrblyApp::prepare(platform->settings(), {}, std::nullopt);
+    ManualClock clock(10);
+    OrblyRoot::Options options;
+    options.clock = &clock;
+    options.views = true;
+    OrblyRoot root(*platform, std::move(options));
+    auto* presenter = qobject_cast<SettingsWindowPresenter*>(root.context().settingsWindow());
+    ASSERT_NE(presenter, nullptr);
+    presenter->show();
+    presenter->setSelection(SettingsPane::dictation);
+    ASSERT_TRUE(presenter->viewErrors().isEmpty()) << presenter->viewErrors().toStdString();
+    // Loaders' items are found through the visual tree.
+    std::function<QQuickItem*(QQuickItem*)> find = [&find](QQuickItem* item) -> QQuickItem* {
+        if (item->objectName() == QStringLiteral("appRulesSection")) {
+            return item;
+        }
+        for (QQuickItem* child : item->childItems()) {
+            if (QQuickItem* found = find(child)) {
+                return found;
+            }
+        }
+        return nullptr;
+    };
+    ASSERT_NE(presenter->window(), nullptr);
+    QQuickItem* rules = find(presenter->window()->contentItem());
+    ASSERT_NE(rules, nullptr);
+    EXPECT_NE(rules->property("section").value<QObject*>(), nullptr);
 }
 
 TEST(OrblyRootApp, TheTraysAboutEntryShowsTheAboutWindow) {

@@ -171,6 +171,7 @@ struct ControllerFixture {
     std::vector<SystemPermission> requested;
     std::vector<std::function<void()>> permissionObservers;
     int setupShown = 0;
+    bool needsSpeech = false;
 
     // The engines made and how many live now.
     bool useMock = false;
@@ -246,6 +247,7 @@ struct ControllerFixture {
             };
         }
         services.showSetup = [this] { ++setupShown; };
+        services.needsSpeechRecognition = [this] { return needsSpeech; };
         services.runningBundleIDs = [this] { return running; };
         services.fnKeyHasSystemAction = [this] { return fnHasAction; };
         return services;

@@ -515,6 +515,20 @@ TEST(DictationControllerTest, RunsAreRefusedWhereTheyCannotStart) {
         EXPECT_EQ(f.enginesMade, 0);
     }
     {
+        // The on-device engine without its model: the run would fail, so set-up shows.
+        SCOPED_TRACE("set-up not completed with speech recognition restricted for the on-device engine");
+        ControllerFixture f;
+        f.settings.setValue(DictationSettings::Keys::setupCompleted, false);
+        f.statuses[SystemPermission::speechRecognition] = DictationPermissionState::restricted;
+        f.needsSpeech = true;
+        f.start();
+        f.press();
+        f.settle();
+        EXPECT_FALSE(f.controller->runState());
+        EXPECT_EQ(f.setupShown, 1);
+        EXPECT_EQ(f.enginesMade, 0);
+    }
+    {
         SCOPED_TRACE("asleep");
         ControllerFixture f;
         f.start();

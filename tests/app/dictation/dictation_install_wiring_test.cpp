@@ -114,7 +114,7 @@ TEST(DictationInstallWiringTest, ALinkAsksOnTheCard) {
     EXPECT_EQ(app.shell.beeps, 0) << "a second link while it asks is absorbed";
 }
 
-// The palette opens the library's windows; a link opens none, and set-up has no window yet.
+// The palette opens the library's windows and the set-up window; a link opens none.
 TEST(DictationInstallWiringTest, ThePaletteOpensTheLibrarysWindows) {
     const struct {
         QString id;
@@ -126,7 +126,8 @@ TEST(DictationInstallWiringTest, ThePaletteOpensTheLibrarysWindows) {
         {DictationCommands::dictionaryID, FeatureCommandID::urlSource, false, QStringLiteral("Personal Dictionary")},
         {DictationCommands::historyID, std::nullopt, true, QStringLiteral("Dictation History")},
         {DictationCommands::dictionaryID, std::nullopt, true, QStringLiteral("Personal Dictionary")},
-        {DictationCommands::setupID, std::nullopt, false, QStringLiteral("Set Up Dictation")},
+        {DictationCommands::setupID, FeatureCommandID::urlSource, false, QStringLiteral("Set Up Dictation")},
+        {DictationCommands::setupID, std::nullopt, true, QStringLiteral("Set Up Dictation")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE((c.id + (c.argument ? QStringLiteral(" from a link") : QString())).toStdString());
