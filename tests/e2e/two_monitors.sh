@@ -64,7 +64,7 @@ echo "follows the pointer both ways"
 lines=$(log_lines)
 send_urls 'orbly://open' || fail "second launch failed"
 wait_for_log "presentation expanded" 30 "$lines" || fail "orbly://open did not open the panel"
-wait_until '[ "$(screen_pixel $((left + 20)) 100)" = "0,0,0" ]' 30 || fail "no panel drawn"
+wait_until '[ "$(screen_pixel $((left + 8)) 100)" = "0,0,0" ]' 30 || fail "no panel drawn"
 settled_screen "$E2E_DIR/open.png" || fail "the open panel kept changing"
 
 # Open: the pointer on the other monitor does not take the panel along. The count is
