@@ -67,8 +67,7 @@ echo "start: agentHooksActive true, orbly.sock 0600 in a 0700 folder"
 # Allow, with the pointer, leaving the keyboard focus where it was.
 focus_before=$(xdotool getwindowfocus -f 2>/dev/null)
 start_hook allow
-wait_until '[ -n "$(card)" ]' 30 || { cat "$E2E_DIR/orbly.log"; fail "no card for the request"; }
-win=$(card)
+wait_until 'win=$(card); [ -n "$win" ]' 30 || { cat "$E2E_DIR/orbly.log"; fail "no card for the request"; }
 read -r nx _ nw _ <<<"$(window_facts "$(panel_window)")"
 read -r cx cy cw ch state override _ <<<"$(window_facts "$win")"
 [ "$cw" = 380 ] && [ "$state" = IsViewable ] || fail "the card is $cw wide ($state)"
@@ -132,8 +131,8 @@ echo "a prompt settles the waiting request"
 
 # The open panel hides a card; closing it brings the card back.
 start_hook panel
-wait_until '[ -n "$(card)" ] && find_control "Allow" >/dev/null' 30 || fail "no card"
-win=$(card)
+# The card's window is taken in the same look that finds it showing.
+wait_until 'win=$(card); [ -n "$win" ] && find_control "Allow" >/dev/null' 30 || fail "no card"
 send_urls 'orbly://open' || fail "second launch failed"
 wait_until '[ "$(map_state "$win")" = IsUnMapped ]' 30 || fail "the card stayed over the open panel"
 send_urls 'orbly://close' || fail "second launch failed"

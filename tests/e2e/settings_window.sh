@@ -82,8 +82,12 @@ xdotool key ctrl+alt+j
 wait_for_log "presentation" 30 "$lines" || fail "Control-Alt-J did nothing"
 echo "the recorded chord reaches the panel"
 
-# The Dictation tab: its recorder shows the default chord. The panel the chord opened may
-# lie over the tabs until a click elsewhere closes it: click until the pane shows.
+# The Dictation tab: its recorder shows the default chord. The panel the chord opened lies
+# over the settings window's tabs, and a click there is the panel's: a click low in the
+# settings window's margin, off the panel, closes it first (it may have closed already;
+# counted from the chord's press).
+xdotool mousemove $((wx + 4)) $((wy + wh - 30)) click 1
+wait_for_log "presentation collapsed" 30 "$lines" || fail "a click off the panel did not close it"
 wait_until 'find_control "Start with" >/dev/null || { click_control "Dictation"; false; }' 30 || fail "no Dictation tab"
 wait_until 'find_control "Ctrl+Alt+Space" >/dev/null' 30 || fail "the Dictation tab shows no Control-Alt-Space recorder"
 # Held by the app while nothing records: another program cannot grab it.
