@@ -49,7 +49,6 @@ QVariantMap button(const QString& symbol, const QString& label, const QString& z
 }  // namespace
 
 DictationActivityViews::DictationActivityViews(QObject* parent) : QObject(parent) {
-    services_.live = &DictationLiveState::shared();
     services_.now = [] { return secondsSinceReferenceDate(double(QDateTime::currentMSecsSinceEpoch()) / 1000.0); };
     // The permission centre offers no settings page for any permission here.
     services_.settingsPage = [](SystemPermission) { return std::optional<QUrl>(); };
@@ -62,6 +61,7 @@ DictationActivityViews& DictationActivityViews::of(QQmlEngine& engine) {
     }
     auto* views = new DictationActivityViews(&engine);
     views->setObjectName(name);
+    views->services_.live = &DictationLiveState::of(engine);
     return *views;
 }
 

@@ -5,15 +5,6 @@
 
 namespace orbly {
 
-namespace {
-
-DictationHotKey*& sharedSlot() {
-    static DictationHotKey* hotKey = nullptr;
-    return hotKey;
-}
-
-}  // namespace
-
 DictationHotKey::DictationHotKey(platform::GlobalHotKeys* keys, QObject* parent) : QObject(parent), keys_(keys) {
     if (!keys) {
         return;
@@ -22,15 +13,7 @@ DictationHotKey::DictationHotKey(platform::GlobalHotKeys* keys, QObject* parent)
     released_ = connect(keys, &platform::GlobalHotKeys::released, this, [this](std::uint32_t id) { deliver(id, false); });
 }
 
-DictationHotKey::~DictationHotKey() {
-    if (sharedSlot() == this) {
-        sharedSlot() = nullptr;
-    }
-}
-
-DictationHotKey* DictationHotKey::shared() { return sharedSlot(); }
-
-void DictationHotKey::setShared(DictationHotKey* hotKey) { sharedSlot() = hotKey; }
+DictationHotKey::~DictationHotKey() = default;
 
 void DictationHotKey::update(std::optional<HotKeySpec> trigger, std::optional<HotKeySpec> voiceNote) {
     if (trigger && voiceNote == trigger) {

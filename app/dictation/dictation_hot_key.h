@@ -34,9 +34,6 @@ public:
     explicit DictationHotKey(platform::GlobalHotKeys* keys, QObject* parent = nullptr);
     ~DictationHotKey() override;
 
-    // The app's one, over the hot keys `setShared` gave; null before.
-    static DictationHotKey* shared();
-    static void setShared(DictationHotKey* hotKey);
 
     // (pressed, voiceNote) for the trigger and voice-note chords.
     std::function<void(bool, bool)> onTrigger = [](bool, bool) {};

@@ -64,6 +64,12 @@ struct AppShared {
     std::weak_ptr<FinalTextDelivery> delivery;
     // Opens the "Set Up Dictation" window.
     std::function<void()> showSetup;
+    // What the card, the ears and the peek read while a run listens: the engine's, or one of
+    // its own without views.
+    std::unique_ptr<DictationLiveState> ownLive;
+    DictationLiveState* live = nullptr;
+    // Tells the controller that a shortcut recorder records.
+    DictationShortcutRecording recording;
 };
 
 // A run's engine on the microphone over the backend the stored choice resolves to; with a
@@ -97,10 +103,10 @@ std::unique_ptr<DictationController> makeController(FeatureContext& context, App
     services.hotKey = shared.hotKey.get();
     services.compiledDictionary = [library = shared.library.get()] { return library->library().compiledDictionary(); };
     services.keyTap = shared.keyTap.get();
-    services.shortcutRecording = &DictationShortcutRecording::shared();
+    services.shortcutRecording = &shared.recording;
     services.permissions = dictationPermissionsOf(context.permissionsObject, mainThreadTimerScheduler());
     services.screenReader = &platform.screenReader();
-    services.liveState = &DictationLiveState::shared();
+    services.liveState = shared.live;
     services.card = shared.card;
     services.runningBundleIDs = [&platform] {
         QStringList running;
@@ -134,7 +140,7 @@ std::unique_ptr<DictationController> makeController(FeatureContext& context, App
     deliveryServices.copyToClipboard = [inserter](const QString& text) { inserter->copyToClipboard(text); };
     deliveryServices.router = shared.router.get();
     deliveryServices.history = &shared.library->history();
-    deliveryServices.liveState = &DictationLiveState::shared();
+    deliveryServices.liveState = shared.live;
     deliveryServices.beep = context.beep ? context.beep : [] {};
     deliveryServices.captureContext = services.captureContext;
     auto delivery = std::make_shared<FinalTextDelivery>(std::move(deliveryServices));
@@ -187,13 +193,13 @@ std::unique_ptr<DictationController> makeController(FeatureContext& context, App
             DictationCommands::registerIn(*registry, commands);
         }
     };
-    DictationLiveState::shared().copyLast = [weak = std::weak_ptr<FinalTextDelivery>(delivery)] {
+    shared.live->copyLast = [weak = std::weak_ptr<FinalTextDelivery>(delivery)] {
         if (const auto delivery = weak.lock()) {
             delivery->copyLastInserted();
         }
     };
     // The finished dictation's correction opens its entry in the history window.
-    DictationLiveState::shared().addCorrection = [weak = std::weak_ptr<FinalTextDelivery>(delivery),
+    shared.live->addCorrection = [weak = std::weak_ptr<FinalTextDelivery>(delivery),
                                                   library](const QUuid& id) {
         if (!weak.expired()) {
             library->showHistoryWindow(Uuid::parse(id.toString(QUuid::WithoutBraces).toStdString()));
@@ -245,9 +251,14 @@ void install(FeatureContext& context) {
         return;
     }
     auto shared = std::make_shared<AppShared>();
+    if (context.engine) {
+        shared->live = &DictationLiveState::of(*context.engine);
+    } else {
+        shared->ownLive = std::make_unique<DictationLiveState>();
+        shared->live = shared->ownLive.get();
+    }
     shared->ducking = ducking;
     shared->hotKey = std::make_unique<DictationHotKey>(&platform.hotKeys());
-    DictationHotKey::setShared(shared->hotKey.get());
     shared->keyTap = std::make_unique<ModifierKeyTap>(&platform.keyTap());
     context.qmlTypes.push_back(registerDictationQmlTypes);
     if (context.shield) {
@@ -256,7 +267,7 @@ void install(FeatureContext& context) {
         card.panels = &platform.panels();
         card.shield = context.shield;
         card.engine = context.engine;
-        card.live = &DictationLiveState::shared();
+        card.live = shared->live;
         shared->card = std::make_shared<DictationCardController>(std::move(card));
         context.controllerMade.push_back([shared](NotchController& notch) { shared->card->setModel(&notch.model()); });
         context.beforeNotchGoes.push_back([shared] {
@@ -287,7 +298,8 @@ void install(FeatureContext& context) {
         return notes->addNote(text);
     };
     shared->router = std::make_unique<VoiceNoteRouter>(std::move(routerServices));
-    shared->showSetup = installSettings(context, *shared->library, *shared->router);
+    shared->showSetup =
+        installSettings(context, *shared->library, *shared->router, *shared->hotKey, shared->recording);
     context.controllerMade.push_back([weak = std::weak_ptr<AppShared>(shared)](NotchController& notch) {
         if (const auto link = weak.lock()) {
             link->notch = &notch;

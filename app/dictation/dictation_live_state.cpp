@@ -1,17 +1,10 @@
 #include "app/dictation/dictation_live_state.h"
 
+#include <QQmlEngine>
+
 #include <utility>
 
 namespace orbly {
-
-namespace {
-
-std::function<void(SystemPermission)>& sharedOpener() {
-    static std::function<void(SystemPermission)> opener;
-    return opener;
-}
-
-}  // namespace
 
 DictationLiveState::DictationLiveState(std::function<void(SystemPermission)> openPermissionSettings, QObject* parent)
     : QObject(parent), meter_(DictationWaveform::barCount), bars_(meter_.bars) {
@@ -22,17 +15,14 @@ DictationLiveState::DictationLiveState(std::function<void(SystemPermission)> ope
     };
 }
 
-DictationLiveState& DictationLiveState::shared() {
-    static DictationLiveState* state = new DictationLiveState([](SystemPermission permission) {
-        if (sharedOpener()) {
-            sharedOpener()(permission);
-        }
-    });
+DictationLiveState& DictationLiveState::of(QQmlEngine& engine) {
+    const QString name = QStringLiteral("orbly.dictationLiveState");
+    if (auto* state = engine.findChild<DictationLiveState*>(name, Qt::FindDirectChildrenOnly)) {
+        return *state;
+    }
+    auto* state = new DictationLiveState({}, &engine);
+    state->setObjectName(name);
     return *state;
-}
-
-void DictationLiveState::setPermissionSettingsOpener(std::function<void(SystemPermission)> opener) {
-    sharedOpener() = std::move(opener);
 }
 
 void DictationLiveState::reset() {

@@ -12,6 +12,8 @@
 #include <functional>
 #include <optional>
 
+class QQmlEngine;
+
 namespace orbly {
 
 // What the dictation ear, peek and card read while a run listens: the level bars and the
@@ -29,10 +31,9 @@ public:
     explicit DictationLiveState(std::function<void(SystemPermission)> openPermissionSettings = {},
                                 QObject* parent = nullptr);
 
-    // The app's one live state, made on first use; its default `openSettings` calls what
-    // `setPermissionSettingsOpener` last gave (nothing before).
-    static DictationLiveState& shared();
-    static void setPermissionSettingsOpener(std::function<void(SystemPermission)> opener);
+    // The live state of the app whose views `engine` loads, made with the engine's first use
+    // and owned by it.
+    static DictationLiveState& of(QQmlEngine& engine);
 
     const QList<double>& bars() const { return bars_; }
     const DictationLiveText& liveText() const { return liveText_; }

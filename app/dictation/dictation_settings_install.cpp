@@ -54,7 +54,8 @@ struct SetupWindow {
 
 }  // namespace
 
-std::function<void()> installSettings(FeatureContext& context, DictationLibraryHost& library, VoiceNoteRouter& router) {
+std::function<void()> installSettings(FeatureContext& context, DictationLibraryHost& library, VoiceNoteRouter& router,
+                                      DictationHotKey& hotKey, DictationShortcutRecording& recording) {
     auto setup = std::make_shared<SetupWindow>();
     std::function<void()> showSetup = [&context, setup] {
         if (!setup->window) {
@@ -69,7 +70,7 @@ std::function<void()> installSettings(FeatureContext& context, DictationLibraryH
         setup->window.reset();
         setup->model.reset();
     });
-    context.settingsSections[QStringLiteral("dictation")] = [&context, &library, &router,
+    context.settingsSections[QStringLiteral("dictation")] = [&context, &library, &router, &hotKey, &recording,
                                                             showSetup]() -> std::unique_ptr<QObject> {
         DictationSettingsSectionModel::Environment environment{context.platform.settings()};
         environment.permissions = context.permissionsObject;
@@ -88,16 +89,14 @@ std::function<void()> installSettings(FeatureContext& context, DictationLibraryH
         environment.showHistory = [&library] { library.showHistoryWindow(); };
         // Every recording of the settings window's recorder silences the dictation's chords
         // and tells the controller.
-        environment.suspendHotKeys = [] {
-            if (DictationHotKey* hotKey = DictationHotKey::shared()) {
-                hotKey->suspend();
-            }
-            DictationShortcutRecording::shared().post(true);
+        environment.suspendHotKeys = [&hotKey, &recording] {
+            hotKey.suspend();
+            recording.post(true);
         };
-        environment.resumeHotKeys = [] {
-            DictationShortcutRecording::shared().post(false);
-            if (DictationHotKey* hotKey = DictationHotKey::shared(); hotKey && hotKey->suspended()) {
-                hotKey->resume();
+        environment.resumeHotKeys = [&hotKey, &recording] {
+            recording.post(false);
+            if (hotKey.suspended()) {
+                hotKey.resume();
             }
         };
         // The "Apps and websites" group: the rules editor's view and its model.

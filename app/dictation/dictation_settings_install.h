@@ -9,7 +9,9 @@ namespace orbly {
 
 struct DictationSettings;
 struct FeatureContext;
+class DictationHotKey;
 class DictationLibraryHost;
+class DictationShortcutRecording;
 class VoiceNoteRouter;
 
 namespace platform {
@@ -20,8 +22,11 @@ namespace dictation {
 
 // The set-up window and the settings window's Dictation section of one app: adds the
 // section's maker under "dictation" and gives back the window's opener (for the
-// "dictation.setup" command). The library host and the router outlive the app's run.
-std::function<void()> installSettings(FeatureContext& context, DictationLibraryHost& library, VoiceNoteRouter& router);
+// "dictation.setup" command). The library host, the router, the hot key and the recording
+// notice outlive the app's run; every recording of the window's recorder suspends the hot key
+// and posts the notice.
+std::function<void()> installSettings(FeatureContext& context, DictationLibraryHost& library, VoiceNoteRouter& router,
+                                      DictationHotKey& hotKey, DictationShortcutRecording& recording);
 
 // Whether a run of dictation would use the on-device recogniser, which needs speech
 // recognition, for the stored engine choice.

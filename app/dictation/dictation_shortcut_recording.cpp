@@ -6,9 +6,4 @@ DictationShortcutRecording::DictationShortcutRecording(QObject* parent) : QObjec
     setObjectName(QStringLiteral("app.corvana.orbly.dictationShortcutRecording"));
 }
 
-DictationShortcutRecording& DictationShortcutRecording::shared() {
-    static auto* notifier = new DictationShortcutRecording;
-    return *notifier;
-}
-
 }  // namespace orbly

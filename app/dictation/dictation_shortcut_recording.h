@@ -4,16 +4,13 @@
 
 namespace orbly {
 
-// The app-wide notice that a shortcut recorder records ("app.corvana.orbly.
-// dictationShortcutRecording" in logs): the dictation's chords stand aside meanwhile.
-// Main thread only.
+// The app's notice that a shortcut recorder records ("app.corvana.orbly.
+// dictationShortcutRecording" in logs): the dictation's chords stand aside meanwhile. One
+// per app, made by the dictation install. Main thread only.
 class DictationShortcutRecording : public QObject {
     Q_OBJECT
 public:
     explicit DictationShortcutRecording(QObject* parent = nullptr);
-
-    // The app's one, made on first use.
-    static DictationShortcutRecording& shared();
 
     // A recorder starts (true) or stops (false) recording.
     void post(bool recording) { emit recordingChanged(recording); }

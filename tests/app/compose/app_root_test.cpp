@@ -4,6 +4,7 @@
 #include "app/activities/app_live_activity_center.h"
 #include "app/clipboard/clipboard_install.h"
 #include "app/dictation/dictation_hot_key.h"
+#include "app/dictation/dictation_live_state.h"
 #include "app/home/keep_awake_service.h"
 #include "app/settings/jars_settings_model.h"
 #include "app/settings/settings_window_presenter.h"
@@ -338,6 +339,13 @@ TEST(OrblyRootApp, TwoAppsSideBySideKeepTheirOwnState) {
     roots[0]->context().bus->setCallModeActive(true);
     EXPECT_TRUE(first.services().features->bus().callModeActive());
     EXPECT_FALSE(second.services().features->bus().callModeActive());
+
+    // Each app's dictation card, ears and peek read that app's live text.
+    DictationLiveText heard;
+    heard.final = QStringLiteral("Grüße aus Köln");
+    DictationLiveState::of(*roots[0]->engine()).setLiveText(heard);
+    EXPECT_EQ(DictationLiveState::of(*roots[0]->engine()).finalText(), QStringLiteral("Grüße aus Köln"));
+    EXPECT_TRUE(DictationLiveState::of(*roots[1]->engine()).finalText().isEmpty());
 
     // Each app's call-notes panel has tabs of its own.
     ASSERT_TRUE(roots[0]->context().callNotesTabs.setTab);

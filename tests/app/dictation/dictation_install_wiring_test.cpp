@@ -144,7 +144,7 @@ TEST(DictationInstallWiringTest, TheCorrectionOpensTheEntryInTheHistoryWindow) {
     const DictationHistoryEntry entry = app.seedHistory(QStringLiteral("Deploy on Kubernetes."),
                                                              QStringLiteral("deploy on cuber nets"));
     EXPECT_FALSE(showsWindow(QStringLiteral("Dictation History")));
-    DictationLiveState::shared().addCorrection(QUuid(QString::fromStdString(entry.id.toString())));
+    DictationLiveState::of(*app.engine).addCorrection(QUuid(QString::fromStdString(entry.id.toString())));
     settle();
     QObject* model = app.historyModel();
     ASSERT_NE(model, nullptr);

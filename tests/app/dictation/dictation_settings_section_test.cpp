@@ -1,3 +1,4 @@
+#include "app/dictation/dictation_controller.h"
 #include "app/dictation/dictation_hot_key.h"
 #include "app/dictation/dictation_install.h"
 #include "app/dictation/dictation_settings_install.h"
@@ -207,15 +208,17 @@ TEST(DictationSettingsInstall, TheSectionSilencesTheDictationsChordsWhileARecord
     EXPECT_EQ(section->property("languageLine").toString(), "Now: German (Germany). Recognition runs on this computer.");
     QLocale::setDefault(QLocale::c());
 
-    QSignalSpy notices(&DictationShortcutRecording::shared(), &DictationShortcutRecording::recordingChanged);
+    auto* deferred = dynamic_cast<DeferredFeature*>(feature);
+    ASSERT_NE(deferred, nullptr);
+    auto* controller = dynamic_cast<DictationController*>(deferred->made());
+    ASSERT_NE(controller, nullptr);
     ASSERT_TRUE(QMetaObject::invokeMethod(section.get(), "suspendHotKey"));
     EXPECT_FALSE(keys.registered().contains(DictationHotKey::triggerID));
     EXPECT_FALSE(keys.press(DictationSettings::defaultShortcut));
+    EXPECT_TRUE(controller->shortcutRecording()) << "the controller heard that a recorder records";
     ASSERT_TRUE(QMetaObject::invokeMethod(section.get(), "resumeHotKey"));
     EXPECT_TRUE(keys.registered().contains(DictationHotKey::triggerID));
-    ASSERT_EQ(notices.count(), 2);
-    EXPECT_EQ(notices.at(0).at(0), true);
-    EXPECT_EQ(notices.at(1).at(0), false);
+    EXPECT_FALSE(controller->shortcutRecording());
     section.reset();
     feature->setEnabled(false);
     feature->detach();
