@@ -13,6 +13,7 @@
 #include "kit/foundation/settings_store.h"
 #include "platform/panel/panel_window_system.h"
 #include "platform/screens/screen_service.h"
+#include "tests/support/manual_scheduler.h"
 
 #include <QCoreApplication>
 #include <QQmlEngine>
@@ -27,29 +28,7 @@
 namespace orbly::testing {
 
 // Tasks the code under test schedules, run as a test moves the time on.
-struct CardTimeline {
-    double now = 0;
-    std::vector<std::pair<double, std::function<void()>>> tasks;
-
-    MainThreadScheduler scheduler() {
-        return [this](double seconds, std::function<void()> task) { tasks.emplace_back(now + seconds, std::move(task)); };
-    }
-    void advance(double seconds) {
-        const double target = now + seconds;
-        for (;;) {
-            auto next = std::min_element(tasks.begin(), tasks.end(),
-                                         [](const auto& a, const auto& b) { return a.first < b.first; });
-            if (next == tasks.end() || next->first > target + 1e-9) {
-                break;
-            }
-            now = std::max(now, next->first);
-            auto task = std::move(next->second);
-            tasks.erase(next);
-            task();
-        }
-        now = target;
-    }
-};
+using CardTimeline = ManualScheduler;
 
 // A notch on a 1280 × 800 display (model coordinates, y up).
 inline NotchGeometry cardNotchGeometry() {

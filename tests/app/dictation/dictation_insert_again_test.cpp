@@ -4,6 +4,7 @@
 #include "platform/clipboard/system_clipboard.h"
 #include "platform/observers/app_identity.h"
 #include "platform/observers/workspace.h"
+#include "tests/support/manual_scheduler.h"
 
 #include <gtest/gtest.h>
 
@@ -17,28 +18,7 @@ constexpr std::int32_t kEditorPid = 300;
 constexpr std::int32_t kTerminalPid = 400;
 
 // Waits put off by Insert Again, run as the test moves the time on.
-struct Waits {
-    double now = 0;
-    std::vector<std::pair<double, std::function<void()>>> tasks;
-    MainThreadScheduler scheduler() {
-        return [this](double seconds, std::function<void()> task) { tasks.emplace_back(now + seconds, std::move(task)); };
-    }
-    void advance(double seconds) {
-        const double target = now + seconds;
-        for (;;) {
-            auto next = std::min_element(tasks.begin(), tasks.end(),
-                                         [](const auto& a, const auto& b) { return a.first < b.first; });
-            if (next == tasks.end() || next->first > target + 1e-9) {
-                break;
-            }
-            now = next->first;
-            auto task = std::move(next->second);
-            tasks.erase(next);
-            task();
-        }
-        now = target;
-    }
-};
+using Waits = testing::ManualScheduler;
 
 platform::RunningApplication app(std::int32_t pid, const QString& id) {
     platform::RunningApplication running;

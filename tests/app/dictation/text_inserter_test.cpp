@@ -8,6 +8,7 @@
 #include "platform/observers/app_identity.h"
 #include "platform/observers/workspace.h"
 #include "platform/permissions/fake_permission_probes.h"
+#include "tests/support/manual_scheduler.h"
 
 #include <gtest/gtest.h>
 
@@ -26,31 +27,7 @@ const QString kEditorID = QStringLiteral("org.gnome.TextEditor");
 const AccessibleElement kApp{QStringLiteral(":1.5"), QStringLiteral("/root")};
 const AccessibleElement kField{QStringLiteral(":1.5"), QStringLiteral("/field")};
 
-// Tasks put off by the inserter, run as the test moves the time on.
-struct ManualScheduler {
-    double now = 0;
-    std::vector<std::pair<double, std::function<void()>>> tasks;
-
-    MainThreadScheduler scheduler() {
-        return [this](double seconds, std::function<void()> task) { tasks.emplace_back(now + seconds, std::move(task)); };
-    }
-    void advance(double seconds) {
-        const double target = now + seconds;
-        for (;;) {
-            auto next = std::min_element(tasks.begin(), tasks.end(),
-                                         [](const auto& a, const auto& b) { return a.first < b.first; });
-            if (next == tasks.end() || next->first > target + 1e-9) {
-                break;
-            }
-            now = std::max(now, next->first);
-            auto task = std::move(next->second);
-            tasks.erase(next);
-            task();
-        }
-        now = target;
-    }
-    void runAll() { advance(3600); }
-};
+using testing::ManualScheduler;
 
 struct Target final : DictationTextTarget {
     bool accepts = true;
@@ -208,7 +185,7 @@ TEST_F(InserterFixture, AccessibilityWriteOutcomes) {
         commitField();
         // "Say so " replaces seven characters with seven when the whole field is selected.
         insert(c.selection.length == 7 ? QStringLiteral("say so") : QStringLiteral("hi"));
-        clock.runAll();
+        clock.advance(3600);
         ASSERT_TRUE(result);
         EXPECT_TRUE(result->has_value());
         EXPECT_EQ(!keys.keys.empty(), c.pasted);
@@ -228,7 +205,7 @@ TEST_F(InserterFixture, PasswordFieldIsRefused) {
 TEST_F(InserterFixture, RemoteAppsAreTyped) {
     const auto remote = contextOf(AppCategory::other, QStringLiteral("com.realvnc.vncviewer"));
     insert(QStringLiteral("one\r\ntwo"), remote);
-    clock.runAll();
+    clock.advance(3600);
     ASSERT_TRUE(result);
     EXPECT_EQ(keys.keys, (std::vector<QString>{QStringLiteral("one"), QStringLiteral("Shift+Return"),
                                                QStringLiteral("two ")}));
@@ -241,7 +218,7 @@ TEST_F(InserterFixture, RemoteAppsAreTyped) {
         longText += QChar(u'a' + i % 26);
     }
     insert(longText, remote);
-    clock.runAll();
+    clock.advance(3600);
     QString typed;
     for (const QString& chunk : keys.keys) {
         EXPECT_LE(chunk.size(), TextInserter::chunkUnits);
@@ -253,7 +230,7 @@ TEST_F(InserterFixture, RemoteAppsAreTyped) {
     // Longer text goes to a remote app by paste.
     keys.keys.clear();
     insert(longText + QStringLiteral("abc"), remote);
-    clock.runAll();
+    clock.advance(3600);
     EXPECT_EQ(keys.keys, std::vector<QString>{QStringLiteral("Control+V")});
 }
 
@@ -263,14 +240,14 @@ TEST_F(InserterFixture, TypedChunksWaitBetweenThem) {
     clock.advance(TextInserter::chunkDelay);
     EXPECT_EQ(keys.keys.size(), 2u);
     EXPECT_FALSE(result);
-    clock.runAll();
+    clock.advance(3600);
     EXPECT_TRUE(result);
 }
 
 TEST_F(InserterFixture, KeepOnClipboardLeavesTheTextWithoutMarkers) {
     settings.setValue(DictationSettings::Keys::keepOnClipboard, true);
     insert(QStringLiteral("kept"), contextOf(AppCategory::code));
-    clock.runAll();
+    clock.advance(3600);
     ASSERT_TRUE(result);
     EXPECT_EQ(clipboard.contents().string, QStringLiteral("kept "));
     EXPECT_EQ(clipboard.contents().types, QStringList{QStringLiteral("public.utf8-plain-text")});
@@ -280,7 +257,7 @@ TEST_F(InserterFixture, ACopyMadeDuringThePasteSurvives) {
     insert(QStringLiteral("dictated"), contextOf(AppCategory::code));
     clock.advance(0.3);
     userCopies(QStringLiteral("copied meanwhile"));
-    clock.runAll();
+    clock.advance(3600);
     ASSERT_TRUE(result);
     EXPECT_EQ(clipboard.contents().string, QStringLiteral("copied meanwhile"));
 }
@@ -292,7 +269,7 @@ TEST_F(InserterFixture, TwoQuickPastesRestoreTheClipboardFromBeforeTheFirst) {
         clock.advance(0.2);
     }
     EXPECT_EQ(clipboard.contents().string, QStringLiteral("second "));
-    clock.runAll();
+    clock.advance(3600);
     EXPECT_EQ(results.size(), 2u);
     EXPECT_EQ(clipboard.contents().string, QStringLiteral("the user's"));
     // A restored item carries the transient marker once.
@@ -311,7 +288,7 @@ TEST_F(InserterFixture, TerminalsPasteWithShift) {
     for (const auto& [bundleID, chord] : cases) {
         keys.keys.clear();
         insert(QStringLiteral("ls"), contextOf(AppCategory::other, QString::fromLatin1(bundleID)));
-        clock.runAll();
+        clock.advance(3600);
         EXPECT_EQ(keys.keys, std::vector<QString>{QString::fromLatin1(chord)}) << bundleID;
     }
 }
@@ -331,7 +308,7 @@ TEST_F(InserterFixture, CallNotesTargetTakesTheTextFirst) {
     // A target that declines leaves the text to the app.
     target->accepts = false;
     insert(QStringLiteral("to the app"));
-    clock.runAll();
+    clock.advance(3600);
     EXPECT_EQ(fieldText(), QStringLiteral("to the app "));
 }
 

@@ -13,6 +13,7 @@
 #include "platform/input/fake_pointer_monitor.h"
 #include "platform/panel/panel_window_system.h"
 #include "platform/screens/screen_service.h"
+#include "tests/support/manual_scheduler.h"
 
 #include <QCoreApplication>
 #include <QQmlEngine>
@@ -25,31 +26,6 @@
 #include <vector>
 
 namespace orbly::testing {
-
-// Tasks the code under test schedules, run as a test moves the time on.
-struct ManualScheduler {
-    double now = 0;
-    std::vector<std::pair<double, std::function<void()>>> tasks;
-
-    MainThreadScheduler scheduler() {
-        return [this](double seconds, std::function<void()> task) { tasks.emplace_back(now + seconds, std::move(task)); };
-    }
-    void advanceTo(double target) {
-        for (;;) {
-            auto next = std::min_element(tasks.begin(), tasks.end(),
-                                         [](const auto& a, const auto& b) { return a.first < b.first; });
-            if (next == tasks.end() || next->first > target + 1e-9) {
-                break;
-            }
-            now = std::max(now, next->first);
-            auto task = std::move(next->second);
-            tasks.erase(next);
-            task();
-        }
-        now = std::max(now, target);
-    }
-    void advance(double seconds) { advanceTo(now + seconds); }
-};
 
 // The statistics sampler as the overlay drives it; every call goes into `log` with the
 // card that showed at the time.

@@ -5,6 +5,7 @@
 #include "kit/foundation/serial_queue.h"
 #include "kit/shelf/shelf_persistence.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/manual_scheduler.h"
 
 #include <QCoreApplication>
 
@@ -21,30 +22,8 @@ namespace orbly::test {
 
 namespace fs = std::filesystem;
 
-// Main-thread waits on a timeline of the test's own: tasks run when the test moves time.
-struct Timeline {
-    double now = 0;
-    std::vector<std::pair<double, std::function<void()>>> tasks;
-
-    MainThreadScheduler scheduler() {
-        return [this](double seconds, std::function<void()> task) { tasks.emplace_back(now + seconds, std::move(task)); };
-    }
-    void advanceTo(double target) {
-        for (;;) {
-            auto next = std::min_element(tasks.begin(), tasks.end(),
-                                         [](const auto& a, const auto& b) { return a.first < b.first; });
-            if (next == tasks.end() || next->first > target + 1e-9) {
-                break;
-            }
-            now = std::max(now, next->first);
-            auto task = std::move(next->second);
-            tasks.erase(next);
-            task();
-        }
-        now = std::max(now, target);
-    }
-    void advance(double seconds) { advanceTo(now + seconds); }
-};
+// Main-thread waits on a timeline of the test's own.
+using Timeline = testing::ManualScheduler;
 
 // A store over a temporary data folder, its own mount table, queues and timeline.
 struct ShelfFixture {

@@ -5,6 +5,7 @@
 #include "app/transcripts/call_transcript_controller.h"
 #include "kit/transcripts/call_transcript_preferences.h"
 #include "platform/observers/system_events.h"
+#include "tests/support/manual_scheduler.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -22,29 +23,7 @@
 namespace orbly::testing {
 
 // Tasks scheduled on the main thread, run as the test moves time on.
-struct TranscriptScheduler {
-    double now = 0;
-    std::vector<std::pair<double, std::function<void()>>> tasks;
-
-    MainThreadScheduler scheduler() {
-        return [this](double seconds, std::function<void()> task) { tasks.emplace_back(now + seconds, std::move(task)); };
-    }
-    void advance(double seconds) {
-        const double target = now + seconds;
-        for (;;) {
-            auto next = std::min_element(tasks.begin(), tasks.end(),
-                                         [](const auto& a, const auto& b) { return a.first < b.first; });
-            if (next == tasks.end() || next->first > target + 1e-9) {
-                break;
-            }
-            now = std::max(now, next->first);
-            auto task = std::move(next->second);
-            tasks.erase(next);
-            task();
-        }
-        now = target;
-    }
-};
+using TranscriptScheduler = ManualScheduler;
 
 // Every call the controller makes on its collaborators, in order, as text.
 using CallLog = std::vector<std::string>;
