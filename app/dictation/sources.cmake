@@ -75,7 +75,6 @@ list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_library_window
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_library_host.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_history_view_model.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictionary_entry_sheet_model.cpp)
-list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/personal_dictionary_view_model.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_library_texts.cpp)
 list(APPEND ORBLY_APP_QML_FILES dictation/qml/DictationHistoryView.qml)
 list(APPEND ORBLY_APP_QML_FILES dictation/qml/DictationHistoryRow.qml)

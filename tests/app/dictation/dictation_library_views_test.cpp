@@ -2,7 +2,7 @@
 #include "app/dictation/dictation_history_view_model.h"
 #include "app/dictation/dictation_library_texts.h"
 #include "app/dictation/dictation_library_windows.h"
-#include "app/dictation/personal_dictionary_view_model.h"
+#include "app/dictation/dictionary_editor_model.h"
 #include "app/shell/capture_shield.h"
 #include "platform/panel/panel_window_system.h"
 #include "corvana/ui/corvana_qml_api.h"
@@ -216,13 +216,21 @@ TEST_F(LibraryFixture, TheDictionaryWindowSwitchesAndEditsWordsThroughTheLibrary
     words.add(DictionaryEntry::heard(u"jon", u"John", kLibraryNow));
     words.add(DictionaryEntry::heard(u"cube", u"Kube", kLibraryNow));
     library->storeDictionary(words);
-    PersonalDictionaryViewModel model(*library);
-    const QString kube = model.entries()[0].toMap()[QStringLiteral("id")].toString();
+    DictionaryEditorModel model({*library, *clock});
+    const auto row = [&model](const QString& written) {
+        for (const QVariant& row : model.rows()) {
+            if (row.toMap()[QStringLiteral("written")].toString() == written) {
+                return row.toMap();
+            }
+        }
+        return QVariantMap();
+    };
+    const QString kube = row(QStringLiteral("Kube"))[QStringLiteral("id")].toString();
     model.setEnabled(kube, false);
     EXPECT_FALSE(library->dictionary().lookup(u"Kube")->isEnabled);
-    EXPECT_FALSE(model.entries()[0].toMap()[QStringLiteral("isEnabled")].toBool());
+    EXPECT_FALSE(row(QStringLiteral("Kube"))[QStringLiteral("isEnabled")].toBool());
 
-    model.edit(kube);
+    model.startEditing(kube);
     auto* sheet = qobject_cast<DictionaryEntrySheetModel*>(model.sheet());
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->title(), QStringLiteral("Edit Word"));
@@ -232,7 +240,7 @@ TEST_F(LibraryFixture, TheDictionaryWindowSwitchesAndEditsWordsThroughTheLibrary
     EXPECT_EQ(model.sheet(), nullptr);
     EXPECT_TRUE(library->dictionary().lookup(u"Kube"));
 
-    model.edit(kube);
+    model.startEditing(kube);
     sheet = qobject_cast<DictionaryEntrySheetModel*>(model.sheet());
     sheet->setWritten(QStringLiteral("Kubernetes"));
     sheet->commit();
