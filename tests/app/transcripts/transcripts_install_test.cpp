@@ -6,6 +6,8 @@
 #include "platform/permissions/fake_permission_probes.h"
 #include "platform/platform.h"
 
+#include <QLocale>
+
 #include <gtest/gtest.h>
 
 namespace orbly::testing {
@@ -89,6 +91,25 @@ TEST(TranscriptsInstall, TheTabGoesThroughTheTabsAnAreaInstalledLaterFilled) {
     feature->setEnabled(false);
     EXPECT_EQ(calls, (std::vector<QString>{"set transcript Transcript text.bubble", "notes", "remove transcript"}));
     feature->detach();
+}
+
+// The C locale (a machine without LANG, or LC_ALL=C.UTF-8) names no language: English is
+// recognised rather than nothing.
+TEST(TranscriptsInstall, TheRecognitionLocaleIsTheSystemsWithTheCLocaleReadAsEnglish) {
+    const struct {
+        QLocale system;
+        QString expected;
+    } cases[] = {
+        {QLocale::c(), QStringLiteral("en-US")},
+        {QLocale(QStringLiteral("POSIX")), QStringLiteral("en-US")},
+        {QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("en-US")},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), QStringLiteral("en-GB")},
+        {QLocale(QLocale::German, QLocale::Germany), QStringLiteral("de-DE")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(transcripts::recognitionLocale(c.system).identifier().toStdString(), c.expected.toStdString())
+            << c.system.name().toStdString();
+    }
 }
 
 }  // namespace

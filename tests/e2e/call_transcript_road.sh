@@ -1,0 +1,196 @@
+#!/usr/bin/env bash
+# A call transcript in the real app, from the call's start to the saved file, on an X
+# display and a PulseAudio daemon of the test's own (a null sink and a null source): two
+# copies of pacat named zoom, one recording from the null source (the call) and one playing
+# espeak-ng speech into the null sink (the call's voice). The offer maps under the notch;
+# "Start…", the checkbox and "Start", clicked with xdotool where the accessibility tree
+# places them, give the live card, where "Call" lines with text appear. The call-notes
+# panel's Transcript tab then shows the live card and the panel under the notch unmaps.
+# "Stop and save" writes transcript.json under the Transcripts folder, the red dot leaves
+# the ears and the ended peek shows Copy and Add to Shelf. Every wait is bounded.
+#
+# The offer goes after 20 s on the app's clock: a click that finds no offer once it may have
+# gone is no verdict; the app then starts again and offers the running call anew, up to
+# three times.
+set -u
+build=$1
+here=$(dirname "$0")
+. "$here/lib.sh"
+# A session bus of its own: the app's single-instance name and the accessibility bus.
+E2E_LIMIT=450 e2e_own_session_bus "$0" "$@"
+. "$here/notch_lib.sh"
+. "$here/desktop_lib.sh"
+. "$here/a11y_lib.sh"
+e2e_sandbox
+e2e_trace "$E2E_DIR/trace"
+PULSE_PID= RECORD_PID= PLAY_PID= WATCH_PIDS=()
+cleanup() {
+    local status=$?
+    set +x
+    stop_orbly
+    for p in "${WATCH_PIDS[@]}" $RECORD_PID $PLAY_PID $PULSE_PID; do kill "$p" 2>/dev/null; done
+    stop_accessibility_bus
+    stop_desktop
+    e2e_trace_tail "$status"
+    [ -z "${KEEP_E2E:-}" ] || cp -r "$E2E_DIR" "$KEEP_E2E"
+    rm -rf "$E2E_DIR"
+}
+trap cleanup EXIT
+start_display
+start_accessibility_bus
+export HOME="$E2E_DIR/home"
+mkdir -p "$HOME" "$XDG_CONFIG_HOME/Orbly" "$E2E_DIR/bin"
+unset PULSE_SERVER PULSE_RUNTIME_PATH
+
+socket="$XDG_RUNTIME_DIR/pulse/native"
+mkdir -p "$XDG_RUNTIME_DIR/pulse"
+pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --disable-shm=yes --log-target=stderr \
+    -L "module-null-sink sink_name=speakers" -L "module-null-source source_name=mic" \
+    -L "module-native-protocol-unix auth-anonymous=1 socket=$socket" >>"$E2E_DIR/pulse.log" 2>&1 &
+PULSE_PID=$!
+wait_until "timeout 5 pactl info >/dev/null 2>&1" 30 || { cat "$E2E_DIR/pulse.log"; fail "no PulseAudio daemon"; }
+timeout 5 pactl set-default-sink speakers
+timeout 5 pactl set-default-source mic
+
+# The call's voice: one sentence every few seconds for some minutes, so that whenever the
+# engines have loaded their models (slow on a loaded machine) speech follows soon.
+espeak-ng -w "$E2E_DIR/spoken.wav" "hello from the other side of the call" || fail "espeak-ng made no speech"
+sox "$E2E_DIR/spoken.wav" "$E2E_DIR/call.wav" pad 1 3 repeat 80 || fail "sox did not pad the speech"
+
+# The Call Notes jar on (call transcripts live in it); the first-use explainer counts as
+# seen, so that Start… opens the confirmation itself.
+cat >"$XDG_CONFIG_HOME/Orbly/settings.json" <<'JSON'
+{
+  "callTranscript.explainerSeen" : true,
+  "jarLayout" : "callNotes:100"
+}
+JSON
+start_orbly
+wait_until '[ -n "$(panel_window)" ]' 30 || { cat "$E2E_DIR/orbly.log"; fail "no notch window"; }
+
+# A copy of pacat takes its name from its file and its mode from its options.
+cp "$(command -v pacat)" "$E2E_DIR/bin/zoom"
+start_call() {
+    "$E2E_DIR/bin/zoom" --playback --file-format "$E2E_DIR/call.wav" >/dev/null 2>>"$E2E_DIR/zoom.log" &
+    PLAY_PID=$!
+    "$E2E_DIR/bin/zoom" --record --device=mic >/dev/null 2>>"$E2E_DIR/zoom.log" &
+    RECORD_PID=$!
+}
+
+window_named() { xwininfo -root -tree 2>/dev/null | awk -v name="\"$1\"" 'index($0, name) {print $1; exit}'; }
+mapped() { [ -n "$1" ] && timeout 10 xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+overlay() { window_named "Call transcript"; }
+notes_window() { window_named "Call notes"; }
+# Looks up and clicks the control named $2 in the window titled $1.
+click_in() { ATSPI_WINDOW=$1 click_control "$2"; }
+shown_in() { ATSPI_WINDOW=$1 find_control "$2" >/dev/null; }
+
+# The call starts, the offer maps; its "Start…" opens the confirmation.
+start_call
+confirming=
+for try in 1 2 3; do
+    if [ "$try" != 1 ]; then
+        stop_orbly
+        start_orbly
+    fi
+    wait_until 'mapped "$(overlay)"' 60 || { cat "$E2E_DIR/orbly.log"; fail "no offer mapped for the call"; }
+    offered=$SECONDS
+    wait_until 'click_in "Call transcript" "Start…"' 60 || fail "no Start… on the offer"
+    clicked=$SECONDS
+    if wait_until 'shown_in "Call transcript" "Start"' 30; then
+        confirming=1
+        break
+    fi
+    # The offer's 20 s began before it mapped: a click within 15 s of the map was in time.
+    ((clicked - offered < 15)) && { cat "$E2E_DIR/orbly.log"; fail "Start… did not open the confirmation"; }
+    echo "the offer may have gone before the click (try $try); the app starts again"
+done
+[ -n "$confirming" ] || fail "no confirmation in three tries"
+
+# The checkbox, then Start: the live card, and the red dot in the ears.
+n=$(log_lines)
+told="I've told everyone on this call that I'm transcribing it."
+click_in "Call transcript" "$told" || fail "no checkbox on the confirmation"
+# Start is disabled until the tick reaches the form: clicked again until the card goes live.
+live() {
+    shown_in "Call transcript" "Stop and save" && return 0
+    click_in "Call transcript" "Start" && wait_until 'shown_in "Call transcript" "Stop and save"' 10
+}
+wait_until live 90 || { cat "$E2E_DIR/orbly.log"; fail "no live card after the tick and Start"; }
+wait_for_log "ears: .*callTranscript" 30 "$n" || { cat "$E2E_DIR/orbly.log"; fail "no red dot in the ears while transcribing"; }
+echo "Start: the live card, the red dot in the ears"
+
+# The call's lines: "Call: <text>" rows of the live card, as a screen reader reads them.
+cat >"$E2E_DIR/lines.py" <<'PY'
+import os, sys
+sys.path.insert(0, sys.argv[1])
+import atspi_find as a
+
+def walk(bus, ref, depth=0):
+    if depth > 40:
+        return
+    try:
+        obj = bus.get_object(*ref)
+        if depth and not a.visible(obj):
+            return
+        name = str(a.prop(obj, "Name"))
+        kids = a.children(bus, ref)
+    except a.dbus.DBusException:
+        return
+    if name.startswith(sys.argv[2]):
+        print(name)
+    for child in kids:
+        walk(bus, child, depth + 1)
+
+bus = a.a11y_bus()
+for app in a.children(bus, ("org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root")):
+    try:
+        if str(a.prop(bus.get_object(*app), "Name")) != "Orbly":
+            continue
+        for ref in a.children(bus, app):
+            if a.named(bus, ref, os.environ["ATSPI_WINDOW"]):
+                walk(bus, ref)
+    except a.dbus.DBusException:
+        continue
+PY
+# Lines of the window titled $1 whose text starts with $2.
+lines_in() { ATSPI_WINDOW=$1 timeout 40 /usr/bin/python3 "$E2E_DIR/lines.py" "$here/tools" "$2"; }
+call_lines() { lines_in "$1" "Call: " | grep -v '^Call: *$'; }
+wait_until 'call_lines "Call transcript" >/dev/null' 30 \
+    || { cat "$E2E_DIR/orbly.log"; fail "no line of the call within 30 s"; }
+echo "live: $(call_lines "Call transcript" | head -1)"
+
+# The call-notes panel's Transcript tab shows the live card; the panel under the notch goes.
+mapped "$(notes_window)" || fail "no Call notes panel during the call"
+click_in "Call notes" "Transcript" || fail "no Transcript tab button in the call-notes panel"
+wait_until 'shown_in "Call notes" "Stop and save"' 30 || fail "the Transcript tab does not show the live card"
+wait_until '! mapped "$(overlay)"' 30 || fail "the panel under the notch stayed while the tab shows the card"
+wait_until 'call_lines "Call notes" >/dev/null' 30 || fail "the tab's live card shows no line of the call"
+echo "tab: the live card in the call-notes panel, the panel under the notch unmapped"
+
+# Stop and save: the file, the red dot gone from the ears, the ended peek with its buttons.
+transcripts="$XDG_DATA_HOME/Orbly/Call Notes/Transcripts"
+watch_control "Copy transcript" 60 >"$E2E_DIR/copy.watch" 2>&1 &
+WATCH_PIDS+=($!)
+watch_control "Add transcript to Shelf" 60 >"$E2E_DIR/shelf.watch" 2>&1 &
+WATCH_PIDS+=($!)
+n=$(log_lines)
+click_in "Call notes" "Stop and save" || fail "no Stop and save in the tab"
+wait_until "ls '$transcripts'/*/transcript.json >/dev/null 2>&1 && grep -q endedAt '$transcripts'/*/transcript.json" 60 \
+    || { ls -laR "$transcripts"; fail "no transcript.json under the Transcripts folder"; }
+python3 - "$transcripts"/*/transcript.json <<'PY' || fail "the saved transcript holds no line of the call"
+import json, sys
+turns = json.load(open(sys.argv[1]))["turns"]
+said = [t["text"] for t in turns if t.get("speaker") == "call" and t.get("text", "").strip()]
+print("saved:", len(turns), "turns;", said[:1])
+sys.exit(0 if said else 1)
+PY
+# The ears as the app last published them after the click.
+last_ears() { tail -n +$((n + 1)) "$E2E_DIR/orbly.log" | grep 'activities: ears: ' | tail -1; }
+wait_until '[ -n "$(last_ears)" ] && ! last_ears | grep -q callTranscript' 30 \
+    || { tail -n +$((n + 1)) "$E2E_DIR/orbly.log" | grep -v "hit zone"; fail "the red dot stayed in the ears"; }
+for watch in copy shelf; do
+    wait_until "grep -q shown '$E2E_DIR/$watch.watch'" 60 || { cat "$E2E_DIR/$watch.watch"; fail "the ended peek showed no $watch button"; }
+done
+echo "Stop and save: transcript.json, the ears cleared, the ended peek with Copy and Add to Shelf"
+echo PASS
