@@ -32,10 +32,11 @@ cleanup() {
     stop_accessibility_bus
     stop_desktop
     e2e_trace_tail "$status"
-    [ -z "${KEEP_E2E:-}" ] || cp -r "$E2E_DIR" "$KEEP_E2E"
     rm -rf "$E2E_DIR"
 }
 trap cleanup EXIT
+# The app's log without the hit zones, which it reports at every frame of an animation.
+show_log() { grep -v "hit zone" "$E2E_DIR/orbly.log" | tail -n 200; }
 start_display
 start_accessibility_bus
 export HOME="$E2E_DIR/home"
@@ -66,7 +67,7 @@ cat >"$XDG_CONFIG_HOME/Orbly/settings.json" <<'JSON'
 }
 JSON
 start_orbly
-wait_until '[ -n "$(panel_window)" ]' 30 || { cat "$E2E_DIR/orbly.log"; fail "no notch window"; }
+wait_until '[ -n "$(panel_window)" ]' 30 || { show_log; fail "no notch window"; }
 
 # A copy of pacat takes its name from its file and its mode from its options.
 cp "$(command -v pacat)" "$E2E_DIR/bin/zoom"
@@ -93,7 +94,7 @@ for try in 1 2 3; do
         stop_orbly
         start_orbly
     fi
-    wait_until 'mapped "$(overlay)"' 60 || { cat "$E2E_DIR/orbly.log"; fail "no offer mapped for the call"; }
+    wait_until 'mapped "$(overlay)"' 60 || { show_log; fail "no offer mapped for the call"; }
     offered=$SECONDS
     wait_until 'click_in "Call transcript" "Start…"' 60 || fail "no Start… on the offer"
     clicked=$SECONDS
@@ -102,7 +103,7 @@ for try in 1 2 3; do
         break
     fi
     # The offer's 20 s began before it mapped: a click within 15 s of the map was in time.
-    ((clicked - offered < 15)) && { cat "$E2E_DIR/orbly.log"; fail "Start… did not open the confirmation"; }
+    ((clicked - offered < 15)) && { show_log; fail "Start… did not open the confirmation"; }
     echo "the offer may have gone before the click (try $try); the app starts again"
 done
 [ -n "$confirming" ] || fail "no confirmation in three tries"
@@ -116,17 +117,23 @@ live() {
     shown_in "Call transcript" "Stop and save" && return 0
     click_in "Call transcript" "Start" && wait_until 'shown_in "Call transcript" "Stop and save"' 10
 }
-wait_until live 90 || { cat "$E2E_DIR/orbly.log"; fail "no live card after the tick and Start"; }
-wait_for_log "ears: .*callTranscript" 30 "$n" || { cat "$E2E_DIR/orbly.log"; fail "no red dot in the ears while transcribing"; }
+wait_until live 90 || { show_log; fail "no live card after the tick and Start"; }
+wait_for_log "ears: .*callTranscript" 30 "$n" || { show_log; fail "no red dot in the ears while transcribing"; }
 echo "Start: the live card, the red dot in the ears"
 
-# The call's lines: "Call: <text>" rows of the live card, as a screen reader reads them.
-cat >"$E2E_DIR/lines.py" <<'PY'
-import os, sys
+# The accessibility tree as the checks below read it (atspi_find.py's look-ups by prefix):
+#   lines WINDOW PREFIX   prints the names starting with PREFIX in the window titled WINDOW;
+#   peek SECONDS          finds the notch's window by its "Transcribing" dot (the window that
+#                         is neither panel), prints "ready",
+#                         then polls only that window (small, so that a look-up is quick on a
+#                         busy machine) and prints "copy" and "shelf" as the peek's buttons
+#                         show; exits 0 once both did within SECONDS.
+cat >"$E2E_DIR/road_atspi.py" <<'PY'
+import sys, time
 sys.path.insert(0, sys.argv[1])
 import atspi_find as a
 
-def walk(bus, ref, depth=0):
+def names(bus, ref, depth=0):
     if depth > 40:
         return
     try:
@@ -137,27 +144,47 @@ def walk(bus, ref, depth=0):
         kids = a.children(bus, ref)
     except a.dbus.DBusException:
         return
-    if name.startswith(sys.argv[2]):
-        print(name)
+    yield name
     for child in kids:
-        walk(bus, child, depth + 1)
+        yield from names(bus, child, depth + 1)
+
+def windows(bus):
+    for app in a.children(bus, ("org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root")):
+        try:
+            if str(a.prop(bus.get_object(*app), "Name")) == "Orbly":
+                yield from a.children(bus, app)
+        except a.dbus.DBusException:
+            continue
 
 bus = a.a11y_bus()
-for app in a.children(bus, ("org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root")):
-    try:
-        if str(a.prop(bus.get_object(*app), "Name")) != "Orbly":
-            continue
-        for ref in a.children(bus, app):
-            if a.named(bus, ref, os.environ["ATSPI_WINDOW"]):
-                walk(bus, ref)
-    except a.dbus.DBusException:
-        continue
+if sys.argv[2] == "lines":
+    for ref in windows(bus):
+        if a.named(bus, ref, sys.argv[3]):
+            for name in names(bus, ref):
+                if name.startswith(sys.argv[4]):
+                    print(name)
+    sys.exit(0)
+deadline = time.monotonic() + float(sys.argv[3])
+# The live card in the call-notes panel reads "Transcribing" too.
+panels = ("Call notes", "Call transcript")
+notch = next((ref for ref in windows(bus)
+              if not any(a.named(bus, ref, panel) for panel in panels) and "Transcribing" in names(bus, ref)), None)
+if notch is None:
+    sys.exit("no window shows the Transcribing dot")
+print("ready", flush=True)
+wanted = {"Copy transcript": "copy", "Add transcript to Shelf": "shelf"}
+while wanted and time.monotonic() < deadline:
+    for name in list(names(bus, notch)):
+        if name in wanted:
+            print(wanted.pop(name), flush=True)
+    time.sleep(0.02)
+sys.exit(1 if wanted else 0)
 PY
 # Lines of the window titled $1 whose text starts with $2.
-lines_in() { ATSPI_WINDOW=$1 timeout 40 /usr/bin/python3 "$E2E_DIR/lines.py" "$here/tools" "$2"; }
+lines_in() { timeout 40 /usr/bin/python3 "$E2E_DIR/road_atspi.py" "$here/tools" lines "$1" "$2"; }
 call_lines() { lines_in "$1" "Call: " | grep -v '^Call: *$'; }
 wait_until 'call_lines "Call transcript" >/dev/null' 30 \
-    || { cat "$E2E_DIR/orbly.log"; fail "no line of the call within 30 s"; }
+    || { show_log; fail "no line of the call within 30 s"; }
 echo "live: $(call_lines "Call transcript" | head -1)"
 
 # The call-notes panel's Transcript tab shows the live card; the panel under the notch goes.
@@ -170,10 +197,9 @@ echo "tab: the live card in the call-notes panel, the panel under the notch unma
 
 # Stop and save: the file, the red dot gone from the ears, the ended peek with its buttons.
 transcripts="$XDG_DATA_HOME/Orbly/Call Notes/Transcripts"
-watch_control "Copy transcript" 60 >"$E2E_DIR/copy.watch" 2>&1 &
+timeout 120 /usr/bin/python3 "$E2E_DIR/road_atspi.py" "$here/tools" peek 90 >"$E2E_DIR/peek.watch" 2>&1 &
 WATCH_PIDS+=($!)
-watch_control "Add transcript to Shelf" 60 >"$E2E_DIR/shelf.watch" 2>&1 &
-WATCH_PIDS+=($!)
+wait_until "grep -q ready '$E2E_DIR/peek.watch'" 60 || { cat "$E2E_DIR/peek.watch"; fail "the red dot is not in the notch's accessibility tree"; }
 n=$(log_lines)
 click_in "Call notes" "Stop and save" || fail "no Stop and save in the tab"
 wait_until "ls '$transcripts'/*/transcript.json >/dev/null 2>&1 && grep -q endedAt '$transcripts'/*/transcript.json" 60 \
@@ -189,8 +215,11 @@ PY
 last_ears() { tail -n +$((n + 1)) "$E2E_DIR/orbly.log" | grep 'activities: ears: ' | tail -1; }
 wait_until '[ -n "$(last_ears)" ] && ! last_ears | grep -q callTranscript' 30 \
     || { tail -n +$((n + 1)) "$E2E_DIR/orbly.log" | grep -v "hit zone"; fail "the red dot stayed in the ears"; }
-for watch in copy shelf; do
-    wait_until "grep -q shown '$E2E_DIR/$watch.watch'" 60 || { cat "$E2E_DIR/$watch.watch"; fail "the ended peek showed no $watch button"; }
+wait_for_log "hit zone peek.callTranscript at" 30 "$n" || { show_log; fail "the ended peek's buttons took no hit zone"; }
+for button in copy shelf; do
+    wait_until "grep -qx $button '$E2E_DIR/peek.watch'" 90 || { cat "$E2E_DIR/peek.watch"; fail "the ended peek showed no $button button"; }
 done
+wait "${WATCH_PIDS[@]}" 2>/dev/null
+WATCH_PIDS=()
 echo "Stop and save: transcript.json, the ears cleared, the ended peek with Copy and Add to Shelf"
 echo PASS
