@@ -197,7 +197,8 @@ echo "tab: the live card in the call-notes panel, the panel under the notch unma
 
 # Stop and save: the file, the red dot gone from the ears, the ended peek with its buttons.
 transcripts="$XDG_DATA_HOME/Orbly/Call Notes/Transcripts"
-timeout 120 /usr/bin/python3 "$E2E_DIR/road_atspi.py" "$here/tools" peek 90 >"$E2E_DIR/peek.watch" 2>&1 &
+peek_limit=$((90 * ${ORBLY_E2E_WAIT_SCALE:-1}))
+timeout $((peek_limit + 30)) /usr/bin/python3 "$E2E_DIR/road_atspi.py" "$here/tools" peek "$peek_limit" >"$E2E_DIR/peek.watch" 2>&1 &
 WATCH_PIDS+=($!)
 wait_until "grep -q ready '$E2E_DIR/peek.watch'" 60 || { cat "$E2E_DIR/peek.watch"; fail "the red dot is not in the notch's accessibility tree"; }
 n=$(log_lines)
