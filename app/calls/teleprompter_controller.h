@@ -51,7 +51,7 @@ public:
         // The voice pacer's engines; unset: voice pacing fails to start.
         TeleprompterVoicePacer::EngineMaker makeEngine;
         // The system's ("en-US" form).
-        DictationLocale locale{QLocale::system().name()};
+        DictationLocale locale = DictationLocale::ofSystem(QLocale::system());
     };
 
     explicit TeleprompterController(const CallNotesPreferences& prefs, QObject* parent = nullptr);

@@ -113,7 +113,7 @@ std::function<std::unique_ptr<CallTranscriptRecorder>(const CallTranscriptSessio
         platform::Platform& platform = context.platform;
         TranscriptSessionRecorder::Environment env;
         env.store = store;
-        env.locale = recognitionLocale(QLocale::system());
+        env.locale = DictationLocale::ofSystem(QLocale::system());
         env.makeEngine = TranscriptSessionRecorder::withoutExternalEngines([&context] {
             return context.makeDictationEngine ? context.makeDictationEngine(DictationPurpose::callTranscript) : nullptr;
         });
@@ -224,13 +224,6 @@ void install(FeatureContext& context) {
     context.settingsSections[QStringLiteral("callTranscripts")] = [&context, state]() -> std::unique_ptr<QObject> {
         return makeSettingsSection(context, *state);
     };
-}
-
-DictationLocale recognitionLocale(const QLocale& system) {
-    if (system.language() == QLocale::C || system.language() == QLocale::AnyLanguage) {
-        return DictationLocale();
-    }
-    return DictationLocale(system.name());
 }
 
 void recordSystemAudioHeard(QObject* permissions) {

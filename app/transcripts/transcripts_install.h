@@ -1,6 +1,5 @@
 #pragma once
 
-#include "kit/dictation/dictation_locale.h"
 
 class QLocale;
 class QObject;
@@ -17,10 +16,6 @@ void install(FeatureContext& context);
 // Tells the permission centre (as its object; null: nothing) that the call side was heard, so
 // system-audio recording reads granted, and has it read again.
 void recordSystemAudioHeard(QObject* permissions);
-
-// The language both sides are recognised in: the system locale's, where the C (POSIX) locale,
-// which names no language, reads as English (en-US).
-DictationLocale recognitionLocale(const QLocale& system);
 
 }  // namespace transcripts
 }  // namespace orbly

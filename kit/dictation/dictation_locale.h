@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringView>
 
+class QLocale;
+
 namespace orbly {
 
 // A recognition language as an identifier with "-" between its parts ("en-US", "zh-TW"),
@@ -14,6 +16,9 @@ public:
     DictationLocale();
     // The identifier with every "_" made "-" ("pt_BR" → "pt-BR"); nothing else changes.
     explicit DictationLocale(QStringView identifier);
+    // The system locale's language; the C (POSIX) locale, which names none, reads as the
+    // default, so a machine without LANG still finds a model.
+    static DictationLocale ofSystem(const QLocale& system);
 
     const QString& identifier() const { return identifier_; }
 

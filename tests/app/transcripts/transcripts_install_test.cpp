@@ -93,24 +93,5 @@ TEST(TranscriptsInstall, TheTabGoesThroughTheTabsAnAreaInstalledLaterFilled) {
     feature->detach();
 }
 
-// The C locale (a machine without LANG, or LC_ALL=C.UTF-8) names no language: English is
-// recognised rather than nothing.
-TEST(TranscriptsInstall, TheRecognitionLocaleIsTheSystemsWithTheCLocaleReadAsEnglish) {
-    const struct {
-        QLocale system;
-        QString expected;
-    } cases[] = {
-        {QLocale::c(), QStringLiteral("en-US")},
-        {QLocale(QStringLiteral("POSIX")), QStringLiteral("en-US")},
-        {QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("en-US")},
-        {QLocale(QLocale::English, QLocale::UnitedKingdom), QStringLiteral("en-GB")},
-        {QLocale(QLocale::German, QLocale::Germany), QStringLiteral("de-DE")},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(transcripts::recognitionLocale(c.system).identifier().toStdString(), c.expected.toStdString())
-            << c.system.name().toStdString();
-    }
-}
-
 }  // namespace
 }  // namespace orbly::testing

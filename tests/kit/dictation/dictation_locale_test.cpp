@@ -1,5 +1,7 @@
 #include "kit/dictation/dictation_locale.h"
 
+#include <QLocale>
+
 #include <gtest/gtest.h>
 
 namespace orbly {
@@ -27,6 +29,25 @@ TEST(DictationLocale, ComparesAsText) {
     EXPECT_NE(DictationLocale(u"en-US"), DictationLocale(u"en"));
     EXPECT_NE(DictationLocale(u"en-US"), DictationLocale(u"en-us"));
     EXPECT_NE(DictationLocale(u"xx-YY"), DictationLocale(u"en-US"));
+}
+
+// The C locale (a machine without LANG, or LC_ALL=C.UTF-8) names no language: English
+// rather than no model at all.
+TEST(DictationLocale, OfTheSystemReadsTheCLocaleAsTheDefault) {
+    const struct {
+        QLocale system;
+        QString expected;
+    } cases[] = {
+        {QLocale::c(), QStringLiteral("en-US")},
+        {QLocale(QStringLiteral("POSIX")), QStringLiteral("en-US")},
+        {QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("en-US")},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), QStringLiteral("en-GB")},
+        {QLocale(QLocale::German, QLocale::Germany), QStringLiteral("de-DE")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DictationLocale::ofSystem(c.system).identifier().toStdString(), c.expected.toStdString())
+            << c.system.name().toStdString();
+    }
 }
 
 }  // namespace
