@@ -21,6 +21,7 @@
 #include "app/shell/morph_shape_item.h"
 #include "app/shell/notch_controller.h"
 #include "corvana/ui/corvana_qml_api.h"
+#include "corvana/ui/corvana_theme_store.h"
 #include "kit/foundation/clock.h"
 #include "platform/platform.h"
 
@@ -51,9 +52,11 @@ NotchServices OrblyRoot::makeServices(FeatureContext& context) {
 
 OrblyRoot::OrblyRoot(platform::Platform& platform, Options options, std::vector<Install> features) {
     permissions_ = std::make_unique<PermissionCenter>(platform.permissions());
+    theme_ = std::make_unique<corvana::CorvanaThemeStore>(platform.settings());
     if (options.views) {
         engine_ = std::make_unique<QQmlEngine>();
         corvana::prepareEngine(*engine_);
+        corvana::CorvanaThemeStore::attach(*engine_, *theme_);
     }
     const Clock& clock = options.clock ? *options.clock : *SystemClock::shared();
     context_ = std::make_unique<FeatureContext>(platform, clock);
@@ -65,6 +68,7 @@ OrblyRoot::OrblyRoot(platform::Platform& platform, Options options, std::vector<
 
     AppDelegate::Options app;
     app.engine = engine_.get();
+    app.theme = theme_.get();
     app.clock = options.clock;
     app.beep = options.beep;
     app.quit = options.quit;

@@ -8,6 +8,10 @@
 
 class QQmlEngine;
 
+namespace corvana {
+class CorvanaThemeStore;
+}
+
 namespace orbly {
 
 class AppDelegate;
@@ -47,6 +51,8 @@ public:
     AppDelegate& delegate() { return *delegate_; }
     FeatureContext& context() { return *context_; }
     PermissionCenter& permissions() { return *permissions_; }
+    // The app's theme, over the platform's settings; its engine's views read this one.
+    corvana::CorvanaThemeStore& theme() { return *theme_; }
     QQmlEngine* engine() const { return engine_.get(); }
 
     // The services the areas provide, each made in its slot's order.
@@ -54,6 +60,8 @@ public:
 
 private:
     std::unique_ptr<PermissionCenter> permissions_;
+    // Outlives the engine, whose views hold it as their singleton.
+    std::unique_ptr<corvana::CorvanaThemeStore> theme_;
     std::unique_ptr<QQmlEngine> engine_;
     std::unique_ptr<FeatureContext> context_;
     std::unique_ptr<AppDelegate> delegate_;

@@ -130,17 +130,20 @@ AppDelegate::~AppDelegate() {
         look_->configure(nullptr, nullptr);
     }
     if (theme_) {
-        corvana::CorvanaThemeStore::setDesktopAppearance(nullptr);
-        corvana::CorvanaThemeStore::installShared(nullptr);
+        theme_->setDesktopAppearance(nullptr);
     }
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
-    if (!theme_) {
+    if (!desktop_) {
         desktop_ = std::make_unique<corvana::PortalDesktopAppearance>();
-        corvana::CorvanaThemeStore::setDesktopAppearance(desktop_.get());
-        theme_ = std::make_unique<corvana::CorvanaThemeStore>(platform_.settings());
-        corvana::CorvanaThemeStore::installShared(theme_.get());
+        if (options_.theme) {
+            theme_ = options_.theme;
+        } else {
+            ownTheme_ = std::make_unique<corvana::CorvanaThemeStore>(platform_.settings());
+            theme_ = ownTheme_.get();
+        }
+        theme_->setDesktopAppearance(desktop_.get());
     }
     theme_->apply();
 

@@ -61,6 +61,9 @@ public:
     struct Options {
         // Null: panels get no views (tests of the logic).
         QQmlEngine* engine = nullptr;
+        // The app's theme store, applied at launch and pointed at the desktop; without one
+        // the delegate makes its own over the platform's settings.
+        corvana::CorvanaThemeStore* theme = nullptr;
         const Clock* clock = nullptr;
         std::function<void()> beep;
         // Makes the services for a new controller; by default none.
@@ -125,7 +128,8 @@ private:
     ShortcutsActions shortcuts_;
     ShortcutsDBusService shortcutsService_;
     std::unique_ptr<corvana::DesktopAppearance> desktop_;
-    std::unique_ptr<corvana::CorvanaThemeStore> theme_;
+    std::unique_ptr<corvana::CorvanaThemeStore> ownTheme_;
+    QPointer<corvana::CorvanaThemeStore> theme_;
     std::unique_ptr<MenuBarItem> menuBarItem_;
     std::unique_ptr<NotchController> notch_;
     std::unique_ptr<NotchLook> ownLook_;

@@ -73,10 +73,10 @@ int measure(const QString& mode) {
     settings.registerDefaults(OrblyDefaults::registrationDefaults());
     settings.registerDefaults(OrblyDefaults::panelDefaults());
     corvana::CorvanaThemeStore theme(settings);
-    corvana::CorvanaThemeStore::installShared(&theme);
     registerClipboardQmlTypes();
     QQmlEngine engine;
     corvana::prepareEngine(engine);
+    corvana::CorvanaThemeStore::attach(engine, theme);
 
     QTemporaryDir autostart;
     platform::XdgAutostartLoginItem login(autostart.filePath(QStringLiteral("app.corvana.orbly.desktop")).toStdString(),
@@ -140,7 +140,6 @@ int measure(const QString& mode) {
         const double switched = untilDrawn(window, [&] { presenter.setSelection(pane); });
         out << toString(pane) << " " << switched << Qt::endl;
     }
-    corvana::CorvanaThemeStore::installShared(nullptr);
     return 0;
 }
 

@@ -7,10 +7,12 @@
 
 #include <QList>
 #include <QQuickItem>
+#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QtQml/qqml.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace corvana {
 
@@ -28,7 +30,6 @@ public:
     void remove(CorvanaEnvironment* environment) { environments_.removeOne(environment); }
 
     void refreshAll() {
-        ensureStoreConnected();
         const QList<QPointer<CorvanaEnvironment>> snapshot(environments_.begin(),
                                                            environments_.end());
         for (const QPointer<CorvanaEnvironment>& environment : snapshot) {
@@ -38,30 +39,45 @@ public:
         }
     }
 
-    void ensureStoreConnected() {
-        CorvanaThemeStore* store = &CorvanaThemeStore::shared();
-        if (connectedStore_ == store) {
+    // Every app's store an environment resolved against; a change in one re-resolves all,
+    // and those of the other apps find nothing changed.
+    void ensureStoreConnected(CorvanaThemeStore& store) {
+        std::erase_if(connectedStores_, [](const QPointer<CorvanaThemeStore>& s) { return !s; });
+        if (std::ranges::any_of(connectedStores_, [&store](const QPointer<CorvanaThemeStore>& s) { return s == &store; })) {
             return;
         }
-        if (connectedStore_) {
-            disconnect(connectedStore_, nullptr, this, nullptr);
-        }
-        connectedStore_ = store;
+        connectedStores_.push_back(&store);
         const auto refresh = [this] { refreshAll(); };
-        connect(store, &CorvanaThemeStore::themeIDChanged, this, refresh);
-        connect(store, &CorvanaThemeStore::modeChanged, this, refresh);
-        connect(store, &CorvanaThemeStore::appearanceChanged, this, refresh);
-        connect(store, &CorvanaThemeStore::applied, this, refresh);
+        connect(&store, &CorvanaThemeStore::themeIDChanged, this, refresh);
+        connect(&store, &CorvanaThemeStore::modeChanged, this, refresh);
+        connect(&store, &CorvanaThemeStore::appearanceChanged, this, refresh);
+        connect(&store, &CorvanaThemeStore::applied, this, refresh);
     }
 
 private:
     QList<CorvanaEnvironment*> environments_;
-    QPointer<CorvanaThemeStore> connectedStore_;
+    std::vector<QPointer<CorvanaThemeStore>> connectedStores_;
 };
 
 struct EnvironmentResolver {
-    static CorvanaThemeStore& store() { return CorvanaThemeStore::shared(); }
-    static DesktopAppearance* desktop() { return CorvanaThemeStore::desktopAppearance(); }
+    // The engine of the view an environment's owner belongs to: the owner's own, else that
+    // of the nearest item or object above it (a window's content item was made by no engine).
+    static const QQmlEngine* engineOf(const CorvanaEnvironment* e) {
+        for (const QObject* object = e->owner_.data(); object;) {
+            if (const QQmlEngine* engine = qmlEngine(object)) {
+                return engine;
+            }
+            if (const auto* item = qobject_cast<const QQuickItem*>(object)) {
+                object = item->parentItem() ? static_cast<const QObject*>(item->parentItem())
+                                            : static_cast<const QObject*>(item->window());
+            } else {
+                object = object->parent();
+            }
+        }
+        return nullptr;
+    }
+    // The theme store of the app whose view the environment serves.
+    static CorvanaThemeStore& store(const CorvanaEnvironment* e) { return CorvanaThemeStore::of(engineOf(e)); }
 
     static bool isThemed(const CorvanaEnvironment* e) { return e->explicitThemed_.value_or(false); }
 
@@ -71,12 +87,12 @@ struct EnvironmentResolver {
                 return *e->explicitDark_;
             }
             if (isThemed(e)) {
-                if (const std::optional<bool> preferred = store().preferredDark()) {
+                if (const std::optional<bool> preferred = store(start).preferredDark()) {
                     return *preferred;
                 }
             }
         }
-        return store().applicationDark();
+        return store(start).applicationDark();
     }
 
     static QString themeID(const CorvanaEnvironment* start) {
@@ -86,7 +102,7 @@ struct EnvironmentResolver {
             }
             if (isThemed(e)) {
                 // An identifier that names no theme becomes "system" below this point.
-                return store().theme().id;
+                return store(start).theme().id;
             }
         }
         return CorvanaTheme::defaultID;
@@ -98,7 +114,7 @@ struct EnvironmentResolver {
                 return *e->explicitTint_;
             }
             if (isThemed(e)) {
-                const CorvanaPalette& palette = store().theme().palette(darkHere);
+                const CorvanaPalette& palette = store(start).theme().palette(darkHere);
                 if (palette.accent) {
                     return colorFromValue(*palette.accent);
                 }
@@ -172,8 +188,9 @@ void CorvanaEnvironment::watchOwner() {
 }
 
 void CorvanaEnvironment::refresh() {
-    CorvanaEnvironmentHub::instance().ensureStoreConnected();
-    DesktopAppearance* desktop = EnvironmentResolver::desktop();
+    CorvanaThemeStore& store = EnvironmentResolver::store(this);
+    CorvanaEnvironmentHub::instance().ensureStoreConnected(store);
+    DesktopAppearance* desktop = store.desktopAppearance();
 
     const bool newDark = EnvironmentResolver::dark(this);
     const QString newThemeID = EnvironmentResolver::themeID(this);

@@ -340,21 +340,28 @@ QString CorvanaKitValues::localizedFormat(const QString& key, const QVariantList
     return orbly::L10n::format(key, converted);
 }
 
-CorvanaAppearanceSettingsModel::CorvanaAppearanceSettingsModel(QObject* parent) : QObject(parent) {
-    CorvanaThemeStore& store = CorvanaThemeStore::shared();
-    connect(&store, &CorvanaThemeStore::themeIDChanged, this, &CorvanaAppearanceSettingsModel::changed);
-    connect(&store, &CorvanaThemeStore::modeChanged, this, &CorvanaAppearanceSettingsModel::changed);
+CorvanaAppearanceSettingsModel::CorvanaAppearanceSettingsModel(QObject* parent) : QObject(parent) {}
+
+CorvanaThemeStore& CorvanaAppearanceSettingsModel::store() const {
+    return CorvanaThemeStore::of(qmlEngine(this));
 }
 
-QString CorvanaAppearanceSettingsModel::themeID() const { return CorvanaThemeStore::shared().themeID(); }
-QString CorvanaAppearanceSettingsModel::mode() const { return CorvanaThemeStore::shared().modeString(); }
+void CorvanaAppearanceSettingsModel::classBegin() {
+    // The engine is known from here on: the pane follows its app's store.
+    CorvanaThemeStore& current = store();
+    connect(&current, &CorvanaThemeStore::themeIDChanged, this, &CorvanaAppearanceSettingsModel::changed);
+    connect(&current, &CorvanaThemeStore::modeChanged, this, &CorvanaAppearanceSettingsModel::changed);
+}
+
+QString CorvanaAppearanceSettingsModel::themeID() const { return store().themeID(); }
+QString CorvanaAppearanceSettingsModel::mode() const { return store().modeString(); }
 
 bool CorvanaAppearanceSettingsModel::pickerEnabled() const {
-    return !CorvanaThemeStore::shared().theme().isSingleAppearance();
+    return !store().theme().isSingleAppearance();
 }
 
 QString CorvanaAppearanceSettingsModel::footer() const {
-    const CorvanaTheme& theme = CorvanaThemeStore::shared().theme();
+    const CorvanaTheme& theme = store().theme();
     if (!theme.isSingleAppearance()) {
         return {};
     }
@@ -381,15 +388,15 @@ QVariantList CorvanaAppearanceSettingsModel::themes() const {
 }
 
 bool CorvanaAppearanceSettingsModel::isSelected(const QString& id) const {
-    return CorvanaThemeStore::shared().themeID() == id;
+    return store().themeID() == id;
 }
 
 void CorvanaAppearanceSettingsModel::chooseTheme(const QString& id) {
-    CorvanaThemeStore::shared().setThemeID(id);
+    store().setThemeID(id);
 }
 
 void CorvanaAppearanceSettingsModel::chooseMode(const QString& raw) {
-    CorvanaThemeStore::shared().setModeString(raw);
+    store().setModeString(raw);
 }
 
 QVariantMap CorvanaAppearanceSettingsModel::swatchColors(const QString& id, bool dark) const {
@@ -404,8 +411,8 @@ void registerQmlModule() {
     static const bool registered = [] {
         qml_register_types_Corvana_UI();
         qmlRegisterSingletonType<CorvanaThemeStore>(
-            "Corvana.UI", 1, 0, "CorvanaThemeStore", [](QQmlEngine*, QJSEngine*) -> QObject* {
-                CorvanaThemeStore* store = &CorvanaThemeStore::shared();
+            "Corvana.UI", 1, 0, "CorvanaThemeStore", [](QQmlEngine* engine, QJSEngine*) -> QObject* {
+                CorvanaThemeStore* store = &CorvanaThemeStore::of(engine);
                 QQmlEngine::setObjectOwnership(store, QQmlEngine::CppOwnership);
                 return store;
             });

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QtQml/qqmlparserstatus.h>
 #include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
@@ -137,9 +138,11 @@ public:
     Q_INVOKABLE QString localizedFormat(const QString& key, const QVariantList& args) const;
 };
 
-// What the appearance settings pane shows and does, over the shared theme store.
-class CorvanaAppearanceSettingsModel : public QObject {
+// What the appearance settings pane shows and does, over its app's theme store (its
+// engine's; without an engine, the store of code outside any app).
+class CorvanaAppearanceSettingsModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(QString themeID READ themeID NOTIFY changed)
     Q_PROPERTY(QString mode READ mode NOTIFY changed)
@@ -169,8 +172,14 @@ public:
     // desktop colour of the palette's own appearance.
     Q_INVOKABLE QVariantMap swatchColors(const QString& id, bool dark) const;
 
+    void classBegin() override;
+    void componentComplete() override {}
+
 Q_SIGNALS:
     void changed();
+
+private:
+    CorvanaThemeStore& store() const;
 };
 
 // Registers the module's types and gives an engine the import path of the compiled-in

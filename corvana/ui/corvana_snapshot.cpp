@@ -26,8 +26,9 @@ namespace corvana::CorvanaSnapshot {
 
 namespace {
 
-orbly::SettingsStore& settings() {
-    return CorvanaThemeStore::shared().settings();
+// The snapshot keys live in the settings of the app whose engine renders.
+orbly::SettingsStore& settings(const QQmlEngine* engine) {
+    return CorvanaThemeStore::of(engine).settings();
 }
 
 bool isSpaceOrTab(QChar c) {
@@ -71,8 +72,8 @@ void hideScrollIndicators(QQuickItem* item) {
 
 }  // namespace
 
-std::optional<QString> outputDirectory() {
-    const std::optional<QVariant> stored = settings().storedValue(QStringLiteral("CorvanaSnapshots"));
+std::optional<QString> outputDirectory(const QQmlEngine* engine) {
+    const std::optional<QVariant> stored = settings(engine).storedValue(QStringLiteral("CorvanaSnapshots"));
     if (!stored || stored->metaType() != QMetaType::fromType<QString>()) {
         return std::nullopt;
     }
@@ -90,17 +91,17 @@ QStringList parseNameFilter(const QString& text) {
     return entries;
 }
 
-std::optional<QStringList> nameFilter() {
+std::optional<QStringList> nameFilter(const QQmlEngine* engine) {
     const std::optional<QVariant> stored =
-        settings().storedValue(QStringLiteral("CorvanaSnapshotsOnly"));
+        settings(engine).storedValue(QStringLiteral("CorvanaSnapshotsOnly"));
     if (!stored || stored->metaType() != QMetaType::fromType<QString>()) {
         return std::nullopt;
     }
     return parseNameFilter(stored->toString());
 }
 
-bool includes(const QString& name) {
-    return includes(name, nameFilter());
+bool includes(const QString& name, const QQmlEngine* engine) {
+    return includes(name, nameFilter(engine));
 }
 
 bool includes(const QString& rawName, const std::optional<QStringList>& filter) {
@@ -164,7 +165,7 @@ QImage renderToImage(QQmlComponent& component, const QVariantMap& properties, bo
         item->setPosition(QPointF(0, 0));
     }
 
-    const bool active = settings().boolValue(QStringLiteral("CorvanaSnapshotsActive"));
+    const bool active = settings(component.engine()).boolValue(QStringLiteral("CorvanaSnapshotsActive"));
     if (active) {
         window.show();
         window.requestActivate();
@@ -207,7 +208,7 @@ bool renderImage(QQmlComponent& component, const QVariantMap& properties,
                  double height, double settleSeconds, const std::optional<QString>& themeID) {
     Q_UNUSED(title);  // No window frame is captured, so the title never shows.
     const QFileInfo file(filePath);
-    if (!includes(file.completeBaseName())) {
+    if (!includes(file.completeBaseName(), component.engine())) {
         return false;
     }
     bool capturedByWindow = false;
@@ -256,7 +257,7 @@ void renderThemed(QQmlComponent& component, const QVariantMap& properties,
     const bool dark = !theme.light.has_value();
     renderImage(component, properties, QDir(folder).filePath(name + QStringLiteral(".png")),
                 dark, title, width, height, defaultSettleSeconds, theme.id);
-    CorvanaThemeStore::publish(CorvanaThemeStore::shared().theme());
+    CorvanaThemeStore::publish(CorvanaThemeStore::of(component.engine()).theme());
 }
 
 void finish() {

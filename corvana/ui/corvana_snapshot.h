@@ -8,13 +8,15 @@
 #include <optional>
 
 class QQmlComponent;
+class QQmlEngine;
 
 namespace corvana {
 
 // Renders a QML component into PNG files in a window nobody sees: once per scheme
 // ("name-light.png", "name-dark.png") or once in a theme ("name.png"). The window is
 // never shown, so the picture is the component alone, without a window frame, at
-// exactly width × height pixels. Settings come from the shared theme store's settings:
+// exactly width × height pixels. Settings come from the settings of the theme store of the
+// component's engine (`CorvanaThemeStore::of`; no engine: the store outside any app):
 // "CorvanaSnapshots" (output folder), "CorvanaSnapshotsOnly" (name filter) and
 // "CorvanaSnapshotsActive" (show and activate the window while rendering).
 // CORVANA_SNAPSHOT_DEBUG in the environment writes one line per capture to stderr.
@@ -23,11 +25,11 @@ namespace CorvanaSnapshot {
 
 inline constexpr double defaultSettleSeconds = 0.6;
 
-std::optional<QString> outputDirectory();
-std::optional<QStringList> nameFilter();
+std::optional<QString> outputDirectory(const QQmlEngine* engine);
+std::optional<QStringList> nameFilter(const QQmlEngine* engine);
 // Split at ",", trimmed of spaces and tabs (not line breaks), empty pieces dropped.
 QStringList parseNameFilter(const QString& text);
-bool includes(const QString& name);
+bool includes(const QString& name, const QQmlEngine* engine);
 bool includes(const QString& name, const std::optional<QStringList>& filter);
 
 // The component's picture on the desktop's window background, in the scheme (and

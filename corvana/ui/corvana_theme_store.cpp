@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QWindow>
 
@@ -25,22 +26,30 @@ CorvanaTheme& resolving() {
     return theme;
 }
 
-QPointer<CorvanaThemeStore>& installed() {
-    static QPointer<CorvanaThemeStore> store;
-    return store;
-}
+constexpr auto kStoreLinkName = "corvana.themeStore";
 
-QPointer<DesktopAppearance>& desktop() {
-    static QPointer<DesktopAppearance> value;
-    return value;
-}
-
-// Stores made on first use without an installed one; they live as long as the
-// process, like the shared object they stand in for.
-struct FallbackStore {
-    orbly::MemorySettingsStore settings;
-    std::unique_ptr<CorvanaThemeStore> store;
+// What an engine holds: the store handed to it, or one of its own over settings in memory.
+class StoreLink : public QObject {
+public:
+    using QObject::QObject;
+    QPointer<CorvanaThemeStore> attached;
+    std::unique_ptr<orbly::MemorySettingsStore> ownSettings;
+    std::unique_ptr<CorvanaThemeStore> own;
 };
+
+StoreLink& linkOf(QQmlEngine& engine) {
+    const QString name = QString::fromLatin1(kStoreLinkName);
+    for (QObject* child : engine.children()) {
+        if (child->objectName() == name) {
+            if (auto* link = dynamic_cast<StoreLink*>(child)) {
+                return *link;
+            }
+        }
+    }
+    auto* link = new StoreLink(&engine);
+    link->setObjectName(name);
+    return *link;
+}
 
 }  // namespace
 
@@ -60,41 +69,48 @@ CorvanaThemeStore::CorvanaThemeStore(orbly::SettingsStore& defaults, QObject* pa
     publish(theme());
 }
 
-CorvanaThemeStore& CorvanaThemeStore::shared() {
-    if (installed()) {
-        return *installed();
-    }
-    static FallbackStore* fallback = nullptr;
-    if (!fallback) {
-        fallback = new FallbackStore;
-        fallback->store = std::make_unique<CorvanaThemeStore>(fallback->settings);
-    }
-    installed() = fallback->store.get();
-    return *installed();
+void CorvanaThemeStore::attach(QQmlEngine& engine, CorvanaThemeStore& store) {
+    linkOf(engine).attached = &store;
 }
 
-void CorvanaThemeStore::installShared(CorvanaThemeStore* store) {
-    installed() = store;
+CorvanaThemeStore& CorvanaThemeStore::of(QQmlEngine& engine) {
+    StoreLink& link = linkOf(engine);
+    if (link.attached) {
+        return *link.attached;
+    }
+    if (!link.own) {
+        link.ownSettings = std::make_unique<orbly::MemorySettingsStore>();
+        link.own = std::make_unique<CorvanaThemeStore>(*link.ownSettings);
+    }
+    return *link.own;
+}
+
+CorvanaThemeStore& CorvanaThemeStore::of(const QQmlEngine* engine) {
+    if (engine) {
+        return of(*const_cast<QQmlEngine*>(engine));
+    }
+    // Leaked on purpose: objects outside any app may read it until the process ends.
+    static auto* settings = new orbly::MemorySettingsStore;
+    static auto* store = new CorvanaThemeStore(*settings);
+    return *store;
 }
 
 void CorvanaThemeStore::setDesktopAppearance(DesktopAppearance* value) {
-    if (desktop() == value) {
+    if (desktop_ == value) {
         return;
     }
-    if (desktop()) {
-        QObject::disconnect(desktop(), nullptr, &shared(), nullptr);
+    if (desktop_) {
+        disconnect(desktop_, nullptr, this, nullptr);
     }
-    desktop() = value;
+    desktop_ = value;
     if (value) {
-        CorvanaThemeStore* store = &shared();
-        QObject::connect(value, &DesktopAppearance::changed, store,
-                         &CorvanaThemeStore::appearanceChanged);
+        connect(value, &DesktopAppearance::changed, this, &CorvanaThemeStore::appearanceChanged);
     }
-    Q_EMIT shared().appearanceChanged();
+    Q_EMIT appearanceChanged();
 }
 
-DesktopAppearance* CorvanaThemeStore::desktopAppearance() {
-    return desktop();
+DesktopAppearance* CorvanaThemeStore::desktopAppearance() const {
+    return desktop_;
 }
 
 void CorvanaThemeStore::setThemeID(const QString& value) {
@@ -146,7 +162,7 @@ bool CorvanaThemeStore::applicationDark() const {
     if (applicationAppearance_) {
         return *applicationAppearance_;
     }
-    return desktop() && desktop()->prefersDark();
+    return desktop_ && desktop_->prefersDark();
 }
 
 void CorvanaThemeStore::apply() {

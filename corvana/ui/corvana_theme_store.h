@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class QQmlEngine;
+
 namespace orbly {
 class SettingsStore;
 }
@@ -16,9 +18,11 @@ namespace corvana {
 
 class DesktopAppearance;
 
-// The one shared holder of the user's theme and appearance mode. Both persist as
-// plain texts in the settings store; every real change publishes the theme as the
-// resolving theme and re-applies the application's appearance.
+// The app's holder of the user's theme and appearance mode, one per app. Both persist
+// as plain texts in the app's settings store; every real change publishes the theme as
+// the resolving theme and re-applies the application's appearance. Views and the objects
+// they serve find their app's store through their QML engine (`of`); QML sees it as the
+// singleton `CorvanaThemeStore` of Corvana.UI. Main thread only.
 class CorvanaThemeStore : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString themeID READ themeID WRITE setThemeID NOTIFY themeIDChanged)
@@ -34,14 +38,20 @@ public:
     // appearance alone until apply().
     explicit CorvanaThemeStore(orbly::SettingsStore& defaults, QObject* parent = nullptr);
 
-    // The shared store: the one the app installed, else (first use without one) a
-    // store over settings kept in memory. Main thread only.
-    static CorvanaThemeStore& shared();
-    static void installShared(CorvanaThemeStore* store);
+    // Hands `store` to the views and objects of `engine`; done before the engine loads a
+    // view, since QML keeps the singleton it was first given. The engine keeps no claim on
+    // the store: once the store is gone, `of(engine)` makes the engine one of its own.
+    static void attach(QQmlEngine& engine, CorvanaThemeStore& store);
+    // The store of the app whose views `engine` loads: the attached one, else one over
+    // settings kept in memory, made with the engine's first use and owned by it.
+    static CorvanaThemeStore& of(QQmlEngine& engine);
+    // `engine`'s store, or without an engine (code outside any app, tests of the kit) one
+    // store over settings kept in memory that lives as long as the process.
+    static CorvanaThemeStore& of(const QQmlEngine* engine);
 
     // The desktop that "system" appearance follows; none reads as light.
-    static void setDesktopAppearance(DesktopAppearance* desktop);
-    static DesktopAppearance* desktopAppearance();
+    void setDesktopAppearance(DesktopAppearance* desktop);
+    DesktopAppearance* desktopAppearance() const;
 
     QString themeID() const { return themeID_; }
     void setThemeID(const QString& value);
@@ -92,6 +102,7 @@ Q_SIGNALS:
 
 private:
     orbly::SettingsStore& defaults_;
+    QPointer<DesktopAppearance> desktop_;
     QString themeID_;
     CorvanaAppearanceMode mode_ = CorvanaAppearanceMode::system;
     std::optional<bool> applicationAppearance_;

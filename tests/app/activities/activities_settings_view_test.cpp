@@ -36,14 +36,13 @@ const QUrl kView(QStringLiteral("qrc:/Orbly/App/activities/qml/ActivitiesSetting
 class ActivitiesSettingsViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        corvana::CorvanaThemeStore::installShared(&theme);
+        corvana::CorvanaThemeStore::attach(fixture.engine(), theme);
         previousLocale = QLocale();
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         variables["HOME"] = (dir / "home").string();
     }
     void TearDown() override {
         QLocale::setDefault(previousLocale);
-        corvana::CorvanaThemeStore::installShared(nullptr);
     }
 
     PathEnvironment paths() const { return testing::environmentWith(variables); }

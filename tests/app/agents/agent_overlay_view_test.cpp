@@ -42,13 +42,12 @@ AgentDisplay card(std::int64_t queued, std::optional<QString> preview = QStringL
 class AgentOverlayViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        corvana::CorvanaThemeStore::installShared(&theme);
+        corvana::CorvanaThemeStore::attach(fixture.engine(), theme);
         model.onAnswer = [this](std::uint64_t id, AgentDecision decision) { answers.push_back({id, decision}); };
         model.onDismiss = [this] { ++dismissals; };
     }
     void TearDown() override {
         NotchLook::shared().setIncreaseContrast(false);
-        corvana::CorvanaThemeStore::installShared(nullptr);
     }
 
     void show(const AgentDisplay& display) {

@@ -32,9 +32,8 @@ class AgentsSettingsViewTest : public testing::AgentHooksFixture {
 protected:
     void SetUp() override {
         AgentHooksFixture::SetUp();
-        corvana::CorvanaThemeStore::installShared(&theme);
+        corvana::CorvanaThemeStore::attach(fixture.engine(), theme);
     }
-    void TearDown() override { corvana::CorvanaThemeStore::installShared(nullptr); }
 
     void load() {
         AgentsSettingsModel::Environment env;

@@ -304,6 +304,62 @@ TEST(OrblyRootApp, TwoAppsKeepTheirOwnLook) {
     EXPECT_EQ(played(0), 1u);
 }
 
+// Each app's views read and write the theme of that app's settings; a change in one app's
+// appearance pane reaches neither the other app's views nor its settings, and one app's
+// teardown leaves the other's theme in place.
+TEST(OrblyRootApp, TwoAppsKeepTheirOwnTheme) {
+    ManualClock clock(10);
+    std::unique_ptr<platform::Platform> platforms[2] = {platform::Platform::createFake(),
+                                                        platform::Platform::createFake()};
+    std::unique_ptr<OrblyRoot> roots[2];
+    const QString themes[2] = {QStringLiteral("nord"), QStringLiteral("paper")};
+    for (int i = 0; i < 2; ++i) {
+        OrblyApp::prepare(platforms[i]->settings(), {}, std::nullopt);
+        platforms[i]->settings().setValue(QStringLiteral("corvana.theme"), themes[i]);
+        auto& screens = static_cast<platform::FakeScreenService&>(platforms[i]->screens());
+        screens.setScreens({screen(QStringLiteral("one"), 0)}, {0, 1080});
+        OrblyRoot::Options options;
+        options.clock = &clock;
+        options.views = true;
+        roots[i] = std::make_unique<OrblyRoot>(*platforms[i], std::move(options));
+        roots[i]->delegate().applicationDidFinishLaunching();
+        ASSERT_NE(roots[i]->delegate().notch(), nullptr);
+    }
+    // A themed view of the app: what the store says and what its subtree resolves to.
+    std::unique_ptr<QObject> views[2];
+    for (int i = 0; i < 2; ++i) {
+        QQmlComponent component(roots[i]->engine());
+        component.setData("import QtQuick\nimport Corvana.UI\n"
+                          "Item { Corvana.themed: true\n"
+                          "  property string stored: CorvanaThemeStore.themeID\n"
+                          "  property string resolved: Corvana.themeID\n"
+                          "  function choose(id) { CorvanaThemeStore.themeID = id } }",
+                          QUrl());
+        views[i].reset(component.create());
+        ASSERT_TRUE(views[i]) << component.errorString().toStdString();
+    }
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(views[i]->property("stored").toString(), themes[i]) << i;
+        EXPECT_EQ(views[i]->property("resolved").toString(), themes[i]) << i;
+    }
+
+    QMetaObject::invokeMethod(views[1].get(), "choose", Q_ARG(QVariant, QStringLiteral("midnight")));
+    EXPECT_EQ(views[1]->property("resolved").toString(), QStringLiteral("midnight"));
+    EXPECT_EQ(platforms[1]->settings().storedValue(QStringLiteral("corvana.theme")),
+              QVariant(QStringLiteral("midnight")));
+    EXPECT_EQ(views[0]->property("stored").toString(), QStringLiteral("nord"));
+    EXPECT_EQ(views[0]->property("resolved").toString(), QStringLiteral("nord"));
+    EXPECT_EQ(platforms[0]->settings().storedValue(QStringLiteral("corvana.theme")),
+              QVariant(QStringLiteral("nord")));
+
+    views[1].reset();
+    roots[1].reset();
+    QMetaObject::invokeMethod(views[0].get(), "choose", Q_ARG(QVariant, QStringLiteral("graphite")));
+    EXPECT_EQ(views[0]->property("resolved").toString(), QStringLiteral("graphite"));
+    EXPECT_EQ(platforms[0]->settings().storedValue(QStringLiteral("corvana.theme")),
+              QVariant(QStringLiteral("graphite")));
+}
+
 // Two apps in one process, each on its own fake platform with its views: what one
 // registers or publishes the other never sees.
 TEST(OrblyRootApp, TwoAppsSideBySideKeepTheirOwnState) {

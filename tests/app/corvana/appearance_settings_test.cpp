@@ -14,11 +14,9 @@ namespace {
 
 class AppearanceSettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override { CorvanaThemeStore::installShared(&store); }
-    void TearDown() override { CorvanaThemeStore::installShared(nullptr); }
-
     bool load(orbly::test::QmlFixture& fixture) {
         prepareEngine(fixture.engine());
+        CorvanaThemeStore::attach(fixture.engine(), store);
         return fixture.loadData(R"(
 import QtQuick
 import Corvana.UI

@@ -23,14 +23,8 @@ namespace {
 
 const QUrl kCatalog(QStringLiteral("qrc:/Corvana/UI/SoftGlassCatalog.qml"));
 
-class CatalogTest : public ::testing::Test {
-protected:
-    void SetUp() override { CorvanaThemeStore::installShared(&store); }
-    void TearDown() override { CorvanaThemeStore::installShared(nullptr); }
-
-    orbly::MemorySettingsStore settings;
-    CorvanaThemeStore store{settings};
-};
+// Each test's engine has a theme store of its own over settings in memory.
+class CatalogTest : public ::testing::Test {};
 
 void click(orbly::test::QmlFixture& fixture, QQuickItem* item) {
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));

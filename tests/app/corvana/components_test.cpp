@@ -16,11 +16,9 @@ namespace {
 
 class ComponentsTest : public ::testing::Test {
 protected:
-    void SetUp() override { CorvanaThemeStore::installShared(&store); }
-    void TearDown() override { CorvanaThemeStore::installShared(nullptr); }
-
     bool load(orbly::test::QmlFixture& fixture, const QByteArray& body) {
         prepareEngine(fixture.engine());
+        CorvanaThemeStore::attach(fixture.engine(), store);
         return fixture.loadData("import QtQuick\nimport Corvana.UI\n" + body);
     }
     static QColor color(QObject* object, const char* name) {

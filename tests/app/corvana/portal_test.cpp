@@ -72,11 +72,10 @@ TEST(DesktopPortal, ColourSchemeChangeRethemesAnOpenWindow) {
 
     orbly::MemorySettingsStore settings;
     CorvanaThemeStore store(settings);
-    CorvanaThemeStore::installShared(&store);
     PortalDesktopAppearance desktop;
     QSignalSpy ready(&desktop, &PortalDesktopAppearance::ready);
     ASSERT_TRUE(ready.wait(5000));
-    CorvanaThemeStore::setDesktopAppearance(&desktop);
+    store.setDesktopAppearance(&desktop);
     store.apply();
     // No color-scheme value yet: light. The animation switch came through.
     EXPECT_FALSE(desktop.prefersDark());
@@ -84,6 +83,7 @@ TEST(DesktopPortal, ColourSchemeChangeRethemesAnOpenWindow) {
 
     orbly::test::QmlFixture fixture;
     prepareEngine(fixture.engine());
+    CorvanaThemeStore::attach(fixture.engine(), store);
     ASSERT_TRUE(fixture.loadData(R"(
 import QtQuick
 import Corvana.UI
@@ -118,8 +118,7 @@ Rectangle {
     ASSERT_TRUE(changed.wait(5000));
     EXPECT_FALSE(view->property("isDark").toBool());
 
-    CorvanaThemeStore::setDesktopAppearance(nullptr);
-    CorvanaThemeStore::installShared(nullptr);
+    store.setDesktopAppearance(nullptr);
     serverBus.unregisterService(PortalDesktopAppearance::service);
     QDBusConnection::disconnectFromBus(QStringLiteral("fake-portal"));
 }

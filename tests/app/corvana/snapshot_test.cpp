@@ -51,8 +51,8 @@ TEST(SnapshotFilter, ParsesAndMatchesNames) {
 class SnapshotTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        CorvanaThemeStore::installShared(&store);
         prepareEngine(engine);
+        CorvanaThemeStore::attach(engine, store);
         component.setData(R"(
 import QtQuick
 import Corvana.UI
@@ -64,8 +64,6 @@ Rectangle {
         ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
         ASSERT_TRUE(dir.isValid());
     }
-    void TearDown() override { CorvanaThemeStore::installShared(nullptr); }
-
     orbly::MemorySettingsStore settings;
     CorvanaThemeStore store{settings};
     QQmlEngine engine;
@@ -100,13 +98,13 @@ TEST_F(SnapshotTest, FilteredNamesAreSkippedWithoutTouchingTheFolder) {
     EXPECT_TRUE(CorvanaSnapshot::renderImage(component, {},
                                              folder + QStringLiteral("/settings-general-dark.png"),
                                              true, {}, 48, 30, 0.05));
-    EXPECT_EQ(CorvanaSnapshot::nameFilter(), (QStringList{"home", "settings-*"}));
+    EXPECT_EQ(CorvanaSnapshot::nameFilter(&engine), (QStringList{"home", "settings-*"}));
 }
 
 TEST_F(SnapshotTest, OutputFolderComesFromTheSettings) {
-    EXPECT_FALSE(CorvanaSnapshot::outputDirectory());
+    EXPECT_FALSE(CorvanaSnapshot::outputDirectory(&engine));
     settings.setValue(QStringLiteral("CorvanaSnapshots"), QStringLiteral("/tmp/shots/"));
-    EXPECT_EQ(CorvanaSnapshot::outputDirectory(), QStringLiteral("/tmp/shots/"));
+    EXPECT_EQ(CorvanaSnapshot::outputDirectory(&engine), QStringLiteral("/tmp/shots/"));
 }
 
 TEST_F(SnapshotTest, UnwritableFolderReturnsFalse) {

@@ -4,6 +4,7 @@
 #include "kit/foundation/settings_store.h"
 #include "tests/support/qml_test_helper.h"
 
+#include <QQmlEngine>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -11,17 +12,14 @@
 namespace corvana {
 namespace {
 
-// A shared store over settings in memory, installed for one test.
+// A store over settings in memory; views see it through their fixture's engine.
 class ThemeStoreTest : public ::testing::Test {
 protected:
     void SetUp() override { installStore(); }
-    void TearDown() override {
-        CorvanaThemeStore::setDesktopAppearance(nullptr);
-        CorvanaThemeStore::installShared(nullptr);
-    }
-    void installStore() {
-        store = std::make_unique<CorvanaThemeStore>(settings);
-        CorvanaThemeStore::installShared(store.get());
+    void installStore() { store = std::make_unique<CorvanaThemeStore>(settings); }
+    void load(orbly::test::QmlFixture& fixture) {
+        prepareEngine(fixture.engine());
+        CorvanaThemeStore::attach(fixture.engine(), *store);
     }
 
     orbly::MemorySettingsStore settings;
@@ -99,7 +97,7 @@ TEST_F(ThemeStoreTest, SingleAppearanceThemesOverrideTheMode) {
 
 TEST_F(ThemeStoreTest, SystemAppearanceFollowsTheDesktopScheme) {
     FakeDesktopAppearance desktop;
-    CorvanaThemeStore::setDesktopAppearance(&desktop);
+    store->setDesktopAppearance(&desktop);
     store->apply();
     QSignalSpy spy(store.get(), &CorvanaThemeStore::appearanceChanged);
     EXPECT_FALSE(store->applicationDark());
@@ -113,7 +111,7 @@ TEST_F(ThemeStoreTest, SystemAppearanceFollowsTheDesktopScheme) {
 // Views read the environment: below a themed item they follow the store.
 TEST_F(ThemeStoreTest, ThemedViewsFollowTheStore) {
     orbly::test::QmlFixture fixture;
-    prepareEngine(fixture.engine());
+    load(fixture);
     ASSERT_TRUE(fixture.loadData(R"(
 import QtQuick
 import Corvana.UI
@@ -175,7 +173,7 @@ Item {
 
 TEST_F(ThemeStoreTest, AccentPresetSetsTheAccentAndTint) {
     orbly::test::QmlFixture fixture;
-    prepareEngine(fixture.engine());
+    load(fixture);
     ASSERT_TRUE(fixture.loadData(R"(
 import QtQuick
 import Corvana.UI
@@ -197,6 +195,95 @@ Item {
     EXPECT_EQ(child->property("accentDark").value<QColor>(), QColor::fromRgb(0xFF, 0x64, 0x17));
     EXPECT_EQ(child->property("accentLight").value<QColor>(), QColor::fromRgb(0xFF, 0xB5, 0x47));
     EXPECT_EQ(child->property("tint").value<QColor>(), QColor::fromRgb(0xFF, 0x64, 0x17));
+}
+
+// Two apps in one process: each engine's views, and the appearance pane among them, follow
+// the store handed to that engine and write only its settings; each store follows its own
+// desktop.
+TEST(ThemeStoreApps, EachEngineFollowsTheStoreHandedToIt) {
+    orbly::MemorySettingsStore settings[2];
+    settings[0].setValue(CorvanaThemeStore::themeKey, QStringLiteral("nord"));
+    settings[1].setValue(CorvanaThemeStore::themeKey, QStringLiteral("paper"));
+    CorvanaThemeStore first(settings[0]);
+    CorvanaThemeStore second(settings[1]);
+    CorvanaThemeStore* stores[2] = {&first, &second};
+    orbly::test::QmlFixture fixtures[2];
+    for (int i = 0; i < 2; ++i) {
+        prepareEngine(fixtures[i].engine());
+        CorvanaThemeStore::attach(fixtures[i].engine(), *stores[i]);
+        ASSERT_TRUE(fixtures[i].loadData(R"(
+import QtQuick
+import Corvana.UI
+Item {
+    width: 40; height: 40
+    Corvana.themed: true
+    property string stored: CorvanaThemeStore.themeID
+    property string pane: model.themeID
+    property string resolved: Corvana.themeID
+    property bool isDark: Corvana.dark
+    property QtObject model: CorvanaAppearanceSettingsModel {}
+})")) << fixtures[i].errors().toStdString();
+    }
+    const auto view = [&fixtures](int app, const char* name) {
+        return fixtures[app].root()->property(name);
+    };
+    for (const char* name : {"stored", "pane", "resolved"}) {
+        EXPECT_EQ(view(0, name).toString(), QStringLiteral("nord")) << name;
+        EXPECT_EQ(view(1, name).toString(), QStringLiteral("paper")) << name;
+    }
+
+    second.setThemeID(QStringLiteral("midnight"));
+    EXPECT_EQ(view(1, "resolved").toString(), QStringLiteral("midnight"));
+    EXPECT_TRUE(view(1, "isDark").toBool());
+    for (const char* name : {"stored", "pane", "resolved"}) {
+        EXPECT_EQ(view(0, name).toString(), QStringLiteral("nord")) << name;
+    }
+    EXPECT_TRUE(view(0, "isDark").toBool());  // Nord has only its dark palette.
+    EXPECT_EQ(settings[0].storedValue(CorvanaThemeStore::themeKey), QVariant(QStringLiteral("nord")));
+
+    // The first app's pane chooses for the first app alone.
+    QObject* pane = view(0, "model").value<QObject*>();
+    ASSERT_TRUE(pane);
+    QMetaObject::invokeMethod(pane, "chooseTheme", Q_ARG(QString, QStringLiteral("graphite")));
+    EXPECT_EQ(first.themeID(), QStringLiteral("graphite"));
+    EXPECT_EQ(view(0, "pane").toString(), QStringLiteral("graphite"));
+    EXPECT_EQ(settings[0].storedValue(CorvanaThemeStore::themeKey), QVariant(QStringLiteral("graphite")));
+    EXPECT_EQ(second.themeID(), QStringLiteral("midnight"));
+    EXPECT_EQ(settings[1].storedValue(CorvanaThemeStore::themeKey), QVariant(QStringLiteral("midnight")));
+
+    // Graphite in system mode follows the desktop: the first app's prefers dark, the second
+    // app has none and draws light.
+    FakeDesktopAppearance desktop;
+    desktop.setColorScheme(DesktopAppearance::ColorScheme::preferDark);
+    first.setDesktopAppearance(&desktop);
+    first.apply();
+    second.setThemeID(QStringLiteral("graphite"));
+    EXPECT_TRUE(view(0, "isDark").toBool());
+    EXPECT_FALSE(view(1, "isDark").toBool());
+    desktop.setColorScheme(DesktopAppearance::ColorScheme::preferLight);
+    EXPECT_FALSE(view(0, "isDark").toBool());
+}
+
+// An engine given no store has one of its own, apart from the one outside any app; an
+// engine whose store went makes its own rather than reach a store that is gone.
+TEST(ThemeStoreApps, AnEngineWithoutAStoreKeepsItsOwn) {
+    QQmlEngine engine;
+    CorvanaThemeStore& own = CorvanaThemeStore::of(engine);
+    EXPECT_EQ(&CorvanaThemeStore::of(&engine), &own);
+    EXPECT_NE(&own, &CorvanaThemeStore::of(nullptr));
+    own.setThemeID(QStringLiteral("paper"));
+    EXPECT_NE(CorvanaThemeStore::of(nullptr).themeID(), QStringLiteral("paper"));
+
+    QQmlEngine other;
+    {
+        orbly::MemorySettingsStore settings;
+        CorvanaThemeStore handed(settings);
+        CorvanaThemeStore::attach(other, handed);
+        EXPECT_EQ(&CorvanaThemeStore::of(other), &handed);
+    }
+    CorvanaThemeStore& after = CorvanaThemeStore::of(other);
+    EXPECT_EQ(after.themeID(), QStringLiteral("system"));
+    EXPECT_NE(&after, &own);
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ constexpr quint32 kEscape = 9, kDelete = 119, kBackspace = 22, kC = 54, kJ = 44;
 class ExtrasHotKeyRecorderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        corvana::CorvanaThemeStore::installShared(&theme);
+        corvana::CorvanaThemeStore::attach(fixture.engine(), theme);
         settings.registerDefaults(OrblyDefaults::registrationDefaults());
         settings.registerDefaults(ExtrasDefaults::registrationDefaults());
         layout.unshiftedKeysyms = platform::FakeKeyboardLayout::usLayout();
@@ -52,7 +52,6 @@ protected:
     }
     void TearDown() override {
         model.reset();
-        corvana::CorvanaThemeStore::installShared(nullptr);
     }
     QString label() { return fixture.find(QStringLiteral("recorderLabel"))->property("text").toString(); }
     void click() {

@@ -49,11 +49,10 @@ BridgeLink viewLink(bool verified) {
 class MailCodeViewsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        corvana::CorvanaThemeStore::installShared(&theme);
+        corvana::CorvanaThemeStore::attach(fixture.engine(), theme);
         model.actions.copy = [this](const QString& id, bool paste) { copies.emplace_back(id, paste); };
         model.actions.allow = [this](bool allowed) { answers.push_back(allowed); };
     }
-    void TearDown() override { corvana::CorvanaThemeStore::installShared(nullptr); }
 
     void add(MailCodeCard::Content content) {
         model.board().insert(std::move(content), kNow);

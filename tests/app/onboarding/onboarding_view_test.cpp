@@ -63,12 +63,10 @@ QList<QQuickItem*> named(QQuickWindow* window, const QString& name) {
 
 class OnboardingViewTest : public ::testing::Test {
 protected:
-    void SetUp() override { CorvanaThemeStore::installShared(&store); }
-    void TearDown() override { CorvanaThemeStore::installShared(nullptr); }
-
     bool load(orbly::test::QmlFixture& fixture, CorvanaOnboardingModel& model,
               const CorvanaOnboardingContent& content, const QByteArray& extra = {}) {
         prepareEngine(fixture.engine());
+        CorvanaThemeStore::attach(fixture.engine(), store);
         const bool loaded = fixture.loadData("import QtQuick\nimport Corvana.UI\nItem {\n width: 640; height: 480\n"
                                              " property var model\n property var content\n property int finishes: 0\n" +
                                                  extra +

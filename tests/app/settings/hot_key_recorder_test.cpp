@@ -59,7 +59,6 @@ TEST(HotKeyRecorderKeys, EachKeyPressIsClassifiedAsTheRecorderActsOnIt) {
 class HotKeyRecorderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        corvana::CorvanaThemeStore::installShared(&theme);
         settings.registerDefaults(OrblyDefaults::registrationDefaults());
         layout.unshiftedKeysyms = platform::FakeKeyboardLayout::usLayout();
         center.map = HotKeyMap::fromStorageString(settings.stringValue(QString(OrblyDefaults::hotKeys)));
@@ -73,10 +72,10 @@ protected:
             }
         });
     }
-    void TearDown() override { corvana::CorvanaThemeStore::installShared(nullptr); }
 
     bool load(test::QmlFixture& fixture, const QString& target, bool compact = false) {
         corvana::prepareEngine(fixture.engine());
+        corvana::CorvanaThemeStore::attach(fixture.engine(), theme);
         if (!fixture.load(QUrl(QStringLiteral("qrc:/Orbly/App/settings/qml/HotKeyRecorder.qml")),
                           {{QStringLiteral("recorder"), QVariant::fromValue<QObject*>(&model)},
                            {QStringLiteral("target"), target},
@@ -281,6 +280,7 @@ protected:
     }
     bool loadDictation(test::QmlFixture& fixture, HotKeyRecorderModel& recorder, const QString& target) {
         corvana::prepareEngine(fixture.engine());
+        corvana::CorvanaThemeStore::attach(fixture.engine(), theme);
         if (!fixture.load(QUrl(QStringLiteral("qrc:/Orbly/App/settings/qml/HotKeyRecorder.qml")),
                           {{QStringLiteral("recorder"), QVariant::fromValue<QObject*>(&recorder)},
                            {QStringLiteral("target"), target}})) {

@@ -24,12 +24,10 @@ const QUrl kRow(QStringLiteral("qrc:/Orbly/App/settings/qml/PermissionStatusRow.
 
 class PermissionStatusRowTest : public ::testing::Test {
 protected:
-    void SetUp() override { corvana::CorvanaThemeStore::installShared(&store); }
-    void TearDown() override { corvana::CorvanaThemeStore::installShared(nullptr); }
-
     bool load(test::QmlFixture& fixture, PermissionCenter& center, const QString& permission,
               const QString& reason = {}) {
         corvana::prepareEngine(fixture.engine());
+        corvana::CorvanaThemeStore::attach(fixture.engine(), store);
         return fixture.load(kRow, {{QStringLiteral("center"), QVariant::fromValue<QObject*>(&center)},
                                    {QStringLiteral("permission"), permission},
                                    {QStringLiteral("reason"), reason},

@@ -36,7 +36,7 @@ namespace orbly::test {
 class GeneralSettingsFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        corvana::CorvanaThemeStore::installShared(&theme);
+        corvana::CorvanaThemeStore::attach(fixture.engine(), theme);
         previousLocale = QLocale();
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         settings.registerDefaults(OrblyDefaults::registrationDefaults());
@@ -47,7 +47,6 @@ protected:
     }
     void TearDown() override {
         QLocale::setDefault(previousLocale);
-        corvana::CorvanaThemeStore::installShared(nullptr);
     }
 
     // Makes the models (the general one reads the login item now) and loads the view.

@@ -31,7 +31,7 @@ class CallTranscriptViewsTest : public testing::TranscriptFixture {
 protected:
     void SetUp() override {
         TranscriptFixture::SetUp();
-        corvana::CorvanaThemeStore::installShared(&theme);
+        corvana::CorvanaThemeStore::attach(fixture.engine(), theme);
         CallTranscriptCardViewModel::Environment env;
         env.clipboard = &clipboard;
         env.clock = &clock;
@@ -46,7 +46,6 @@ protected:
     void TearDown() override {
         NotchLook::shared().setSnapshotDate({});
         NotchLook::shared().setIncreaseContrast(false);
-        corvana::CorvanaThemeStore::installShared(nullptr);
     }
 
     // Loads the card once and sizes it for the kind shown now.

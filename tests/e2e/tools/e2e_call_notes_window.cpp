@@ -41,7 +41,6 @@ int main(int argc, char** argv) {
 
     MemorySettingsStore settings;
     corvana::CorvanaThemeStore theme(settings);
-    corvana::CorvanaThemeStore::installShared(&theme);
     platform::QtScreenService screens;
     platform::X11PanelWindowSystem panels;
     CaptureShield shield(settings, panels);
@@ -49,6 +48,7 @@ int main(int argc, char** argv) {
     registerAppQmlTypes();
     registerCallNotesQmlTypes();
     corvana::prepareEngine(engine);
+    corvana::CorvanaThemeStore::attach(engine, theme);
 
     CallNotesPreferences prefs;
     TeleprompterController prompter(prefs);
@@ -107,6 +107,5 @@ int main(int argc, char** argv) {
     });
     say(QStringLiteral("ready"));
     const int status = QApplication::exec();
-    corvana::CorvanaThemeStore::installShared(nullptr);
     return status;
 }

@@ -54,7 +54,6 @@ int main(int argc, char** argv) {
 
     MemorySettingsStore settings;
     corvana::CorvanaThemeStore theme(settings);
-    corvana::CorvanaThemeStore::installShared(&theme);
     auto clipboard = platform::QtSystemClipboard::create();
     platform::X11KeyPoster keys;
     platform::QtScreenService screens;
@@ -67,6 +66,7 @@ int main(int argc, char** argv) {
     QQmlEngine engine;
     registerAppQmlTypes();
     corvana::prepareEngine(engine);
+    corvana::CorvanaThemeStore::attach(engine, theme);
 
     // A notch at the top centre of the first screen (model coordinates, y up).
     const Rect screen = screens.screens().empty() ? Rect{0, 0, 1280, 800} : screens.screens().front().frame;
@@ -150,6 +150,5 @@ int main(int argc, char** argv) {
     });
     say(QStringLiteral("ready"));
     const int status = QApplication::exec();
-    corvana::CorvanaThemeStore::installShared(nullptr);
     return status;
 }

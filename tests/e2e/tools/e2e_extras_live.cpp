@@ -53,7 +53,6 @@ int main(int argc, char** argv) {
 
     MemorySettingsStore settings;
     corvana::CorvanaThemeStore theme(settings);
-    corvana::CorvanaThemeStore::installShared(&theme);
     platform::QtScreenService screens;
     platform::X11PanelWindowSystem panels;
     platform::X11PointerMonitor pointer;
@@ -62,6 +61,7 @@ int main(int argc, char** argv) {
     QQmlEngine engine;
     registerAppQmlTypes();
     corvana::prepareEngine(engine);
+    corvana::CorvanaThemeStore::attach(engine, theme);
 
     const Rect screen = screens.screens().empty() ? Rect{0, 0, 1280, 800} : screens.screens().front().frame;
     const double midX = screen.x + screen.width / 2;
@@ -138,6 +138,5 @@ int main(int argc, char** argv) {
         job->start();
     }
     const int status = QApplication::exec();
-    corvana::CorvanaThemeStore::installShared(nullptr);
     return status;
 }

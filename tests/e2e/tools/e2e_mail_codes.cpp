@@ -53,7 +53,6 @@ int main(int argc, char** argv) {
     }
     MemorySettingsStore settings;
     corvana::CorvanaThemeStore theme(settings);
-    corvana::CorvanaThemeStore::installShared(&theme);
     auto clipboard = platform::QtSystemClipboard::create();
     platform::X11Workspace workspace;
     (void)workspace.start();
@@ -66,6 +65,7 @@ int main(int argc, char** argv) {
     QQmlEngine engine;
     registerAppQmlTypes();
     corvana::prepareEngine(engine);
+    corvana::CorvanaThemeStore::attach(engine, theme);
 
     // A notch at the top centre of the first screen (model coordinates, y up).
     const Rect screen = screens.screens().empty() ? Rect{0, 0, 1920, 1080} : screens.screens().front().frame;
@@ -141,6 +141,5 @@ int main(int argc, char** argv) {
     say(center.bridgeOpen() ? QStringLiteral("ready") : QStringLiteral("closed"));
     const int status = QApplication::exec();
     center.stop();
-    corvana::CorvanaThemeStore::installShared(nullptr);
     return status;
 }

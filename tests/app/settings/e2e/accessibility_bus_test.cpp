@@ -106,10 +106,10 @@ TEST(AccessibilityBus, AllowSwitchesTheRealBusOnAndTheRowTurnsGranted) {
 
     MemorySettingsStore settings;
     corvana::CorvanaThemeStore store(settings);
-    corvana::CorvanaThemeStore::installShared(&store);
     {
         test::QmlFixture fixture;
         corvana::prepareEngine(fixture.engine());
+        corvana::CorvanaThemeStore::attach(fixture.engine(), store);
         ASSERT_TRUE(fixture.load(QUrl(QStringLiteral("qrc:/Orbly/App/settings/qml/PermissionStatusRow.qml")),
                                  {{QStringLiteral("center"), QVariant::fromValue<QObject*>(&center)},
                                   {QStringLiteral("permission"), QStringLiteral("accessibility")},
@@ -130,7 +130,6 @@ TEST(AccessibilityBus, AllowSwitchesTheRealBusOnAndTheRowTurnsGranted) {
         EXPECT_EQ(status->property("text").toString(), QStringLiteral("Granted"));
         EXPECT_FALSE(button->isVisible());
     }
-    corvana::CorvanaThemeStore::installShared(nullptr);
 
     // A display without XTEST restricts it, whatever the bus says.
     const auto bare = testing::PrivateXServer::start({QStringLiteral("-extension"), QStringLiteral("XTEST")});
