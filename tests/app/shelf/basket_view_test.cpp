@@ -1,20 +1,27 @@
+#include "app/compose/orbly_root.h"
 #include "app/shelf/basket_card_model.h"
 #include "app/shelf/basket_controller.h"
 #include "app/shelf/shelf_items_model.h"
 #include "app/shelf/shelf_key_catcher.h"
+#include "app/shell/app_delegate.h"
 #include "app/shell/capture_shield.h"
+#include "app/shell/notch_controller.h"
 #include "app/shell/morph_shape_item.h"
 #include "app/shell/notch_look.h"
 #include "app/shell/notch_panel.h"
 #include "corvana/ui/corvana_qml_api.h"
 #include "platform/panel/panel_window_system.h"
+#include "platform/platform.h"
 #include "platform/screens/screen_service.h"
 #include "tests/app/shelf/shelf_tab_fixture.h"
+#include "tests/app/shell/shell_fixture.h"
 #include "tests/support/manual_scheduler.h"
 #include "tests/support/plain_text_check.h"
 #include "tests/support/qml_test_helper.h"
 
+#include <QFile>
 #include <QQuickItem>
+#include <QTemporaryDir>
 #include <QQuickWindow>
 #include <QTest>
 
@@ -211,6 +218,43 @@ TEST(BasketView, PanelHostsCardCutToItsOutline) {
     // The card's close button hides the basket.
     basket.card()->close();
     EXPECT_FALSE(basket.isShown());
+}
+
+// In the app: the basket fills the notch's slot, and its card shows the app's one shelf.
+TEST(BasketInstall, TheAppsBasketShowsTheAppsShelf) {
+    auto platform = platform::Platform::createFake();
+    OrblyApp::prepare(platform->settings(), {}, std::nullopt);
+    static_cast<platform::FakeScreenService&>(platform->screens())
+        .setScreens({test::screen(QStringLiteral("one"), 0)}, {0, 1080});
+    ManualClock clock(10, 1'800'000'000);
+    OrblyRoot::Options options;
+    options.clock = &clock;
+    options.views = true;
+    OrblyRoot root(*platform, std::move(options));
+    root.delegate().applicationDidFinishLaunching();
+    NotchController* notch = root.delegate().notch();
+    ASSERT_NE(notch, nullptr);
+    auto* basket = dynamic_cast<AppBasketController*>(notch->services().basket.get());
+    ASSERT_NE(basket, nullptr);
+    auto* store = dynamic_cast<AppShelfStore*>(notch->services().shelf.get());
+    ASSERT_NE(store, nullptr);
+
+    basket->show({300, 500});
+    EXPECT_TRUE(basket->isShown());
+    ASSERT_NE(basket->card(), nullptr);
+    EXPECT_NE(basket->view(), nullptr);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("parked.txt"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("x");
+    file.close();
+    store->add({path});
+    EXPECT_EQ(basket->card()->count(), 1);
+    EXPECT_EQ(basket->card()->pebbles().rowCount(), 1);
+    notch->services().basket->hide();
+    EXPECT_FALSE(basket->isShown());
 }
 
 }  // namespace
