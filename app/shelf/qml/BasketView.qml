@@ -186,11 +186,16 @@ Item {
                             required property string path
                             required property string name
                             property real dropProgress: 1
-                            width: pebble.width
+                            width: pebble.width * pebble.scale
                             height: strip.height
                             PebbleView {
                                 id: pebble
-                                anchors.verticalCenter: parent.verticalCenter
+                                anchors.centerIn: parent
+                                // Four pebbles are wider than the zone, and beside the wells
+                                // it is lower than one: they shrink to fit rather than be cut.
+                                scale: Math.min(1, strip.height / height,
+                                                (strip.width - Math.max(0, strip.count - 1) * strip.spacing)
+                                                / (Math.max(1, strip.count) * width))
                                 tab: root.surfaceModel
                                 itemID: slot.itemID
                                 path: slot.path

@@ -82,6 +82,25 @@ struct CardFixture : test::TabFixture {
         return found;
     }
 
+    // Whether every shown pebble lies whole inside the drop zone (none cut off).
+    bool pebblesFit() const {
+        QQuickItem* zone = item(QStringLiteral("basketDropZone"));
+        const QRectF bounds = zone->mapRectToScene(QRectF(0, 0, zone->width(), zone->height())).adjusted(-0.5, -0.5, 0.5, 0.5);
+        QList<QQuickItem*> pending{zone};
+        int pebbles = 0;
+        while (!pending.isEmpty()) {
+            QQuickItem* next = pending.takeLast();
+            if (next->objectName().startsWith(QStringLiteral("pebble_")) && next->isVisible()) {
+                ++pebbles;
+                if (!bounds.contains(next->mapRectToScene(QRectF(0, 0, next->width(), next->height())))) {
+                    return false;
+                }
+            }
+            pending.append(next->childItems());
+        }
+        return pebbles > 0;
+    }
+
     BasketState state;
     BasketCardModel card;
     int closes = 0;
@@ -148,6 +167,7 @@ TEST(BasketView, EmptyShelfInvitesThenNewestPebblesAsPlainText) {
     EXPECT_EQ(f.count(QStringLiteral("pebble_f01.txt")), 0);
     EXPECT_EQ(f.count(QStringLiteral("pebble_f03.txt")), 1);
     EXPECT_EQ(f.count(QStringLiteral("pebble_<b>bold<b>.txt")), 1);
+    EXPECT_TRUE(f.pebblesFit());
     const test::PlainTextReport report = test::checkPlainText(f.views->window()->contentItem(), QStringLiteral("<b>"));
     EXPECT_TRUE(report.faults.isEmpty()) << report.faults.join(QLatin1Char('\n')).toStdString();
 
@@ -159,6 +179,7 @@ TEST(BasketView, EmptyShelfInvitesThenNewestPebblesAsPlainText) {
     EXPECT_GT(f.count(QStringLiteral("well_zip")), 0);
     EXPECT_EQ(f.count(QStringLiteral("pebble_f03.txt")), 0);
     EXPECT_EQ(f.count(QStringLiteral("pebble_f04.txt")), 1);
+    EXPECT_TRUE(f.pebblesFit());
 }
 
 TEST(BasketView, CloseButtonCallsCloseAndHiddenCardFades) {
