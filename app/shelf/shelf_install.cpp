@@ -1,5 +1,6 @@
 #include "app/shelf/shelf_install.h"
 
+#include "app/shelf/basket_install.h"
 #include "app/shelf/shelf_action_runner.h"
 #include "app/shelf/shelf_app_converters.h"
 #include "app/shelf/shelf_key_catcher.h"
@@ -145,6 +146,7 @@ void install(FeatureContext& context) {
         delete runtime->runner.data();
         runtime->store = nullptr;
     });
+    installBasket(context);
 }
 
 }  // namespace orbly::shelf
