@@ -4,6 +4,7 @@
 #include "app/shelf/screenshot_peek_controller.h"
 #include "app/shelf/shelf_store.h"
 #include "app/shell/notch_view_model.h"
+#include "kit/foundation/log_categories.h"
 #include "kit/foundation/settings_store.h"
 #include "kit/shelf/drop_target.h"
 #include "kit/shelf/screenshot_staging.h"
@@ -117,6 +118,7 @@ void AppScreenshotStager::startWatch(const QString& folder) {
     if (watch_->start(folder)) {
         activeFolder_ = folder;
         watchedFolder_ = folder;
+        qCInfo(lcShelf).noquote() << "staging new screenshots from" << folder;
     }
 }
 

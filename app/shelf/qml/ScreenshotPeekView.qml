@@ -16,7 +16,7 @@ Item {
     property bool reduceMotion: Corvana.reduceMotion
     readonly property bool contrast: NotchLook.increaseContrast
     readonly property bool shown: peekState !== null && peekState.visible
-    readonly property Item surface: card
+    readonly property Item surface: background
     readonly property var appearSpring: NotchLook.spring(0.32, 0.8)
 
     Corvana.dark: true
@@ -47,6 +47,7 @@ Item {
         Accessible.name: root.peekState ? root.peekState.accessibilityLabel : ""
 
         Rectangle {
+            id: background
             objectName: "peekBackground"
             anchors.fill: parent
             radius: 20

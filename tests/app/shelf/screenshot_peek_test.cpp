@@ -277,6 +277,11 @@ TEST_F(ScreenshotPeekTest, TheCardShowsThePebbleTitleAndButtonsInItsPanel) {
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(QSizeF(card->width(), card->height()), QSizeF(292, 84));
     EXPECT_TRUE(peek.view()->property("shown").toBool());
+    // The panel is cut to this outline where no compositing manager blends its corners.
+    auto* surface = peek.view()->property("surface").value<QQuickItem*>();
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->property("radius").toDouble(), 20);
+    EXPECT_EQ(QSizeF(surface->width(), surface->height()), QSizeF(292, 84));
 
     // Leaving the card hides it 2.5 s later; the panel goes after the fade.
     peek.setHovering(true);
