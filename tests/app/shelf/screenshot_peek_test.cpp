@@ -2,6 +2,7 @@
 #include "app/shelf/shelf_key_catcher.h"
 #include "app/shelf/screenshot_peek_controller.h"
 #include "app/shelf/shelf_action_runner.h"
+#include "app/shelf/shelf_interaction.h"
 #include "app/shell/capture_shield.h"
 #include "app/shell/notch_panel.h"
 #include "app/shell/notch_view_model.h"
@@ -82,6 +83,13 @@ struct PeekFixture : ShelfFixture {
             environment.panels = &panels;
             environment.shield = &shield;
             environment.engine = &engine;
+            environment.makeInteraction = [this](QObject* owner) {
+                ShelfInteraction::Environment interaction;
+                interaction.store = store.get();
+                interaction.runner = runner.get();
+                interaction.clock = clock;
+                return new ShelfInteraction(std::move(interaction), owner);
+            };
         }
         peek = std::make_unique<ScreenshotPeekController>(std::move(environment));
         peek->attach(&model, runner.get());
@@ -269,6 +277,14 @@ TEST_F(ScreenshotPeekTest, TheCardShowsThePebbleTitleAndButtonsInItsPanel) {
     EXPECT_EQ(pebble->property("name").toString(), u"Screen Recording 1.mp4");
     EXPECT_EQ(pebble->property("thumb").toDouble(), 56);
     EXPECT_EQ(pebble->property("helpText").toString(), u"Drag to use Screen Recording 1.mp4");
+    // Its pointer item drags through an interaction of the card's own over the one store.
+    QQuickItem* mouse = pebble->findChild<QQuickItem*>(QStringLiteral("pebbleMouseArea"));
+    ASSERT_NE(mouse, nullptr);
+    auto* interaction = mouse->property("interaction").value<ShelfInteraction*>();
+    ASSERT_NE(interaction, nullptr);
+    EXPECT_EQ(&interaction->store(), store.get());
+    EXPECT_FALSE(mouse->property("allowsRemove").toBool());
+    EXPECT_FALSE(mouse->property("acceptsDrops").toBool());
     ASSERT_NE(find("peekCopy"), nullptr);
     ASSERT_NE(find("peekDelete"), nullptr);
     EXPECT_EQ(find("peekDelete")->property("help").toString(), u"Move to Trash");
