@@ -1,6 +1,9 @@
 #include "app/shelf/shelf_install.h"
 
 #include "app/shelf/basket_install.h"
+#include "app/shelf/screenshot_install.h"
+#include "app/shelf/screenshot_peek_controller.h"
+#include "app/shelf/screenshot_stager.h"
 #include "app/shelf/shelf_action_runner.h"
 #include "app/shelf/shelf_app_converters.h"
 #include "app/shelf/shelf_key_catcher.h"
@@ -32,6 +35,8 @@ struct ShelfRuntime {
     QPointer<ShelfActionRunner> runner;
     // The app's one preview window, made at its first use.
     std::unique_ptr<ShelfPreviewPanel> preview;
+    // Owned by the notch's services.
+    AppScreenshotStager* stager = nullptr;
 };
 
 }  // namespace
@@ -48,6 +53,24 @@ void install(FeatureContext& context) {
         shelf.clipboard = &context.platform.clipboard();
         auto store = std::make_unique<AppShelfStore>(std::move(shelf));
         runtime->store = store.get();
+        // The peek's pebble drags with an interaction of its own over the one store and runner.
+        auto stager = makeScreenshotStager(context, *store, [&context, runtime](QObject* owner) -> ShelfInteraction* {
+            if (!runtime->store || !runtime->runner) {
+                return nullptr;
+            }
+            ShelfInteraction::Environment environment;
+            environment.store = runtime->store;
+            environment.runner = runtime->runner.data();
+            environment.clock = std::shared_ptr<const Clock>(&context.clock, [](const Clock*) {});
+            environment.clipboard = &context.platform.clipboard();
+            environment.beep = context.beep ? context.beep : [] {};
+            if (NotchLook* look = context.look) {
+                environment.haptic = [look](platform::HapticPattern pattern) { look->performHaptic(pattern); };
+            }
+            return new ShelfInteraction(std::move(environment), owner);
+        });
+        runtime->stager = stager.get();
+        services.screenshots = std::move(stager);
         services.shelf = std::move(store);
     };
     context.controllerMade.push_back([&context, runtime](NotchController& notch) {
@@ -64,6 +87,10 @@ void install(FeatureContext& context) {
         environment.panelView = [] { return notchHostViewProvider() ? notchHostViewProvider()() : nullptr; };
         runtime->runner = new ShelfActionRunner(std::move(environment), &notch);
         runtime->runner->setObjectName(QStringLiteral("shelfActions"));
+        if (runtime->stager && notch.services().screenshots.get() == runtime->stager) {
+            runtime->stager->attachModel(&notch.model());
+            runtime->stager->peek().attach(&notch.model(), runtime->runner.data());
+        }
         QPointer<NotchController> controller(&notch);
         runtime->runner->onPinChanged = [controller](bool pinned) {
             if (controller) {
@@ -145,6 +172,7 @@ void install(FeatureContext& context) {
         }
         delete runtime->runner.data();
         runtime->store = nullptr;
+        runtime->stager = nullptr;
     });
     installBasket(context);
 }

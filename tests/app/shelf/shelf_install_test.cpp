@@ -1,4 +1,5 @@
 #include "app/compose/orbly_root.h"
+#include "app/shelf/screenshot_stager.h"
 #include "app/shelf/shelf_action_runner.h"
 #include "app/shelf/shelf_interaction.h"
 #include "app/shelf/shelf_key_catcher.h"
@@ -42,6 +43,27 @@ TEST(ShelfInstall, TheRunnerPinsTheNotchOfItsOwnApp) {
     EXPECT_TRUE(notch->machine().pinned());
     runner->setPin(QStringLiteral("menu"), false);
     EXPECT_FALSE(notch->machine().pinned());
+}
+
+// The stager fills the notch's screenshots slot, sees the controller's tabs and is started
+// with it.
+TEST(ShelfInstall, TheScreenshotStagerStartsWithTheNotchAndFollowsItsTabs) {
+    auto platform = platform::Platform::createFake();
+    OrblyApp::prepare(platform->settings(), {}, std::nullopt);
+    platform->settings().setValue(QStringLiteral("shelfStageScreenshots"), true);
+    ManualClock clock(10, 1'800'000'000);
+    OrblyRoot::Options options;
+    options.clock = &clock;
+    OrblyRoot root(*platform, std::move(options));
+    root.delegate().applicationDidFinishLaunching();
+    NotchController* notch = root.delegate().notch();
+    ASSERT_NE(notch, nullptr);
+    auto* stager = dynamic_cast<AppScreenshotStager*>(notch->services().screenshots.get());
+    ASSERT_NE(stager, nullptr);
+    EXPECT_TRUE(stager->isStarted());
+    EXPECT_TRUE(stager->isActive());
+    notch->model().setTabs(TabPreferences({NotchTab::home}, NotchTab::home));
+    EXPECT_FALSE(stager->isActive());
 }
 
 // The app's panel open with the keyboard, a key catcher focused in it over the notch's

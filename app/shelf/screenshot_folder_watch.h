@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QSocketNotifier;
+
+namespace orbly {
+
+// An inotify watch of one folder that reports files once they are complete: written and
+// closed, or moved in whole. Files that were there before the watch are never reported,
+// nor are folders. Events are read on the main thread. Main thread only.
+class ScreenshotFolderWatch : public QObject {
+    Q_OBJECT
+public:
+    explicit ScreenshotFolderWatch(QObject* parent = nullptr);
+    ~ScreenshotFolderWatch() override;
+
+    // Replaces a running watch; false when the folder cannot be watched.
+    bool start(const QString& folder);
+    void stop();
+    bool isRunning() const { return fd_ >= 0; }
+
+    // The full paths of the files completed since the last read, in event order.
+    std::function<void(const QStringList&)> onFiles;
+
+    // The file's birth time (seconds since 1970); none where the file system keeps none.
+    static std::optional<double> birthTime(const QString& path);
+
+private:
+    void readEvents();
+
+    int fd_ = -1;
+    QString folder_;
+    std::unique_ptr<QSocketNotifier> notifier_;
+};
+
+}  // namespace orbly
