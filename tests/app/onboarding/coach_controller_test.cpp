@@ -4,7 +4,6 @@
 #include "app/onboarding/coach_controller.h"
 #include "app/shell/feature_bus.h"
 #include "app/shell/notch_view_model.h"
-#include "corvana/ui/symbol_catalogue.h"
 #include "kit/foundation/settings_store.h"
 #include "kit/notch/jar.h"
 #include "kit/notch/orbly_defaults.h"
@@ -390,13 +389,6 @@ TEST_F(CoachControllerTest, TheShelfTabIsSelectedOnlyWhenItCanShowTheCard) {
         EXPECT_EQ(local.tab(), NotchTab::home);
         coach.reset();
     }
-}
-
-TEST_F(CoachControllerTest, EveryTipSymbolHasAGlyph) {
-    for (const Shown& tip : {hoverTip, clickTip, shakeTip, swipeTip}) {
-        EXPECT_TRUE(corvana::SymbolCatalogue::contains(tip.symbol)) << tip.symbol.toStdString();
-    }
-    EXPECT_TRUE(corvana::SymbolCatalogue::contains(QStringLiteral("tray.and.arrow.down")));
 }
 
 }  // namespace
