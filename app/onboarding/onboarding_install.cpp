@@ -58,7 +58,8 @@ void install(FeatureContext& context) {
         *coach = controller.get();
         services.coach = std::move(controller);
     };
-    context.panelModels[QStringLiteral("coach")] = [coach](NotchServices&, NotchViewModel&) -> std::unique_ptr<QObject> {
+    context.panelModels[QStringLiteral("coach")] = [coach](NotchServices&,
+                                                           NotchViewModel&) -> std::unique_ptr<QObject> {
         if (!*coach) {
             return nullptr;
         }
