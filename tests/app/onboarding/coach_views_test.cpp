@@ -13,6 +13,7 @@
 #include "tests/support/qml_test_helper.h"
 #include "tests/support/reference_image.h"
 
+#include <QAccessible>
 #include <QFont>
 #include <QQmlPropertyMap>
 #include <QQuickItem>
@@ -110,6 +111,10 @@ TEST_F(CoachViewsTest, TheDropCardTakesTheEmptyShelfsPlaceAndItsButtonSkipsTheTo
     QQuickItem* skip = fixture.findItem(QStringLiteral("coachSkipButton"));
     ASSERT_NE(skip, nullptr);
     EXPECT_EQ(skip->property("width").toDouble(), 18);
+    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(skip);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(QAccessible::Name), QStringLiteral("Skip Tour"));
+    EXPECT_EQ(button->role(), QAccessible::Button);
     snapshot("drop_card.png");
 
     // A click just outside the circle (the square's corner) does nothing.
