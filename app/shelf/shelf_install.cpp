@@ -11,6 +11,7 @@
 #include "app/shelf/shelf_settings_model.h"
 #include "app/shelf/shelf_surfaces.h"
 #include "app/shelf/shelf_store.h"
+#include "app/shell/feature_bus.h"
 #include "app/shell/feature_context.h"
 #include "app/shell/notch_actions.h"
 #include "app/shell/notch_controller.h"
@@ -71,6 +72,12 @@ void install(FeatureContext& context) {
         });
         runtime->stager = stager.get();
         services.screenshots = std::move(stager);
+        // Other features see how many items the shelf holds through the bus.
+        if (FeatureBus* bus = context.bus) {
+            const auto publish = [bus, raw = store.get()] { bus->setShelfItemCount(int(raw->shelf().items().size())); };
+            QObject::connect(store.get(), &AppShelfStore::shelfChanged, bus, publish);
+            publish();
+        }
         services.shelf = std::move(store);
     };
     context.controllerMade.push_back([&context, runtime](NotchController& notch) {

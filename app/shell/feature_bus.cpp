@@ -20,6 +20,14 @@ void FeatureBus::setCallModeActive(bool active) {
     Q_EMIT callModeActiveChanged(active);
 }
 
+void FeatureBus::setShelfItemCount(int count) {
+    if (count == shelfItemCount_) {
+        return;
+    }
+    shelfItemCount_ = count;
+    Q_EMIT shelfItemCountChanged(count);
+}
+
 void FeatureBus::setDictationActive(bool active, const QDateTime& now) {
     if (active == dictationActive_) {
         return;

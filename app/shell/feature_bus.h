@@ -45,6 +45,10 @@ public:
     bool callModeActive() const { return callModeActive_; }
     void setCallModeActive(bool active);
 
+    // The number of items on the shelf, as the shelf publishes it (0 without a shelf).
+    int shelfItemCount() const { return shelfItemCount_; }
+    void setShelfItemCount(int count);
+
     bool dictationActive() const { return dictationActive_; }
     const std::vector<DateInterval>& recentDictations() const { return recentDictations_; }
     const std::optional<QDateTime>& dictationStart() const { return dictationStart_; }
@@ -60,12 +64,14 @@ public:
 Q_SIGNALS:
     void currentCallChanged();
     void callModeActiveChanged(bool active);
+    void shelfItemCountChanged(int count);
     void dictationActiveChanged(bool active);
     void recentDictationsChanged();
 
 private:
     std::shared_ptr<const CallContext> currentCall_;
     bool callModeActive_ = false;
+    int shelfItemCount_ = 0;
     bool dictationActive_ = false;
     std::vector<DateInterval> recentDictations_;
     std::weak_ptr<DictationTextTarget> dictationTarget_;

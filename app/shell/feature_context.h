@@ -38,9 +38,11 @@ class Platform;
 
 // The notch's service slots in the order the app makes them when the controller is made.
 // A slot no area fills stays empty.
-// The shelf's store comes first: everything that parks files reaches it.
+// The shelf's store comes first: everything that parks files reaches it. The coach marks
+// come last: they only observe.
 enum class ServiceSlot {
-    shelf, center, activityGate, battery, nowPlaying, calendar, clipboard, timers, mirror, keepAwake, scratchpad
+    shelf, center, activityGate, battery, nowPlaying, calendar, clipboard, timers, mirror, keepAwake, scratchpad,
+    coach
 };
 
 // What the composition root hands each feature area's `install` and what the area hands

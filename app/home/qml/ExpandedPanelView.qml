@@ -25,7 +25,7 @@ Item {
     // The view of each tab by name, and of the alert and the mirror; the other areas'
     // views are added as they land (an absent one leaves the area empty).
     property var tabViews: ({ "home": "qrc:/Orbly/App/home/qml/HomeView.qml",
-                              "shelf": "qrc:/Orbly/App/shelf/qml/ShelfView.qml",
+                              "shelf": "qrc:/Orbly/App/settings/qml/ShelfOrCoach.qml",
                               "clipboard": "qrc:/Orbly/App/clipboard/qml/ClipboardView.qml",
                               "calendar": "qrc:/Orbly/App/calls/qml/CalendarView.qml",
                               "timers": "qrc:/Orbly/App/productivity/qml/TimersView.qml",

@@ -202,11 +202,11 @@ TEST(OrblyRootServices, TheAreasMakeTheNotchsServicesInTheirFixedOrder) {
     using S = ServiceSlot;
     EXPECT_EQ(made, (std::vector<ServiceSlot>{S::shelf, S::center, S::activityGate, S::battery, S::nowPlaying,
                                               S::calendar, S::clipboard, S::timers, S::mirror, S::keepAwake,
-                                              S::scratchpad}));
+                                              S::scratchpad, S::coach}));
     NotchServices& services = root.delegate().notch()->services();
     EXPECT_TRUE(services.shelf && services.center && services.activityGate && services.battery &&
                 services.nowPlaying && services.calendar && services.clipboard && services.timers && services.mirror &&
-                services.keepAwake && services.scratchpad);
+                services.keepAwake && services.scratchpad && services.coach);
     root.delegate().applicationWillTerminate();
 }
 
