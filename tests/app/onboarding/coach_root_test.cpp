@@ -8,6 +8,7 @@
 #include "kit/foundation/clock.h"
 #include "kit/foundation/settings_store.h"
 #include "platform/platform.h"
+#include "tests/support/scoped_variable.h"
 #include "tests/support/temp_dir.h"
 
 #include <QTest>
@@ -19,31 +20,11 @@
 namespace orbly::onboarding {
 namespace {
 
-// The shelf keeps its file under the data home: a folder of the test's own.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const QByteArray& value)
-        : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
-        qputenv(name, value);
-    }
-    ~ScopedVariable() {
-        if (had_) {
-            qputenv(name_, old_);
-        } else {
-            qunsetenv(name_);
-        }
-    }
-
-private:
-    const char* name_;
-    QByteArray old_;
-    bool had_;
-};
-
 TEST(CoachMarksInTheApp, TheLaunchStartsTheTourAndAParkedFileMovesItOn) {
     testing::TempDir home;
-    ScopedVariable data("XDG_DATA_HOME", QByteArray::fromStdString((home / "data").string()));
-    ScopedVariable config("XDG_CONFIG_HOME", QByteArray::fromStdString((home / "config").string()));
+    // The shelf keeps its file under the data home: a folder of the test's own.
+    testing::ScopedVariable data("XDG_DATA_HOME", (home / "data").string());
+    testing::ScopedVariable config("XDG_CONFIG_HOME", (home / "config").string());
     std::filesystem::create_directories(home / "data");
     const std::string file = (home / "note.txt").string();
     std::ofstream(file) << "hello";

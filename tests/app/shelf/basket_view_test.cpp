@@ -18,6 +18,7 @@
 #include "tests/support/manual_scheduler.h"
 #include "tests/support/plain_text_check.h"
 #include "tests/support/qml_test_helper.h"
+#include "tests/support/scoped_variable.h"
 
 #include <QFile>
 #include <QQuickItem>
@@ -243,6 +244,11 @@ TEST(BasketView, PanelHostsCardCutToItsOutline) {
 
 // In the app: the basket fills the notch's slot, and its card shows the app's one shelf.
 TEST(BasketInstall, TheAppsBasketShowsTheAppsShelf) {
+    // The shelf keeps its file under the data home: a folder of the test's own, so another
+    // test's parked files are not read.
+    QTemporaryDir dataHome;
+    ASSERT_TRUE(dataHome.isValid());
+    testing::ScopedVariable data("XDG_DATA_HOME", dataHome.path().toStdString());
     auto platform = platform::Platform::createFake();
     OrblyApp::prepare(platform->settings(), {}, std::nullopt);
     static_cast<platform::FakeScreenService&>(platform->screens())

@@ -3,6 +3,7 @@
 #include "app/transcripts/managed_settings_store.h"
 #include "platform/settings/file_settings_store.h"
 #include "tests/app/transcripts/call_transcript_fixture.h"
+#include "tests/support/scoped_variable.h"
 #include "tests/support/temp_dir.h"
 
 #include <QElapsedTimer>
@@ -27,27 +28,6 @@ bool waitFor(const std::function<bool()>& condition, double seconds = 20) {
     }
     return true;
 }
-
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedVariable() {
-        if (old_) {
-            ::setenv(name_, old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 class CallTranscriptSettingsFile : public ::testing::Test {
 protected:
