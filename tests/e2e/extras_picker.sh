@@ -51,13 +51,16 @@ read -r _ window px py pw ph _ <<<"$(grep '^panel .* 1$' "$out" | tail -1)"
 timeout 20 xwininfo -id "$window" | grep -q 'Map State: IsViewable' || fail "the card's window is not viewable"
 timeout 20 xwininfo -id "$window" | grep -q 'Width: 324' || fail "the card's window is not 324 wide"
 # The rounded corners show the desktop, the card's body is black (a loaded machine may map
-# the card before its first frame is drawn): all three from one picture.
+# the card before its first frame is drawn): all three from one picture. The frame is read
+# again each time: on a loaded machine the card may still be laid out after the line that
+# announced it.
 card_pixels() {
+    read -r px py pw ph _ <<<"$(window_facts "$window")"
     timeout 20 import -window root "$E2E_DIR/now.png" || return
     echo "$(pixel "$E2E_DIR/now.png" $((px + 1)) $((py + 1))) $(pixel "$E2E_DIR/now.png" $((px + pw - 2)) $((py + ph - 2))) $(pixel "$E2E_DIR/now.png" $((px + 6)) $((py + ph / 2)))"
 }
 wait_until '[ "$(card_pixels)" = "$background $background 0,0,0" ]' 20 \
-    || { timeout 20 xwininfo -shape -id "$window" | tail -4; fail "the card's corners and body show $(card_pixels)"; }
+    || { timeout 20 xwininfo -shape -id "$window" | tail -4; fail "the card's corners and body show $(card_pixels) (announced at $px,$py, ${pw}x$ph)"; }
 
 # It goes by itself six seconds after it showed: the host holds that delay until told.
 grep -q '^held 6$' "$out" || { cat "$out"; fail "the colour card did not ask to go after six seconds"; }
