@@ -1,6 +1,6 @@
 #include "app/clipboard/clipboard_view_models.h"
 
-#include "app/clipboard/clipboard_accessible.h"
+#include "app/clipboard/clipboard_image_item.h"
 #include "app/clipboard/clipboard_service.h"
 #include "app/shell/notch_look.h"
 #include "kit/clipboard/clipboard_intake.h"

@@ -1,7 +1,8 @@
 #include "app/clipboard/clipboard_view_models.h"
 
-#include "app/clipboard/clipboard_accessible.h"
+#include "app/clipboard/clipboard_image_item.h"
 #include "app/clipboard/clipboard_service.h"
+#include "app/shell/accessible_element.h"
 #include "app/shell/notch_look.h"
 #include "kit/clipboard/clipboard_intake.h"
 #include "kit/foundation/l10n.h"
@@ -397,11 +398,11 @@ void registerClipboardQmlTypes() {
     qmlRegisterType<ClipboardCardModel>(uri, 1, 0, "ClipboardCardModel");
     qmlRegisterType<ClipboardSecretCardModel>(uri, 1, 0, "ClipboardSecretCardModel");
     qmlRegisterType<ClipboardSettingsRowsModel>(uri, 1, 0, "ClipboardSettingsRowsModel");
-    qmlRegisterType<ClipboardAccessibleItem>(uri, 1, 0, "ClipboardAccessible");
+    qmlRegisterType<AccessibleElementItem>(uri, 1, 0, "ClipboardAccessible");
     qmlRegisterType<ClipboardImageItem>(uri, 1, 0, "ClipboardImage");
     qmlRegisterSingletonType<ClipboardLook>(uri, 1, 0, "ClipboardLook",
                                             [](QQmlEngine*, QJSEngine*) -> QObject* { return new ClipboardLook; });
-    installClipboardAccessibleFactory();
+    AccessibleElementItem::installFactory();
 }
 
 }  // namespace orbly

@@ -1,11 +1,11 @@
 #include "app/shelf/shelf_key_catcher.h"
 
-#include "app/shelf/pebble_accessible.h"
 #include "app/shelf/pebble_mouse_area.h"
 #include "app/shelf/pebble_thumbnail.h"
 #include "app/shelf/shelf_action_runner.h"
 #include "app/shelf/shelf_interaction.h"
 #include "app/shelf/shelf_look.h"
+#include "app/shell/accessible_element.h"
 
 #include <QKeyEvent>
 #include <QQmlEngine>
@@ -75,8 +75,8 @@ void registerShelfQmlTypes() {
     qmlRegisterType<PebbleMouseArea>(uri, 1, 0, "PebbleMouseArea");
     qmlRegisterType<ShelfKeyCatcher>(uri, 1, 0, "ShelfKeyCatcher");
     qmlRegisterType<PebbleThumbnail>(uri, 1, 0, "PebbleThumbnail");
-    qmlRegisterType<PebbleAccessible>(uri, 1, 0, "PebbleAccessible");
-    PebbleAccessible::installFactory();
+    qmlRegisterType<AccessibleElementItem>(uri, 1, 0, "PebbleAccessible");
+    AccessibleElementItem::installFactory();
     qmlRegisterUncreatableType<ShelfInteraction>(uri, 1, 0, "ShelfInteraction",
                                                  QStringLiteral("Made by the surface's model"));
     qmlRegisterUncreatableType<ShelfJob>(uri, 1, 0, "ShelfJob", QStringLiteral("Made by the runner"));

@@ -48,7 +48,6 @@ list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/shelf_action_column_mode
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/shelf_settings_model.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/shelf_look.h)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/pebble_thumbnail.cpp)
-list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/pebble_accessible.cpp)
 # QML views, relative to app/: compiled in as qrc:/Orbly/App/shelf/qml/<file>.
 list(APPEND ORBLY_APP_QML_FILES shelf/qml/ShelfView.qml)
 list(APPEND ORBLY_APP_QML_FILES shelf/qml/PebbleView.qml)

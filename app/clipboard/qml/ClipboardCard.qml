@@ -18,7 +18,7 @@ ClipboardAccessible {
     height: 104
 
     name: card.summary
-    hint: card.accessibleHint
+    description: card.accessibleHint
     hasDefaultAction: true
     actionNames: card.actionNames
     onPressed: card.copyBack()

@@ -10,6 +10,8 @@ import Orbly.Shelf
 PebbleAccessible {
     id: pebble
     objectName: "pebble_" + name
+    hasDefaultAction: true
+    selectable: true
 
     property QtObject tab: null
     property var itemID

@@ -1,4 +1,4 @@
-#include "app/clipboard/clipboard_accessible.h"
+#include "app/clipboard/clipboard_image_item.h"
 #include "app/clipboard/clipboard_view_models.h"
 #include "app/shell/notch_look.h"
 #include "corvana/ui/corvana_qml_api.h"
