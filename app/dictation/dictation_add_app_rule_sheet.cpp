@@ -2,6 +2,7 @@
 
 #include "app/dictation/dictation_app_rule_options.h"
 #include "app/dictation/dictation_installed_app_scan.h"
+#include "kit/dictation/dictation_strings.h"
 #include "kit/foundation/text.h"
 
 #include <QCoreApplication>
@@ -14,20 +15,6 @@
 namespace orbly {
 
 namespace {
-
-// Spaces and tabs only, not line breaks.
-QString trimmedOfBlanks(const QString& text) {
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (start < end && blank(text.at(start))) {
-        ++start;
-    }
-    while (end > start && blank(text.at(end - 1))) {
-        --end;
-    }
-    return text.mid(start, end - start);
-}
 
 std::string folded(const QString& text) {
     return text::caseFolded(text.toStdString());
@@ -93,7 +80,7 @@ std::optional<DictationInstalledApp> DictationAddAppRuleSheet::selectedApp() con
 }
 
 std::vector<DictationInstalledApp> DictationAddAppRuleSheet::visibleApps() const {
-    const QString query = trimmedOfBlanks(query_);
+    const QString query = trimmedOfSpacesAndTabs(query_).toString();
     const std::string needle = folded(query);
     std::vector<DictationInstalledApp> visible;
     for (const DictationInstalledApp& app : apps_) {

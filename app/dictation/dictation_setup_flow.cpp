@@ -1,7 +1,7 @@
 #include "app/dictation/dictation_setup_flow.h"
 
+#include "app/dictation/dictation_texts.h"
 #include "kit/dictation/dictation_settings.h"
-#include "kit/foundation/l10n.h"
 #include "kit/foundation/settings_store.h"
 
 #include <QMetaObject>
@@ -9,26 +9,6 @@
 namespace orbly {
 
 namespace {
-
-QString libraryText(const QString& english) {
-    return L10n::string(QStringLiteral("DictationLibrary"), english);
-}
-
-QString symbolOf(SystemPermission permission) {
-    switch (permission) {
-    case SystemPermission::microphone:
-        return QStringLiteral("mic.fill");
-    case SystemPermission::speechRecognition:
-        return QStringLiteral("waveform");
-    case SystemPermission::accessibility:
-        return QStringLiteral("accessibility");
-    case SystemPermission::inputMonitoring:
-        return QStringLiteral("keyboard");
-    case SystemPermission::systemAudioRecording:
-        return QStringLiteral("speaker.wave.2.fill");
-    }
-    return {};
-}
 
 DictationTriggerKey storedTrigger(const SettingsStore& settings) {
     return dictationTriggerKeyFromString(settings.stringValue(DictationSettings::Keys::trigger).value_or(QString()))
@@ -117,7 +97,7 @@ QVariantList DictationSetupFlowModel::steps() const {
             {QStringLiteral("permission"), name},
             {QStringLiteral("title"), title},
             {QStringLiteral("reason"), DictationPermissionPlan::reason(each.permission)},
-            {QStringLiteral("symbol"), symbolOf(each.permission)},
+            {QStringLiteral("symbol"), symbolName(each.permission)},
             {QStringLiteral("state"), toString(each.state)},
             {QStringLiteral("required"), each.isRequired},
             {QStringLiteral("current"), step && step->permission == each.permission},

@@ -12,8 +12,11 @@ inline QString dictationText(const char* english) {
 }
 
 // A text of the "DictationLibrary" table (the library's views and the dictation settings).
+inline QString libraryText(const QString& english) {
+    return L10n::string(QStringLiteral("DictationLibrary"), english);
+}
 inline QString libraryText(const char* english) {
-    return L10n::string(QStringLiteral("DictationLibrary"), QString::fromUtf8(english));
+    return libraryText(QString::fromUtf8(english));
 }
 
 }  // namespace orbly

@@ -1,6 +1,7 @@
 #include "app/dictation/dictionary_editor_model.h"
 
 #include "app/dictation/dictation_library.h"
+#include "kit/dictation/dictation_strings.h"
 #include "kit/dictation/dictionary_import.h"
 #include "kit/foundation/atomic_file.h"
 #include "kit/foundation/clock.h"
@@ -26,20 +27,6 @@ void deleteEditorSheetLater(DictionaryEntrySheetModel* sheet) {
     if (sheet) {
         sheet->deleteLater();
     }
-}
-
-// White space other than line breaks.
-QString trimmedOfSpacesAndTabs(const QString& text) {
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (start < end && blank(text.at(start))) {
-        ++start;
-    }
-    while (end > start && blank(text.at(end - 1))) {
-        --end;
-    }
-    return text.mid(start, end - start);
 }
 
 std::set<Uuid> uuidsOf(const QStringList& ids) {
@@ -87,7 +74,7 @@ void DictionaryEditorModel::setQuery(const QString& text) {
 }
 
 bool DictionaryEditorModel::canAdd() const {
-    return !trimmedOfSpacesAndTabs(written_).isEmpty();
+    return !trimmedOfSpacesAndTabs(written_).toString().isEmpty();
 }
 
 QVariantList DictionaryEditorModel::rows() const {
@@ -147,13 +134,13 @@ std::optional<DictionaryEntry> DictionaryEditorModel::entry(const QString& id) c
 }
 
 void DictionaryEditorModel::addWord() {
-    const QString word = trimmedOfSpacesAndTabs(written_);
+    const QString word = trimmedOfSpacesAndTabs(written_).toString();
     if (word.isEmpty()) {
         return;
     }
     QStringList heardForms;
     for (const QString& piece : heard_.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        heardForms.append(trimmedOfSpacesAndTabs(piece));
+        heardForms.append(trimmedOfSpacesAndTabs(piece).toString());
     }
     const DictionaryEntry entry(Uuid::random(), word, heardForms, true, env_.clock.now());
     PersonalDictionary copy = env_.library.dictionary();

@@ -192,7 +192,7 @@ QVariantMap PermissionCenter::row(const QString& name) const {
     const PermissionStatus current = status(*permission);
     return {
         {QStringLiteral("title"), title(*permission)},
-        {QStringLiteral("symbol"), symbol(*permission)},
+        {QStringLiteral("symbol"), symbolName(*permission)},
         {QStringLiteral("status"), toString(current)},
         {QStringLiteral("statusText"), text(current)},
         // Granted needs no attention.

@@ -61,20 +61,4 @@ QString title(SystemPermission permission) {
     return {};
 }
 
-QString symbol(SystemPermission permission) {
-    switch (permission) {
-    case SystemPermission::microphone:
-        return QStringLiteral("mic.fill");
-    case SystemPermission::speechRecognition:
-        return QStringLiteral("waveform");
-    case SystemPermission::accessibility:
-        return QStringLiteral("accessibility");
-    case SystemPermission::inputMonitoring:
-        return QStringLiteral("keyboard");
-    case SystemPermission::systemAudioRecording:
-        return QStringLiteral("speaker.wave.2.fill");
-    }
-    return {};
-}
-
 }  // namespace orbly

@@ -24,8 +24,7 @@ std::optional<PermissionStatus> permissionStatusFromString(QStringView text);
 // The localised text a row shows ("Granted", "Not asked yet", …).
 QString text(PermissionStatus status);
 
-// The localised title of a permission ("Microphone", …) and its system symbol.
+// The localised title of a permission ("Microphone", …); its symbol is `symbolName`.
 QString title(SystemPermission permission);
-QString symbol(SystemPermission permission);
 
 }  // namespace orbly

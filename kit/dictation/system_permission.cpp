@@ -2,6 +2,22 @@
 
 namespace orbly {
 
+QString symbolName(SystemPermission permission) {
+    switch (permission) {
+    case SystemPermission::microphone:
+        return QStringLiteral("mic.fill");
+    case SystemPermission::speechRecognition:
+        return QStringLiteral("waveform");
+    case SystemPermission::accessibility:
+        return QStringLiteral("accessibility");
+    case SystemPermission::inputMonitoring:
+        return QStringLiteral("keyboard");
+    case SystemPermission::systemAudioRecording:
+        return QStringLiteral("speaker.wave.2.fill");
+    }
+    return {};
+}
+
 QString toString(SystemPermission permission) {
     switch (permission) {
     case SystemPermission::microphone:

@@ -26,6 +26,8 @@ inline constexpr std::array<SystemPermission, 2> callTranscriptPermissionSet{Sys
 
 // The case name.
 QString toString(SystemPermission permission);
+// The symbol its rows and set-up steps show.
+QString symbolName(SystemPermission permission);
 // Exactly a case name; anything else is no permission.
 std::optional<SystemPermission> systemPermissionFromString(QStringView text);
 

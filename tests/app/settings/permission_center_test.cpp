@@ -44,7 +44,7 @@ TEST(PermissionStatus, CasesTextsAndTitles) {
                            Title{P::inputMonitoring, "Input Monitoring", "keyboard"},
                            Title{P::systemAudioRecording, "System Audio Recording", "speaker.wave.2.fill"}}) {
         EXPECT_EQ(title(t.permission), QLatin1String(t.title));
-        EXPECT_EQ(symbol(t.permission), QLatin1String(t.symbol));
+        EXPECT_EQ(symbolName(t.permission), QLatin1String(t.symbol));
         EXPECT_EQ(PermissionCenter::settingsURL(t.permission), std::nullopt);
     }
 }
