@@ -209,9 +209,7 @@ for action in copy move; do
     wait_for_log "opened on tab shelf" 30 "$n" || { cat "$E2E_DIR/orbly.log"; fail "a $action drag did not open the Shelf tab"; }
     # The source names its three types only in the XdndEnter it sends the notch.
     wait_for_log "drag types: text/uri-list" 30 "$n" || fail "the notch did not learn what the drag carries"
-    xdotool mousemove "$cx" 60
-    sleep 0.3
-    xdotool mouseup 1
+    release_drag_at "$E2E_DIR/drag.log" "$cx" 60
     wait_until "grep -q 'drag ended' '$E2E_DIR/drag.log'" 30 || fail "the $action drag did not end"
     answer=$(grep 'drag ended' "$E2E_DIR/drag.log")
     [ "$answer" = "drag ended: dropped" ] || fail "$action drop on the shelf: $answer"

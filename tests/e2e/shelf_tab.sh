@@ -76,9 +76,7 @@ for step in 1 2 3 4 5 6 7 8 9 10; do
     xdotool mousemove $((ox + (700 - ox) * step / 10)) $((oy + (260 - oy) * step / 10))
     sleep 0.05
 done
-xdotool mousemove 702 262
-sleep 0.3
-xdotool mouseup 1
+release_drag_onto_target "$E2E_DIR/target.log" 702 262
 wait_until "grep -q received '$E2E_DIR/target.log'" 30 || { cat "$E2E_DIR/target.log" "$E2E_DIR/orbly.log"; fail "the copy target got no drop"; }
 received=$(grep received "$E2E_DIR/target.log")
 [ "$received" = "received: file://$HOME/Documents/one.txt|" ] || fail "the copy target got: $received"
@@ -119,9 +117,7 @@ echo "dragging two files over the notch shows the drop wells"
 
 # Dropped on the Zip well: one archive of both in "Shelf Output" and the toast naming it.
 read -r zx zy zw zh <<<"$(find_control "Zip" extents)" || fail "no Zip well"
-xdotool mousemove $((zx + zw / 2 - 3)) $((zy + zh / 2)); sleep 0.2
-xdotool mousemove $((zx + zw / 2)) $((zy + zh / 2)); sleep 0.3
-xdotool mouseup 1
+release_drag_at "$E2E_DIR/drag.log" $((zx + zw / 2)) $((zy + zh / 2))
 wait_until "grep -q 'drag ended' '$E2E_DIR/drag.log'" 30 || fail "the drag did not end"
 kill "$DRAG_PID"; wait "$DRAG_PID" 2>/dev/null; DRAG_PID=
 output="$XDG_DATA_HOME/Orbly/Shelf Output"
