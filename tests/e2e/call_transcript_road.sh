@@ -173,8 +173,9 @@ if notch is None:
     sys.exit("no window shows the Transcribing dot")
 print("ready", flush=True)
 wanted = {"Copy transcript": "copy", "Add transcript to Shelf": "shelf"}
+# The ended peek stays a few seconds: each look asks a level of the tree at once.
 while wanted and time.monotonic() < deadline:
-    for name in list(names(bus, notch)):
+    for name in a.visible_names(bus, notch):
         if name in wanted:
             print(wanted.pop(name), flush=True)
     time.sleep(0.02)

@@ -18,6 +18,7 @@ import sys
 import time
 
 import dbus
+import dbus.lowlevel
 
 ACCESSIBLE = "org.a11y.atspi.Accessible"
 STATE_VISIBLE = 30
@@ -61,6 +62,55 @@ def find(bus, ref, wanted, depth=0):
         if found is not None:
             return found
     return None
+
+
+def replies(bus, calls):
+    """Sends every call (name, path, interface, method, signature, arguments) at once and then
+    collects the replies in order, None for an error. A busy app answers the requests that
+    wait for it together; asked one at a time, each waits its own turn."""
+    results = [None] * len(calls)
+    pending = []
+    for index, (name, path, interface, method, signature, arguments) in enumerate(calls):
+        message = dbus.lowlevel.MethodCallMessage(name, path, interface, method)
+        if signature:
+            message.append(*arguments, signature=signature)
+
+        def done(reply, index=index):
+            if isinstance(reply, dbus.lowlevel.MethodReturnMessage):
+                results[index] = reply.get_args_list()
+
+        pending.append(bus.send_message_with_reply(message, done, 30))
+    for call in pending:
+        call.block()
+    return results
+
+
+def visible_names(bus, ref):
+    """The names of the accessible and of the visible ones under it, a level of the tree at a
+    time, each level's questions asked at once: quick enough to see a control that shows for
+    a few seconds on a busy machine."""
+    names = []
+    level = [(tuple(ref), 0)]
+    while level:
+        calls = []
+        for (name, path), _depth in level:
+            calls += [(name, path, ACCESSIBLE, "GetState", None, ()),
+                      (name, path, "org.freedesktop.DBus.Properties", "Get", "ss", (ACCESSIBLE, "Name")),
+                      (name, path, ACCESSIBLE, "GetChildren", None, ())]
+        answers = replies(bus, calls)
+        below = []
+        for index, (_ref, depth) in enumerate(level):
+            state, name, kids = answers[3 * index:3 * index + 3]
+            if state is None or name is None or kids is None:
+                continue
+            low, high = state[0][:2]
+            if depth and not ((int(high) << 32 | int(low)) >> STATE_VISIBLE & 1):
+                continue
+            names.append(str(name[0]))
+            if depth < 40:
+                below += [((str(kid[0]), str(kid[1])), depth + 1) for kid in kids[0]]
+        level = below
+    return names
 
 
 def lookup(bus, app_name, wanted):
