@@ -125,10 +125,13 @@ echo "the ears draw the hammer and title, then a ring and 40%; the end peeks wit
 # An owner that exits takes its activity along; one that lives keeps it.
 sleep 2 &
 owner=$!
-expect "0 " activity start --id job --pid "$owner"
 expect "0 " activity start --id kept --pid $$
+expect "0 " activity start --id job --pid "$owner"
+n=$(log_lines)
 wait "$owner"
-sleep 1
+# The app hears of the exit on its main thread, late on a busy machine: the ears then show
+# the activity that is left.
+wait_for_log 'ears view: .*"Kept"' 10 "$n" || { tail -n +$((n + 1)) "$E2E_DIR/orbly.log"; fail "the activity of an exited owner stayed"; }
 expect "1 orbly: error: no activity with id 'job'" activity end --id job
 expect "0 " activity end --id kept
 echo "the activity of an exited owner is gone"
