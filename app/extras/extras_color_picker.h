@@ -12,14 +12,15 @@ namespace orbly {
 
 class ExtrasOverlay;
 class ExtrasPasteboard;
+class NotchMessage;
 class SettingsStore;
 namespace platform {
 class ScreenReader;
 }
 
 // The colour tool: opens the screen colour sampler, copies the picked colour in the
-// format chosen in settings, shows its card under the notch and announces the copy.
-// Main thread only.
+// format chosen in settings, shows its card under the notch and announces the copy; a
+// sampler that could not open is said in the notch. Main thread only.
 class ExtrasColorPicker {
 public:
     struct Environment {
@@ -27,6 +28,7 @@ public:
         ExtrasPasteboard* pasteboard = nullptr;
         SettingsStore* settings = nullptr;
         platform::ScreenReader* screenReader = nullptr;
+        std::function<void(const NotchMessage&)> showMessage{};
     };
 
     explicit ExtrasColorPicker(Environment environment);
@@ -35,7 +37,7 @@ public:
     // Nothing while a sampler is open.
     void pick(ExtrasOverlay& overlay);
     // The sampler's answer.
-    void finish(std::optional<platform::SampledColor> color, ExtrasOverlay& overlay);
+    void finish(const platform::SampleResult& result, ExtrasOverlay& overlay);
     bool isSampling() const { return sampling_; }
 
 private:

@@ -16,6 +16,7 @@ void ExtrasHotKey::release() {
         keys_->unregisterHotKey(kID);
     }
     registered_.reset();
+    held_ = false;
 }
 
 void ExtrasHotKey::request(const std::optional<HotKeySpec>& spec) {
@@ -34,6 +35,8 @@ void ExtrasHotKey::request(const std::optional<HotKeySpec>& spec) {
     if (!handler_) {
         // Presses come back queued, never inside the desktop's event dispatch.
         handler_ = connect(keys_, &platform::GlobalHotKeys::pressed, this, &ExtrasHotKey::pressed, Qt::QueuedConnection);
+        releaseHandler_ =
+            connect(keys_, &platform::GlobalHotKeys::released, this, &ExtrasHotKey::released, Qt::QueuedConnection);
     }
     const auto result = keys_->registerHotKey(kID, *spec);
     if (result) {
@@ -60,6 +63,17 @@ void ExtrasHotKey::resume() {
 void ExtrasHotKey::pressed(std::uint32_t id) {
     // A press queued before a suspension or a release does nothing.
     if (id != kID || suspended_ || !registered_) {
+        return;
+    }
+    held_ = true;
+}
+
+void ExtrasHotKey::released(std::uint32_t id) {
+    if (id != kID || !held_) {
+        return;
+    }
+    held_ = false;
+    if (suspended_ || !registered_) {
         return;
     }
     if (onPress) {

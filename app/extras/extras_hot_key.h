@@ -18,7 +18,9 @@ class GlobalHotKeys;
 // The colour picker's one global shortcut, registered on the desktop under its own id
 // beside the shell's and dictation's. A chord the desktop refuses is logged once and not
 // asked for again until another one is wanted or recording ends. While a shortcut
-// recorder runs it holds no chord and remembers the last one wanted. Main thread only.
+// recorder runs it holds no chord and remembers the last one wanted. A press acts when the
+// chord's key is let go: until then the desktop keeps the keyboard grabbed for the chord,
+// and the colour sampler could not take it. Main thread only.
 class ExtrasHotKey final : public QObject {
     Q_OBJECT
 public:
@@ -28,7 +30,7 @@ public:
     explicit ExtrasHotKey(platform::GlobalHotKeys& keys, QObject* parent = nullptr);
     ~ExtrasHotKey() override;
 
-    // What a press does; nothing by default.
+    // What a press does, once its key is let go; nothing by default.
     std::function<void()> onPress = [] {};
 
     // Asks for the chord (none: no shortcut).
@@ -45,10 +47,14 @@ public:
 
 private:
     void pressed(std::uint32_t id);
+    void released(std::uint32_t id);
     void release();
 
     QPointer<platform::GlobalHotKeys> keys_;
     QMetaObject::Connection handler_;
+    QMetaObject::Connection releaseHandler_;
+    // A press whose key is still down.
+    bool held_ = false;
     std::optional<HotKeySpec> registered_;
     std::optional<HotKeySpec> wanted_;
     std::optional<HotKeySpec> failed_;

@@ -108,7 +108,7 @@ std::shared_ptr<ExtrasParts> makeParts(const std::shared_ptr<AppShared>& link) {
     parts->overlay = std::make_unique<ExtrasOverlay>(std::move(overlay));
 
     parts->picker = std::make_unique<ExtrasColorPicker>(ExtrasColorPicker::Environment{
-        &platform.colorSampler(), pasteboard, &platform.settings(), &platform.screenReader()});
+        &platform.colorSampler(), pasteboard, &platform.settings(), &platform.screenReader(), showMessage});
 
     auto apertium = link->apertium;
     ExtrasTranslateCommand::Environment translator;

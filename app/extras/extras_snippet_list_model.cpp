@@ -7,6 +7,13 @@ namespace orbly {
 ExtrasSnippetListModel::ExtrasSnippetListModel(ExtrasSnippetStore& store, std::function<void()> beep, QObject* parent)
     : QAbstractListModel(parent), store_(&store), beep_(std::move(beep)) {
     connect(&store, &ExtrasSnippetStore::libraryChanged, this, &ExtrasSnippetListModel::reset);
+    // The load's word comes with the library it loaded.
+    connect(&store, &ExtrasSnippetStore::libraryChanged, this, &ExtrasSnippetListModel::noticeChanged);
+    connect(&store, &ExtrasSnippetStore::noticeChanged, this, &ExtrasSnippetListModel::noticeChanged);
+}
+
+QString ExtrasSnippetListModel::notice() const {
+    return store_ ? store_->notice() : QString();
 }
 
 void ExtrasSnippetListModel::reset() {

@@ -22,6 +22,8 @@ class ExtrasSnippetListModel final : public QAbstractListModel {
     Q_PROPERTY(QString editName READ editName NOTIFY editingChanged)
     Q_PROPERTY(QString editKeyword READ editKeyword NOTIFY editingChanged)
     Q_PROPERTY(QString editText READ editText NOTIFY editingChanged)
+    // The store's word on its file: set aside, left unread, or not saved yet.
+    Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged)
 public:
     enum Role { IdRole = Qt::UserRole + 1, DisplayNameRole, PreviewRole, KeywordRole };
 
@@ -39,6 +41,7 @@ public:
     QString editKeyword() const { return editing_ ? editing_->keyword : QString(); }
     QString editText() const { return editing_ ? editing_->body : QString(); }
     const std::optional<Snippet>& editing() const { return editing_; }
+    QString notice() const;
 
     // The list came on screen: the file is read the first time.
     Q_INVOKABLE void shown();
@@ -58,6 +61,7 @@ public:
 Q_SIGNALS:
     void countChanged();
     void editingChanged();
+    void noticeChanged();
 
 private:
     void reset();

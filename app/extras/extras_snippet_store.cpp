@@ -7,6 +7,8 @@
 #include "kit/extras/snippet_expander.h"
 #include "kit/foundation/app_paths.h"
 #include "kit/foundation/backup_exclusion.h"
+#include "kit/foundation/debounced_writer.h"
+#include "kit/foundation/l10n.h"
 #include "kit/foundation/log_categories.h"
 #include "kit/foundation/settings_store.h"
 #include "kit/notch/notch_message.h"
@@ -15,6 +17,10 @@
 
 namespace orbly {
 namespace fs = std::filesystem;
+
+namespace {
+const QString kTable = QStringLiteral("Extras");
+}  // namespace
 
 ExtrasSnippetStore::ExtrasSnippetStore(Environment environment, QObject* parent)
     : QObject(parent), env_(std::move(environment)) {}
@@ -57,19 +63,36 @@ void ExtrasSnippetStore::load() {
             return std::unexpected(std::string("not a snippets file"));
         });
     guard_.record(decoded.load);
+    const QString name = QString::fromStdString(env_.file->filename().string());
+    const auto movedTo = [&decoded] { return QString::fromStdString(decoded.load.movedTo->filename().string()); };
     switch (decoded.load.status) {
     case JsonFileStatus::loaded:
         setLibrary(std::move(*decoded.value));
         return;
     case JsonFileStatus::missing:
     case JsonFileStatus::unreadable:
+        if (decoded.load.status == JsonFileStatus::unreadable) {
+            qCWarning(lcExtras).noquote() << QStringLiteral("Orbly: failed to load snippets: %1")
+                                                 .arg(QString::fromStdString(decoded.load.description()));
+            loadNotice_ =
+                decoded.load.movedTo
+                    ? L10n::format(kTable, QStringLiteral("%@ could not be read and was set aside as %@."),
+                                   {name, movedTo()})
+                    : L10n::format(kTable, QStringLiteral("%@ could not be read (%@); it is left as it is."),
+                                   {name, QString::fromStdString(decoded.load.fileError->description())});
+        }
         // The starter snippets reach the file with the first save.
         setLibrary(SnippetLibrary(SnippetLibrary::defaultSnippets()));
         return;
     case JsonFileStatus::corrupt:
     case JsonFileStatus::newerVersion:
-        if (!decoded.load.movedTo) {
+        if (decoded.load.movedTo) {
+            loadNotice_ = L10n::format(kTable, QStringLiteral("%@ could not be read and was set aside as %@."),
+                                       {name, movedTo()});
+        } else {
             unreadable_ = true;
+            loadNotice_ = L10n::format(kTable, QStringLiteral("%@ could not be read or set aside; it is left as it is."),
+                                       {name});
         }
         qCWarning(lcExtras).noquote() << QStringLiteral("Orbly: failed to load snippets: %1")
                                              .arg(QString::fromStdString(decoded.load.description()));
@@ -78,19 +101,71 @@ void ExtrasSnippetStore::load() {
     }
 }
 
+QString ExtrasSnippetStore::notice() const {
+    QStringList parts;
+    for (const QString& part : {loadNotice_, saveProblem_}) {
+        if (!part.isEmpty()) {
+            parts.append(part);
+        }
+    }
+    return parts.join(u'\n');
+}
+
+void ExtrasSnippetStore::setSaveProblem(const QString& problem) {
+    if (problem != saveProblem_) {
+        saveProblem_ = problem;
+        emit noticeChanged();
+    }
+}
+
+void ExtrasSnippetStore::retryLater() {
+    if (retryPending_ || !env_.scheduler) {
+        return;
+    }
+    retryPending_ = true;
+    ++failures_;
+    std::weak_ptr<int> alive = alive_;
+    env_.scheduler(WriteRetryPolicy::standard().delay(failures_), [this, alive] {
+        if (alive.expired()) {
+            return;
+        }
+        retryPending_ = false;
+        if (isSaveFailing()) {
+            save();
+        }
+    });
+}
+
 void ExtrasSnippetStore::setLibrary(SnippetLibrary library) {
     library_ = std::move(library);
     emit libraryChanged();
 }
 
 void ExtrasSnippetStore::save() {
-    if (unreadable_ || !env_.file) {
+    if (!env_.file) {
         return;
     }
     const fs::path& file = *env_.file;
-    const auto fail = [](const QString& description) {
+    // The library stays in memory as it is, shown as not saved, and is saved again later.
+    const auto fail = [this](const QString& description) {
         qCWarning(lcExtras).noquote() << QStringLiteral("Orbly: couldn't save snippets (%1)").arg(description);
+        setSaveProblem(L10n::format(kTable, QStringLiteral("Snippets can't be saved (%@). Your changes are kept and saved as soon as that works."),
+                                    {description}));
+        retryLater();
     };
+    if (unreadable_) {
+        // The file that did not decode still stands in the way: it goes aside once it can.
+        auto moved = setAside(file, filePolicy());
+        if (!moved) {
+            fail(QString::fromStdString(moved.error().description()));
+            return;
+        }
+        unreadable_ = false;
+        loadNotice_ = L10n::format(kTable, QStringLiteral("%@ could not be read and was set aside as %@."),
+                                   {QString::fromStdString(file.filename().string()),
+                                    QString::fromStdString(moved->filename().string())});
+        emit noticeChanged();
+    }
     if (auto allowed = guard_.check(file); !allowed) {
         fail(QString::fromStdString(allowed.error().description()));
         return;
@@ -104,6 +179,8 @@ void ExtrasSnippetStore::save() {
         return;
     }
     backup_exclusion::exclude(file);
+    failures_ = 0;
+    setSaveProblem({});
 }
 
 bool ExtrasSnippetStore::paste(const Snippet& snippet) {

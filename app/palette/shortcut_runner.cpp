@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QPointer>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -19,6 +20,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -66,32 +68,130 @@ AppShortcutRunner::ToolResult list(const QString& folder) {
     return result;
 }
 
-// Reads both pipes to their ends at once, so the program never blocks on a full one.
-void drain(int outFd, int errFd, QByteArray& out, QByteArray& err) {
-    std::array<pollfd, 2> fds{pollfd{outFd, POLLIN, 0}, pollfd{errFd, POLLIN, 0}};
-    std::array<QByteArray*, 2> sinks{&out, &err};
-    int open = 2;
+// What a run keeps of its program's output: a program may print without end, so standard
+// output (which nothing reads) keeps only its first bytes and standard error (whose first
+// line names a failure) its last ones.
+constexpr qsizetype kOutputKept = 64 * 1024;
+constexpr qsizetype kErrorKept = 64 * 1024;
+
+struct Capture {
+    QByteArray out;
+    QByteArray err;
+    bool errCut = false;
+
+    void take(std::size_t stream, const char* data, qsizetype count) {
+        if (stream == 0) {
+            out.append(data, std::min(count, std::max<qsizetype>(0, kOutputKept - out.size())));
+            return;
+        }
+        err.append(data, count);
+        if (err.size() > 2 * kErrorKept) {
+            err.remove(0, err.size() - kErrorKept);
+            errCut = true;
+        }
+    }
+    // The tail from its first whole line on, once its head was dropped.
+    QByteArray errorTail() const {
+        QByteArray tail = err.size() > kErrorKept ? err.right(kErrorKept) : err;
+        if (errCut || err.size() > kErrorKept) {
+            const qsizetype lineEnd = tail.indexOf('\n');
+            tail = lineEnd < 0 ? QByteArray() : tail.mid(lineEnd + 1);
+        }
+        return tail;
+    }
+};
+
+// One read from a pipe into the capture (or nowhere); false once the pipe is at its end.
+bool readOnce(int fd, std::size_t stream, Capture* capture) {
     char buffer[8192];
-    while (open > 0) {
-        if (::poll(fds.data(), fds.size(), -1) < 0) {
-            if (errno == EINTR) {
-                continue;
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count > 0) {
+            if (capture) {
+                capture->take(stream, buffer, count);
             }
+            return true;
+        }
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        // The end, or EAGAIN on a pipe that holds nothing now.
+        return count < 0 && errno == EAGAIN;
+    }
+}
+
+// Reads the pipes until the program itself has exited, not until their end: a program it
+// started in the background (an editor, `sleep 120 &`) holds them open for its own life.
+// Returns the wait status; what the program wrote before exiting is read too.
+int collect(pid_t pid, std::array<int, 2>& fds, Capture& capture) {
+    const int exitFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    int status = 0;
+    bool exited = false;
+    while (!exited) {
+        std::array<pollfd, 3> polled{pollfd{fds[0], POLLIN, 0}, pollfd{fds[1], POLLIN, 0}, pollfd{exitFd, POLLIN, 0}};
+        // Without a process descriptor (an older kernel) the exit is looked for every 0.1 s.
+        if (::poll(polled.data(), polled.size(), exitFd >= 0 ? -1 : 100) < 0 && errno != EINTR) {
             break;
         }
         for (std::size_t i = 0; i < fds.size(); ++i) {
-            if (fds[i].fd < 0 || fds[i].revents == 0) {
-                continue;
-            }
-            const ssize_t count = ::read(fds[i].fd, buffer, sizeof buffer);
-            if (count > 0) {
-                sinks[i]->append(buffer, count);
-            } else if (count == 0 || errno != EINTR) {
-                fds[i].fd = -1;
-                --open;
+            if (fds[i] >= 0 && polled[i].revents != 0 && !readOnce(fds[i], i, &capture)) {
+                ::close(fds[i]);
+                fds[i] = -1;
             }
         }
+        exited = exitFd >= 0 ? polled[2].revents != 0 : ::waitpid(pid, &status, WNOHANG) == pid;
     }
+    if (exitFd >= 0) {
+        ::close(exitFd);
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    // What is in the pipes now; whatever comes later is the background program's.
+    for (std::size_t i = 0; i < fds.size(); ++i) {
+        if (fds[i] < 0) {
+            continue;
+        }
+        ::fcntl(fds[i], F_SETFL, ::fcntl(fds[i], F_GETFL) | O_NONBLOCK);
+        char buffer[8192];
+        ssize_t count = 0;
+        while ((count = ::read(fds[i], buffer, sizeof buffer)) > 0 || (count < 0 && errno == EINTR)) {
+            if (count > 0) {
+                capture.take(i, buffer, count);
+            }
+        }
+        if (count == 0) {
+            ::close(fds[i]);
+            fds[i] = -1;
+        }
+    }
+    return status;
+}
+
+// Reads what a program left running writes to the pipes, keeping nothing, until they end:
+// it never blocks on a full pipe nor dies of a broken one.
+void discardUntilEnd(std::array<int, 2> fds) {
+    if (fds[0] < 0 && fds[1] < 0) {
+        return;
+    }
+    std::thread([fds]() mutable {
+        while (fds[0] >= 0 || fds[1] >= 0) {
+            std::array<pollfd, 2> polled{pollfd{fds[0], POLLIN, 0}, pollfd{fds[1], POLLIN, 0}};
+            if (::poll(polled.data(), polled.size(), -1) < 0 && errno != EINTR) {
+                break;
+            }
+            for (std::size_t i = 0; i < fds.size(); ++i) {
+                if (fds[i] >= 0 && polled[i].revents != 0 && !readOnce(fds[i], i, nullptr)) {
+                    ::close(fds[i]);
+                    fds[i] = -1;
+                }
+            }
+        }
+        for (const int fd : fds) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+    }).detach();
 }
 
 AppShortcutRunner::ToolResult run(const QString& folder, const QString& name) {
@@ -143,18 +243,14 @@ AppShortcutRunner::ToolResult run(const QString& folder, const QString& name) {
         ::close(errPipe[0]);
         return launchFailure(QString::fromLocal8Bit(std::strerror(spawned)));
     }
-    QByteArray out;
-    QByteArray err;
-    drain(outPipe[0], errPipe[0], out, err);
-    ::close(outPipe[0]);
-    ::close(errPipe[0]);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    Capture capture;
+    std::array<int, 2> fds{outPipe[0], errPipe[0]};
+    const int status = collect(pid, fds, capture);
+    discardUntilEnd(fds);
     AppShortcutRunner::ToolResult result;
     result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.output = QString::fromUtf8(out);
-    result.error = QString::fromUtf8(err);
+    result.output = QString::fromUtf8(capture.out);
+    result.error = QString::fromUtf8(capture.errorTail());
     return result;
 }
 

@@ -22,7 +22,8 @@ class SettingsStore;
 // Shortcuts, which the app never creates). Lists their names for the palette, runs one by
 // name off the main thread and keeps each run's state and the last failure. State lives on
 // the main thread; each listing and each run holds a thread of its own while its program
-// runs.
+// runs. A run ends when its program exits, whatever it left running in the background;
+// that one's output is read and dropped on a thread of its own until it lets go of it.
 class AppShortcutRunner final : public QObject, public ShortcutRunner {
     Q_OBJECT
     Q_PROPERTY(QStringList available READ available NOTIFY availableChanged)
@@ -81,7 +82,8 @@ public:
 
     // "list": the names of the executable regular files in the folder (links followed,
     // hidden ones left out), one a line; a missing folder lists nothing. "run" and a name:
-    // that file started directly, no shell and no arguments, standard input /dev/null.
+    // that file started directly, no shell and no arguments, standard input /dev/null; of
+    // its output the first 64 KiB of standard output and the last of standard error stay.
     // A name that is no file of the folder fails to launch: status −1 and a message.
     static ToolResult execute(const QString& folder, const QStringList& arguments);
 

@@ -11,6 +11,7 @@ NoteWindowModel::NoteWindowModel(Uuid noteID, NoteActions::Environment actions, 
     : QObject(parent), id_(noteID), actions_(std::move(actions)) {
     connect(&store(), &AppScratchpadStore::bookChanged, this, &NoteWindowModel::changed);
     connect(&store(), &AppScratchpadStore::justCopiedChanged, this, &NoteWindowModel::changed);
+    connect(&store(), &AppScratchpadStore::noticeChanged, this, &NoteWindowModel::changed);
 }
 
 std::optional<QString> NoteWindowModel::noteTitle() const {
@@ -56,6 +57,14 @@ QString NoteWindowModel::moreHelp() {
     return L10n::string(QStringLiteral("More"));
 }
 
+int NoteWindowModel::maximumLength() {
+    return static_cast<int>(Note::maxLength);
+}
+
+void NoteWindowModel::limitReached() {
+    store().refuseOverLimit(id_);
+}
+
 void NoteWindowModel::writeText(const QString& text) {
     NoteBook copy = store().book();
     if (copy.setText(text, id_)) {
@@ -71,8 +80,9 @@ void NoteWindowModel::toggleChecklist(QObject* editor) {
     }
     const QString current = text();
     const Checklist::LineToggle toggled = Checklist::toggleLine(current.size(), current);
-    NoteBook copy = store().book();
-    if (copy.setText(toggled.text, id_)) {
+    if (!AppScratchpadStore::fitsLimit(toggled.text)) {
+        store().refuseOverLimit(id_);
+    } else if (NoteBook copy = store().book(); copy.setText(toggled.text, id_)) {
         store().setBook(std::move(copy));
     }
     ++focusRequest_;

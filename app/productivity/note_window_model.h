@@ -24,6 +24,8 @@ class NoteWindowModel : public QObject {
     Q_PROPERTY(QString checklistTitle READ checklistTitle CONSTANT)
     Q_PROPERTY(QString checklistHelp READ checklistHelp CONSTANT)
     Q_PROPERTY(QString moreHelp READ moreHelp CONSTANT)
+    // The most characters a note holds: the editor takes no more.
+    Q_PROPERTY(int maximumLength READ maximumLength CONSTANT)
 public:
     static constexpr int titleLimit = 40;
 
@@ -41,8 +43,11 @@ public:
     static QString checklistTitle();
     static QString checklistHelp();
     static QString moreHelp();
+    static int maximumLength();
 
     Q_INVOKABLE void writeText(const QString& text);
+    // The editor took back text past the limit: the status line says why.
+    Q_INVOKABLE void limitReached();
     // The focused editor's caret line, else the note's last line and a focus request.
     Q_INVOKABLE void toggleChecklist(QObject* editor);
     Q_INVOKABLE void showMoreMenu(double globalX, double globalY);

@@ -80,7 +80,13 @@ void install(FeatureContext& context) {
         notes.clock = std::shared_ptr<const Clock>(&context.clock, [](const Clock*) {});
         notes.showMessage = [&context](const NotchMessage& message) {
             if (NotchController* notch = context.notch()) {
-                notch->actions().showMessage(message);
+                // What the store finds while loading comes before the notch can show it.
+                QPointer<NotchActions> actions(&notch->actions());
+                actions->whenReady([actions, message] {
+                    if (actions) {
+                        actions->showMessage(message);
+                    }
+                });
             }
         };
         std::weak_ptr<NoteWindowsHolder> weak = noteWindows;

@@ -37,24 +37,28 @@ AppScratchpadStore::AppScratchpadStore(Environment environment, QObject* parent)
         env_.schedule = mainThreadTimerScheduler();
     }
     persistence_.fileOps = env_.fileOps;
-    const NoteBook loaded = persistence_.load();
+    std::vector<NotesPersistence::SetAside> setAside;
+    const NoteBook loaded = persistence_.load(&setAside);
     // Taken here, on the main thread, so the writer's queue never reads the store.
     const QPointer<QObject> self(this);
     auto onEvent = [self](const NotesPersistence::Writer::Event& event) {
-        if (!event.isFailing()) {
-            return;
-        }
-        postToMainThread(self, [self] {
+        const bool failing = event.isFailing();
+        postToMainThread(self, [self, failing] {
             if (auto* store = qobject_cast<AppScratchpadStore*>(self.data())) {
-                store->showSaveFailure();
+                store->setSaveFailing(failing);
+                if (failing) {
+                    store->showSaveFailure();
+                }
             }
         });
     };
     writer_ = NotesPersistence::makeWriter(persistence_, loaded, writeDelay, WriteRetryPolicy::standard(),
                                            std::move(onEvent), env_.clock);
+    writer_->setLongestWait(longestWriteWait);
     // Starting the app writes nothing.
     writer_->markWritten(loaded);
     book_ = loaded;
+    reportSetAside(setAside);
 }
 
 AppScratchpadStore::~AppScratchpadStore() {
@@ -86,6 +90,21 @@ void AppScratchpadStore::setBook(NoteBook book) {
 void AppScratchpadStore::observeNotes(QObject* context, std::function<void()> changed) {
     if (context && changed) {
         connect(this, &AppScratchpadStore::bookChanged, context, std::move(changed));
+    }
+}
+
+void AppScratchpadStore::refuseNewNote(const std::optional<QString>& text) {
+    QString subtitle = L10n::string(QStringLiteral("Delete a note to make room for a new one."));
+    if (text && !text->isEmpty() && env_.clipboard) {
+        env_.clipboard->writeText(*text, false);
+        subtitle = L10n::string(QStringLiteral("Your text is on the clipboard; delete a note to make room for it."));
+    }
+    if (!env_.showMessage) {
+        return;
+    }
+    if (const auto message = NotchMessage::make(L10n::string(QStringLiteral("Up to 10 notes")), QStringView(subtitle),
+                                                QStringView(u"note.text"), 5.0)) {
+        env_.showMessage(*message);
     }
 }
 
@@ -164,12 +183,76 @@ QString AppScratchpadStore::statusText(const Uuid& id) const {
     if (justCopied_ == id) {
         return L10n::string(QStringLiteral("Copied"));
     }
+    if (limitNotice_ == id) {
+        return limitText();
+    }
+    // Shown where the user types, at once: the notch's message waits for the panel to close.
+    if (saveFailing_) {
+        return L10n::string(QStringLiteral("Couldn't save your notes"));
+    }
     const QString value = text(id).value_or(QString());
     if (const auto progress = Checklist::progress(value)) {
         return L10n::format(QStringLiteral("%lld of %lld done"),
                             {static_cast<long long>(progress->done), static_cast<long long>(progress->total)});
     }
     return Scratchpad::characterCountText(value, QLocale());
+}
+
+void AppScratchpadStore::refuseOverLimit(const Uuid& id) {
+    limitNotice_ = id;
+    emit noticeChanged();
+    const std::uint64_t generation = ++noticeGeneration_;
+    QPointer<AppScratchpadStore> self(this);
+    env_.schedule(noticeSeconds, [self, generation] {
+        if (self && self->noticeGeneration_ == generation) {
+            self->limitNotice_.reset();
+            emit self->noticeChanged();
+        }
+    });
+}
+
+bool AppScratchpadStore::fitsLimit(QStringView text) {
+    return text.size() <= Note::maxLength || Scratchpad::characterCount(text) <= Note::maxLength;
+}
+
+void AppScratchpadStore::setSaveFailing(bool failing) {
+    if (failing != saveFailing_) {
+        saveFailing_ = failing;
+        emit noticeChanged();
+    }
+}
+
+void AppScratchpadStore::reportSetAside(const std::vector<NotesPersistence::SetAside>& setAside) {
+    if (setAside.empty()) {
+        return;
+    }
+    for (const auto& entry : setAside) {
+        qCWarning(lcNotes).noquote() << "Orbly: kept a note file aside as" << QString::fromStdString(entry.copy.string());
+    }
+    const auto& first = setAside.front();
+    const QString title = first.reason == NotesPersistence::SetAside::Reason::tooLong
+                              ? limitText()
+                              : L10n::string(QStringLiteral("A note file was not UTF-8 text"));
+    const QString subtitle =
+        setAside.size() == 1
+            ? L10n::format(QStringLiteral("Its whole file is kept as %@ beside the notes."),
+                           {QString::fromStdString(first.copy.filename().string())})
+            : L10n::string(QStringLiteral("Their whole files are kept beside the notes, ending in .corrupt."));
+    // After the start, once the notch can show it.
+    QPointer<AppScratchpadStore> self(this);
+    postToMainThread(QPointer<QObject>(this), [self, title, subtitle] {
+        if (!self || !self->env_.showMessage) {
+            return;
+        }
+        if (const auto message = NotchMessage::make(title, QStringView(subtitle),
+                                                    QStringView(u"exclamationmark.triangle"), 8.0)) {
+            self->env_.showMessage(*message);
+        }
+    });
+}
+
+QString AppScratchpadStore::limitText() {
+    return L10n::string(QStringLiteral("Notes hold up to 100,000 characters"));
 }
 
 void AppScratchpadStore::setJustCopied(std::optional<Uuid> id) {

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace orbly {
 
@@ -53,7 +54,11 @@ public:
     };
 
     static constexpr double writeDelay = 0.5;
+    // A note typed into without a pause is still saved this often.
+    static constexpr double longestWriteWait = 2.0;
     static constexpr double copiedSeconds = 1.2;
+    // How long the status line says that text past the limit was not taken.
+    static constexpr double noticeSeconds = 4.0;
 
     explicit AppScratchpadStore(Environment environment, QObject* parent = nullptr);
     ~AppScratchpadStore() override;
@@ -61,6 +66,8 @@ public:
     // The shell's seam.
     void flush() override;
     bool addNote(const std::optional<QString>& text) override;
+    // The notes are full: says so, with the text kept on the clipboard.
+    void refuseNewNote(const std::optional<QString>& text) override;
     std::optional<NoteBook> notes() const override { return book_; }
     void setNotes(NoteBook book) override { setBook(std::move(book)); }
     void observeNotes(QObject* context, std::function<void()> changed) override;
@@ -77,6 +84,15 @@ public:
     // note or a failed write.
     std::optional<std::filesystem::path> exportNote(const Uuid& id);
     QString statusText(const Uuid& id) const;
+    // Text past the notes' limit was not taken into the note: its status line says so for
+    // a while.
+    void refuseOverLimit(const Uuid& id);
+    // Whether the text, set as the note's, stays within the notes' limit.
+    static bool fitsLimit(QStringView text);
+    // "Notes hold up to 100,000 characters".
+    static QString limitText();
+    // Saving has failed three times in a row and has not worked since.
+    bool saveFailing() const { return saveFailing_; }
 
     const NotesPersistence& persistence() const { return persistence_; }
     NotesPersistence::Writer& writer() { return *writer_; }
@@ -86,10 +102,14 @@ signals:
     // After every assignment, equal or not.
     void bookChanged();
     void justCopiedChanged();
+    // The limit notice or the save failure came or went.
+    void noticeChanged();
 
 private:
     void setJustCopied(std::optional<Uuid> id);
     void showSaveFailure();
+    void setSaveFailing(bool failing);
+    void reportSetAside(const std::vector<NotesPersistence::SetAside>& setAside);
 
     Environment env_;
     NotesPersistence persistence_;
@@ -97,6 +117,9 @@ private:
     std::optional<Uuid> justCopied_;
     // Only the latest copy's reset clears the mark.
     std::uint64_t copyGeneration_ = 0;
+    std::optional<Uuid> limitNotice_;
+    std::uint64_t noticeGeneration_ = 0;
+    bool saveFailing_ = false;
     std::shared_ptr<NotesPersistence::Writer> writer_;
 };
 

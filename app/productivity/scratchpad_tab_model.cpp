@@ -25,6 +25,7 @@ ScratchpadTabModel::ScratchpadTabModel(NoteActions::Environment actions, QObject
     : QObject(parent), actions_(std::move(actions)) {
     connect(&store(), &AppScratchpadStore::bookChanged, this, &ScratchpadTabModel::changed);
     connect(&store(), &AppScratchpadStore::justCopiedChanged, this, &ScratchpadTabModel::changed);
+    connect(&store(), &AppScratchpadStore::noticeChanged, this, &ScratchpadTabModel::changed);
 }
 
 QVariantList ScratchpadTabModel::tabs() const {
@@ -103,6 +104,9 @@ QString ScratchpadTabModel::moreAccessibleName() {
 QString ScratchpadTabModel::tabsAccessibleName() {
     return L10n::string(QStringLiteral("Notes"));
 }
+int ScratchpadTabModel::maximumLength() {
+    return static_cast<int>(Note::maxLength);
+}
 
 void ScratchpadTabModel::writeText(const QString& noteID, const QString& text) {
     const auto id = idFrom(noteID);
@@ -112,6 +116,12 @@ void ScratchpadTabModel::writeText(const QString& noteID, const QString& text) {
     NoteBook copy = store().book();
     if (copy.setText(text, *id)) {
         store().setBook(std::move(copy));
+    }
+}
+
+void ScratchpadTabModel::limitReached(const QString& noteID) {
+    if (const auto id = idFrom(noteID)) {
+        store().refuseOverLimit(*id);
     }
 }
 
@@ -139,8 +149,9 @@ void ScratchpadTabModel::toggleChecklist(QObject* editor) {
     const Uuid id = store().book().selectedID();
     const QString current = store().text(id).value_or(QString());
     const Checklist::LineToggle toggled = Checklist::toggleLine(current.size(), current);
-    NoteBook copy = store().book();
-    if (copy.setText(toggled.text, id)) {
+    if (!AppScratchpadStore::fitsLimit(toggled.text)) {
+        store().refuseOverLimit(id);
+    } else if (NoteBook copy = store().book(); copy.setText(toggled.text, id)) {
         store().setBook(std::move(copy));
     }
     raiseFocus();

@@ -37,6 +37,8 @@ class ScratchpadTabModel : public QObject {
     Q_PROPERTY(QString moreHelp READ moreHelp CONSTANT)
     Q_PROPERTY(QString moreAccessibleName READ moreAccessibleName CONSTANT)
     Q_PROPERTY(QString tabsAccessibleName READ tabsAccessibleName CONSTANT)
+    // The most characters a note holds: the editor takes no more.
+    Q_PROPERTY(int maximumLength READ maximumLength CONSTANT)
 public:
     static constexpr int titleLimit = 40;
 
@@ -62,6 +64,7 @@ public:
     static QString moreHelp();
     static QString moreAccessibleName();
     static QString tabsAccessibleName();
+    static int maximumLength();
 
     // The tint of the placeholder and of the status line and unselected tab titles.
     Q_INVOKABLE static double placeholderOpacity(bool highContrast) { return highContrast ? 0.6 : 0.32; }
@@ -71,6 +74,8 @@ public:
 
     // The editor's writes: into the note the editor was made for (its identity).
     Q_INVOKABLE void writeText(const QString& noteID, const QString& text);
+    // The editor took back text past the limit: the status line says why.
+    Q_INVOKABLE void limitReached(const QString& noteID);
     Q_INVOKABLE void select(const QString& noteID);
     Q_INVOKABLE void newNote();
     // The focused note editor's caret line when `editor` (a ChecklistTextEditor) has the

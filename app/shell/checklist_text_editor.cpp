@@ -1,5 +1,6 @@
 #include "app/shell/checklist_text_editor.h"
 
+#include "app/shell/editor_text_form.h"
 #include "kit/foundation/l10n.h"
 #include "kit/notes/checklist.h"
 
@@ -212,6 +213,13 @@ void ChecklistTextEditor::setFocusRequest(int value) {
     }
 }
 
+void ChecklistTextEditor::setMaximumLength(int value) {
+    if (value != maximumLength_) {
+        maximumLength_ = value;
+        emit maximumLengthChanged();
+    }
+}
+
 void ChecklistTextEditor::setAccessibilityLabel(const QString& value) {
     if (value != accessibilityLabel_) {
         accessibilityLabel_ = value;
@@ -239,17 +247,38 @@ void ChecklistTextEditor::scheduleFocus(bool onlyWhenKey) {
         if (!window) {
             return;
         }
-        // Appearing never takes the keyboard from another window.
+        // Appearing never takes the keyboard from another window: it waits until its own
+        // window is activated (a window manager does that after the window is shown).
         if (onlyWhenKey && !window->isActive()) {
+            self->focusOnActivation(window);
             return;
         }
         self->textEdit_->forceActiveFocus(Qt::OtherFocusReason);
     });
 }
 
-QString ChecklistTextEditor::viewText() const {
+void ChecklistTextEditor::focusOnActivation(QQuickWindow* window) {
+    disconnect(activation_);
+    QPointer<QQuickWindow> target(window);
+    activation_ = connect(window, &QWindow::activeChanged, this, [this, target] {
+        if (target && target->isActive()) {
+            disconnect(activation_);
+            // A turn later, once the window has given the focus back to what held it.
+            QTimer::singleShot(0, this, [this, target] {
+                QQuickItem* holder = target ? target->activeFocusItem() : nullptr;
+                // Unless the user gave the keyboard to something else meanwhile.
+                if (textEdit_ && target && textEdit_->window() == target &&
+                    (!holder || holder == target->contentItem() || holder->isAncestorOf(textEdit_))) {
+                    textEdit_->forceActiveFocus(Qt::ActiveWindowFocusReason);
+                }
+            });
+        }
+    });
+}
+
+QString ChecklistTextEditor::documentText() const {
     const QTextDocument* doc = document();
-    return doc ? doc->toPlainText() : QString();
+    return doc ? EditorTextForm::text(*doc) : QString();
 }
 
 int ChecklistTextEditor::intProperty(const char* name) const {
@@ -258,7 +287,7 @@ int ChecklistTextEditor::intProperty(const char* name) const {
 
 void ChecklistTextEditor::applyPendingText() {
     QTextDocument* doc = document();
-    if (!doc || doc->toPlainText() == text_) {
+    if (!doc || documentText() == EditorTextForm::documentForm(text_)) {
         return;
     }
     // An input method's composition finishes first; its end brings the text again.
@@ -280,7 +309,7 @@ void ChecklistTextEditor::applyPendingText() {
         edit.insertText(text_);
         doc->setUndoRedoEnabled(undoable);
     }
-    const int length = static_cast<int>(text_.size());
+    const int length = doc->characterCount() - 1;
     const int start = std::min(selectionStart, length);
     const int end = std::min(selectionEnd, length);
     if (start != end) {
@@ -293,14 +322,37 @@ void ChecklistTextEditor::applyPendingText() {
 }
 
 void ChecklistTextEditor::viewTextChanged() {
-    if (applyingExternal_) {
+    QTextDocument* doc = document();
+    if (applyingExternal_ || refusing_ || !doc) {
         return;
     }
-    const QString current = viewText();
+    // The owner's text keeps what the document cannot hold (a carriage return, a paragraph
+    // separator) outside the span the user edited.
+    const QString form = documentText();
+    EditorTextForm::Splice edit = EditorTextForm::splice(text_, form);
+    const qsizetype insertedLength = edit.inserted.size();
+    const bool refused = EditorTextForm::limit(edit, maximumLength_);
+    if (refused) {
+        // The view never shows what the note cannot store: the part past the limit goes
+        // again, in the same undo step as the edit that brought it.
+        refusing_ = true;
+        QTextCursor cursor(doc);
+        cursor.joinPreviousEditBlock();
+        cursor.setPosition(static_cast<int>(edit.start));
+        cursor.setPosition(static_cast<int>(edit.start + insertedLength), QTextCursor::KeepAnchor);
+        cursor.insertText(edit.inserted);
+        cursor.endEditBlock();
+        textEdit_->setProperty("cursorPosition", cursor.position());
+        refusing_ = false;
+    }
+    const QString current = edit.text();
     if (current != text_) {
         text_ = current;
         emit textChanged();
         emit textEdited(current);
+    }
+    if (refused) {
+        emit limitReached();
     }
 }
 
@@ -469,7 +521,7 @@ void ChecklistTextEditor::toggleBox(int location) {
     if (!doc) {
         return;
     }
-    const QString current = doc->toPlainText();
+    const QString current = documentText();
     const auto flipped = Checklist::toggleBox(location, current);
     if (!flipped || location + 1 >= flipped->size()) {
         return;
@@ -497,7 +549,7 @@ void ChecklistTextEditor::toggleChecklistLine() {
     if (!doc) {
         return;
     }
-    const QString current = doc->toPlainText();
+    const QString current = documentText();
     const int caret = std::min(intProperty("selectionStart"), static_cast<int>(current.size()));
     const Checklist::LineToggle toggled = Checklist::toggleLine(caret, current);
     const QTextBlock block = doc->findBlock(caret);
@@ -520,7 +572,7 @@ void ChecklistTextEditor::toggleChecklistLine() {
 }
 
 QStringList ChecklistTextEditor::actionNames() const {
-    const QString current = viewText();
+    const QString current = documentText();
     QStringList names;
     for (const Checklist::Line& line : Checklist::lines(current)) {
         if (names.size() == maxAccessibilityActions) {
@@ -532,7 +584,7 @@ QStringList ChecklistTextEditor::actionNames() const {
 }
 
 void ChecklistTextEditor::performAction(const QString& name) {
-    const QString current = viewText();
+    const QString current = documentText();
     int index = 0;
     for (const Checklist::Line& line : Checklist::lines(current)) {
         if (index++ == maxAccessibilityActions) {

@@ -35,6 +35,8 @@ class ChecklistTextEditor : public QQuickItem {
     Q_PROPERTY(QString accessibilityLabel READ accessibilityLabel WRITE setAccessibilityLabel NOTIFY
                    accessibilityLabelChanged)
     Q_PROPERTY(bool applyingExternal READ applyingExternal NOTIFY applyingExternalChanged)
+    // The most characters (grapheme clusters) the text may hold; 0: no limit.
+    Q_PROPERTY(int maximumLength READ maximumLength WRITE setMaximumLength NOTIFY maximumLengthChanged)
 public:
     // Task lines beyond this many get no accessibility action.
     static constexpr int maxAccessibilityActions = 20;
@@ -67,6 +69,8 @@ public:
     QString accessibilityLabel() const { return accessibilityLabel_; }
     void setAccessibilityLabel(const QString& value);
     bool applyingExternal() const { return applyingExternal_; }
+    int maximumLength() const { return maximumLength_; }
+    void setMaximumLength(int value);
 
     // Receives the location of a box's "[" to tick or clear; the note editor's own
     // handler flips it in place. Another editor (the call notes) installs its own; an
@@ -96,8 +100,11 @@ signals:
     void focusRequestChanged();
     void accessibilityLabelChanged();
     void applyingExternalChanged();
+    void maximumLengthChanged();
     // The user changed the text (the owner writes it into the note).
     void textEdited(const QString& text);
+    // An edit would have passed the maximum length: what passed it was taken out again.
+    void limitReached();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -113,7 +120,9 @@ private:
     bool handlePress(QMouseEvent* event);
     void updateHoverCursor(QPointF point);
     void scheduleFocus(bool onlyWhenKey);
-    QString viewText() const;
+    void focusOnActivation(QQuickWindow* window);
+    // The document's text as EditorTextForm::text reads it.
+    QString documentText() const;
     int intProperty(const char* name) const;
 
     QPointer<QQuickItem> textEdit_;
@@ -130,6 +139,11 @@ private:
     bool completed_ = false;
     QString accessibilityLabel_;
     bool applyingExternal_ = false;
+    int maximumLength_ = 0;
+    // While the editor takes back what passed the maximum length.
+    bool refusing_ = false;
+    // Appearing in a window that is not active yet: the focus waits for its activation.
+    QMetaObject::Connection activation_;
     // The last press that went to the text edit, to tell the second click of a double click.
     qulonglong lastPressTime_ = 0;
     QPointF lastPressPoint_;

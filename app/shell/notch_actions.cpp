@@ -249,8 +249,13 @@ bool NotchActions::searchClipboard(const QString& text) {
 
 bool NotchActions::newNote(const std::optional<QString>& text) {
     ScratchpadStore* notes = model_->services().scratchpad;
-    if (!model_->jars().isEnabled(Jar::scratchpad) || !notes || !notes->addNote(text)) {
+    if (!model_->jars().isEnabled(Jar::scratchpad) || !notes) {
         beep();
+        return false;
+    }
+    if (!notes->addNote(text)) {
+        // Full: the store says so and keeps the text.
+        notes->refuseNewNote(text);
         return false;
     }
     if (contains(model_->tabs().visible, NotchTab::scratchpad)) {

@@ -3,6 +3,7 @@
 #include "app/shell/notch_controller.h"
 
 #include "app/shell/notch_panel.h"
+#include "app/shell/notch_root_layout.h"
 #include "kit/foundation/log_categories.h"
 #include "kit/foundation/settings_store.h"
 #include "kit/notch/hot_key_map.h"
@@ -34,6 +35,12 @@ bool NotchController::showMessage(const NotchMessage& message) {
 void NotchController::attachActions() {
     NotchActions& actions = env_.actions;
     actions.attach(model_.get(), this, this);
+    // A message wider than the peek widens the surface it shows on, so its subtitle is
+    // not cut.
+    connect(&actions.overlay(), &NotchOverlay::messageChanged, this, [this] {
+        const std::optional<NotchMessage>& message = env_.actions.overlay().message();
+        model_->setMessageWidth(message ? NotchRootLayout::messageWidth(*message) : 0);
+    });
     migratePaletteHotKey();
     actions.followDoubleControlSetting(env_.settings);
     actions.resumeWaiters();

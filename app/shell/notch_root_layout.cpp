@@ -1,6 +1,11 @@
 #include "app/shell/notch_root_layout.h"
 
+#include "corvana/ui/corvana_type.h"
+
+#include <QFontMetricsF>
+
 #include <algorithm>
+#include <cmath>
 
 namespace orbly::NotchRootLayout {
 
@@ -73,6 +78,21 @@ QRectF notchInView(const std::optional<NotchGeometry>& geometry, double viewHeig
     }
     const Rect r = geometry->toWindow(geometry->notchRect);
     return {r.minX(), viewHeight - r.maxY(), r.width, r.height};
+}
+
+double messageWidth(const NotchMessage& message) {
+    using corvana::CorvanaType::Style;
+    // The message view's fonts: the title in callout semibold, the subtitle in
+    // subheadline medium, 6 points apart, in a row with 18 points each side.
+    const QFontMetricsF title(
+        corvana::CorvanaType::spec(Style::callout).withWeight(corvana::CorvanaFontWeight::semibold).font());
+    double width = title.horizontalAdvance(message.title());
+    if (message.subtitle()) {
+        const QFontMetricsF subtitle(
+            corvana::CorvanaType::spec(Style::subheadline).withWeight(corvana::CorvanaFontWeight::medium).font());
+        width += 6 + subtitle.horizontalAdvance(*message.subtitle());
+    }
+    return std::ceil(width) + 2 * 18 + 2;
 }
 
 double leftSpace(const QRectF& notch, const QRectF& surface) {

@@ -2,6 +2,7 @@
 
 #include "app/shell/morph_shape.h"
 #include "kit/notch/notch_geometry.h"
+#include "kit/notch/notch_message.h"
 #include "kit/notch/notch_presentation.h"
 
 #include <QRectF>
@@ -29,6 +30,10 @@ QString toString(Content content);
 // The notch rectangle in a hosting view of `viewHeight` (top-left origin); the zero
 // rectangle without a geometry.
 QRectF notchInView(const std::optional<NotchGeometry>& geometry, double viewHeight);
+// The width a message's text row needs with its title and subtitle side by side at their
+// own sizes, its margins included.
+double messageWidth(const NotchMessage& message);
+
 // The room the surface has beside the notch, never negative.
 double leftSpace(const QRectF& notch, const QRectF& surface);
 double rightSpace(const QRectF& notch, const QRectF& surface);

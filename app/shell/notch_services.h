@@ -259,6 +259,9 @@ public:
     // Commands: adds a note (with the text) and selects it; false when the notes are
     // full and nothing was added.
     virtual bool addNote(const std::optional<QString>&) { return false; }
+    // A new note was refused because the notes are full: tells the user why and keeps the
+    // text it would have held.
+    virtual void refuseNewNote(const std::optional<QString>&) {}
 
     // The notebook for other features' views (the call-notes panel shows and edits its
     // notes): a copy of it (nothing without one), a changed copy handed back, and a call

@@ -116,6 +116,13 @@ void NotchViewModel::setEarsVisible(bool value) {
     }
 }
 
+void NotchViewModel::setMessageWidth(double value) {
+    if (messageWidth_ != value) {
+        messageWidth_ = value;
+        Q_EMIT surfaceChanged();
+    }
+}
+
 void NotchViewModel::setEarFlash(const std::optional<NowPlayingInfo>& value) {
     if (earFlash_ != value) {
         earFlash_ = value;
@@ -189,6 +196,11 @@ QRectF NotchViewModel::surfaceRect(double viewHeight) const {
     case NotchPresentation::liveActivity:
     case NotchPresentation::earPeek:
         r = g.liveActivityRect;
+        if (presentation_ == NotchPresentation::liveActivity && messageWidth_ > r.width) {
+            const double width = std::min(messageWidth_, g.expandedRect.width);
+            r.x = std::clamp(g.notchRect.midX() - width / 2, g.expandedRect.minX(), g.expandedRect.maxX() - width);
+            r.width = width;
+        }
         break;
     case NotchPresentation::expanded:
         r = g.expandedRect;

@@ -120,6 +120,11 @@ public:
     bool earsVisible() const { return earsVisible_; }
     void setEarsVisible(bool value);
 
+    // The width a shown message's texts need side by side (0: none): the live-activity
+    // surface widens to it, never past the open panel's width, so no text is cut.
+    double messageWidth() const { return messageWidth_; }
+    void setMessageWidth(double value);
+
     const std::optional<NowPlayingInfo>& earFlash() const { return earFlash_; }
     void setEarFlash(const std::optional<NowPlayingInfo>& value);
     // Publishes the held flash again, so the ears show it once more.
@@ -228,6 +233,7 @@ private:
     std::optional<LiveActivity> peek_;
     EarLayout ears_;
     bool earsVisible_ = false;
+    double messageWidth_ = 0;
     std::optional<NowPlayingInfo> earFlash_;
     JarLayout jars_ = JarLayout::standard();
     std::optional<QUuid> shelfFocus_;

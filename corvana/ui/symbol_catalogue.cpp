@@ -75,7 +75,7 @@ constexpr std::array kSymbols = {
     std::pair<std::string_view, std::string_view>{"dot.radiowaves.left.and.right", "sensors"},
     std::pair<std::string_view, std::string_view>{"eject.fill", "eject"},
     std::pair<std::string_view, std::string_view>{"ellipsis", "more_horiz"},
-    std::pair<std::string_view, std::string_view>{"ellipsis.circle", "more"},
+    std::pair<std::string_view, std::string_view>{"ellipsis.circle", "pending"},
     std::pair<std::string_view, std::string_view>{"envelope", "mail"},
     std::pair<std::string_view, std::string_view>{"exclamationmark.circle", "error_outline"},
     std::pair<std::string_view, std::string_view>{"exclamationmark.shield.fill", "gpp_maybe"},

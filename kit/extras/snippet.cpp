@@ -5,6 +5,7 @@
 #include "kit/foundation/text.h"
 #include "kit/notch/notch_text.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace orbly {
@@ -20,6 +21,13 @@ QString normalizedKeyword(QStringView keyword) {
     QString lowered = text::lowercased(keyword);
     lowered.removeIf([](QChar unit) { return text::isWhitespace(unit.unicode()); });
     return text::graphemePrefix(lowered, Snippet::maxKeywordLength);
+}
+
+// For one line of text, which has no tab stops: a run of blanks that holds a tab would
+// open a wide gap, so it reads as one space.
+QString withoutTabStops(QString line) {
+    static const QRegularExpression tabbedBlanks(QStringLiteral("[ \\t]*\\t[ \\t]*"));
+    return line.replace(tabbedBlanks, QStringLiteral(" "));
 }
 
 }  // namespace
@@ -41,7 +49,7 @@ QString Snippet::displayTitle() const {
     const QList<QStringView> lines = notchtext::lines(body);
     const QStringView first = lines.isEmpty() ? QStringView() : notchtext::trimmedSpaces(lines.first());
     if (!first.isEmpty()) {
-        return text::graphemePrefix(first, kTitleLength);
+        return text::graphemePrefix(withoutTabStops(first.toString()), kTitleLength);
     }
     return L10n::string(QStringLiteral("Extras"), QStringLiteral("Untitled Snippet"));
 }
@@ -55,6 +63,7 @@ QString Snippet::preview() const {
         }
         joined.append(line);
     }
+    joined = withoutTabStops(joined);
     const QStringView line = notchtext::trimmedSpaces(joined);
     // A text of at most 60 UTF-16 units cannot have more characters than that.
     if (line.size() <= kPreviewLength || text::graphemeCount(line) <= kPreviewLength) {

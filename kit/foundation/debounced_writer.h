@@ -4,6 +4,7 @@
 #include "kit/foundation/log.h"
 #include "kit/foundation/serial_queue.h"
 
+#include <algorithm>
 #include <cmath>
 #include <concepts>
 #include <cstdint>
@@ -80,8 +81,9 @@ Error writeErrorFromException(const std::string& what) {
     }
 }
 
-// Saves a value in the background once it has stopped changing for `delay` seconds, on
-// its own serial queue; skips a value equal to the one on disk; retries a failed save
+// Saves a value in the background once it has stopped changing for `delay` seconds (or,
+// with a longest wait, once that long has passed since the first change not yet written),
+// on its own serial queue; skips a value equal to the one on disk; retries a failed save
 // with back-off until it works or a newer value replaces it. Tasks hold the writer
 // weakly: a writer released with a value pending drops it, so owners flush first.
 template <class Value, class Error = std::string>
@@ -102,15 +104,31 @@ public:
     DebouncedWriter(const DebouncedWriter&) = delete;
     DebouncedWriter& operator=(const DebouncedWriter&) = delete;
 
-    // Records the value as pending and arranges one attempt `delay` from now.
+    // Records the value as pending and arranges one attempt `delay` from now, or sooner
+    // when the longest wait since the first unwritten change ends before that.
     void schedule(Value value) {
         std::int64_t generation = 0;
+        double after = delay_;
         {
             std::lock_guard guard(lock_);
             pending_ = std::move(value);
             generation = ++generation_;
+            if (longestWait_ > 0) {
+                const double now = clock_->uptime();
+                if (!pendingSince_) {
+                    pendingSince_ = now;
+                }
+                after = std::max(0.0, std::min(after, *pendingSince_ + longestWait_ - now));
+            }
         }
-        post(delay_, generation);
+        post(after, generation);
+    }
+
+    // A value that keeps changing is still written at least this often (seconds); 0, the
+    // default, waits for the quiet time alone.
+    void setLongestWait(double seconds) {
+        std::lock_guard guard(lock_);
+        longestWait_ = std::isfinite(seconds) && seconds > 0 ? seconds : 0;
     }
 
     // Records the value as already on disk; the pending value is not touched.
@@ -150,7 +168,8 @@ public:
 private:
     DebouncedWriter(std::string label, double delay, WriteRetryPolicy retry, EventHandler onEvent,
                     WriteFunction write, std::shared_ptr<const Clock> clock)
-        : queue_(std::make_unique<SerialQueue>(std::move(label), std::move(clock))),
+        : clock_(clock),
+          queue_(std::make_unique<SerialQueue>(std::move(label), std::move(clock))),
           delay_(delay),
           write_(std::move(write)),
           retry_(retry),
@@ -177,6 +196,7 @@ private:
                 return;
             }
             taken.swap(pending_);
+            pendingSince_.reset();
             if (lastWritten_ && *lastWritten_ == *taken) {
                 return;
             }
@@ -231,6 +251,7 @@ private:
         return std::unexpected(writeErrorFromException<Error>(what));
     }
 
+    const std::shared_ptr<const Clock> clock_;
     std::unique_ptr<SerialQueue> queue_;
     const double delay_;
     const WriteFunction write_;
@@ -242,6 +263,9 @@ private:
     std::int64_t generation_ = 0;
     std::optional<Value> lastWritten_;
     std::int64_t failures_ = 0;
+    double longestWait_ = 0;
+    // When the oldest change not yet taken for a write came (uptime).
+    std::optional<double> pendingSince_;
 };
 
 }  // namespace orbly

@@ -4,6 +4,8 @@
 #include "kit/foundation/atomic_file.h"
 #include "kit/foundation/json.h"
 #include "kit/foundation/log_categories.h"
+#include "kit/foundation/text.h"
+#include "kit/notes/scratchpad.h"
 #include "kit/notes/scratchpad_persistence.h"
 
 #include <sys/stat.h>
@@ -43,6 +45,37 @@ std::vector<Uuid> noteFileIDs(const fs::path& directory) {
     std::sort(ids.begin(), ids.end(),
               [](const Uuid& a, const Uuid& b) { return a.toString() < b.toString(); });
     return ids;
+}
+
+struct TakenText {
+    QString text;
+    // The file's bytes were copied aside: the note holds them repaired or cut.
+    bool changed = false;
+};
+
+// The note a file's bytes give, copied aside first when the note cannot hold them as they
+// are; nothing when the copy could not be made (the file then stays untouched).
+std::optional<TakenText> takeNoteText(const fs::path& file, const std::string& bytes, const FileOps& ops,
+                                    std::vector<NotesPersistence::SetAside>* setAside) {
+    using Reason = NotesPersistence::SetAside::Reason;
+    const bool utf8 = text::isValidUtf8(bytes);
+    const std::string repaired = utf8 ? std::string() : text::repairedUtf8(bytes);
+    const std::string_view valid = utf8 ? std::string_view(bytes) : std::string_view(repaired);
+    QString whole = QString::fromUtf8(valid.data(), static_cast<qsizetype>(valid.size()));
+    const bool tooLong = whole.size() > Scratchpad::maxLength && Scratchpad::characterCount(whole) > Scratchpad::maxLength;
+    if (utf8 && !tooLong) {
+        return TakenText{std::move(whole), false};
+    }
+    const fs::path copy = file.parent_path() / (file.filename().string() + ".corrupt");
+    if (auto written = writeFileAtomically(copy, bytes, 0600, ops); !written) {
+        logFailure(lcNotes(), QStringLiteral("failed to keep a note file aside"),
+                   QString::fromStdString(written.error().description()));
+        return std::nullopt;
+    }
+    if (setAside) {
+        setAside->push_back({utf8 ? Reason::tooLong : Reason::notUtf8, copy});
+    }
+    return TakenText{tooLong ? Scratchpad::clamp(whole, Scratchpad::maxLength) : whole, true};
 }
 
 }  // namespace
@@ -107,7 +140,7 @@ fs::path NotesPersistence::noteFile(const Uuid& id) const {
     return directory / (id.toString() + ".md");
 }
 
-NoteBook NotesPersistence::load() const {
+NoteBook NotesPersistence::load(std::vector<SetAside>* setAside) const {
     // What a save cut short by a crash left behind: only the temporaries of our own files.
     removeStaleTemporaries(
         directory,
@@ -130,16 +163,36 @@ NoteBook NotesPersistence::load() const {
 
     std::vector<Note> notes;
     for (const Uuid& id : loadOrder) {
-        const auto bytes = readFile(noteFile(id), kMaxNoteFileBytes, fileOps);
+        // The book keeps the first ten distinct notes: files past them stay untouched.
+        if (notes.size() == static_cast<std::size_t>(NoteBook::maxNotes)) {
+            break;
+        }
+        if (std::any_of(notes.begin(), notes.end(), [&id](const Note& note) { return note.id == id; })) {
+            continue;
+        }
+        const fs::path file = noteFile(id);
+        const auto bytes = readFile(file, kMaxNoteFileBytes, fileOps);
         if (!bytes) {
             continue;
         }
-        notes.emplace_back(id, decodeNoteText(*bytes));
+        const auto taken = takeNoteText(file, *bytes, fileOps, setAside);
+        if (!taken) {
+            continue;
+        }
+        notes.emplace_back(id, taken->text);
+        // The file now holds the note as the app keeps it, so that no later save differs
+        // from the disk unseen; should this fail, the copy aside still holds the original.
+        if (taken->changed) {
+            const QByteArray kept = notes.back().text.toUtf8();
+            (void)writeFileAtomically(file, std::string_view(kept.constData(), kept.size()), 0600, fileOps);
+        }
     }
 
     if (notes.empty() && legacyFile) {
-        if (const auto bytes = readFile(*legacyFile, kMaxNoteFileBytes, fileOps)) {
-            NoteBook book({Note(Uuid::random(), decodeNoteText(*bytes))});
+        const auto bytes = readFile(*legacyFile, kMaxNoteFileBytes, fileOps);
+        const auto taken = bytes ? takeNoteText(*legacyFile, *bytes, fileOps, setAside) : std::nullopt;
+        if (taken) {
+            NoteBook book({Note(Uuid::random(), taken->text)});
             // The old file goes only once its text is safely in the folder.
             if (save(book)) {
                 (void)removeFile(*legacyFile, fileOps);

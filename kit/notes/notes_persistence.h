@@ -33,6 +33,15 @@ struct NotesPersistence {
         bool operator==(const Index&) const = default;
     };
 
+    // A note file the load could not take as it is: its whole bytes were copied aside
+    // ("<name>.corrupt" beside it) before the note took them repaired or cut.
+    struct SetAside {
+        enum class Reason { notUtf8, tooLong };
+        Reason reason = Reason::notUtf8;
+        std::filesystem::path copy;
+        bool operator==(const SetAside&) const = default;
+    };
+
     std::filesystem::path directory;
     std::optional<std::filesystem::path> legacyFile;
     // The file calls, replaceable so tests can make one fail.
@@ -46,8 +55,11 @@ struct NotesPersistence {
     std::filesystem::path noteFile(const Uuid& id) const;
 
     // Never fails: an unreadable index counts as missing, unreadable notes are skipped,
-    // and a legacy scratchpad moves into the folder when the folder has no notes.
-    NoteBook load() const;
+    // and a legacy scratchpad moves into the folder when the folder has no notes. A file
+    // that is not UTF-8 or holds more than a note may is copied aside whole first, and its
+    // note's file then holds what the note holds; one whose copy cannot be written is
+    // skipped and left as it is. What was set aside is added to `setAside`.
+    NoteBook load(std::vector<SetAside>* setAside = nullptr) const;
     // Writes the notes that differ from `previous` (all without it), removes the files
     // of notes that `previous` had and the book has not, and rewrites the index. Stops
     // at the first failed folder creation or write.

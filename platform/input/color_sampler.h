@@ -18,16 +18,26 @@ struct SampledColor {
     bool operator==(const SampledColor&) const = default;
 };
 
+// What a sampling gave: the colour picked; nothing when the user cancelled, or when the
+// sampler could not open (`refused`: another program holds the pointer or the keyboard,
+// or there is no display).
+struct SampleResult {
+    std::optional<SampledColor> color;
+    bool refused = false;
+
+    bool operator==(const SampleResult&) const = default;
+};
+
 // The screen colour sampler: the user points at any pixel of the desktop and clicks it, or
 // cancels. Main thread only.
 class ColorSampler {
 public:
-    using Completion = std::function<void(std::optional<SampledColor>)>;
+    using Completion = std::function<void(SampleResult)>;
 
     virtual ~ColorSampler() = default;
     // Shows the sampler. `done` runs once, on the main thread and never inside this call,
-    // with the colour picked, or nothing when the user cancelled or the sampler could not
-    // open. A call while sampling gives the new caller nothing at once.
+    // with what the sampling gave. A call while sampling gives the new caller nothing at
+    // once.
     virtual void sample(Completion done) = 0;
     virtual bool isSampling() const = 0;
 };
@@ -41,13 +51,14 @@ public:
     }
     bool isSampling() const override { return !pending.empty(); }
     // Answers the oldest opening.
-    void answer(std::optional<SampledColor> color) {
+    void answer(std::optional<SampledColor> color) { answer(SampleResult{color, false}); }
+    void answer(SampleResult result) {
         if (pending.empty()) {
             return;
         }
         Completion done = std::move(pending.front());
         pending.erase(pending.begin());
-        done(color);
+        done(result);
     }
 
     int openings = 0;
@@ -60,7 +71,7 @@ class X11Loupe;
 // Over X11: grabs pointer and keyboard on the root window with a crosshair cursor and
 // shows a loupe of the pixels round the pointer beside it. A left click reads the root
 // window's pixel there (X11 pixels taken as sRGB), Escape or a right click cancels, and a
-// grab another client holds cancels at once.
+// grab another client holds refuses at once (logged with the grab's status).
 class X11ColorSampler final : public ColorSampler {
 public:
     // An empty display name means $DISPLAY.
@@ -77,7 +88,7 @@ public:
 private:
     bool grab();
     void handle(const void* event);
-    void finish(std::optional<SampledColor> color);
+    void finish(SampleResult result);
     std::optional<SampledColor> pixelAt(int x, int y);
     void moveLoupe(int x, int y);
 

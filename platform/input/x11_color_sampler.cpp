@@ -1,5 +1,6 @@
 #include "platform/input/color_sampler.h"
 
+#include "kit/foundation/log_categories.h"
 #include "platform/input/x11_connection.h"
 
 #include <QCoreApplication>
@@ -86,7 +87,7 @@ X11ColorSampler::~X11ColorSampler() {
 
 void X11ColorSampler::sample(Completion done) {
     if (done_) {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [done = std::move(done)] { done(std::nullopt); },
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [done = std::move(done)] { done({}); },
                                   Qt::QueuedConnection);
         return;
     }
@@ -94,7 +95,7 @@ void X11ColorSampler::sample(Completion done) {
     picked_.reset();
     pressed_ = false;
     if (!grab()) {
-        finish(std::nullopt);
+        finish({std::nullopt, true});
     }
 }
 
@@ -103,6 +104,7 @@ bool X11ColorSampler::grab() {
         connection_.reset();
         auto opened = X11Connection::open(displayName_);
         if (!opened) {
+            logFailure(lcPlatform(), QStringLiteral("colour sampler"), opened.error().description());
             return false;
         }
         connection_ = std::move(*opened);
@@ -129,16 +131,21 @@ bool X11ColorSampler::grab() {
                          cursor_, XCB_CURRENT_TIME),
         nullptr));
     if (!pointer || pointer->status != XCB_GRAB_STATUS_SUCCESS) {
+        qCWarning(lcPlatform).noquote() << "colour sampler: the pointer grab was refused, status"
+                                        << (pointer ? int(pointer->status) : -1);
         return false;
     }
     XcbPointer<xcb_grab_keyboard_reply_t> keyboard(xcb_grab_keyboard_reply(
         c, xcb_grab_keyboard(c, 0, connection_->root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
         nullptr));
     if (!keyboard || keyboard->status != XCB_GRAB_STATUS_SUCCESS) {
+        qCWarning(lcPlatform).noquote() << "colour sampler: the keyboard grab was refused, status"
+                                        << (keyboard ? int(keyboard->status) : -1);
         xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
         xcb_flush(c);
         return false;
     }
+    qCDebug(lcPlatform) << "colour sampler: pointer and keyboard grabbed";
     // The loupe is a window: only with a GUI application.
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && !loupe_) {
         loupe_ = std::make_unique<X11Loupe>();
@@ -172,21 +179,21 @@ void X11ColorSampler::handle(const void* raw) {
             picked_ = pixelAt(press.root_x, press.root_y);
             pressed_ = true;
         } else if (press.detail == 3) {
-            finish(std::nullopt);
+            finish({});
         }
         break;
     }
     case XCB_BUTTON_RELEASE: {
         const auto& release = reinterpret_cast<const xcb_button_release_event_t&>(event);
         if (release.detail == 1 && pressed_) {
-            finish(picked_);
+            finish({picked_, false});
         }
         break;
     }
     case XCB_KEY_PRESS: {
         const auto& key = reinterpret_cast<const xcb_key_press_event_t&>(event);
         if (escapeKeycode_ != 0 && key.detail == escapeKeycode_) {
-            finish(std::nullopt);
+            finish({});
         }
         break;
     }
@@ -261,7 +268,7 @@ void X11ColorSampler::moveLoupe(int x, int y) {
     }
 }
 
-void X11ColorSampler::finish(std::optional<SampledColor> color) {
+void X11ColorSampler::finish(SampleResult result) {
     if (connection_) {
         xcb_ungrab_pointer(connection_->get(), XCB_CURRENT_TIME);
         xcb_ungrab_keyboard(connection_->get(), XCB_CURRENT_TIME);
@@ -275,7 +282,7 @@ void X11ColorSampler::finish(std::optional<SampledColor> color) {
     done_ = nullptr;
     if (done) {
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [done = std::move(done), color] { done(color); }, Qt::QueuedConnection);
+            QCoreApplication::instance(), [done = std::move(done), result] { done(result); }, Qt::QueuedConnection);
     }
 }
 

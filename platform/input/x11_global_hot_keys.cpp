@@ -138,6 +138,7 @@ std::expected<void, InputError> X11GlobalHotKeys::registerHotKey(std::uint32_t i
         return grabbed;
     }
     registrations_[id] = *registration;
+    qCDebug(lcPlatform).noquote() << QStringLiteral("hotkey %1 registered as %2").arg(spec.displayString()).arg(id);
     return {};
 }
 
@@ -190,6 +191,7 @@ void X11GlobalHotKeys::unregisterHotKey(std::uint32_t id) {
         // Released when this returns: another program may take the chord at once.
         connection_->sync();
     }
+    qCDebug(lcPlatform).noquote() << QStringLiteral("hotkey %1 unregistered").arg(id);
     registrations_.erase(found);
 }
 
@@ -233,6 +235,7 @@ void X11GlobalHotKeys::handlePress(const xcb_key_press_event_t& key) {
             if (!registration.held) {
                 registration.held = true;
                 const std::uint32_t pressedId = id;
+                qCDebug(lcPlatform).noquote() << QStringLiteral("hotkey %1 pressed").arg(pressedId);
                 emit pressed(pressedId);
             }
             return;

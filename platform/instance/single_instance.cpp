@@ -5,26 +5,29 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QThread>
 
 namespace orbly::platform {
 
-// org.freedesktop.Application as the primary instance serves it.
+// org.freedesktop.Application as the primary instance serves it, from its own thread:
+// each call is answered at once and its work queued to the owner on the main thread.
 class DBusSingleInstance::Adaptor : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
 public:
-    explicit Adaptor(DBusSingleInstance* owner) : QObject(owner), owner_(owner) {}
+    explicit Adaptor(DBusSingleInstance* owner) : owner_(owner) {}
 
 public Q_SLOTS:
     // A launch without URLs.
     void Activate(const QVariantMap& platformData) {
         Q_UNUSED(platformData);
-        Q_EMIT owner_->activated();
+        QMetaObject::invokeMethod(owner_, [owner = owner_] { Q_EMIT owner->activated(); }, Qt::QueuedConnection);
     }
     void Open(const QStringList& uris, const QVariantMap& platformData) {
         Q_UNUSED(platformData);
         if (!uris.isEmpty()) {
-            Q_EMIT owner_->urlsReceived(uris);
+            QMetaObject::invokeMethod(
+                owner_, [owner = owner_, uris] { Q_EMIT owner->urlsReceived(uris); }, Qt::QueuedConnection);
         }
     }
     // The app exports no actions.
@@ -46,6 +49,11 @@ DBusSingleInstance::~DBusSingleInstance() {
         bus.unregisterObject(objectPath);
         bus.unregisterService(serviceName);
     }
+    if (thread_) {
+        thread_->quit();
+        thread_->wait();
+    }
+    delete adaptor_;
 }
 
 SingleInstance::Role DBusSingleInstance::claim() {
@@ -55,7 +63,11 @@ SingleInstance::Role DBusSingleInstance::claim() {
         return Role::unavailable;
     }
     if (!adaptor_) {
+        thread_ = std::make_unique<QThread>();
+        thread_->setObjectName(QStringLiteral("single instance"));
         adaptor_ = new Adaptor(this);
+        adaptor_->moveToThread(thread_.get());
+        thread_->start();
     }
     // The object first, so a launch that sees the name can call it at once.
     if (!bus.registerObject(objectPath, adaptor_, QDBusConnection::ExportAllSlots)) {

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+class QThread;
+
 namespace orbly::platform {
 
 // One running app per user session. The first launch becomes the primary instance; a
@@ -40,7 +42,10 @@ Q_SIGNALS:
 
 // The session bus: the primary owns the name "app.corvana.orbly" and serves the standard
 // org.freedesktop.Application interface at "/app/corvana/orbly" (the desktop launches
-// it with Open for orbly:// links, as for any D-Bus-activatable application).
+// it with Open for orbly:// links, as for any D-Bus-activatable application). The
+// interface answers on a thread of its own and hands the work to the main thread: a
+// second launch gets its reply while the main thread is still starting or busy (a long
+// window build under load), instead of a timeout after which the work happens anyway.
 class DBusSingleInstance : public SingleInstance {
     Q_OBJECT
 public:
@@ -57,6 +62,7 @@ public:
 private:
     class Adaptor;
     Adaptor* adaptor_ = nullptr;
+    std::unique_ptr<QThread> thread_;
     bool claimed_ = false;
 };
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Note windows in the real app under openbox: 'orbly://open/notes' opens the notes tab, its
-# Window button (pressed over AT-SPI) maps a 520 × 440 window titled after the note; moved
-# with xdotool and closed, it comes back at the moved place after the app restarts, its
-# frame kept in settings.json under "windowFrame.OrblyNote-<UUID>".
+# Note windows in the real app under a window manager (openbox, or the one named by the
+# second argument): 'orbly://open/notes' opens the notes tab, its Window button (pressed
+# over AT-SPI) maps a 520 × 440 window titled after the note, whose editor takes the
+# keyboard once the window is activated, so keys typed without a click reach the note;
+# moved with xdotool and closed, it comes back at the moved place after the app restarts,
+# its frame kept in settings.json under "windowFrame.OrblyNote-<UUID>".
 set -u
 build=$1
 here=$(dirname "$0")
@@ -15,7 +17,7 @@ E2E_LIMIT=170 e2e_own_session_bus "$0" "$@"
 e2e_sandbox
 trap 'status=$?; set +x; e2e_trace_tail $status; [ $status = 0 ] || tail -n 15 "$E2E_DIR/orbly.log" >&2 2>/dev/null; stop_orbly; stop_accessibility_bus; stop_desktop; rm -rf "$E2E_DIR"' EXIT
 e2e_trace "$E2E_DIR/trace"
-start_desktop openbox
+start_desktop "${2:-openbox}"
 start_accessibility_bus
 export LC_ALL=C.UTF-8
 settings_file="$XDG_CONFIG_HOME/Orbly/settings.json"
@@ -50,6 +52,14 @@ read -r first_x first_y width height _ <<<"$(window_facts "$win")"
 xprop -id "$win" WM_NAME | grep -qx 'WM_NAME(STRING) = "Packing list"\|WM_NAME(UTF8_STRING) = "Packing list"' \
     || { xprop -id "$win" WM_NAME; fail "WM_NAME is not the note's title"; }
 echo "the Window button maps a 520 × 440 window titled \"Packing list\""
+
+# No click: the window manager activated the window, and its editor has the keyboard.
+wait_until 'find_control "Packing list" focused' 30 \
+    || { xprop -root _NET_ACTIVE_WINDOW; fail "the note window's editor did not take the keyboard"; }
+xdotool key ctrl+End type ' typed'
+wait_until "[ \"\$(cat '$notes/$id.md')\" = \"\$(printf 'Packing list\n- [ ] passport typed')\" ]" 20 \
+    || fail "the typed keys did not reach the note: $(cat "$notes/$id.md")"
+echo "keys typed without a click reach the note"
 
 # Moved, the frame is saved once the move settles; closing keeps it.
 xdotool windowmove "$win" 150 120

@@ -19,6 +19,17 @@ Column {
     spacing: 8
     Component.onCompleted: list.shown()
 
+    // What became of the snippets' file: set aside, left unread, or not saved yet.
+    CorvanaText {
+        objectName: "snippetNotice"
+        width: root.width
+        visible: text !== ""
+        text: root.list.notice
+        style: "footnote"
+        color: Corvana.colors.text
+        wrapMode: Text.Wrap
+    }
+
     Repeater {
         id: rows
         objectName: "snippetRows"

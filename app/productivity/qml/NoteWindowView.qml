@@ -149,7 +149,9 @@ Rectangle {
             accessibilityLabel: root.model ? root.model.editorLabel : ""
             focusRequest: root.model ? root.model.focusRequest : 0
             accent: palette.highlight
+            maximumLength: root.model ? root.model.maximumLength : 0
             onTextEdited: (text) => root.model.writeText(text)
+            onLimitReached: root.model.limitReached()
         }
     }
 }

@@ -79,7 +79,9 @@ Item {
                         accessibilityLabel: root.tab ? root.tab.editorLabel : ""
                         focusRequest: (root.overlay ? root.overlay.focusRequest : 0) + (root.tab ? root.tab.localFocus : 0)
                         accent: NotchLook.accent
+                        maximumLength: root.tab ? root.tab.maximumLength : 0
                         onTextEdited: (text) => root.tab.writeText(modelData, text)
+                        onLimitReached: root.tab.limitReached(modelData)
                     }
                 }
 
@@ -137,17 +139,21 @@ Item {
             Row {
                 id: statusRow
                 width: parent.width
-                height: 16
+                height: Math.max(16, noteStatus.height)
                 spacing: 4
 
+                // The column is narrow: the status takes up to three lines before it is cut
+                // ("100,000 characters" and the notices do not fit one).
                 CorvanaText {
+                    id: noteStatus
                     objectName: "noteStatus"
                     width: parent.width - moreButton.width - parent.spacing
-                    anchors.verticalCenter: parent.verticalCenter
+                    anchors.bottom: parent.bottom
                     text: root.tab ? root.tab.statusText : ""
                     style: "footnote"
                     tabularDigits: true
-                    maximumLineCount: 1
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 3
                     fontSizeMode: Text.HorizontalFit
                     minimumPointSize: font.pointSize * 0.8
                     elide: Text.ElideRight
@@ -158,7 +164,7 @@ Item {
                     objectName: "moreButton"
                     width: 18
                     height: 16
-                    anchors.verticalCenter: parent.verticalCenter
+                    anchors.bottom: parent.bottom
                     Accessible.role: Accessible.ButtonMenu
                     Accessible.name: root.tab ? root.tab.moreAccessibleName : ""
                     Accessible.onPressAction: openMenu()

@@ -19,10 +19,14 @@ Flickable {
     // Each new value asks for the keyboard.
     property int focusRequest: 0
     property color accent: NotchLook.accent
+    // The most characters the text may hold (0: no limit); an edit past it is cut back and
+    // `limitReached` tells the owner.
+    property int maximumLength: 0
     readonly property alias textEdit: edit
     readonly property alias checklist: checklist
     readonly property color labelColor: forceDark ? "white" : "black"
     signal textEdited(string text)
+    signal limitReached()
 
     // The Checklist buttons of the note views.
     function toggleChecklistLine() {
@@ -77,6 +81,8 @@ Flickable {
         focusOnAppear: editor.focusOnAppear
         focusRequest: editor.focusRequest
         accessibilityLabel: editor.accessibilityLabel
+        maximumLength: editor.maximumLength
         onTextEdited: function (text) { editor.textEdited(text); }
+        onLimitReached: editor.limitReached()
     }
 }

@@ -7,6 +7,7 @@
 #include "app/shell/morph_shape_item.h"
 #include "app/shell/notch_look.h"
 #include "app/shell/notch_overlay.h"
+#include "app/shell/notch_root_layout.h"
 #include "app/shell/notch_view_model.h"
 #include "kit/notch/notch_message.h"
 #include "corvana/ui/corvana_qml_api.h"
@@ -763,6 +764,22 @@ TEST_F(MessagePeekQml, TheSubtitleGivesWayToALongTitle) {
     EXPECT_GT(title->width(), subtitle->width());
     EXPECT_LE(title->width() + subtitle->width(), 420 - 36 + 0.5);
     EXPECT_NEAR(subtitle->property("color").value<QColor>().alphaF(), 0.56, 0.005);
+}
+
+// Drawn as wide as the notch makes it for the message, no text is cut.
+TEST_F(MessagePeekQml, AtTheWidthTheNotchGivesItNothingIsCut) {
+    const QString title = QStringLiteral("Copy some text first");
+    const QString subtitle = QStringLiteral("Then choose Translate Selection again.");
+    const auto message = NotchMessage::make(title, QStringView(subtitle));
+    ASSERT_TRUE(message);
+    overlay.setMessage(message);
+    const double width = NotchRootLayout::messageWidth(*message);
+    ASSERT_TRUE(load("MessagePeekView.qml", {{QStringLiteral("overlay"), QVariant::fromValue<QObject*>(&overlay)}},
+                     int(width), 80))
+        << fixture.errors().toStdString();
+    EXPECT_EQ(text("messageSubtitle"), subtitle);
+    EXPECT_FALSE(item("messageTitle")->property("truncated").toBool());
+    EXPECT_FALSE(item("messageSubtitle")->property("truncated").toBool());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "app/extras/extras_pasteboard.h"
 #include "kit/extras/extras_defaults.h"
+#include "kit/notch/notch_message.h"
 #include "platform/clipboard/key_poster.h"
 #include "platform/feedback/screen_reader.h"
 #include "tests/app/extras/extras_fixture.h"
@@ -18,8 +19,8 @@ class ExtrasColorPickerTest : public ::testing::Test, public OverlayFixture {
 protected:
     ExtrasColorPickerTest() {
         make(false);
-        picker = std::make_unique<ExtrasColorPicker>(
-            ExtrasColorPicker::Environment{&sampler, &pasteboard, &settings, &reader});
+        picker = std::make_unique<ExtrasColorPicker>(ExtrasColorPicker::Environment{
+            &sampler, &pasteboard, &settings, &reader, [this](const NotchMessage& m) { messages.push_back(m); }});
     }
 
     platform::FakeColorSampler sampler;
@@ -28,6 +29,7 @@ protected:
     ExtrasPasteboard pasteboard{{&clipboard, &keys, nullptr, clock.scheduler(), 1}};
     platform::FakeScreenReader reader;
     std::unique_ptr<ExtrasColorPicker> picker;
+    std::vector<NotchMessage> messages;
 };
 
 TEST_F(ExtrasColorPickerTest, ASecondPickWhileSamplingOpensNothing) {
@@ -51,6 +53,19 @@ TEST_F(ExtrasColorPickerTest, CancellingCopiesNothingAndShowsNoCard) {
     EXPECT_EQ(clipboard.writes, 1);
     EXPECT_FALSE(overlay->card());
     EXPECT_TRUE(reader.announced.isEmpty());
+    EXPECT_FALSE(picker->isSampling());
+    EXPECT_TRUE(messages.empty()) << "a cancel is the user's own doing";
+}
+
+TEST_F(ExtrasColorPickerTest, ASamplerThatCouldNotOpenIsSaid) {
+    clipboard.writeText(u"kept"_qs, false);
+    picker->pick(*overlay);
+    sampler.answer(platform::SampleResult{std::nullopt, true});
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title(), u"The colour picker couldn't start"_qs);
+    EXPECT_EQ(messages[0].subtitle(), u"Another program holds the pointer or the keyboard."_qs);
+    EXPECT_EQ(clipboard.string(), u"kept"_qs);
+    EXPECT_FALSE(overlay->card());
     EXPECT_FALSE(picker->isSampling());
 }
 

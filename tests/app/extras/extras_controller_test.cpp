@@ -98,31 +98,43 @@ TEST_F(ExtrasControllerTest, WhileRecordingOnlyTheWantedChordChanges) {
     EXPECT_EQ(globalKeys.registered().at(ExtrasHotKey::kID), HotKeySpec::fromStorageString(u"7:9"));
 }
 
-TEST_F(ExtrasControllerTest, APressPicksOnlyWhileThePickerIsOnAndTheChordHeld) {
+TEST_F(ExtrasControllerTest, APressPicksOnceItsKeyIsLetGoWhileThePickerIsOn) {
     setTool(ExtraTool::colorPicker, true);
     settings.setValue(ExtrasDefaults::colorPickerHotKeyKey, u"3:8"_qs);
     controller->setEnabled(true);
     // Another owner's id is not ours.
     emit globalKeys.pressed(1);
+    emit globalKeys.released(1);
     settle();
     EXPECT_EQ(sampler.openings, 0);
-    // Presses arrive queued.
+    // While the key is down the desktop holds the keyboard for the chord: the sampler,
+    // which grabs it, opens at the release (both arrive queued).
     ASSERT_TRUE(globalKeys.press(ctrlAltC));
+    settle();
+    EXPECT_EQ(sampler.openings, 0);
+    ASSERT_TRUE(globalKeys.release(ctrlAltC));
     EXPECT_EQ(sampler.openings, 0);
     settle();
     EXPECT_EQ(sampler.openings, 1);
     sampler.answer(std::nullopt);
+    // A release without its press does nothing.
+    ASSERT_TRUE(globalKeys.release(ctrlAltC));
+    settle();
+    EXPECT_EQ(sampler.openings, 1);
 
     // A press queued before a recording starts does nothing.
     ASSERT_TRUE(globalKeys.press(ctrlAltC));
     hotKey.suspend();
     settle();
-    EXPECT_EQ(sampler.openings, 1);
     hotKey.resume();
+    ASSERT_TRUE(globalKeys.release(ctrlAltC));
+    settle();
+    EXPECT_EQ(sampler.openings, 1);
 
-    // The switch is read at the press.
+    // The switch is read when the pick would start.
     ASSERT_TRUE(globalKeys.press(ctrlAltC));
     settings.setValue(enabledKey(ExtraTool::colorPicker), false);
+    globalKeys.release(ctrlAltC);
     settle();
     EXPECT_EQ(sampler.openings, 1);
 }
@@ -250,6 +262,7 @@ TEST_F(ExtrasControllerTest, AControllerGoneWhileOnLeavesAnInertExtensionAndNoCh
     EXPECT_FALSE(registry.run(ExtrasCommandID::stats, std::nullopt));
     hotKey.request(ctrlAltC);
     ASSERT_TRUE(globalKeys.press(ctrlAltC));
+    ASSERT_TRUE(globalKeys.release(ctrlAltC));
     settle();
     EXPECT_EQ(sampler.openings, 0);
 }

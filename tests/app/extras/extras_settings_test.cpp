@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <filesystem>
 #include <functional>
 
@@ -253,6 +255,30 @@ TEST_F(ExtrasSettingsViewTest, TheSnippetRowsShowTheLibraryAndTheSheetItsSnippet
     fixture.settle(0);
     EXPECT_FALSE(save->property("enabled").toBool());
     list->cancel();
+}
+
+// What became of the file shows above the snippets: set aside, and a change not saved.
+TEST_F(ExtrasSettingsViewTest, TheSnippetsSayWhatBecameOfTheirFile) {
+    settings.setValue(enabledKey(ExtraTool::snippets), true);
+    const fs::path file = fs::path(dir.path().toStdString()) / "Orbly" / "snippets.json";
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << "not json";
+    load();
+    QQuickItem* notice = fixture.findItem(u"snippetNotice"_qs);
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->property("text").toString(),
+              u"snippets.json could not be read and was set aside as snippets.unreadable.json."_qs);
+    EXPECT_EQ(notice->property("textFormat").toInt(), int(Qt::PlainText));
+
+    // A folder where the file goes: the new snippet stays in the list, said unsaved.
+    fs::create_directories(file);
+    list->add();
+    list->save(u"Sig"_qs, u"sig"_qs, u"Best, Ann"_qs);
+    fixture.settle(20);
+    EXPECT_EQ(list->count(), 1);
+    EXPECT_TRUE(notice->property("text").toString().contains(u"Snippets can't be saved ("_qs))
+        << notice->property("text").toString().toStdString();
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -150,7 +152,7 @@ TEST_F(ExtrasSnippetStoreTest, AFileItCannotReadIsSetAsideAndTheLibraryStartsEmp
     }
 }
 
-TEST_F(ExtrasSnippetStoreTest, AFileThatCannotBeSetAsideStopsEverySave) {
+TEST_F(ExtrasSnippetStoreTest, AFileThatCannotBeSetAsideHoldsSavesBackUntilItCanBe) {
     const std::string broken = "{broken";
     writeFile(broken);
     // A folder in the aside copy's place cannot be replaced by the file.
@@ -159,10 +161,25 @@ TEST_F(ExtrasSnippetStoreTest, AFileThatCannotBeSetAsideStopsEverySave) {
     store->load();
     EXPECT_TRUE(store->isUnreadable());
     EXPECT_TRUE(store->library().snippets.isEmpty());
+    EXPECT_EQ(store->notice(), u"snippets.json could not be read or set aside; it is left as it is."_qs);
     store->setLibrary(SnippetLibrary({Snippet(Uuid::random(), u"n", u"k", u"body")}));
     store->save();
-    std::ifstream kept(file);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), broken);
+    const auto read = [](const fs::path& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(read(file), broken);
+    EXPECT_TRUE(store->isSaveFailing());
+
+    // Once the way is clear the next try sets the file aside and saves the change.
+    fs::remove_all(folder / "snippets.unreadable.json");
+    clock.advance(1.0);
+    EXPECT_FALSE(store->isSaveFailing());
+    EXPECT_EQ(read(folder / "snippets.unreadable.json"), broken);
+    auto restarted = makeStore();
+    restarted->load();
+    EXPECT_EQ(restarted->library(), store->library());
+    EXPECT_EQ(store->notice(), u"snippets.json could not be read and was set aside as snippets.unreadable.json."_qs);
 }
 
 TEST_F(ExtrasSnippetStoreTest, TheWrittenFileIsPrivateSortedAndPlainJson) {
@@ -207,8 +224,51 @@ TEST_F(ExtrasSnippetStoreTest, AFailedSaveIsLogged) {
     auto store = makeStore();
     store->load();
     store->save();
-    ASSERT_EQ(WarningLog::lines().size(), 1);
-    EXPECT_TRUE(WarningLog::lines()[0].startsWith(u"Orbly: couldn't save snippets ("_qs)) << WarningLog::lines()[0].toStdString();
+    ASSERT_FALSE(WarningLog::lines().isEmpty());
+    EXPECT_TRUE(WarningLog::lines().back().startsWith(u"Orbly: couldn't save snippets ("_qs))
+        << WarningLog::lines().back().toStdString();
+}
+
+// A change that cannot be saved is said where the user is, kept, and saved once the file
+// can be written again.
+TEST_F(ExtrasSnippetStoreTest, AChangeThatCannotBeSavedIsSaidKeptAndSavedLater) {
+    // snippets.json is a folder: it can be neither read nor replaced.
+    fs::create_directories(file);
+    auto store = makeStore();
+    QSignalSpy notices(store.get(), &ExtrasSnippetStore::noticeChanged);
+    store->load();
+    EXPECT_TRUE(store->notice().startsWith(u"snippets.json could not be read ("_qs)) << store->notice().toStdString();
+    EXPECT_TRUE(store->notice().endsWith(u"); it is left as it is."_qs)) << store->notice().toStdString();
+    SnippetLibrary library = store->library();
+    const Snippet added(*Uuid::parse(uuid(7)), u"Sign-off"_qs, u"bye"_qs, u"Best, Ann"_qs);
+    ASSERT_TRUE(library.upsert(added));
+    store->setLibrary(library);
+    store->save();
+    EXPECT_TRUE(store->isSaveFailing());
+    EXPECT_TRUE(store->notice().contains(u"Snippets can't be saved ("_qs)) << store->notice().toStdString();
+    EXPECT_TRUE(store->notice().endsWith(u"Your changes are kept and saved as soon as that works."_qs));
+
+    // Retried with back-off while it keeps failing: 1 s, then 2 s.
+    clock.advance(1.0);
+    EXPECT_TRUE(store->isSaveFailing());
+    fs::remove(file);
+    clock.advance(1.9);
+    EXPECT_FALSE(fs::exists(file));
+    clock.advance(0.1);
+    EXPECT_FALSE(store->isSaveFailing());
+    EXPECT_GE(notices.count(), 2);
+    auto restarted = makeStore();
+    restarted->load();
+    EXPECT_EQ(restarted->library(), store->library());
+    EXPECT_TRUE(restarted->notice().isEmpty());
+}
+
+TEST_F(ExtrasSnippetStoreTest, AFileSetAsideIsSaid) {
+    writeFile("not json");
+    auto store = makeStore();
+    store->load();
+    EXPECT_TRUE(store->library().snippets.empty());
+    EXPECT_EQ(store->notice(), u"snippets.json could not be read and was set aside as snippets.unreadable.json."_qs);
 }
 
 class ExtrasSnippetPasteTest : public ExtrasSnippetStoreTest {

@@ -6,12 +6,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <memory>
+
+#include <sys/stat.h>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace orbly {
 namespace {
@@ -242,11 +247,55 @@ TEST_F(ShortcutRunnerTest, OddNamesRunAsThatFileWithNoArgumentsAndNoInput) {
 
 TEST_F(ShortcutRunnerTest, ReadsBothStreamsAtOnceAndDecodesInvalidUtf8) {
     // More than a pipe holds on each stream, standard error first.
-    writeScript(folder, "loud", "head -c 200000 /dev/zero | tr '\\0' e >&2\nhead -c 200000 /dev/zero | tr '\\0' o\nprintf '\\377'");
+    writeScript(folder, "loud", "head -c 50000 /dev/zero | tr '\\0' e >&2\nhead -c 50000 /dev/zero | tr '\\0' o\nprintf '\\377'");
     const auto result = AppShortcutRunner::execute(folder, {"run", "loud"});
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(result.error.size(), 200000);
-    EXPECT_EQ(result.output, QString(200000, u'o') + QChar(0xFFFD));
+    EXPECT_EQ(result.error.size(), 50000);
+    EXPECT_EQ(result.output, QString(50000, u'o') + QChar(0xFFFD));
+}
+
+TEST_F(ShortcutRunnerTest, OutputPastItsBoundIsDroppedAndStandardErrorKeepsItsTail) {
+    // Megabytes on both streams: standard output keeps its first 64 KiB, standard error its
+    // last whole lines within 64 KiB, so a script that prints without end costs no memory.
+    writeScript(folder, "chatty",
+                "head -c 5000000 /dev/zero | tr '\\0' o\n"
+                "yes 'noise line' | head -n 200000 >&2\n"
+                "printf 'Error: disk \\377 on fire\\n' >&2\n"
+                "exit 2");
+    const auto result = AppShortcutRunner::execute(folder, {"run", "chatty"});
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_EQ(result.output, QString(64 * 1024, u'o'));
+    EXPECT_LE(result.error.toUtf8().size(), 64 * 1024);
+    EXPECT_TRUE(result.error.startsWith(u"noise line\n"_s)) << "a cut line is dropped whole";
+    EXPECT_TRUE(result.error.endsWith(u"noise line\nError: disk \uFFFD on fire\n"_s));
+}
+
+TEST_F(ShortcutRunnerTest, ARunEndsWithItsScriptNotWithWhatTheScriptLeftRunning) {
+    // The script starts a program in the background that keeps its output pipes, as an
+    // editor or a browser would, and exits.
+    const QString gate = dir.path() + QStringLiteral("/gate");
+    const QString done = dir.path() + QStringLiteral("/done");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(gate).constData(), 0600), 0);
+    writeScript(folder, "spawner",
+                QStringLiteral("(read line < '%1'; echo late; echo late >&2; touch '%2') &\necho started")
+                    .arg(gate, done)
+                    .toUtf8());
+    auto runner = makeRunner();
+    runner->run(QStringLiteral("spawner"));
+    const bool ended = waitFor([&] {
+        const auto status = runner->status(QStringLiteral("spawner"));
+        return status && status->state != State::running;
+    });
+    // The background program goes on; what it writes later is read and dropped, so it
+    // neither blocks nor dies of a closed pipe.
+    {
+        QFile release(gate);
+        ASSERT_TRUE(release.open(QIODevice::WriteOnly));
+        release.write("go\n");
+    }
+    ASSERT_TRUE(ended) << "the run stayed running while its background program lived";
+    EXPECT_EQ(runner->status(QStringLiteral("spawner"))->state, State::succeeded);
+    EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(done); })) << "the background program did not finish";
 }
 
 TEST_F(ShortcutRunnerTest, FavoritesAreReadFromTheSettingsEachTime) {

@@ -217,6 +217,24 @@ TEST_F(NotesTabView, ThreeNotesShowTheTabsAndTheSelectedNote) {
     EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
 }
 
+// The status column is narrow: a long count and the notices wrap instead of being cut.
+TEST_F(NotesTabView, LongStatusesWrapInsteadOfBeingCut) {
+    ASSERT_TRUE(load({QStringLiteral("word ").repeated(20'000)})) << fixture.errors().toStdString();
+    QQuickItem* status = item("noteStatus");
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(text("noteStatus").endsWith(QStringLiteral(" characters")));
+    EXPECT_FALSE(status->property("truncated").toBool()) << text("noteStatus").toStdString();
+    f.store->refuseOverLimit(f.note(0).id);
+    fixture.settle(10);
+    EXPECT_EQ(text("noteStatus"), QStringLiteral("Notes hold up to 100,000 characters"));
+    EXPECT_FALSE(status->property("truncated").toBool());
+    // The row stays inside the column, below the buttons.
+    QQuickItem* column = item("sideColumn");
+    const QRectF row = status->mapRectToItem(column, QRectF(0, 0, status->width(), status->height()));
+    EXPECT_LE(row.bottom(), column->height() + 0.5);
+    EXPECT_GE(row.top(), item("windowButton")->mapRectToItem(column, QRectF(0, 0, 1, item("windowButton")->height())).bottom());
+}
+
 TEST_F(NotesTabView, DeletingThroughATabsActionRemovesTheBar) {
     ASSERT_TRUE(load({QStringLiteral("first"), QStringLiteral("second")})) << fixture.errors().toStdString();
     std::vector<NoteTabItem*> tabs = tabItems();

@@ -372,6 +372,9 @@ TEST(ScratchpadStore, ThreeFailedSavesShowTheMessageOnce) {
     EXPECT_EQ(message.subtitle(), QStringLiteral("Orbly keeps trying in the background."));
     EXPECT_EQ(message.symbol(), QStringLiteral("exclamationmark.triangle"));
     EXPECT_EQ(message.seconds(), 5.0);
+    // The notch keeps its message while the panel is open; the status line says it at once.
+    const Uuid added = store->book().selectedID();
+    EXPECT_EQ(store->statusText(added), QStringLiteral("Couldn't save your notes"));
     fixture.advanceWriter(*store, 4.0);  // fourth
     fixture.advanceWriter(*store, 8.0);  // fifth
     EXPECT_EQ(store->writer().failureCount(), 5);
@@ -379,9 +382,130 @@ TEST(ScratchpadStore, ThreeFailedSavesShowTheMessageOnce) {
 
     // Writing works again: the latest book reaches the disk.
     fixture.failWrites->store(false);
+    QSignalSpy notices(store.get(), &AppScratchpadStore::noticeChanged);
     fixture.advanceWriter(*store, 16.0);
-    const Uuid added = store->book().selectedID();
     EXPECT_EQ(readAll(fixture.notes() / (added.toString() + ".md")), "unsaved");
+    EXPECT_EQ(store->statusText(added), QStringLiteral("7 characters"));
+    EXPECT_EQ(notices.count(), 1);
+}
+
+TEST(ScratchpadStore, TypingWithoutAPauseIsSavedAtLeastEveryTwoSeconds) {
+    StoreFixture fixture;
+    auto store = fixture.make();
+    const Uuid id = store->book().selectedID();
+    const fs::path file = fixture.notes() / (id.toString() + ".md");
+    // A key every 0.3 s for 5 s: never half a second of quiet.
+    std::vector<std::pair<double, std::string>> saves;
+    std::string typed;
+    double elapsed = 0;
+    for (int key = 0; key < 17; ++key) {
+        typed += char('a' + key);
+        NoteBook book = store->book();
+        book.setText(QString::fromStdString(typed), id);
+        store->setBook(book);
+        fixture.advanceWriter(*store, 0.3);
+        elapsed += 0.3;
+        if (fs::exists(file) && (saves.empty() || saves.back().second != readAll(file))) {
+            saves.emplace_back(elapsed, readAll(file));
+        }
+    }
+    ASSERT_GE(saves.size(), 2u) << "a note typed into without a pause was saved " << saves.size() << " times";
+    // No save comes later than 2 s after the first change it holds.
+    EXPECT_LE(saves[0].first, 2.0 + 0.3);
+    EXPECT_LE(saves[1].first - saves[0].first, 2.0 + 0.3);
+    // Once the typing stops, the last text follows half a second later.
+    fixture.advanceWriter(*store, 0.5);
+    EXPECT_EQ(readAll(file), typed);
+}
+
+TEST(ScratchpadStore, TextPastTheLimitIsSaidInTheStatusLineForAWhile) {
+    StoreFixture fixture;
+    auto store = fixture.make();
+    store->addNote(QStringLiteral("second"));
+    const Uuid first = store->book().notes().front().id;
+    const Uuid second = store->book().selectedID();
+    QSignalSpy notices(store.get(), &AppScratchpadStore::noticeChanged);
+    store->refuseOverLimit(second);
+    EXPECT_EQ(store->statusText(second), QStringLiteral("Notes hold up to 100,000 characters"));
+    EXPECT_EQ(store->statusText(first), QStringLiteral("0 characters"));
+    fixture.advanceResets(AppScratchpadStore::noticeSeconds - 0.1);
+    EXPECT_EQ(store->statusText(second), QStringLiteral("Notes hold up to 100,000 characters"));
+    fixture.advanceResets(0.1);
+    EXPECT_EQ(store->statusText(second), QStringLiteral("6 characters"));
+    EXPECT_EQ(notices.count(), 2);
+
+    EXPECT_TRUE(AppScratchpadStore::fitsLimit(QString(100'000, u'a')));
+    EXPECT_FALSE(AppScratchpadStore::fitsLimit(QString(100'001, u'a')));
+    // Characters, not UTF-16 units: 100,000 emoji fit.
+    EXPECT_TRUE(AppScratchpadStore::fitsLimit(QStringLiteral("\U0001F600").repeated(100'000)));
+}
+
+TEST(ScratchpadStore, AFullBookKeepsTheRefusedTextOnTheClipboardAndSaysWhy) {
+    StoreFixture fixture;
+    auto store = fixture.make();
+    while (store->addNote(QString())) {
+    }
+    store->refuseNewNote(QStringLiteral("Buy milk"));
+    EXPECT_EQ(fixture.clipboard.string(), QStringLiteral("Buy milk"));
+    store->refuseNewNote(std::nullopt);
+    EXPECT_EQ(fixture.clipboard.string(), QStringLiteral("Buy milk")) << "no text, nothing copied";
+    ASSERT_EQ(fixture.messages.size(), 2u);
+    EXPECT_EQ(fixture.messages[0].title(), QStringLiteral("Up to 10 notes"));
+    EXPECT_EQ(fixture.messages[0].subtitle(),
+              QStringLiteral("Your text is on the clipboard; delete a note to make room for it."));
+    EXPECT_EQ(fixture.messages[1].subtitle(), QStringLiteral("Delete a note to make room for a new one."));
+}
+
+// Note files the notes cannot hold as they are: the whole file goes aside before the note
+// takes it repaired or cut, so no edit ever overwrites the only copy.
+TEST(ScratchpadStore, ANoteFileNotUtf8OrTooLongIsKeptAsideWholeFirst) {
+    const std::string tooLong = std::string(99'999, 'a') + "\xC3\xA9tail";  // 100,004 characters
+    const struct {
+        const char* name;
+        std::string bytes;
+        QString text;
+        const char* title;
+    } cases[] = {
+        {"not UTF-8", std::string("caf\xE9 \xFF\xFEok"), QStringLiteral("caf\uFFFD \uFFFD\uFFFDok"),
+         "A note file was not UTF-8 text"},
+        {"too long", tooLong, QString(99'999, u'a') + QStringLiteral("\u00E9"), "Notes hold up to 100,000 characters"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreFixture fixture;
+        const std::string id = "5B0C6F1E-2D4A-4C3B-9E8F-1A2B3C4D5E6F";
+        writeAll(fixture.notes() / (id + ".md"), c.bytes);
+        auto store = fixture.make();
+        EXPECT_EQ(store->book().selectedNote().text, c.text);
+        EXPECT_EQ(readAll(fixture.notes() / (id + ".md.corrupt")), c.bytes);
+        EXPECT_EQ(modeOf(fixture.notes() / (id + ".md.corrupt")), 0600);
+        // The note's file holds what the note holds, so the disk and the book agree.
+        EXPECT_EQ(readAll(fixture.notes() / (id + ".md")), c.text.toStdString());
+        EXPECT_FALSE(store->writer().hasPendingWrite());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(fixture.messages.size(), 1u);
+        EXPECT_EQ(fixture.messages[0].title(), QString::fromUtf8(c.title));
+        EXPECT_EQ(fixture.messages[0].subtitle(),
+                  QStringLiteral("Its whole file is kept as %1.md.corrupt beside the notes.").arg(QString::fromStdString(id)));
+
+        // A later start finds nothing more to set aside.
+        store.reset();
+        fixture.messages.clear();
+        store = fixture.make();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(fixture.messages.empty());
+        EXPECT_EQ(readAll(fixture.notes() / (id + ".md.corrupt")), c.bytes);
+    }
+
+    // When the copy cannot be made, the note stays out of the book and its file untouched.
+    StoreFixture fixture;
+    const std::string id = "5B0C6F1E-2D4A-4C3B-9E8F-1A2B3C4D5E6F";
+    writeAll(fixture.notes() / (id + ".md"), tooLong);
+    fixture.failWrites->store(true);
+    auto store = fixture.make();
+    EXPECT_EQ(fixture.texts(store->book()), std::vector<QString>{QString()});
+    EXPECT_EQ(readAll(fixture.notes() / (id + ".md")), tooLong);
+    EXPECT_FALSE(fs::exists(fixture.notes() / (id + ".md.corrupt")));
 }
 
 TEST(ScratchpadStore, SavesPrivateFilesHalfASecondAfterTheLastChange) {

@@ -4,6 +4,8 @@
 #include "tests/support/qml_test_helper.h"
 
 #include <QAccessible>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QAccessibleActionInterface>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -304,6 +306,61 @@ TEST_F(NoteTextEditorTest, TypingReachesTheOwner) {
     EXPECT_EQ(owner.back().front().toString(), QStringLiteral("ab"));
 }
 
+// What the document cannot hold as it is (a carriage return, a paragraph or line separator,
+// a no-break space) reaches the owner unchanged after an edit beside it.
+TEST_F(NoteTextEditorTest, AnEditKeepsEveryOtherCharacterExactly) {
+    const QString original = QStringLiteral("a\u00A0b\r\nc\u2028d\u2029e\rf\tg");
+    const struct {
+        int at;  // the caret, in the document
+        QString expected;
+    } cases[] = {
+        {13, original + u'x'},
+        {6, QStringLiteral("a\u00A0b\r\nc\u2028xd\u2029e\rf\tg")},
+        {0, u'x' + original},
+    };
+    for (const auto& c : cases) {
+        load(original);
+        setCursor(c.at);
+        QTest::keyClick(fx().window(), 'x');
+        fx().settle();
+        ASSERT_FALSE(edited.isEmpty());
+        EXPECT_EQ(edited.back(), c.expected) << c.at;
+        EXPECT_EQ(checklist->text(), c.expected) << c.at;
+    }
+    // Taking a break out, or putting one in, changes only that break.
+    load(original);
+    setCursor(4);
+    key(Qt::Key_Backspace);
+    EXPECT_EQ(edited.back(), QStringLiteral("a\u00A0bc\u2028d\u2029e\rf\tg"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(edited.back(), QStringLiteral("a\u00A0b\nc\u2028d\u2029e\rf\tg"));
+}
+
+TEST_F(NoteTextEditorTest, TextPastTheMaximumIsTakenBackInTheSameUndoStep) {
+    load(QStringLiteral("12345678"), {{QStringLiteral("maximumLength"), 10}});
+    QSignalSpy limit(fx().root(), SIGNAL(limitReached()));
+    QGuiApplication::clipboard()->setText(QStringLiteral("abcdef"));
+    setCursor(4);
+    key(Qt::Key_V, Qt::ControlModifier);
+    // The view shows only what the owner stores: the part that fits.
+    EXPECT_EQ(text(), QStringLiteral("1234ab5678"));
+    EXPECT_EQ(edited.back(), QStringLiteral("1234ab5678"));
+    EXPECT_EQ(cursor(), 6);
+    EXPECT_EQ(limit.count(), 1);
+    undo();
+    EXPECT_EQ(text(), QStringLiteral("12345678"));
+
+    // At the limit a typed key goes nowhere; characters count as the user sees them.
+    load(QStringLiteral("\U0001F44D\U0001F3FD"), {{QStringLiteral("maximumLength"), 1}});
+    QSignalSpy full(fx().root(), SIGNAL(limitReached()));
+    setCursor(4);
+    QTest::keyClick(fx().window(), 'z');
+    fx().settle();
+    EXPECT_EQ(text(), QStringLiteral("\U0001F44D\U0001F3FD"));
+    EXPECT_EQ(full.count(), 1);
+    EXPECT_TRUE(edited.isEmpty() || edited.back() == QStringLiteral("\U0001F44D\U0001F3FD"));
+}
+
 TEST_F(NoteTextEditorTest, ToggleChecklistLine) {
     load(QStringLiteral("milk\n* eggs"));
     setCursor(2);
@@ -361,8 +418,10 @@ TEST_F(NoteTextEditorFocusTest, AppearingTakesFocusOnlyInTheKeyWindow) {
     fixture.settle();
     ASSERT_NE(edit(), nullptr);
     EXPECT_FALSE(edit()->hasFocus()) << "focus is not stolen";
+    // Its own window's activation gives it the keyboard: a window manager activates a new
+    // window some time after it is shown, and typing then must reach the note.
     activate(*fixture.window());
-    EXPECT_FALSE(edit()->hasActiveFocus());
+    EXPECT_TRUE(edit()->hasActiveFocus());
 
     // A new request focuses it even in a window that is not key: the keyboard is there as
     // soon as the window gets it.

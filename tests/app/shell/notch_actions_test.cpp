@@ -59,6 +59,9 @@ struct TestNotes : ScratchpadStore {
         log.add(QStringLiteral("notes.add %1").arg(text.value_or(QStringLiteral("-"))));
         return count < 10 && ++count;
     }
+    void refuseNewNote(const std::optional<QString>& text) override {
+        log.add(QStringLiteral("notes.refuse %1").arg(text.value_or(QStringLiteral("-"))));
+    }
     CallLog& log;
     int count = 0;
 };
@@ -250,9 +253,11 @@ TEST(NotchActions, ShelfNotesAndClipboardCommands) {
     EXPECT_TRUE(f.log.has("notes.add milk"));
     EXPECT_EQ(f.c().model().tab(), NotchTab::scratchpad);
     EXPECT_TRUE(f.c().isOpen());
+    // Full: the store says why and keeps the text, instead of a bare beep.
     f.notes->count = 10;
-    EXPECT_FALSE(f.actions.perform(NotchCommand::newNote()));
-    EXPECT_EQ(f.beeps, 1);
+    EXPECT_FALSE(f.actions.perform(NotchCommand::newNote(QStringLiteral("eggs"))));
+    EXPECT_TRUE(f.log.has("notes.refuse eggs"));
+    EXPECT_EQ(f.beeps, 0);
 
     f.log.calls.clear();
     EXPECT_TRUE(f.actions.perform(NotchCommand::searchClipboard(QStringLiteral("invoice"))));
@@ -264,7 +269,7 @@ TEST(NotchActions, ShelfNotesAndClipboardCommands) {
     f.setJar(Jar::scratchpad, false);
     EXPECT_FALSE(f.actions.perform(NotchCommand::clearShelf()));
     EXPECT_FALSE(f.actions.perform(NotchCommand::newNote()));
-    EXPECT_EQ(f.beeps, 3);
+    EXPECT_EQ(f.beeps, 2);
 }
 
 TEST(NotchActions, PaletteExtensionsAndShortcuts) {

@@ -3,6 +3,7 @@
 #include "tests/app/shell/shell_fixture.h"
 
 #include "app/shell/notch_panel.h"
+#include "app/shell/notch_root_layout.h"
 #include "corvana/ui/corvana_qml_api.h"
 #include "kit/activities/live_activity.h"
 #include "tests/support/qml_test_helper.h"
@@ -70,6 +71,34 @@ TEST(NotchViewModel, SurfaceRectFollowsThePresentation) {
     model.setEarsVisible(true);
     EXPECT_EQ(model.surfaceRect(194), QRectF(236 - 46, 4, 168 + 92, 28));
     EXPECT_EQ(model.surface(), model.surfaceRect(194));
+}
+
+// A message whose title and subtitle need more than the peek's width widens its surface
+// about the notch, up to the open panel's width; peeks and ear peeks keep theirs.
+TEST(NotchViewModel, AWideMessageWidensTheLiveActivitySurface) {
+    NotchViewModel model({});
+    model.setGeometry(pillOn1920());
+    model.setPresentation(NotchPresentation::liveActivity);
+    const QRectF peek(236 - 64, 4, 168 + 128, 28 + 26);
+    const auto message = NotchMessage::make(u"Copy some text first", QStringView(u"Then choose Translate Selection again."));
+    ASSERT_TRUE(message);
+    const double needed = NotchRootLayout::messageWidth(*message);
+    EXPECT_GT(needed, peek.width()) << "the case this is for";
+    const struct {
+        double width;
+        QRectF surface;
+    } cases[] = {
+        {0, peek},
+        {200, peek},
+        {needed, QRectF(320 - needed / 2, 4, needed, 54)},
+        {900, QRectF(0, 4, 640, 54)},
+    };
+    for (const auto& c : cases) {
+        model.setMessageWidth(c.width);
+        EXPECT_EQ(model.surfaceRect(194), c.surface) << c.width;
+    }
+    model.setPresentation(NotchPresentation::earPeek);
+    EXPECT_EQ(model.surfaceRect(194), peek);
 }
 
 TEST(NotchViewModel, SwipeFeedbackShowsForItsTimeAndClearsOnce) {

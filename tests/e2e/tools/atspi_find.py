@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """Finds an accessible of a running app over AT-SPI, as a screen reader sees it.
 
-    atspi_find.py <app name> <accessible name> [extents|press|siblings|watch SECONDS]
+    atspi_find.py <app name> <accessible name> [extents|press|siblings|focused|watch SECONDS]
 
-extents prints "x y width height" on the screen; press runs its first action; siblings
+extents prints "x y width height" on the screen; press runs its first action; focused
+exits 0 only when an accessible of that name has the keyboard focus; siblings
 prints "name<TAB>description" of each visible child of its parent (itself among them, in
 order, one a line); watch
 prints "shown" and then "gone" as the accessible comes and goes within SECONDS. Exits 1
@@ -21,6 +22,7 @@ import dbus
 import dbus.lowlevel
 
 ACCESSIBLE = "org.a11y.atspi.Accessible"
+STATE_FOCUSED = 12
 STATE_VISIBLE = 30
 
 
@@ -40,25 +42,29 @@ def children(bus, ref):
     return [tuple(child) for child in obj.GetChildren(dbus_interface=ACCESSIBLE)]
 
 
-def visible(obj):
+def has_state(obj, state):
     low, high = obj.GetState(dbus_interface=ACCESSIBLE)[:2]
-    return bool((int(high) << 32 | int(low)) >> STATE_VISIBLE & 1)
+    return bool((int(high) << 32 | int(low)) >> state & 1)
 
 
-def find(bus, ref, wanted, depth=0):
+def visible(obj):
+    return has_state(obj, STATE_VISIBLE)
+
+
+def find(bus, ref, wanted, depth=0, focused=False):
     if depth > 40:
         return None
     obj = bus.get_object(*ref)
     try:
         if depth and not visible(obj):
             return None
-        if str(prop(obj, "Name")) == wanted:
+        if str(prop(obj, "Name")) == wanted and (not focused or has_state(obj, STATE_FOCUSED)):
             return obj
         kids = children(bus, ref)
     except dbus.DBusException:
         return None
     for child in kids:
-        found = find(bus, child, wanted, depth + 1)
+        found = find(bus, child, wanted, depth + 1, focused)
         if found is not None:
             return found
     return None
@@ -113,7 +119,7 @@ def visible_names(bus, ref):
     return names
 
 
-def lookup(bus, app_name, wanted):
+def lookup(bus, app_name, wanted, focused=False):
     try:
         apps = children(bus, ("org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root"))
     except dbus.DBusException:
@@ -129,7 +135,7 @@ def lookup(bus, app_name, wanted):
         except dbus.DBusException:
             continue
         for root in roots:
-            found = find(bus, root, wanted)
+            found = find(bus, root, wanted, 0, focused)
             if found is not None:
                 return found
     return None
@@ -165,9 +171,11 @@ def main():
     bus = a11y_bus()
     if what == "watch":
         return watch(bus, app_name, wanted, float(sys.argv[4]))
-    found = lookup(bus, app_name, wanted)
+    found = lookup(bus, app_name, wanted, what == "focused")
     if found is None:
         return 1
+    if what == "focused":
+        return 0
     if what == "press":
         found.DoAction(0, dbus_interface="org.a11y.atspi.Action")
     elif what == "siblings":

@@ -87,6 +87,8 @@ TEST_F(SnippetTest, TitleAndPreviewComeFromTheBodyWithoutAName) {
         // A blank first line wins over text below it.
         {u""_s, u"  \t\nlater"_s, u"Untitled Snippet"_s, u"later"_s, true},
         {u""_s, u"\ta\u000Bb\u000Cc\u0085d\u2029e\t"_s, u"a"_s, u"a b c d e"_s, true},
+        // One line has no tab stops: blanks around a tab read as one space.
+        {u""_s, u"Name:\tAnna \t\t Lee\nRole:\tlead"_s, u"Name: Anna Lee"_s, u"Name: Anna Lee Role: lead"_s, true},
         // Exactly 60 characters stay whole; emoji count as one each.
         {u""_s, QString(60, u'x'), QString(40, u'x'), QString(60, u'x'), true},
         {u""_s, u"\U0001F600"_s.repeated(61), u"\U0001F600"_s.repeated(40), u"\U0001F600"_s.repeated(59) + u"\u2026"_s,

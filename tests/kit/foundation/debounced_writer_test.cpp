@@ -95,6 +95,42 @@ TEST(DebouncedWriter, BurstWritesTheLastValueOnceAfterTheDelay) {
     EXPECT_FALSE(h.writer->hasPendingWrite());
 }
 
+// A value that never stops changing is still written, at least every longest wait.
+TEST(DebouncedWriter, ALongestWaitWritesAValueThatKeepsChanging) {
+    Harness h;
+    h.writer->setLongestWait(2.0);
+    const double start = h.clock->uptime();
+    int value = 0;
+    for (int i = 0; i < 20; ++i) {  // a change every 0.25 s for 5 s
+        h.writer->schedule(++value);
+        h.advance(0.25);
+    }
+    h.advance(0.5);
+    std::vector<std::pair<int, double>> writes;
+    {
+        std::lock_guard guard(h.mutex);
+        writes = h.writes;
+    }
+    ASSERT_EQ(writes.size(), 3u);
+    // At 2 s the value of 1.75 s (the eighth), at 4 s the sixteenth, and the last after the
+    // quiet half second.
+    EXPECT_EQ(writes[0].first, 8);
+    EXPECT_NEAR(writes[0].second - start, 2.0, 0.13);
+    EXPECT_EQ(writes[1].first, 16);
+    EXPECT_NEAR(writes[1].second - start, 4.0, 0.13);
+    EXPECT_EQ(writes[2].first, 20);
+    EXPECT_NEAR(writes[2].second - start, 5.0 + 0.25, 0.13);
+
+    // Without one, the same typing is written once, after it stops.
+    Harness quiet;
+    for (int i = 0; i < 20; ++i) {
+        quiet.writer->schedule(i);
+        quiet.advance(0.25);
+    }
+    quiet.advance(0.5);
+    EXPECT_EQ(quiet.values(), std::vector<int>{19});
+}
+
 TEST(DebouncedWriter, SkipsTheValueAlreadyOnDisk) {
     Harness h;
     h.writer->markWritten(7);

@@ -61,9 +61,11 @@ protected:
     void open() {
         answered = false;
         answer.reset();
-        sampler->sample([this](std::optional<SampledColor> color) {
+        refused = false;
+        sampler->sample([this](const SampleResult& result) {
             answered = true;
-            answer = color;
+            answer = result.color;
+            refused = result.refused;
         });
     }
 
@@ -74,6 +76,7 @@ protected:
     std::unique_ptr<X11ColorSampler> sampler;
     bool answered = false;
     std::optional<SampledColor> answer;
+    bool refused = false;
 };
 
 TEST_F(X11ColorSamplerTest, ALeftClickReadsThePixelUnderThePointer) {
@@ -108,33 +111,51 @@ TEST_F(X11ColorSamplerTest, EscapeAndARightClickCancel) {
         ASSERT_TRUE(server->xdotool(cancel));
         ASSERT_TRUE(waitUntil([&] { return answered; })) << cancel.join(' ').toStdString();
         EXPECT_FALSE(answer) << cancel.join(' ').toStdString();
+        EXPECT_FALSE(refused) << "a cancel is no refusal";
         EXPECT_FALSE(sampler->isSampling());
     }
 }
 
-TEST_F(X11ColorSamplerTest, AGrabAnotherClientHoldsCancelsAtOnce) {
-    auto* grab = xcb_grab_pointer_reply(other,
-                                        xcb_grab_pointer(other, 0, root, XCB_EVENT_MASK_BUTTON_PRESS,
-                                                         XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE,
-                                                         XCB_NONE, XCB_CURRENT_TIME),
-                                        nullptr);
-    ASSERT_TRUE(grab && grab->status == XCB_GRAB_STATUS_SUCCESS);
-    std::free(grab);
-    open();
-    EXPECT_FALSE(sampler->isSampling());
-    ASSERT_TRUE(waitUntil([&] { return answered; }));
-    EXPECT_FALSE(answer);
-    xcb_ungrab_pointer(other, XCB_CURRENT_TIME);
-    roundTrip();
+// Another client holding the pointer, or the keyboard (as a global shortcut's grab does
+// while its key is down), refuses the sampler at once, and says so.
+TEST_F(X11ColorSamplerTest, AGrabAnotherClientHoldsRefusesAtOnce) {
+    for (const bool keyboard : {false, true}) {
+        SCOPED_TRACE(keyboard ? "keyboard" : "pointer");
+        bool held = false;
+        if (keyboard) {
+            auto* grab = xcb_grab_keyboard_reply(
+                other, xcb_grab_keyboard(other, 0, root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                nullptr);
+            held = grab && grab->status == XCB_GRAB_STATUS_SUCCESS;
+            std::free(grab);
+        } else {
+            auto* grab = xcb_grab_pointer_reply(other,
+                                                xcb_grab_pointer(other, 0, root, XCB_EVENT_MASK_BUTTON_PRESS,
+                                                                 XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE,
+                                                                 XCB_NONE, XCB_CURRENT_TIME),
+                                                nullptr);
+            held = grab && grab->status == XCB_GRAB_STATUS_SUCCESS;
+            std::free(grab);
+        }
+        ASSERT_TRUE(held);
+        open();
+        EXPECT_FALSE(sampler->isSampling());
+        ASSERT_TRUE(waitUntil([&] { return answered; }));
+        EXPECT_FALSE(answer);
+        EXPECT_TRUE(refused);
+        xcb_ungrab_pointer(other, XCB_CURRENT_TIME);
+        xcb_ungrab_keyboard(other, XCB_CURRENT_TIME);
+        roundTrip();
+    }
 }
 
 TEST_F(X11ColorSamplerTest, ASecondCallWhileSamplingGetsNothingAndTheFirstGoesOn) {
     open();
     bool second = false;
     std::optional<SampledColor> secondAnswer{SampledColor{}};
-    sampler->sample([&](std::optional<SampledColor> color) {
+    sampler->sample([&](const SampleResult& result) {
         second = true;
-        secondAnswer = color;
+        secondAnswer = result.color;
     });
     ASSERT_TRUE(waitUntil([&] { return second; }));
     EXPECT_FALSE(secondAnswer);
