@@ -129,8 +129,9 @@ echo "Start: the live card, the red dot in the ears"
 #   peek SECONDS          finds the notch's window by its "Transcribing" dot (the window that
 #                         is neither panel), prints "ready",
 #                         then polls only that window (small, so that a look-up is quick on a
-#                         busy machine) and prints "copy" and "shelf" as the peek's buttons
-#                         show; exits 0 once both did within SECONDS.
+#                         busy machine), prints "looked START END" (CLOCK_MONOTONIC) for each
+#                         whole look, and "copy" and "shelf" as the peek's buttons show; exits
+#                         0 once both did within SECONDS.
 cat >"$E2E_DIR/road_atspi.py" <<'PY'
 import sys, time
 sys.path.insert(0, sys.argv[1])
@@ -178,7 +179,10 @@ print("ready", flush=True)
 wanted = {"Copy transcript": "copy", "Add transcript to Shelf": "shelf"}
 # The ended peek stays a few seconds: each look asks a level of the tree at once.
 while wanted and time.monotonic() < deadline:
-    for name in a.visible_names(bus, notch):
+    start = time.monotonic()
+    names = a.visible_names(bus, notch)
+    print("looked %.3f %.3f" % (start, time.monotonic()), flush=True)
+    for name in names:
         if name in wanted:
             print(wanted.pop(name), flush=True)
     time.sleep(0.02)
@@ -223,8 +227,8 @@ wait_until '[ -n "$(last_ears)" ] && ! last_ears | grep -q callTranscript' 30 \
 # The ended peek shows at the stop, for 4 s; its buttons come once the transcript is saved,
 # after the engines have drained (up to 4 s each), so a busy machine may save it after the
 # peek went, and the peek then rightly said "Transcript saved" alone. Where the save came
-# while the peek showed, a second or more before it went, the buttons took their hit zone
-# and a screen reader finds them.
+# while the peek showed, the buttons took their hit zone; a screen reader's look that began
+# after they came and ended before the peek went (both clocks CLOCK_MONOTONIC) found them.
 wait_for_log "presentation liveActivity" 30 "$n" || { show_log; fail "no ended peek"; }
 # The app's log after the click as "<line> <time> <text>", without the other hit zones.
 logged_after_click() { tail -n +$((n + 1)) "$E2E_DIR/orbly.log" | grep -v "hit zone [^p]" | awk '{print NR, $0}'; }
@@ -232,17 +236,22 @@ peek_gone() { logged_after_click | awk '/presentation liveActivity/ {shown = 1; 
 wait_until '[ -n "$(peek_gone)" ]' 30 || { show_log; fail "the ended peek stayed"; }
 wait_for_log "call-transcript: session .* saved" 60 "$n" || { show_log; fail "the transcript was not saved"; }
 read -r gone_line gone_at _ <<<"$(peek_gone)"
-read -r saved_line saved_at _ <<<"$(logged_after_click | grep -m1 "call-transcript: session .* saved")"
-if ((saved_line < gone_line)) && awk -v s="$saved_at" -v g="$gone_at" 'BEGIN { exit !(g - s >= 1) }'; then
-    logged_after_click | grep -q "hit zone peek.callTranscript at" || { show_log; fail "the ended peek's buttons took no hit zone"; }
-    for button in copy shelf; do
-        wait_until "grep -qx $button '$E2E_DIR/peek.watch'" 90 || { cat "$E2E_DIR/peek.watch"; fail "the ended peek showed no $button button"; }
-    done
-    echo "Stop and save: transcript.json, the ears cleared, the ended peek with Copy and Add to Shelf"
+read -r saved_line _ <<<"$(logged_after_click | grep -m1 "call-transcript: session .* saved")"
+read -r zone_line zone_at _ <<<"$(logged_after_click | grep -m1 "hit zone peek.callTranscript at")"
+if ((saved_line > gone_line)); then
+    echo "Stop and save: transcript.json, the ears cleared, the ended peek (the transcript was saved after it went)"
 else
-    echo "Stop and save: transcript.json, the ears cleared, the ended peek (the transcript was saved as it went)"
+    [ -n "${zone_line:-}" ] && ((zone_line < gone_line)) || { show_log; fail "the ended peek's buttons took no hit zone"; }
+    kill "${WATCH_PIDS[@]}" 2>/dev/null
+    wait "${WATCH_PIDS[@]}" 2>/dev/null
+    WATCH_PIDS=()
+    if awk -v z="$zone_at" -v g="$gone_at" '$1 == "looked" && $2 >= z && $3 <= g {found = 1} END {exit !found}' "$E2E_DIR/peek.watch"; then
+        for button in copy shelf; do
+            grep -qx $button "$E2E_DIR/peek.watch" || { cat "$E2E_DIR/peek.watch"; fail "the ended peek showed no $button button"; }
+        done
+        echo "Stop and save: transcript.json, the ears cleared, the ended peek with Copy and Add to Shelf"
+    else
+        echo "Stop and save: transcript.json, the ears cleared, the ended peek with its buttons' hit zone (no look fitted in their $(awk -v z="$zone_at" -v g="$gone_at" 'BEGIN {print g - z}') s)"
+    fi
 fi
-kill "${WATCH_PIDS[@]}" 2>/dev/null
-wait "${WATCH_PIDS[@]}" 2>/dev/null
-WATCH_PIDS=()
 echo PASS
