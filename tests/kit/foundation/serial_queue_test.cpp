@@ -470,6 +470,8 @@ TEST_F(SerialQueueTest, KeepsItsThreadForAPendingDelayedTask) {
     EXPECT_EQ(threadsNamed(name), 1);
     clock->advance(8 * SerialQueue::kIdleExit);
     ASSERT_TRUE(ran.waitFor(std::chrono::seconds(30)));
+    // The idle period starts once the task has returned: the clock moves only after it did.
+    ASSERT_TRUE(queue->waitUntilIdle());
     clock->advance(SerialQueue::kIdleExit);
     EXPECT_TRUE(threadEnds(name));
 }
