@@ -20,9 +20,11 @@ public:
         // Whether a "video*" node is a camera; by default asked of the driver once per
         // node (a node that cannot be asked counts as one).
         std::function<bool(const std::string& path)> isCamera;
-        // The /proc reader (the real one when null) and the scan's time limit.
+        // The /proc reader (the real one when null) and the scan's time limit: generous, as
+        // a scan cut short misses a holder and reads as a camera nobody uses (a busy machine
+        // with many processes took more than half a second).
         std::shared_ptr<ProcReader> proc;
-        std::chrono::milliseconds scanLimit{500};
+        std::chrono::milliseconds scanLimit{3000};
     };
 
     V4l2CaptureDevices();

@@ -55,7 +55,9 @@ void requestActivation(X11Connection& x, xcb_window_t window) {
 
 X11KeyPoster::X11KeyPoster(QByteArray displayName) : displayName_(std::move(displayName)) {}
 
-X11KeyPoster::~X11KeyPoster() = default;
+X11KeyPoster::~X11KeyPoster() {
+    returnBorrowedKeys();
+}
 
 X11Connection* X11KeyPoster::connection() {
     if (!opened_) {
@@ -195,6 +197,10 @@ void X11KeyPoster::typeText(const QString& text) {
     if (!x || !canPost()) {
         return;
     }
+    // Keys borrowed by typing that just ended may still be read: they serve again.
+    if (returnTimer_) {
+        returnTimer_->stop();
+    }
     xcb_connection_t* c = x->get();
     std::unique_ptr<xcb_key_symbols_t, void (*)(xcb_key_symbols_t*)> symbols(xcb_key_symbols_alloc(c),
                                                                              xcb_key_symbols_free);
@@ -258,6 +264,24 @@ void X11KeyPoster::postShiftReturn() {
 }
 
 void X11KeyPoster::endTyping() {
+    if (borrowed_.empty()) {
+        return;
+    }
+    if (!returnTimer_) {
+        returnTimer_ = std::make_unique<QTimer>();
+        returnTimer_->setSingleShot(true);
+        QObject::connect(returnTimer_.get(), &QTimer::timeout, [this] { returnBorrowedKeys(); });
+    }
+    returnTimer_->start(borrowedKeysHoldMs);
+}
+
+void X11KeyPoster::returnBorrowedKeys() {
+    if (returnTimer_) {
+        returnTimer_->stop();
+    }
+    if (borrowed_.empty()) {
+        return;
+    }
     X11Connection* x = connection();
     if (x) {
         xcb_connection_t* c = x->get();

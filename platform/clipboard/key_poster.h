@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdint>
@@ -27,11 +28,12 @@ public:
     // The paste chord: Control+V, or Control+Shift+V (terminals), as Control+V is posted.
     virtual void postPaste(bool withShift) = 0;
     // Types the characters (no line breaks): those of the keymap by their keycode and
-    // level, others through spare keycodes mapped to them until endTyping().
+    // level, others through spare keycodes mapped to them until endTyping() puts them back.
     virtual void typeText(const QString& text) = 0;
     // A line break as Shift+Return.
     virtual void postShiftReturn() = 0;
-    // Puts back the keycodes typing borrowed.
+    // Typing is over: the keycodes it borrowed go back once the window typed into has had
+    // time to read its keys.
     virtual void endTyping() = 0;
     // Asks the window manager to activate a window of the process; false when it has
     // none on screen.
@@ -107,6 +109,12 @@ public:
 // XTEST on a connection of its own, opened on first use.
 class X11KeyPoster final : public KeyPoster {
 public:
+    // How long borrowed keycodes stay mapped after typing ends. A program reads a key's
+    // character from the keymap the server has when it gets to the key, not the one it had
+    // when the key was sent: a busy program reads late, and a keycode put back before then
+    // loses its character.
+    static constexpr int borrowedKeysHoldMs = 5000;
+
     // An empty display name means $DISPLAY.
     explicit X11KeyPoster(QByteArray displayName = {});
     ~X11KeyPoster() override;
@@ -128,9 +136,13 @@ private:
     void postControlChord(std::uint32_t keysym, bool withShift = false);
     // A free keycode mapped to the keysym for this typing; 0 when none is left.
     std::uint8_t borrowKeycode(std::uint32_t keysym);
+    // Maps the borrowed keycodes back to no keysym.
+    void returnBorrowedKeys();
 
-    // Keysym → the spare keycode it borrowed, while typing.
+    // Keysym → the spare keycode it borrowed, from typing until it is put back.
     std::vector<std::pair<std::uint32_t, std::uint8_t>> borrowed_;
+    // Puts the borrowed keycodes back after typing ends (not while typing goes on).
+    std::unique_ptr<QTimer> returnTimer_;
 
     QByteArray displayName_;
     std::unique_ptr<X11Connection> connection_;

@@ -35,6 +35,12 @@ std::optional<QString> finish(QProcess& process, const TextRecognitionOptions& o
 }
 
 bool start(QProcess& process) {
+    // One OpenMP thread in all: tesseract asks for teams of four by name in places, which
+    // the helper's own setting cannot lower, and on a busy machine those teams spin for
+    // seconds over a small picture. The limit is read as the helper's OpenMP starts.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+    process.setProcessEnvironment(environment);
     process.start();
     if (!process.waitForStarted(-1)) {
         qCWarning(lcPlatform).noquote() << "Text recognition: the helper did not start:" << process.errorString();

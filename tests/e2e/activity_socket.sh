@@ -122,13 +122,20 @@ expect "0 " activity end --id view --status ok
 wait_for_log 'peek view: checkmark.circle.fill symbol' 10 "$n" || fail "the end did not peek with a checkmark"
 echo "the ears draw the hammer and title, then a ring and 40%; the end peeks with a checkmark"
 
-# An owner that exits takes its activity along; one that lives keeps it.
-sleep 2 &
+# An owner that exits takes its activity along; one that lives keeps it. The owner lives
+# until the test ends it: one that ended before the app read its start would be no owner.
+sleep 600 &
 owner=$!
-expect "0 " activity start --id job --pid "$owner"
+n=$(log_lines)
 expect "0 " activity start --id kept --pid $$
-wait "$owner"
-sleep 1
+expect "0 " activity start --id job --pid "$owner"
+wait_for_log 'ears view: .*"Job"' 10 "$n" || fail "the ears do not show the newest activity"
+n=$(log_lines)
+kill "$owner"
+wait "$owner" 2>/dev/null
+# The app hears of the exit on its main thread, late on a busy machine: the ears then show
+# the activity that is left.
+wait_for_log 'ears view: .*"Kept"' 10 "$n" || { tail -n +$((n + 1)) "$E2E_DIR/orbly.log"; fail "the activity of an exited owner stayed"; }
 expect "1 orbly: error: no activity with id 'job'" activity end --id job
 expect "0 " activity end --id kept
 echo "the activity of an exited owner is gone"

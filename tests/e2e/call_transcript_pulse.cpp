@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -222,6 +224,13 @@ TEST_F(CallTranscriptPulseTest, BothSidesAreSavedAndADiscardLeavesNothing) {
     ASSERT_TRUE(waitFor([&] { return zoom->state() == QProcess::NotRunning && you->state() == QProcess::NotRunning; }));
     EXPECT_EQ(zoom->exitCode(), 0) << zoom->readAllStandardError().toStdString();
     EXPECT_EQ(you->exitCode(), 0) << you->readAllStandardError().toStdString();
+    // Stopped once each side's recogniser has closed its sentence at the silence after it: a
+    // busy machine decodes behind the audio, and a stop waits only a few seconds for the rest.
+    const auto finalOf = [&](TranscriptSpeaker side) {
+        const std::vector<TranscriptTurn> turns = session->recentTurns(20);
+        return std::ranges::any_of(turns, [side](const TranscriptTurn& turn) { return turn.isFinal && turn.speaker == side; });
+    };
+    EXPECT_TRUE(waitFor([&] { return finalOf(TranscriptSpeaker::call) && finalOf(TranscriptSpeaker::you); }));
 
     const auto saved = stop(*session, true);
     ASSERT_TRUE(saved && *saved);

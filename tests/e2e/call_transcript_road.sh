@@ -7,7 +7,8 @@
 # places them, give the live card, where "Call" lines with text appear. The call-notes
 # panel's Transcript tab then shows the live card and the panel under the notch unmaps.
 # "Stop and save" writes transcript.json under the Transcripts folder, the red dot leaves
-# the ears and the ended peek shows Copy and Add to Shelf. Every wait is bounded.
+# the ears and the ended peek shows; its Copy and Add to Shelf come with the saved
+# transcript. Every wait is bounded.
 #
 # The offer goes after 20 s on the app's clock: a click that finds no offer once it may have
 # gone is no verdict; the app then starts again and offers the running call anew, up to
@@ -66,6 +67,8 @@ cat >"$XDG_CONFIG_HOME/Orbly/settings.json" <<'JSON'
   "jarLayout" : "callNotes:100"
 }
 JSON
+# The app's log lines begin with the time they were written (CLOCK_MONOTONIC, seconds).
+export QT_MESSAGE_PATTERN='%{time boot} %{if-category}%{category}: %{endif}%{message}'
 start_orbly
 wait_until '[ -n "$(panel_window)" ]' 30 || { show_log; fail "no notch window"; }
 
@@ -126,8 +129,9 @@ echo "Start: the live card, the red dot in the ears"
 #   peek SECONDS          finds the notch's window by its "Transcribing" dot (the window that
 #                         is neither panel), prints "ready",
 #                         then polls only that window (small, so that a look-up is quick on a
-#                         busy machine) and prints "copy" and "shelf" as the peek's buttons
-#                         show; exits 0 once both did within SECONDS.
+#                         busy machine), prints "looked START END" (CLOCK_MONOTONIC) for each
+#                         whole look, and "copy" and "shelf" as the peek's buttons show; exits
+#                         0 once both did within SECONDS.
 cat >"$E2E_DIR/road_atspi.py" <<'PY'
 import sys, time
 sys.path.insert(0, sys.argv[1])
@@ -173,8 +177,12 @@ if notch is None:
     sys.exit("no window shows the Transcribing dot")
 print("ready", flush=True)
 wanted = {"Copy transcript": "copy", "Add transcript to Shelf": "shelf"}
+# The ended peek stays a few seconds: each look asks a level of the tree at once.
 while wanted and time.monotonic() < deadline:
-    for name in list(names(bus, notch)):
+    start = time.monotonic()
+    names = a.visible_names(bus, notch)
+    print("looked %.3f %.3f" % (start, time.monotonic()), flush=True)
+    for name in names:
         if name in wanted:
             print(wanted.pop(name), flush=True)
     time.sleep(0.02)
@@ -216,11 +224,34 @@ PY
 last_ears() { tail -n +$((n + 1)) "$E2E_DIR/orbly.log" | grep 'activities: ears: ' | tail -1; }
 wait_until '[ -n "$(last_ears)" ] && ! last_ears | grep -q callTranscript' 30 \
     || { tail -n +$((n + 1)) "$E2E_DIR/orbly.log" | grep -v "hit zone"; fail "the red dot stayed in the ears"; }
-wait_for_log "hit zone peek.callTranscript at" 30 "$n" || { show_log; fail "the ended peek's buttons took no hit zone"; }
-for button in copy shelf; do
-    wait_until "grep -qx $button '$E2E_DIR/peek.watch'" 90 || { cat "$E2E_DIR/peek.watch"; fail "the ended peek showed no $button button"; }
-done
-wait "${WATCH_PIDS[@]}" 2>/dev/null
-WATCH_PIDS=()
-echo "Stop and save: transcript.json, the ears cleared, the ended peek with Copy and Add to Shelf"
+# The ended peek shows at the stop, for 4 s; its buttons come once the transcript is saved,
+# after the engines have drained (up to 4 s each), so a busy machine may save it after the
+# peek went, and the peek then rightly said "Transcript saved" alone. Where the save came
+# while the peek showed, the buttons took their hit zone; a screen reader's look that began
+# after they came and ended before the peek went (both clocks CLOCK_MONOTONIC) found them.
+wait_for_log "presentation liveActivity" 30 "$n" || { show_log; fail "no ended peek"; }
+# The app's log after the click as "<line> <time> <text>", without the other hit zones.
+logged_after_click() { tail -n +$((n + 1)) "$E2E_DIR/orbly.log" | grep -v "hit zone [^p]" | awk '{print NR, $0}'; }
+peek_gone() { logged_after_click | awk '/presentation liveActivity/ {shown = 1; next} shown && /presentation / {print; exit}'; }
+wait_until '[ -n "$(peek_gone)" ]' 30 || { show_log; fail "the ended peek stayed"; }
+wait_for_log "call-transcript: session .* saved" 60 "$n" || { show_log; fail "the transcript was not saved"; }
+read -r gone_line gone_at _ <<<"$(peek_gone)"
+read -r saved_line _ <<<"$(logged_after_click | grep -m1 "call-transcript: session .* saved")"
+read -r zone_line zone_at _ <<<"$(logged_after_click | grep -m1 "hit zone peek.callTranscript at")"
+if ((saved_line > gone_line)); then
+    echo "Stop and save: transcript.json, the ears cleared, the ended peek (the transcript was saved after it went)"
+else
+    [ -n "${zone_line:-}" ] && ((zone_line < gone_line)) || { show_log; fail "the ended peek's buttons took no hit zone"; }
+    kill "${WATCH_PIDS[@]}" 2>/dev/null
+    wait "${WATCH_PIDS[@]}" 2>/dev/null
+    WATCH_PIDS=()
+    if awk -v z="$zone_at" -v g="$gone_at" '$1 == "looked" && $2 >= z && $3 <= g {found = 1} END {exit !found}' "$E2E_DIR/peek.watch"; then
+        for button in copy shelf; do
+            grep -qx $button "$E2E_DIR/peek.watch" || { cat "$E2E_DIR/peek.watch"; fail "the ended peek showed no $button button"; }
+        done
+        echo "Stop and save: transcript.json, the ears cleared, the ended peek with Copy and Add to Shelf"
+    else
+        echo "Stop and save: transcript.json, the ears cleared, the ended peek with its buttons' hit zone (no look fitted in their $(awk -v z="$zone_at" -v g="$gone_at" 'BEGIN {print g - z}') s)"
+    fi
+fi
 echo PASS

@@ -80,7 +80,8 @@ echo "copies marked for password managers are never recorded"
 convert -size 64x40 xc:'#3366cc' "$E2E_DIR/copied.png" || fail "convert"
 timeout 20 xclip -selection clipboard -t image/png -loops 0 -i "$E2E_DIR/copied.png" >/dev/null 2>&1 &
 XCLIP_PIDS+=($!)
-wait_until "[ -n \"\$(ls -A '$images' 2>/dev/null)\" ]" 5 || { cat "$E2E_DIR/orbly.log"; fail "no image file"; }
+# The file under its own name: the app writes a hidden temporary beside it and renames it.
+wait_until "ls '$images'/*.png >/dev/null 2>&1" 30 || { ls -la "$images"; cat "$E2E_DIR/orbly.log"; fail "no image file"; }
 file=$(ls "$images"/*.png | head -1)
 cmp -s "$file" "$E2E_DIR/copied.png" || fail "the image file differs from the copy"
 echo "a copied PNG lands byte for byte in Clipboard Images"

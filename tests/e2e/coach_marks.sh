@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The first-use tour in the real app, on an X display of its own: with the welcome window
-# seen and the tour at its first step, the notch says "Hover here" about 1.5 s after the
-# start (as a screen reader finds it); orbly://open stores the drop step within 5 s and the
+# seen and the tour at its first step, the notch shows its tip no sooner than 1.5 s after the
+# start and within 5 s of placing the panel (the times of the app's own log lines), and a
+# screen reader finds "Hover here" in it; orbly://open stores the drop step within 5 s and the
 # Shelf tab shows the drop card; a file parked with AddFilesToShelf over D-Bus stores the
 # gestures step. Every step is bounded.
 set -u
@@ -14,7 +15,8 @@ E2E_LIMIT=200 e2e_own_session_bus "$0" "$@"
 . "$here/desktop_lib.sh"
 . "$here/a11y_lib.sh"
 e2e_sandbox
-trap 'status=$?; set +x; e2e_trace_tail $status; [ $status = 0 ] || tail -n 20 "$E2E_DIR/orbly.log" >&2 2>/dev/null; stop_orbly; stop_accessibility_bus; stop_desktop; rm -rf "$E2E_DIR"' EXIT
+WATCH_PID=
+trap 'status=$?; set +x; e2e_trace_tail $status; [ $status = 0 ] || tail -n 20 "$E2E_DIR/orbly.log" >&2 2>/dev/null; [ -z "$WATCH_PID" ] || kill "$WATCH_PID" 2>/dev/null; stop_orbly; stop_accessibility_bus; stop_desktop; rm -rf "$E2E_DIR"' EXIT
 e2e_trace "$E2E_DIR/trace"
 start_display 1280x800
 start_accessibility_bus
@@ -27,17 +29,28 @@ printf '{\n  "orbly.coachStep" : 0,\n  "orbly.onboardingShown" : true\n}\n' >"$s
 chmod 600 "$settings_file"
 stored_step() { grep -q "\"orbly.coachStep\" : $1\b" "$settings_file"; }
 
+# The app's log lines begin with the time they were written: CLOCK_MONOTONIC, which Python's
+# time.monotonic() reads too. The tip's times are the app's own, whatever a look-up over
+# AT-SPI costs on a busy machine.
+export QT_MESSAGE_PATTERN='%{time boot} %{if-category}%{category}: %{endif}%{message}'
+monotonic() { /usr/bin/python3 -c 'import time; print(time.monotonic())'; }
+logged_at() { grep -m1 -- "$1" "$E2E_DIR/orbly.log" | awk '{print $1}'; }
+
 # The pointer stays away from the notch, so nothing opens it but the test.
 xdotool mousemove 10 700
-started=$(date +%s.%N)
+started=$(monotonic)
 start_orbly
 wait_for_log "panel placed" 60 || { cat "$E2E_DIR/orbly.log"; fail "the notch was not placed"; }
-placed=$(date +%s.%N)
-wait_until 'find_control "Hover here" >/dev/null' 30 || fail "the notch did not say \"Hover here\""
-shown=$(date +%s.%N)
+# A screen reader follows the notch from now on: it sees the tip for as long as it stays.
+watch_control "Hover here" 120 >"$E2E_DIR/tip.watch" 2>&1 &
+WATCH_PID=$!
+wait_for_log "message shown for" 30 || fail "the notch showed no tip"
+placed=$(logged_at "panel placed") shown=$(logged_at "message shown for")
 limit=$((5 * ${ORBLY_E2E_WAIT_SCALE:-1}))
 awk -v s="$started" -v p="$placed" -v w="$shown" -v limit="$limit" 'BEGIN { exit !(w - s >= 1.5 && w - p <= limit) }' \
-    || fail "the hover tip came $(awk -v s="$started" -v w="$shown" 'BEGIN { print w - s }') s after the start"
+    || fail "the tip came $(awk -v s="$started" -v w="$shown" 'BEGIN { print w - s }') s after the start and $(awk -v p="$placed" -v w="$shown" 'BEGIN { print w - p }') s after the panel was placed"
+wait_until "grep -qx shown '$E2E_DIR/tip.watch'" 30 || { cat "$E2E_DIR/tip.watch"; fail "the notch did not say \"Hover here\""; }
+kill "$WATCH_PID" 2>/dev/null; wait "$WATCH_PID" 2>/dev/null; WATCH_PID=
 stored_step 0 || { cat "$settings_file"; fail "the first step is not stored"; }
 echo "the notch says \"Hover here\" after the start"
 

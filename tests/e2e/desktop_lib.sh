@@ -29,7 +29,10 @@ start_desktop() {
     case $config in
     none) ;;
     openbox | openbox-xcompmgr)
-        openbox --sm-disable >"$E2E_DIR/wm.log" 2>&1 &
+        # Openbox names itself on the root window early in its start; it runs the startup
+        # command once it manages and focuses windows, before which a window that maps is
+        # not given the keyboard.
+        openbox --sm-disable --startup "touch $E2E_DIR/wm.ready" >"$E2E_DIR/wm.log" 2>&1 &
         DESKTOP_PIDS+=($!)
         ;;
     xfwm4)
@@ -48,6 +51,11 @@ start_desktop() {
         wait_until "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'" 60 \
             || { cat "$E2E_DIR/wm.log"; fail "$config did not start"; }
     fi
+    case $config in
+    openbox | openbox-xcompmgr)
+        wait_until "[ -e '$E2E_DIR/wm.ready' ]" 60 || { cat "$E2E_DIR/wm.log"; fail "$config did not finish starting"; }
+        ;;
+    esac
     if [ "$config" = openbox-xcompmgr ]; then
         xcompmgr >"$E2E_DIR/compositor.log" 2>&1 &
         DESKTOP_PIDS+=($!)

@@ -95,7 +95,7 @@ with_retries() {
         : >"$answers"
         focus_before=$(xdotool getwindowfocus -f 2>/dev/null)
         asked=$(now)
-        send_urls 'orbly://dictate' || fail "the link did not reach the app"
+        open_urls 'orbly://dictate' || fail "the link did not reach the app"
         "$1" && return 0
         echo "try $try met one of the app's timers ($why); again after a restart"
         stop_orbly
@@ -115,17 +115,22 @@ ask_and_start() {
         || { step_failed "$asked" 10 "the card is not centred under the notch"; return; }
     ((cy >= ny)) || { step_failed "$asked" 10 "the card at y $cy is above the notch at $ny"; return; }
     [ "$(xdotool getwindowfocus -f 2>/dev/null)" = "$focus_before" ] || fail "the question took the keyboard"
-    wait_until 'find_control "Start" >/dev/null' 30 || { step_failed "$asked" 10 "no Start button over AT-SPI"; return; }
+    # Where Start is, looked up once: each look-up costs seconds of the question's ten on a
+    # busy machine, and the card does not move while it asks.
+    local start_at
+    wait_until 'start_at=$(find_control "Start" extents)' 30 || { step_failed "$asked" 10 "no Start button over AT-SPI"; return; }
     find_control "Cancel" >/dev/null || { step_failed "$asked" 10 "no Cancel button"; return; }
     echo "question: 388x152 under the notch, keyboard focus kept"
 
-    send_urls 'orbly://dictate' || fail "the second link did not reach the app"
-    sleep 1
+    # The app has taken the request once the call returns.
+    open_urls 'orbly://dictate' || fail "the second link did not reach the app"
     [ "$(card_size)" = 388x152 ] || { step_failed "$asked" 10 "the second request changed the card to $(card_size)"; return; }
     [ "$(xwininfo -root -tree | grep -c '"Dictation"')" = 1 ] || fail "a second Dictation window"
     echo "second request while asking: nothing changed"
 
-    click_control "Start" || { step_failed "$asked" 10 "no Start to click"; return; }
+    read -r sx sy sw sh <<<"$start_at"
+    card_mapped || { step_failed "$asked" 10 "no Start to click"; return; }
+    xdotool mousemove $((sx + sw / 2)) $((sy + sh / 2)) click 1
     local started
     started=$(now)
     # Words at once, so the run does not stop for hearing nothing.
@@ -155,7 +160,7 @@ cancel_and_refuse() {
     cancelled=$(now)
     click_control "Cancel" || { step_failed "$asked" 10 "no Cancel to click"; return; }
     wait_until '! card_mapped' 30 || { step_failed "$asked" 10 "the question stayed after Cancel"; return; }
-    send_urls 'orbly://dictate' || fail "the link after Cancel did not reach the app"
+    open_urls 'orbly://dictate' || fail "the link after Cancel did not reach the app"
     local shown=no
     wait_until card_mapped 2 && shown=yes
     # The cooldown counts from the click at the latest.

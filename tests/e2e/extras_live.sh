@@ -2,7 +2,7 @@
 # The translation and statistics cards with their real backends on an X display of their
 # own: "The house is big." on the clipboard (xclip) goes to Spanish through apertium and
 # libexttextcat, Japanese has no pair; the /proc sampler's first full glance comes within
-# three seconds with the machine's memory and the root file system's size.
+# three seconds of its first sample with the machine's memory and the root file system's size.
 #
 #   extras_live.sh BUILD
 set -u
@@ -43,7 +43,8 @@ out="$E2E_DIR/stats.out"
 timeout 90 "$live" stats >"$out" 2>"$E2E_DIR/stats.err" || { cat "$out" "$E2E_DIR/stats.err"; fail "stats ended badly"; }
 read -r _ seconds cpu memory disk <<<"$(grep '^glance ' "$out")"
 [ -n "${disk:-}" ] || { cat "$out"; fail "no glance"; }
-awk -v s="$seconds" 'BEGIN { exit !(s <= 3) }' || fail "the first full glance took $seconds s"
+awk -v s="$seconds" -v limit=$((3 * ${ORBLY_E2E_WAIT_SCALE:-1})) 'BEGIN { exit !(s <= limit) }' \
+    || fail "the first full glance took $seconds s"
 awk -v c="$cpu" 'BEGIN { exit !(c >= 0 && c <= 1) }' || fail "cpu $cpu is outside 0…1"
 mem_kb=$(awk '/^MemTotal:/ { print $2 }' /proc/meminfo)
 [ "$memory" = $((mem_kb * 1024)) ] || fail "memory total $memory, MemTotal is $mem_kb kB"

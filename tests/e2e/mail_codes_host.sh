@@ -57,7 +57,7 @@ wait_until "grep -q '^ready' '$host_out'" 30 || { cat "$E2E_DIR/host.err"; fail 
 wait_until "grep -q '^session' '$host_out'" 30 || { cat "$host_out"; fail "the host does not follow the login session"; }
 
 mkfifo "$E2E_DIR/peer.in"
-"$peer" "$sock" hello expect=1 wait-input expect=1 wait-input 'code=c1c1c1c1:123456:123 456:600:2' expect=2 wait-input \
+"$peer" "$sock" hello expect=1 wait-input expect=1 wait-input 'code=c1c1c1c1:123456:123 456:600:10' expect=2 wait-input \
     'code=c2c2c2c2:654321:654 321:3:' expect=2 wait-input \
     'code=c3c3c3c3:777888:777 888:600:' expect=1 wait-input expect=1 wait-input \
     'code=c4c4c4c4:246810:246 810:600:' expect=1 wait-input \
@@ -92,6 +92,7 @@ xdotool mousemove $((px + pw - 14 - 32)) $((py + ph / 2 + 2)) click 1
 wait_until "[ \$(frames) -ge 4 ]" 10 || { cat "$host_out" "$peer_out"; fail "no copied event"; }
 case "$(nth_frame 4)" in *'"event":"copied"'*) ;; *) fail "copied: $(nth_frame 4)" ;; esac
 # The event can reach the peer before the app's claim on the clipboard reaches the server.
+# The code stays there 10 s (its clearAfter), time for a busy machine to read it back.
 wait_until '[ "$(timeout 10 xclip -selection clipboard -o 2>/dev/null)" = 123456 ]' 30 \
     || fail "the clipboard holds $(timeout 10 xclip -selection clipboard -o)"
 targets=$(timeout 10 xclip -selection clipboard -t TARGETS -o)
@@ -99,7 +100,7 @@ for marker in org.nspasteboard.ConcealedType org.nspasteboard.TransientType x-kd
     echo "$targets" | grep -qx "$marker" || fail "no $marker among: $targets"
 done
 wait_until "grep -q '^shown 0 hidden' '$host_out'" 5 || { cat "$host_out"; fail "the copied card stayed"; }
-wait_until "[ -z \"\$(timeout 5 xclip -selection clipboard -o 2>/dev/null)\" ]" 6 || fail "the clipboard was not cleared"
+wait_until "[ -z \"\$(timeout 5 xclip -selection clipboard -o 2>/dev/null)\" ]" 20 || fail "the clipboard was not cleared"
 
 echo go >&7
 wait_until "[ \$(frames) -ge 6 ]" 10 || { cat "$peer_out"; fail "the expiring code was not reported"; }

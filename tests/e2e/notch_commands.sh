@@ -110,7 +110,9 @@ xdotool key ctrl+alt+n
 wait_for_log "presentation collapsed" 30 "$lines" || fail "Control-Alt-N did not close the panel"
 echo "hot key toggles"
 
-# The scripted actions on the session bus.
+# The scripted actions on the session bus. Numbers go as doubles (60.0): gdbus reads the
+# methods' types from the app, but guesses them from the text ("60" an int) when a busy app
+# answers that look-up too late.
 actions=(gdbus call --session --dest app.corvana.orbly --object-path /app/corvana/orbly/Actions)
 expect_refusal() {
     local text=$1
@@ -122,7 +124,7 @@ expect_refusal() {
 }
 # Eight hour-long timers fill the board; the ninth is refused.
 for i in 1 2 3 4 5 6 7 8; do
-    "${actions[@]}" --method app.corvana.orbly.Actions.StartTimer 60 "t$i" >/dev/null || fail "StartTimer $i failed"
+    "${actions[@]}" --method app.corvana.orbly.Actions.StartTimer 60.0 "t$i" >/dev/null || fail "StartTimer $i failed"
 done
 expect_refusal "Orbly couldn't start the timer. Check that the Timers jar is on and that no more than 8 timers are running." \
     app.corvana.orbly.Actions.StartTimer 0.5 ''

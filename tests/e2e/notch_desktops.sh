@@ -98,7 +98,10 @@ echo "stacking: the pill stays above a window mapped later"
 n=$(log_lines)
 xdotool mousemove "$cx" 16 click 1
 wait_for_log "presentation expanded" 30 "$n" || fail "a click on the pill did not open the notch"
-wait_until '[ "$(screen_pixel $cx 100)" = "0,0,0" ]' 30 || fail "the panel opened beneath the window"
+wait_until '[ "$(screen_pixel $cx 100)" = "0,0,0" ]' 30 || {
+    mkdir -p "$build/e2e-pictures" && timeout 20 import -window root "$build/e2e-pictures/$config-opened-beneath.png"
+    fail "the panel opened beneath the window: $(screen_pixel $cx 100) at $cx,100 (the screen is in $build/e2e-pictures/$config-opened-beneath.png)"
+}
 grep -q '^button' "$E2E_DIR/cover.log" && fail "the click on the pill went through to the window below"
 snapshot_and_compare "$E2E_DIR/open.png" "$refs/$config-open-over-window.png"
 n=$(log_lines)
@@ -209,9 +212,7 @@ for action in copy move; do
     wait_for_log "opened on tab shelf" 30 "$n" || { cat "$E2E_DIR/orbly.log"; fail "a $action drag did not open the Shelf tab"; }
     # The source names its three types only in the XdndEnter it sends the notch.
     wait_for_log "drag types: text/uri-list" 30 "$n" || fail "the notch did not learn what the drag carries"
-    xdotool mousemove "$cx" 60
-    sleep 0.3
-    xdotool mouseup 1
+    release_drag_at "$E2E_DIR/drag.log" "$cx" 60
     wait_until "grep -q 'drag ended' '$E2E_DIR/drag.log'" 30 || fail "the $action drag did not end"
     answer=$(grep 'drag ended' "$E2E_DIR/drag.log")
     [ "$answer" = "drag ended: dropped" ] || fail "$action drop on the shelf: $answer"

@@ -27,6 +27,17 @@ start_orbly() {
 # the running one would otherwise stay up as an app of its own.
 send_urls() { timeout 30 "$build/bin/Orbly" "$@"; }
 
+# Hands URLs to the running app the way a desktop opens a link with a D-Bus-activatable app
+# (org.freedesktop.Application.Open), which is what a second launch does too, without
+# starting a whole process first: quick where a step has only the seconds an app's own timer
+# leaves it.
+open_urls() {
+    local list=() url
+    for url in "$@"; do list+=("'$url'"); done
+    timeout 30 gdbus call --session --dest app.corvana.orbly --object-path /app/corvana/orbly \
+        --method org.freedesktop.Application.Open "[$(IFS=,; echo "${list[*]}")]" '{}' >/dev/null
+}
+
 stop_orbly() {
     [ -n "${ORBLY_PID:-}" ] || return 0
     kill "$ORBLY_PID" 2>/dev/null
@@ -129,6 +140,46 @@ drag_file_to() {
         sleep 0.05
     done
     xdotool mousemove $((x + 2)) "$y"
+}
+
+# Lets go of a drag that e2e_drag_source (its output $1) is making at x $2, y $3, once the
+# window there has taken the drag at that point. A source sends the next position only when
+# the last one is answered: a move made while an answer is due is never sent, and a release
+# then drops where the window last looked, or is refused by what it said there. So the
+# pointer moves by a pixel, each time waiting for the answer, until an answer to a move made
+# after the last one came is an acceptance (the window may refuse while it opens).
+release_drag_at() {
+    local output=$1 x=$2 y=$3 nudge=1 answers=0 seen
+    local end=$((SECONDS + 30 * ${ORBLY_E2E_WAIT_SCALE:-1}))
+    while :; do
+        seen=$(grep -c '^status' "$output")
+        xdotool mousemove $((x + nudge)) "$y"
+        nudge=$((1 - nudge))
+        wait_until "[ \$(grep -c '^status' '$output') -gt $seen ]" 30 \
+            || { cat "$output"; fail "the window at $x,$y did not answer the drag"; }
+        answers=$((answers + 1))
+        ((answers >= 2)) && [ "$(grep '^status' "$output" | tail -1)" = "status accept" ] && break
+        ((SECONDS <= end)) || { cat "$output"; fail "the window at $x,$y refused the drag"; }
+        sleep 0.1
+    done
+    xdotool mouseup 1
+}
+
+# The same for a drag onto e2e_drop_target (its output $1), whose source is another
+# program: the target says where it answered, and the pointer moves by a pixel until the
+# target has answered where it is (a move the source did not send leaves no answer).
+release_drag_onto_target() {
+    local output=$1 x=$2 y=$3 try at
+    for ((try = 0; try < 20; try++)); do
+        at="$((x + try % 2)) $y"
+        xdotool mousemove $at
+        if wait_until "[ \"\$(grep '^over ' '$output' | tail -1)\" = 'over $at' ]" 2; then
+            xdotool mouseup 1
+            return 0
+        fi
+    done
+    cat "$output"
+    fail "the drop target did not answer the drag at $x,$y"
 }
 
 # A compositing manager and a plain background, so screenshots show the transparent

@@ -79,7 +79,7 @@ drag_file_to "$E2E_DIR/drag.log" "$nx" "$ny"
 wait_for_log "opened on tab shelf" 30 "$n" || { cat "$E2E_DIR/orbly.log"; fail "a file drag did not open the Shelf tab"; }
 # The source names its three types only in the XdndEnter it sends the notch.
 wait_for_log "drag types: text/uri-list" 30 "$n" || fail "the notch did not learn what the drag carries"
-xdotool mouseup 1
+release_drag_at "$E2E_DIR/drag.log" "$nx" "$ny"
 # The shelf takes the file as a copy, and the notch closes once the pointer goes.
 wait_until "grep -q 'drag ended' '$E2E_DIR/drag.log'" 30 || fail "the drag did not end"
 answer=$(grep 'drag ended' "$E2E_DIR/drag.log")

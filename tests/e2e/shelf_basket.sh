@@ -126,11 +126,7 @@ echo "release: the basket unmapped $(awk -v a="$released" -v b="$gone" 'BEGIN {p
 # Dropped on the basket: the file is parked; the pointer held still there keeps it up past
 # its 3.5 s check, and leaving it closes it (0.8 s, then the fade).
 shake_a_drag "$E2E_DIR/drag2.log"
-xdotool mousemove $((BX + 134)) $((BY + 75))
-sleep 0.3
-xdotool mousemove $((BX + 136)) $((BY + 75))
-sleep 0.3
-xdotool mouseup 1
+release_drag_at "$E2E_DIR/drag2.log" $((BX + 134)) $((BY + 75))
 wait_until "grep -q 'drag ended' '$E2E_DIR/drag2.log'" 30 || fail "the drop on the basket did not end"
 [ "$(grep 'drag ended' "$E2E_DIR/drag2.log")" = "drag ended: dropped" ] \
     || fail "the basket refused the drop: $(grep 'drag ended' "$E2E_DIR/drag2.log")"

@@ -45,9 +45,7 @@ drag_first_pebble() {
         xdotool mousemove $((140 + 560 * step / 10)) $((140 + 60 * step / 10))
         sleep 0.05
     done
-    xdotool mousemove 702 200
-    sleep 0.3
-    xdotool mouseup 1
+    release_drag_onto_target "$E2E_DIR/target.log" 702 200
 }
 start_target() {
     "$bin/e2e_drop_target" "$1" "$2" >"$E2E_DIR/target.log" 2>&1 &

@@ -2,8 +2,9 @@
 # New screenshots in the real app: with "shelfStageScreenshots" on and the pictures folder
 # named by user-dirs.dirs, a screenshot ImageMagick saves into <Pictures>/Screenshots is
 # parked in shelf.json within 5 s, and the 300 × 92 peek maps 10 points under the notch,
-# centred on it and cut to its rounded card, then unmaps about 6 s later. Every wait is
-# bounded.
+# centred on it and cut to its rounded card; it stays while the pointer rests on it and goes
+# once the pointer leaves; a second screenshot's peek, with the pointer away, unmaps about
+# 6 s after the save. Every wait is bounded.
 set -u
 build=$1
 here=$(dirname "$0")
@@ -29,7 +30,6 @@ echo "XDG_PICTURES_DIR=\"\$HOME/Pictures\"" >"$XDG_CONFIG_HOME/user-dirs.dirs"
 echo '{"shelfStageScreenshots": true}' >"$XDG_CONFIG_HOME/Orbly/settings.json"
 chmod 600 "$XDG_CONFIG_HOME/Orbly/settings.json"
 
-# The pointer away from the notch, so it rests on no card.
 xdotool mousemove 10 700
 start_orbly
 wait_until '[ -n "$(panel_window)" ]' 30 || { cat "$E2E_DIR/orbly.log"; fail "no notch window"; }
@@ -41,22 +41,29 @@ peek_window() {
 }
 map_state() { window_facts "$(peek_window)" | cut -d' ' -f5; }
 
-shot="$shots/Screenshot from 2026-06-10 10-00-00.png"
-import -window root "$shot" || fail "import could not save the screenshot"
-saved=$(date +%s.%N)
 parked() {
-    python3 - "$XDG_DATA_HOME/Orbly/shelf.json" "$shot" 2>/dev/null <<'PY'
+    python3 - "$XDG_DATA_HOME/Orbly/shelf.json" "$1" 2>/dev/null <<'PY'
 import json, sys
 with open(sys.argv[1]) as f:
     sys.exit(0 if any(item["path"] == sys.argv[2] for item in json.load(f)["items"]) else 1)
 PY
 }
-wait_until parked 5 \
+
+# The peek shows for 6 s, less than a busy machine may need to look it over, and stays while
+# the pointer rests on it: the pointer waits where its card will be (low on it, clear of the
+# notch's hover zone) and moves on it once it maps.
+cardx=$((nx + nw / 2)) cardy=$((32 + 10 + 80))
+xdotool mousemove "$cardx" "$cardy"
+shot="$shots/Screenshot from 2026-06-10 10-00-00.png"
+import -window root "$shot" || fail "import could not save the screenshot"
+wait_until "parked '$shot'" 5 \
     || { cat "$E2E_DIR/orbly.log"; cat "$XDG_DATA_HOME/Orbly/shelf.json"; fail "shelf.json did not gain the screenshot"; }
 echo "the screenshot is parked"
 
 wait_until '[ "$(map_state 2>/dev/null)" = IsViewable ]' 5 || { cat "$E2E_DIR/orbly.log"; fail "no peek window mapped"; }
-read -r px py pw ph _ override _ <<<"$(window_facts "$(peek_window)")"
+peek=$(peek_window)
+xdotool mousemove $((cardx + 1)) "$cardy"
+read -r px py pw ph _ override _ <<<"$(window_facts "$peek")"
 [ "${pw}x$ph" = 300x92 ] || fail "the peek is ${pw}x$ph"
 [ "$override" = yes ] || fail "the peek is not override-redirect"
 # Centred under the notch; a display without one has a 32-point virtual notch at its top.
@@ -82,6 +89,22 @@ wait_until '[ "$(peek_pixels)" = "$background $background $background $backgroun
     || { timeout 20 xwininfo -shape -id "$(peek_window)" | tail -4; fail "the peek's margin, corner and card show $(peek_pixels)"; }
 echo "peek: cut to its rounded card"
 
+# Once the pointer leaves, the peek goes 2.5 s later.
+[ "$(map_state)" = IsViewable ] || fail "the peek went while the pointer rested on it"
+xdotool mousemove 10 700
+left=$(date +%s.%N)
+wait_until '[ "$(map_state)" = IsUnMapped ]' 20 || { cat "$E2E_DIR/orbly.log"; fail "the peek stayed after the pointer left"; }
+gone=$(date +%s.%N)
+awk -v a="$left" -v b="$gone" 'BEGIN { exit !(b - a >= 2) }' || fail "the peek went $(awk -v a="$left" -v b="$gone" 'BEGIN {print b - a}') s after the pointer left"
+echo "the peek stayed under the pointer and went $(awk -v a="$left" -v b="$gone" 'BEGIN {printf "%.1f", b - a}') s after it left"
+
+# With the pointer away, the next screenshot's peek goes about 6 s after the save. The
+# window is the first one's, kept: its state is quick to read.
+map_state() { window_facts "$peek" | cut -d' ' -f5; }
+shot="$shots/Screenshot from 2026-06-10 10-00-05.png"
+import -window root "$shot" || fail "import could not save the second screenshot"
+saved=$(date +%s.%N)
+wait_until '[ "$(map_state)" = IsViewable ]' 5 || { cat "$E2E_DIR/orbly.log"; fail "no peek for the second screenshot"; }
 wait_until '[ "$(map_state)" = IsUnMapped ]' 20 || { cat "$E2E_DIR/orbly.log"; fail "the peek stayed"; }
 gone=$(date +%s.%N)
 awk -v a="$saved" -v b="$gone" 'BEGIN { exit !(b - a >= 5.5) }' || fail "the peek went after $(awk -v a="$saved" -v b="$gone" 'BEGIN {print b - a}') s"

@@ -80,9 +80,7 @@ DRAG_PID=$!
 n=$(log_lines)
 drag_file_to "$E2E_DIR/drag.log" "$cx" 16
 wait_for_log "opened on tab shelf" 30 "$n" || { cat "$E2E_DIR/orbly.log"; fail "a text drag did not open the Shelf tab"; }
-xdotool mousemove "$cx" 60
-sleep 0.3
-xdotool mouseup 1
+release_drag_at "$E2E_DIR/drag.log" "$cx" 60
 wait_until "grep -q 'drag ended' '$E2E_DIR/drag.log'" 30 || fail "the drag did not end"
 answer=$(grep 'drag ended' "$E2E_DIR/drag.log")
 [ "$answer" = "drag ended: dropped" ] || fail "the text drop: $answer"

@@ -16,8 +16,9 @@ e2e_own_session_bus "$0" "$@"
 . "$here/a11y_lib.sh"
 e2e_sandbox
 bin="$build/tests/bin"
-DRAG_PID= TARGET_PID=
+DRAG_PID= TARGET_PID= TOAST_PID=
 cleanup() {
+    [ -n "$TOAST_PID" ] && kill "$TOAST_PID" 2>/dev/null
     [ -n "$TARGET_PID" ] && kill "$TARGET_PID" 2>/dev/null
     [ -n "$DRAG_PID" ] && kill "$DRAG_PID" 2>/dev/null
     stop_orbly
@@ -76,9 +77,7 @@ for step in 1 2 3 4 5 6 7 8 9 10; do
     xdotool mousemove $((ox + (700 - ox) * step / 10)) $((oy + (260 - oy) * step / 10))
     sleep 0.05
 done
-xdotool mousemove 702 262
-sleep 0.3
-xdotool mouseup 1
+release_drag_onto_target "$E2E_DIR/target.log" 702 262
 wait_until "grep -q received '$E2E_DIR/target.log'" 30 || { cat "$E2E_DIR/target.log" "$E2E_DIR/orbly.log"; fail "the copy target got no drop"; }
 received=$(grep received "$E2E_DIR/target.log")
 [ "$received" = "received: file://$HOME/Documents/one.txt|" ] || fail "the copy target got: $received"
@@ -117,11 +116,12 @@ wait_until 'find_control "Convert…" >/dev/null' 30 || { cat "$E2E_DIR/orbly.lo
 find_control "Move to…" >/dev/null || fail "no Move to… well"
 echo "dragging two files over the notch shows the drop wells"
 
-# Dropped on the Zip well: one archive of both in "Shelf Output" and the toast naming it.
+# Dropped on the Zip well: one archive of both in "Shelf Output" and the toast naming it,
+# which stays 3.5 s: a screen reader looks for it from before the drop.
 read -r zx zy zw zh <<<"$(find_control "Zip" extents)" || fail "no Zip well"
-xdotool mousemove $((zx + zw / 2 - 3)) $((zy + zh / 2)); sleep 0.2
-xdotool mousemove $((zx + zw / 2)) $((zy + zh / 2)); sleep 0.3
-xdotool mouseup 1
+timeout 200 /usr/bin/python3 "$here/tools/atspi_find.py" Orbly "Zipped 2 items · " starting 180 >"$E2E_DIR/toast.watch" 2>&1 &
+TOAST_PID=$!
+release_drag_at "$E2E_DIR/drag.log" $((zx + zw / 2)) $((zy + zh / 2))
 wait_until "grep -q 'drag ended' '$E2E_DIR/drag.log'" 30 || fail "the drag did not end"
 kill "$DRAG_PID"; wait "$DRAG_PID" 2>/dev/null; DRAG_PID=
 output="$XDG_DATA_HOME/Orbly/Shelf Output"
@@ -129,7 +129,8 @@ wait_until 'ls "$output"/*.zip >/dev/null 2>&1' 30 || { cat "$E2E_DIR/orbly.log"
 archive=$(ls "$output"/*.zip | head -1)
 [ "$(unzip -Z1 "$archive" | sort | tr '\n' '|')" = "one.txt|two words.txt|" ] || fail "the archive holds $(unzip -Z1 "$archive" | tr '\n' ' ')"
 message="Zipped 2 items · $(stat -c %s "$archive") bytes"
-wait_until "find_control \"$message\" >/dev/null" 10 || fail "no message \"$message\""
+wait_until "grep -q '^shown ' '$E2E_DIR/toast.watch'" 30 || { cat "$E2E_DIR/toast.watch"; fail "no message \"$message\""; }
+grep -qxF "shown $message" "$E2E_DIR/toast.watch" || fail "the message reads $(cat "$E2E_DIR/toast.watch"), not \"$message\""
 echo "dropping both on the Zip well made one archive and said so"
 
 stop_orbly || fail "Orbly did not exit cleanly"

@@ -114,12 +114,16 @@ xclip -selection clipboard -o -t TARGETS | grep -qx org.nspasteboard.TransientTy
     || fail "the restored clipboard lacks the transient marker: $(xclip -selection clipboard -o -t TARGETS | tr '\n' ' ')"
 echo "paste: ok"
 
-# A remote-desktop app is typed, the line break as Shift+Return.
+# A remote-desktop app is typed, the line break as Shift+Return. The window is slow to read
+# its keys, as on a busy machine: é and ☃ come through keycodes borrowed for them, which
+# must still be theirs when it reads them.
 window_do "clear view" 1
 window_do "focus view" 1
+window_do "stall 1" 1
 answer=$(insert other com.realvnc.vncviewer 'héllo ☃\nzwei')
 [ "${answer%% *}" = inserted ] || fail "typing: $answer"
 wait_until "[ \"\$(field view)\" = '\"héllo ☃\\nzwei \"' ]" 30 || fail "typed: $(field view)"
-# The keycodes borrowed for é and ☃ are empty again.
-xmodmap -pke | grep -Eiq 'eacute|U2603|snowman' && fail "the keymap still holds a borrowed key: $(xmodmap -pke | grep -Ei 'eacute|U2603|snowman')"
+# The keycodes borrowed for é and ☃ are empty again once typing is over.
+borrowed() { xmodmap -pke | grep -Ei 'eacute|U2603|snowman'; }
+wait_until '! borrowed >/dev/null' 30 || fail "the keymap still holds a borrowed key: $(borrowed)"
 echo "typing: ok"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The timer alert in the real app, on an X display and a session bus of the test's own:
-# 'orbly://timer?seconds=3' and then 'orbly://open/timers' (an open command makes the
-# panel key); when the countdown ends the panel shows "Time's up", found the way a screen
-# reader finds it. Escape presses the alert's Dismiss ahead of the panel's own Escape: the
+# 'orbly://open/timers' (an open command makes the panel key) and, once the panel is open,
+# 'orbly://timer?seconds=3'; when the countdown ends the open panel shows "Time's up", found
+# the way a screen reader finds it. Escape presses the alert's Dismiss ahead of the panel's own Escape: the
 # alert goes, the panel stays open, and timers.json keeps the finished timer.
 set -u
 build=$1
@@ -32,10 +32,12 @@ start_orbly
 wait_until '[ -n "$(panel_window)" ]' 30 || { cat "$E2E_DIR/orbly.log"; fail "no panel window"; }
 file="$XDG_DATA_HOME/Orbly/timers.json"
 
+# The panel is open before the countdown starts: a second launch may take longer than 3 s on
+# a busy machine, and an open command that comes after the alert would dismiss it.
 n=$(log_lines)
-send_urls 'orbly://timer?seconds=3' || fail "the timer URL did not reach the app"
 send_urls 'orbly://open/timers' || fail "the open URL did not reach the app"
 wait_for_log "presentation expanded" 30 "$n" || { cat "$E2E_DIR/orbly.log"; fail "the panel did not open"; }
+send_urls 'orbly://timer?seconds=3' || fail "the timer URL did not reach the app"
 wait_until "grep -q '\"3 s\"' '$file' 2>/dev/null" 10 || fail "the timer is not in timers.json"
 wait_for_log "timer finished: 3 s" 20 "$n" || { cat "$E2E_DIR/orbly.log"; fail "the timer did not finish"; }
 alert_shown() { find_control "Time's up" >/dev/null 2>&1; }

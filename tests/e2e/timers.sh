@@ -75,7 +75,7 @@ wait_for_log "presentation expanded" 10 "$lines" || fail "no in-notch alert"
 echo "alerted"
 
 # SIGTERM 0.1 s after a start: the pending save is written on the way out.
-start_timer 60 'Bread'
+start_timer 60.0 'Bread'
 sleep 0.1
 stop_orbly || fail "Orbly did not exit cleanly"
 grep -q '"Bread"' "$file" || { cat "$file"; fail "the timer was lost at quit"; }

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace orbly {
 namespace {
 
@@ -66,6 +68,16 @@ TEST(OnDeviceDictationPulse, SpeechPlayedIntoTheSinkBecomesSegmentsAndTheRunFini
     paplay.start(QStringLiteral("paplay"), {QStringLiteral("--device=speakers"), padded});
     ASSERT_TRUE(testing::waitUntil([&] { return paplay.state() == QProcess::NotRunning; }, 60000));
     ASSERT_EQ(paplay.exitCode(), 0) << paplay.readAllStandardError().toStdString();
+    // Stopped once the recogniser has closed the utterance at the silence after the phrase,
+    // as a person stops once the words are on the card: a busy machine decodes behind the
+    // audio, and a stop only waits a few seconds for the rest.
+    ASSERT_TRUE(testing::waitUntil(
+        [&] {
+            return std::any_of(log.events.begin(), log.events.end(), [](const DictationEvent& event) {
+                return event.kind == Kind::segment && event.segment->isFinal;
+            });
+        },
+        60000));
 
     bool stopped = false;
     engine.finish([&] { stopped = true; });

@@ -210,7 +210,9 @@ public:
             },
             kWaitMs);
     }
-    // `gdbus call … AddReminder title minutes`: its exit code and what it printed.
+    // `gdbus call … AddReminder title minutes`: its exit code and what it printed. The
+    // minutes are written as a double: gdbus reads the method's types from the app, but when
+    // a busy app answers that look-up too late it guesses them from the text ("10" an int).
     static std::pair<int, QString> addReminder(const EdsBus& bus, const QString& title, const QString& minutes) {
         QProcess gdbus;
         gdbus.setProcessEnvironment(bus.environment());
@@ -292,7 +294,7 @@ TEST(RemindersOnEvolutionDataServer, AddsListsAndCompletesTasksFromTheFieldAndTh
     RunningOrbly app(bus);
     ASSERT_TRUE(app.ready());
     const QDateTime scriptedAt = QDateTime::currentDateTime();
-    const auto [code, output] = RunningOrbly::addReminder(bus, QStringLiteral("Buy milk"), QStringLiteral("10"));
+    const auto [code, output] = RunningOrbly::addReminder(bus, QStringLiteral("Buy milk"), QStringLiteral("10.0"));
     EXPECT_EQ(code, 0) << output.toStdString();
     stored = personal.tasks();
     ASSERT_EQ(stored.size(), 2u);
@@ -327,7 +329,7 @@ TEST(RemindersOnEvolutionDataServer, IsDeniedWhereNothingOfItCanStart) {
 
     RunningOrbly app(bus);
     ASSERT_TRUE(app.ready());
-    const auto [code, output] = RunningOrbly::addReminder(bus, QStringLiteral("Buy milk"), QStringLiteral("10"));
+    const auto [code, output] = RunningOrbly::addReminder(bus, QStringLiteral("Buy milk"), QStringLiteral("10.0"));
     EXPECT_NE(code, 0);
     EXPECT_TRUE(output.contains(QStringLiteral("Reminders need Evolution Data Server, which isn't running.")))
         << output.toStdString();

@@ -19,8 +19,11 @@
 #include <QQmlPropertyMap>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace orbly {
 namespace {
@@ -179,13 +182,19 @@ TEST(ShelfViewsOffscreen, TheStripScrollsToTheFocusedPebble) {
     ASSERT_NE(strip, nullptr);
     const double start = strip->property("contentX").toDouble();
     f.select({ids.last()});
-    f.views.settle(400);
-    QQuickItem* last = f.all(QStringLiteral("pebble_file 13.txt")).value(0);
-    ASSERT_NE(last, nullptr);
+    // The strip animates there, making the pebble as it comes into view: its frames come late
+    // on a busy machine.
+    const auto shown = [&]() -> std::optional<QRectF> {
+        QQuickItem* last = f.all(QStringLiteral("pebble_file 13.txt")).value(0);
+        if (!last) {
+            return std::nullopt;
+        }
+        return last->mapRectToItem(strip, QRectF(0, 0, last->width(), last->height()));
+    };
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return shown() && shown()->left() >= 0 && shown()->right() <= strip->width(); }, 10000))
+        << (shown() ? shown()->left() : -1) << ".." << (shown() ? shown()->right() : -1) << " of " << strip->width();
     EXPECT_GT(strip->property("contentX").toDouble(), start + 100);
-    const QRectF shown = last->mapRectToItem(strip, QRectF(0, 0, last->width(), last->height()));
-    EXPECT_GE(shown.left(), 0);
-    EXPECT_LE(shown.right(), strip->width());
 }
 
 TEST(ShelfViewsOffscreen, FileDragsSwapTheColumnForWellsAndTheJarLabel) {

@@ -4,7 +4,10 @@
 // file, it drags that text as a browser or an editor does (text/plain only). With "files"
 // first, every path after it is dragged at once, offering a copy. Its three types go inline in XdndEnter,
 // with no XdndTypeList. Prints "ready" once its window is on the screen, "dragging" once
-// the drag has begun (only moves after that take the drag along) and how the drag ended.
+// the drag has begun (only moves after that take the drag along), "status accept" or
+// "status refuse" for each answer of the target to a position it was sent, and how the
+// drag ended.
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDrag>
 #include <QMimeData>
@@ -14,9 +17,46 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <xcb/xcb.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 
 namespace {
+
+// The target's XdndStatus answers, seen before Qt reads them. Qt sends the next position
+// only once the last one is answered, so a test learns from these when the target has
+// answered a position where the pointer now is.
+class StatusPrinter : public QAbstractNativeEventFilter {
+public:
+    explicit StatusPrinter(xcb_connection_t* c) {
+        const char name[] = "XdndStatus";
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
+        status_ = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+    }
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") {
+            return false;
+        }
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE) {
+            return false;
+        }
+        const auto* client = static_cast<const xcb_client_message_event_t*>(message);
+        if (status_ != XCB_ATOM_NONE && client->type == status_) {
+            std::printf("status %s\n", (client->data.data32[1] & 1) ? "accept" : "refuse");
+            std::fflush(stdout);
+        }
+        return false;
+    }
+
+private:
+    xcb_atom_t status_ = XCB_ATOM_NONE;
+};
 
 class Source : public QWidget {
 public:
@@ -83,6 +123,11 @@ int main(int argc, char** argv) {
         paths.append(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/e2e-drag.txt"));
         move = argc > 2 && QByteArray(argv[2]) == "move";
         text = argc > 2 && QByteArray(argv[2]) == "text";
+    }
+    std::unique_ptr<StatusPrinter> statuses;
+    if (auto* x11 = app.nativeInterface<QNativeInterface::QX11Application>()) {
+        statuses = std::make_unique<StatusPrinter>(x11->connection());
+        app.installNativeEventFilter(statuses.get());
     }
     Source source(paths, move, text);
     source.setWindowFlag(Qt::BypassWindowManagerHint);

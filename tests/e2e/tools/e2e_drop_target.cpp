@@ -1,7 +1,8 @@
 // A window that takes file drops as a file manager's folder does: "copy <folder>" copies
 // each dropped file into the folder, "move <folder>" moves it there (and answers move).
-// Prints "ready" once its window is on the screen and, for each drop, "received: " with
-// the text/uri-list it was given (line ends as "|").
+// Prints "ready" once its window is on the screen, "over X Y" (on the screen) once it has
+// answered the drag's source about a position, and, for each drop, "received: " with the
+// text/uri-list it was given (line ends as "|").
 #include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 
@@ -29,7 +31,15 @@ protected:
         }
     }
     void dragEnterEvent(QDragEnterEvent* event) override { answer(*event); }
-    void dragMoveEvent(QDragMoveEvent* event) override { answer(*event); }
+    void dragMoveEvent(QDragMoveEvent* event) override {
+        answer(*event);
+        // Said once the answer is on its way: Qt sends it after this returns.
+        const QPoint at = mapToGlobal(event->position().toPoint());
+        QTimer::singleShot(0, this, [at] {
+            std::printf("over %d %d\n", at.x(), at.y());
+            std::fflush(stdout);
+        });
+    }
     void dropEvent(QDropEvent* event) override {
         QByteArray list = event->mimeData()->data(QStringLiteral("text/uri-list"));
         list.replace("\r\n", "|");

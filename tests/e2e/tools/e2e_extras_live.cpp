@@ -5,8 +5,8 @@
 //     "phase <name>" on each change, then "source <name>", "title <header>" and
 //     "result <text>" or "message <text>" once it ends, then quits.
 //   e2e_extras_live stats
-//     shows the statistics card with the /proc sampler; prints "glance <seconds since start>
-//     <cpu> <memory total> <disk total>" once all three are there, then quits.
+//     shows the statistics card with the /proc sampler; prints "glance <seconds since its
+//     first sample> <cpu> <memory total> <disk total>" once all three are there, then quits.
 // Quits with status 2 when nothing ends within 60 s.
 #include "app/compose/app_qml_types.h"
 #include "app/extras/extras_card_model.h"
@@ -31,6 +31,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <optional>
 
 using namespace orbly;
 namespace {
@@ -90,16 +91,21 @@ int main(int argc, char** argv) {
 
     QTimer::singleShot(60'000, [] { QCoreApplication::exit(2); });
     std::unique_ptr<ExtrasTranslationJob> job;
-    const double started = clock->uptime();
+    // From the sampler's first sample, which the card's showing starts: the card's views load
+    // first, slowly on a busy machine.
+    std::optional<double> started;
 
     if (args[0] == u"stats") {
         QObject::connect(sampler, &ExtrasStatsSampler::glanceChanged, [&] {
             const SystemStats::Glance glance = sampler->glance();
+            if (!started) {
+                started = clock->uptime();
+            }
             if (!glance.cpu || !glance.memory || !glance.disk) {
                 return;
             }
             say(QStringLiteral("glance %1 %2 %3 %4")
-                    .arg(clock->uptime() - started, 0, 'f', 3)
+                    .arg(clock->uptime() - *started, 0, 'f', 3)
                     .arg(*glance.cpu, 0, 'f', 4)
                     .arg(glance.memory->total)
                     .arg(glance.disk->total));

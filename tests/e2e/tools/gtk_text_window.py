@@ -1,12 +1,15 @@
 #!/usr/bin/python3
 # A GTK 3 window with an entry, a multi-line text view and a password entry. Prints its X
 # window id and pid once shown; then reads commands on stdin: "focus <field>", "clear
-# <field>" and "dump" (each field's text as a JSON string, one line per field), answering
-# each with a line. Fields: entry, view, password.
+# <field>", "dump" (each field's text as a JSON string, one line per field) and "stall
+# <seconds>" (the next key press it gets keeps it busy that long, as a loaded machine keeps a
+# program, so the keys behind it are read late), answering each with a line. Fields: entry,
+# view, password.
 import json
 import signal
 import sys
 import os
+import time
 
 import gi
 
@@ -26,6 +29,14 @@ for widget in (entry, view, password):
     box.pack_start(widget, False, False, 0)
 window.add(box)
 fields = {"entry": entry, "view": view, "password": password}
+stall = [0.0]
+
+
+def key_pressed(*_args):
+    if stall[0]:
+        time.sleep(stall[0])
+        stall[0] = 0.0
+    return False
 
 
 def text_of(widget):
@@ -54,6 +65,9 @@ def command(source, _condition):
     elif words[:1] == ["dump"]:
         for name, widget in fields.items():
             print(name, json.dumps(text_of(widget), ensure_ascii=False), flush=True)
+    elif words[:1] == ["stall"]:
+        stall[0] = float(words[1])
+        print("stalling", words[1], flush=True)
     return True
 
 
@@ -63,6 +77,7 @@ def shown(*_args):
 
 
 window.connect("destroy", Gtk.main_quit)
+window.connect("key-press-event", key_pressed)
 window.connect("map-event", shown)
 window.show_all()
 GLib.io_add_watch(sys.stdin, GLib.IO_IN | GLib.IO_HUP, command)

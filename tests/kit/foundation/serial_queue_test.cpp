@@ -430,7 +430,9 @@ bool threadEnds(const std::string& name) {
 // the same (order kept, sync from inside refused).
 TEST_F(SerialQueueTest, HoldsAThreadOnlyWhileItHasWork) {
     const std::string name = "vana.orbly.test";  // the label's last 15 bytes
-    EXPECT_EQ(threadsNamed(name), 0);
+    // An earlier test's queue joined its thread, which the kernel may still list for a
+    // while on a busy machine.
+    ASSERT_TRUE(threadEnds(name));
 
     int running = -1;
     ASSERT_TRUE(queue->sync([&] { running = threadsNamed(name); }));
@@ -460,6 +462,7 @@ TEST_F(SerialQueueTest, HoldsAThreadOnlyWhileItHasWork) {
 // ends only after it.
 TEST_F(SerialQueueTest, KeepsItsThreadForAPendingDelayedTask) {
     const std::string name = "vana.orbly.test";
+    ASSERT_TRUE(threadEnds(name));  // an earlier test's, on its way out
     Flag ran;
     queue->asyncAfter(10 * SerialQueue::kIdleExit, [&] { ran.set(); });
     ASSERT_TRUE(queue->sync([] {}));  // the thread has named itself
@@ -467,6 +470,8 @@ TEST_F(SerialQueueTest, KeepsItsThreadForAPendingDelayedTask) {
     EXPECT_EQ(threadsNamed(name), 1);
     clock->advance(8 * SerialQueue::kIdleExit);
     ASSERT_TRUE(ran.waitFor(std::chrono::seconds(30)));
+    // The idle period starts once the task has returned: the clock moves only after it did.
+    ASSERT_TRUE(queue->waitUntilIdle());
     clock->advance(SerialQueue::kIdleExit);
     EXPECT_TRUE(threadEnds(name));
 }

@@ -3,17 +3,23 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
 namespace orbly::testing {
 
 // Events from the X server arrive when they arrive: generous bounds, never a deadline
-// the code is measured against.
+// the code is measured against. ORBLY_E2E_WAIT_SCALE (scripts/run-tests sets it for a
+// sanitizer tree and a loaded run) stretches them as it does the end-to-end scripts' waits.
 inline constexpr int kXWaitMs = 10000;
 
+inline int scaledWaitMs(int milliseconds) {
+    return milliseconds * std::max(1, qEnvironmentVariableIntValue("ORBLY_E2E_WAIT_SCALE"));
+}
+
 inline bool waitUntil(const std::function<bool()>& condition) {
-    return QTest::qWaitFor(condition, kXWaitMs);
+    return QTest::qWaitFor(condition, scaledWaitMs(kXWaitMs));
 }
 
 // Waits until the spy holds count emissions.

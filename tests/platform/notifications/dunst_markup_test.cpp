@@ -46,7 +46,13 @@ public:
     // dunstctl: once a notification shows, closes what is shown and reads the history: the
     // texts dunst laid out, the latest first.
     QStringList shownMessages() {
-        if (!waitUntil([&] { return run({QStringLiteral("count"), QStringLiteral("displayed")}).trimmed() != "0"; })) {
+        // A count, not just an answer other than "0": dunstctl prints nothing when dunst
+        // did not answer in time.
+        if (!waitUntil([&] {
+                bool number = false;
+                const int shown = run({QStringLiteral("count"), QStringLiteral("displayed")}).trimmed().toInt(&number);
+                return number && shown > 0;
+            })) {
             return {};
         }
         run({QStringLiteral("close-all")});
