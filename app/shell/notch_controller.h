@@ -190,6 +190,7 @@ public:
     void sampleHoverIntent(const NotchGeometry& geometry, Point point);
     const HoverIntent& intent() const { return intent_; }
     DragPayload currentDragPayload();
+    bool dragBeganSincePress() const;
     void clearShelfDragPayload();
     // A drag began or its types became known: judged where the pointer is now.
     void handleDragNews();
@@ -290,6 +291,7 @@ private:
     QTimer watchdog_;
     QTimer pendingFullScreenCheck_;
     std::int64_t dragChangeCountAtMouseDown_ = 0;
+    std::uint32_t dragPressTime_ = 0;
     std::optional<DragPayload> dragPayload_;
     int stepCount_ = 0;
     QPointer<QQuickItem> rootView_;

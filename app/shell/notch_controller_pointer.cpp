@@ -291,6 +291,7 @@ void NotchController::handleSwipe(const platform::ScrollEvent& event) {
 
 void NotchController::handlePress(const NotchGeometry& geometry, bool inside, Point point) {
     dragChangeCountAtMouseDown_ = env_.drags ? env_.drags->changeCount() : 0;
+    dragPressTime_ = env_.pointer.leftPressTime();
     dragPayload_.reset();
     jiggle_.reset();
     const NotchPresentation presentation = machine_.presentation();
@@ -361,7 +362,7 @@ DragPayload NotchController::currentDragPayload() {
     if (dragPayload_) {
         return *dragPayload_;
     }
-    if (!env_.drags || env_.drags->changeCount() == dragChangeCountAtMouseDown_) {
+    if (!env_.drags || !dragBeganSincePress()) {
         return DragPayload::none;
     }
     // Types the source has yet to tell are asked again at the next drag event.
@@ -371,6 +372,17 @@ DragPayload NotchController::currentDragPayload() {
     }
     dragPayload_ = DragPayloads::classify(*types);
     return *dragPayload_;
+}
+
+bool NotchController::dragBeganSincePress() const {
+    // On a busy machine the drag's news (its own connection) may be handled before the press
+    // that began it, and the count taken at the press already holds that drag: the display
+    // server's times order the two where the backends know them.
+    const std::uint32_t began = env_.drags->changeTime();
+    if (dragPressTime_ != 0 && began != 0 && env_.drags->changeCount() > 0) {
+        return static_cast<std::int32_t>(began - dragPressTime_) >= 0;
+    }
+    return env_.drags->changeCount() != dragChangeCountAtMouseDown_;
 }
 
 void NotchController::handleDragNews() {

@@ -28,6 +28,9 @@ public:
     virtual bool isRunning() const = 0;
 
     virtual std::int64_t changeCount() const = 0;
+    // The display server's time (milliseconds, wrapping, as PointerMonitor::leftPressTime)
+    // at which the latest drag began; 0 where the backend does not know it.
+    virtual std::uint32_t changeTime() const { return 0; }
     // The current drag's types; nothing while the drag's source has yet to answer (ask
     // again, or wait for typesChanged). Empty when the source offers none.
     virtual std::optional<QStringList> types() = 0;

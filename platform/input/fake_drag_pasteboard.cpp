@@ -16,6 +16,7 @@ std::expected<void, InputError> FakeDragPasteboard::start() {
 
 void FakeDragPasteboard::beginDrag(const QStringList& types) {
     ++changeCount_;
+    changeTime_ = nextChangeTime_;
     types_ = types;
     emit changed();
     emit typesChanged();
@@ -23,6 +24,7 @@ void FakeDragPasteboard::beginDrag(const QStringList& types) {
 
 void FakeDragPasteboard::beginDragWithPendingTypes() {
     ++changeCount_;
+    changeTime_ = nextChangeTime_;
     types_.reset();
     emit changed();
 }

@@ -25,6 +25,7 @@ void FakePointerMonitor::sendPointerEvent(PointerEventType type, Point location)
     location_ = location;
     if (type == PointerEventType::leftMouseDown) {
         buttons_ |= kLeftMouseButton;
+        leftPressTime_ = nextPressTime_;
     } else if (type == PointerEventType::leftMouseUp) {
         buttons_ &= ~kLeftMouseButton;
     }

@@ -66,6 +66,9 @@ public:
     virtual Point mouseLocation() const = 0;
     // The buttons held down now: kLeftMouseButton, kRightMouseButton, kMiddleMouseButton.
     virtual std::uint32_t pressedMouseButtons() const = 0;
+    // The display server's time (milliseconds, wrapping) of the latest left-button press
+    // handled; 0 where the backend does not know it.
+    virtual std::uint32_t leftPressTime() const { return 0; }
 
 signals:
     void pointerEvent(const orbly::platform::PointerEvent& event);

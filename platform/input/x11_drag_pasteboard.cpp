@@ -112,6 +112,9 @@ void X11DragPasteboard::handleEvent(const xcb_generic_event_t& event) {
     if (type == xfixesFirstEvent_ + XCB_XFIXES_SELECTION_NOTIFY) {
         const auto& notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t&>(event);
         if (notify.subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER && notify.owner != XCB_WINDOW_NONE) {
+            // When the server saw the change, on the clock of the pointer's presses: the
+            // drag's news may be handled here before the press that began it.
+            changeTime_ = notify.timestamp;
             ownerChanged(notify.owner, notify.selection_timestamp);
         }
     } else if (type == XCB_SELECTION_NOTIFY) {

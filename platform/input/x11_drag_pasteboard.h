@@ -31,6 +31,7 @@ public:
     void stop() override;
     bool isRunning() const override { return connection_ != nullptr; }
     std::int64_t changeCount() const override { return changeCount_; }
+    std::uint32_t changeTime() const override { return changeTime_; }
     std::optional<QStringList> types() override;
 
     // An XDND message that came to one of the app's windows: an "XdndEnter" names the
@@ -61,6 +62,7 @@ private:
     std::int64_t changeCount_ = 0;
     xcb_window_t owner_ = 0;
     xcb_timestamp_t ownerTime_ = 0;
+    xcb_timestamp_t changeTime_ = 0;
     std::optional<QStringList> types_ = QStringList();
     bool targetsPending_ = false;
     // The source's own word on its types, from its latest "XdndEnter" to our windows.

@@ -154,6 +154,9 @@ void X11PointerMonitor::handleRecorded(const xcb_generic_event_t& event) {
             buttons_ &= ~bit;
         }
         if (bit == kLeftMouseButton) {
+            if (press) {
+                leftPressTime_ = button.time;
+            }
             emit pointerEvent({press ? PointerEventType::leftMouseDown : PointerEventType::leftMouseUp, mouseLocation()});
         }
         break;

@@ -37,6 +37,7 @@ public:
     bool isRunning() const override { return record_ != nullptr; }
     Point mouseLocation() const override;
     std::uint32_t pressedMouseButtons() const override { return buttons_; }
+    std::uint32_t leftPressTime() const override { return leftPressTime_; }
 
     // Whether scrolling comes from XInput 2 (false: core wheel buttons).
     bool scrollsThroughXInput() const { return xinputOpcode_.has_value(); }
@@ -69,6 +70,7 @@ private:
     int rootX_ = 0;
     int rootY_ = 0;
     std::uint32_t buttons_ = 0;
+    std::uint32_t leftPressTime_ = 0;
     bool motionPending_ = false;
 };
 

@@ -371,6 +371,32 @@ TEST_F(NotchDrags, APlainPressAndDragCarriesNothing) {
     EXPECT_EQ(shelfStore->payload, DragPayload::none);
 }
 
+// On a busy machine the drag's news may be handled before the press that began it: the
+// display server's times say which came first.
+TEST_F(NotchDrags, TheServersTimesOrderADragAndItsPress) {
+    struct Case {
+        const char* name;
+        std::uint32_t pressedAt;
+        std::uint32_t dragBeganAt;
+        bool counts;
+    };
+    for (const Case& test : {Case{"the drag began after the press", 1000, 1040, true},
+                             Case{"in the same millisecond", 1000, 1000, true},
+                             Case{"across the clock's wrap", 0xffffff00u, 0x20u, true},
+                             Case{"the drag began before the press", 1000, 960, false}}) {
+        SCOPED_TRACE(test.name);
+        NotchController& c = startWithShelf();
+        f.pointer.setNextPressTime(test.pressedAt);
+        f.drags.setNextChangeTime(test.dragBeganAt);
+        f.drags.beginDrag({QStringLiteral("text/uri-list")});
+        f.pointer.sendPointerEvent(T::leftMouseDown, nearBelow);
+        drag(onNotch);
+        EXPECT_EQ(c.machine().dragInside(), test.counts);
+        EXPECT_EQ(shelfStore->payload, test.counts ? DragPayload::files : DragPayload::none);
+        f.pointer.sendPointerEvent(T::leftMouseUp, onNotch);
+    }
+}
+
 TEST_F(NotchDrags, WithTheShelfTabHiddenDragsCarryNothing) {
     NotchController& c = startWithShelf();
     c.model().setTabs(TabPreferences({NotchTab::home, NotchTab::clipboard}, NotchTab::home));

@@ -1,4 +1,5 @@
 #include "platform/input/x11_drag_pasteboard.h"
+#include "platform/input/x11_pointer_monitor.h"
 
 #include "tests/platform/input/private_x_server.h"
 #include "tests/platform/input/x11_wait.h"
@@ -11,6 +12,7 @@ namespace {
 
 using orbly::testing::PrivateXServer;
 using orbly::testing::waitForCount;
+using orbly::testing::waitUntil;
 using orbly::testing::XTestClient;
 
 const QStringList kFileTypes{"text/uri-list", "text/x-moz-url", "text/plain", "UTF8_STRING"};
@@ -186,6 +188,31 @@ TEST_F(X11DragPasteboardTest, ADragBeforeTheStartIsNotCounted) {
     const auto started = elsewhere.start();
     ASSERT_FALSE(started);
     EXPECT_EQ(started.error().kind, InputError::Kind::noDisplay);
+}
+
+// The drag's news and the pointer's presses come on different connections: the times both
+// carry are the server's one clock, so a drag begun after a press reads as later whichever
+// news is handled first.
+TEST_F(X11DragPasteboardTest, ADragsTimeAndAPresssTimeAreOneClock) {
+    X11PointerMonitor pointer(server_->display());
+    ASSERT_TRUE(pointer.start().has_value());
+    const xcb_window_t window = source_->createWindow();
+    source_->setTypeList(window, kFileTypes);
+
+    source_->takeSelection(window, "XdndSelection");
+    ASSERT_TRUE(waitForCount(*changed_, 1));
+    const std::uint32_t before = pasteboard_->changeTime();
+    ASSERT_TRUE(server_->xdotool({"mousemove", "40", "40", "mousedown", "1"}));
+    ASSERT_TRUE(waitUntil([&] { return pointer.leftPressTime() != 0; }));
+    const std::uint32_t pressed = pointer.leftPressTime();
+    source_->takeSelection(window, "XdndSelection");
+    ASSERT_TRUE(waitForCount(*changed_, 2));
+    const std::uint32_t after = pasteboard_->changeTime();
+    ASSERT_TRUE(server_->xdotool({"mouseup", "1"}));
+
+    EXPECT_NE(before, 0u);
+    EXPECT_LE(static_cast<std::int32_t>(before - pressed), 0);
+    EXPECT_GE(static_cast<std::int32_t>(after - pressed), 0);
 }
 
 }  // namespace
