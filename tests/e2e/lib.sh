@@ -1,7 +1,16 @@
 # Shared helpers for the end-to-end scripts. They run under the X server and the
 # private D-Bus session that scripts/run-tests starts.
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# A failure also keeps a picture of the test's display in the build tree (e2e-failures/), so
+# what the screen showed can be looked at afterwards.
+fail() {
+    echo "FAIL: $*" >&2
+    if [ -n "${DISPLAY:-}" ] && [ -n "${build:-}" ] && [ -d "$build" ] && command -v import >/dev/null; then
+        local kept="$build/e2e-failures/$(basename "$0" .sh)-$(date +%H%M%S)-$$.png"
+        mkdir -p "$build/e2e-failures" && timeout 20 import -window root "$kept" 2>/dev/null && echo "the screen: $kept" >&2
+    fi
+    exit 1
+}
 
 # The configuration of every bus a script starts: services start on demand only from the
 # tests' own folder, never from the machine's (tests/support/dbus).
