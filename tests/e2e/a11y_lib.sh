@@ -29,10 +29,27 @@ find_control() { timeout 40 /usr/bin/python3 "$here/tools/atspi_find.py" Orbly "
 # started before what shows it, it sees a control that stays only briefly.
 watch_control() { timeout $(($2 + 20)) /usr/bin/python3 "$here/tools/atspi_find.py" Orbly "$1" watch "$2"; }
 
+# The extents of the control named $1 once they hold still: two look-ups in a row agree. A
+# busy app may still be scrolling (wheel clicks it has yet to handle) or laying out when first
+# asked, and a click where the control was lands beside it.
+settled_extents() {
+    local previous current tries=0
+    previous=$(find_control "$1" extents) || return 1
+    while ((tries < 20)); do
+        sleep 0.2
+        current=$(find_control "$1" extents) || return 1
+        [ "$current" = "$previous" ] && { echo "$current"; return 0; }
+        previous=$current
+        tries=$((tries + 1))
+    done
+    return 1
+}
+
 # Clicks the middle of the control named $1 with the pointer.
 click_control() {
     local extents
-    extents=$(find_control "$1" extents) || return 1
+    extents=$(settled_extents "$1") || return 1
     read -r x y w h <<<"$extents"
+    echo "click on \"$1\" at $((x + w / 2)),$((y + h / 2)) ($extents)"
     xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
 }

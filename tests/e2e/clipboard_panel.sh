@@ -55,7 +55,7 @@ cards() { find_control "$1" siblings | awk -F '\t' '$2 == "Copies to the clipboa
 # clicks: the open panel takes clicks where the pointer is over it.
 point_at() {
     local extents x y w h
-    extents=$(find_control "$1" extents) || return 1
+    extents=$(settled_extents "$1") || return 1
     read -r x y w h <<<"$extents"
     xdotool mousemove $((x + w / 2)) $((y + h / 2 + 20))
     xdotool mousemove $((x + w / 2)) $((y + h / 2))
@@ -119,7 +119,7 @@ xdotool keydown alt click 1
 wait_for_log "presentation collapsed" 10 "$n" || { tail -30 "$E2E_DIR/orbly.log"; fail "the Alt-click did not close the panel"; }
 expect_one_control_v
 xdotool keyup alt
-[ "$(clip)" = alpha ] || fail "the Alt-click left '$(clip)' on the clipboard"
+[ "$(clip)" = alpha ] || { tail -40 "$E2E_DIR/orbly.log"; fail "the Alt-click left '$(clip)' on the clipboard"; }
 paste_target_focused || fail "the keyboard is not with the window the user types in"
 echo "an Alt-click on a card closes the panel and pastes it into the focused window once"
 

@@ -42,7 +42,7 @@ wait_for_log "presentation expanded" 30 "$n" || { cat "$E2E_DIR/orbly.log"; fail
 # panel so that it does not close.
 n=$(log_lines)
 wait_until 'find_control "Show Mirror" >/dev/null' 20 || fail "no Show Mirror button in the header"
-extents=$(find_control "Show Mirror" extents) || fail "no Show Mirror button"
+extents=$(settled_extents "Show Mirror") || fail "no Show Mirror button"
 read -r bx by bw bh <<<"$extents"
 echo "Show Mirror at $extents"
 xdotool mousemove $((bx + bw / 2)) $((by + bh / 2))

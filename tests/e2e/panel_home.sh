@@ -66,18 +66,20 @@ wait_for_log 'home card: playing "Hoppípolla" Sigur Rós' 20 "$n" \
     || { grep "home card" "$E2E_DIR/orbly.log"; fail "Home does not show the playing track on its card"; }
 echo "orbly://open shows Home with the card on \"Hoppípolla\", the clock and \"20%\""
 
-# The glyph's red on the screen, found through what a screen reader sees.
-extents=$(find_control Battery extents) || fail "no Battery element on Home"
-read -r bx by bw bh <<<"$extents"
-# The fill starts 1.5 points into the 25-point body, which ends 3 points before the end.
-fx=$((bx + bw - 28 + 3)); fy=$((by + bh / 2))
-settled_red() {
-    local colour
+# The glyph's red on the screen, found through what a screen reader sees. The panel may
+# still be settling into place when first asked: where the glyph is is asked each time.
+find_control Battery extents >/dev/null || fail "no Battery element on Home"
+battery_red() {
+    local extents colour r g b bx by bw bh
+    extents=$(find_control Battery extents) || return 1
+    read -r bx by bw bh <<<"$extents"
+    # The fill starts 1.5 points into the 25-point body, which ends 3 points before the end.
+    fx=$((bx + bw - 28 + 3)); fy=$((by + bh / 2))
     colour=$(screen_pixel "$fx" "$fy") || return 1
     IFS=, read -r r g b <<<"$colour"
     [ "$r" -gt 200 ] && [ "$g" -lt 140 ] && [ "$b" -lt 140 ]
 }
-wait_until settled_red 10 || fail "the battery glyph is not red at $fx,$fy ($(screen_pixel "$fx" "$fy"))"
+wait_until battery_red 30 || fail "the battery glyph is not red at $fx,$fy ($(screen_pixel "$fx" "$fy"))"
 read -r px py pw ph _ < <(window_facts "$panel")
 mkdir -p "$build/e2e-pictures"
 import -window root -crop "${pw}x${ph}+${px}+${py}" +repage "$build/e2e-pictures/panel-home.png"
@@ -100,7 +102,7 @@ wait_for_log 'ear peek: Pause "Hoppípolla — Sigur Rós"' 20 "$n" \
 echo "hovering the ears brings the ear peek with the track"
 
 # Its play/pause button, placed from the accessible extents of the notch's view.
-extents=$(find_control Pause extents) || fail "no Pause button in the ear peek"
+extents=$(settled_extents Pause) || fail "no Pause button in the ear peek"
 read -r cx cy cw ch <<<"$extents"
 xdotool mousemove $((cx + cw / 2)) $((cy + ch / 2))
 sleep 0.2

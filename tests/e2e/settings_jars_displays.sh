@@ -84,8 +84,8 @@ close_panel || fail "the panel did not close"
 wait_until 'find_control "Jars" >/dev/null' 60 || fail "no Jars tab over AT-SPI"
 click_control "Jars" || fail "Jars tab not found"
 wait_until 'find_control "Enable Timers" >/dev/null' 30 || fail "no Timers row"
-read -r tx ty tw th <<<"$(find_control "Timers" extents)" || fail "no Timers row extents"
-read -r hx hy hw hh <<<"$(find_control "Now Playing" extents)" || fail "no Now Playing row extents"
+read -r tx ty tw th <<<"$(settled_extents "Timers")" || fail "no Timers row extents"
+read -r hx hy hw hh <<<"$(settled_extents "Now Playing")" || fail "no Now Playing row extents"
 [ -n "${ty:-}" ] && [ -n "${hy:-}" ] || fail "no extents of the Timers and Now Playing rows"
 xdotool mousemove $((tx + 20)) $((ty + 16)) mousedown 1
 for step in 1 2 3 4 5 6 7 8 9 10; do
@@ -100,7 +100,7 @@ echo "dragging Timers to the top stores the layout"
 click_control "Displays" || fail "Displays tab not found"
 wait_until 'find_control orbly-right >/dev/null' 30 || fail "no row for the second monitor"
 find_control orbly-left >/dev/null || fail "no row for the first monitor"
-read -r rx ry rw2 rh2 <<<"$(find_control orbly-right extents)" || fail "no extents of the second row"
+read -r rx ry rw2 rh2 <<<"$(settled_extents orbly-right)" || fail "no extents of the second row"
 [ -n "${rh2:-}" ] || fail "no extents of the second row"
 # The row's picker is at its trailing end.
 xdotool mousemove $((rx + rw2 - 60)) $((ry + rh2 / 2)) click 1

@@ -63,7 +63,7 @@ mkdir -p "$E2E_DIR/copies"
 "$bin/e2e_drop_target" copy "$E2E_DIR/copies" >"$E2E_DIR/target.log" 2>&1 &
 TARGET_PID=$!
 wait_until "grep -q ready '$E2E_DIR/target.log'" 30 || { cat "$E2E_DIR/target.log"; fail "no drop target"; }
-read -r ox oy ow oh <<<"$(find_control "one.txt" extents)" || fail "no pebble one.txt"
+read -r ox oy ow oh <<<"$(settled_extents "one.txt")" || fail "no pebble one.txt"
 ox=$((ox + ow / 2)) oy=$((oy + oh / 3))
 xdotool mousemove "$ox" $((oy + 20))
 xdotool mousemove "$ox" "$oy"
@@ -89,7 +89,7 @@ echo "a pebble dragged out of the panel gave the folder its file"
 send_urls 'orbly://open/shelf' || fail "orbly://open/shelf did not reach the app"
 wait_until 'find_control "one.txt" >/dev/null' 30 || fail "the copied pebble left the shelf"
 viewable() { xwininfo -name Preview 2>/dev/null | grep -q 'IsViewable'; }
-read -r tx ty tw th <<<"$(find_control "two words.txt" extents)"
+read -r tx ty tw th <<<"$(settled_extents "two words.txt")"
 xdotool mousemove $((tx + tw / 2)) $((ty + th / 3 + 20))
 xdotool mousemove $((tx + tw / 2)) $((ty + th / 3))
 sleep 0.3
@@ -118,7 +118,7 @@ echo "dragging two files over the notch shows the drop wells"
 
 # Dropped on the Zip well: one archive of both in "Shelf Output" and the toast naming it,
 # which stays 3.5 s: a screen reader looks for it from before the drop.
-read -r zx zy zw zh <<<"$(find_control "Zip" extents)" || fail "no Zip well"
+read -r zx zy zw zh <<<"$(settled_extents "Zip")" || fail "no Zip well"
 timeout 200 /usr/bin/python3 "$here/tools/atspi_find.py" Orbly "Zipped 2 items · " starting 180 >"$E2E_DIR/toast.watch" 2>&1 &
 TOAST_PID=$!
 release_drag_at "$E2E_DIR/drag.log" $((zx + zw / 2)) $((zy + zh / 2))

@@ -53,7 +53,7 @@ echo "Pause pauses the timer"
 
 # A typed duration and Return in the tab's field start a second timer under it.
 # The pointer rests on the field before the click, as a hand does.
-extents=$(find_control "Custom duration" extents) || fail "no duration field"
+extents=$(settled_extents "Custom duration") || fail "no duration field"
 read -r x y w h <<<"$extents"
 xdotool mousemove $((x + w / 2)) $((y + h / 2))
 sleep 0.3
