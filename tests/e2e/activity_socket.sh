@@ -110,12 +110,10 @@ wait_for_log 'ears view: hammer symbol "Building"' 10 "$n" || { cat "$E2E_DIR/or
 n=$(log_lines)
 expect "0 " activity progress --id view 40%
 wait_for_log 'ears view: hammer ring "40%"' 10 "$n" || fail "the ears did not draw the ring at 40%"
-# The ears on screen, once two pictures in a row agree, for people to look at.
+# The ears on screen, for people to look at.
 read -r px py pw _ <<<"$(window_facts "$(panel_window)")"
-shot() { import -window root -crop "${pw}x40+${px}+${py}" +repage "$E2E_DIR/$1.png"; }
-shot ears-a
-settled() { shot ears-b && cmp -s "$E2E_DIR/ears-a.png" "$E2E_DIR/ears-b.png" || { cp "$E2E_DIR/ears-b.png" "$E2E_DIR/ears-a.png"; false; }; }
-wait_until settled 10 || fail "the ears kept changing"
+screen_close_to "$E2E_DIR/ears.png" "$here/references/ears-script-ring.png" "${pw}x40+${px}+${py}"
+convert "$E2E_DIR/ears.png" -crop "${pw}x40+${px}+${py}" +repage "$E2E_DIR/ears-b.png"
 compare_with_reference "$E2E_DIR/ears-b.png" "$here/references/ears-script-ring.png"
 n=$(log_lines)
 expect "0 " activity end --id view --status ok

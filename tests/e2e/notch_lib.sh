@@ -156,7 +156,7 @@ release_drag_at() {
         xdotool mousemove $((x + nudge)) "$y"
         nudge=$((1 - nudge))
         wait_until "[ \$(grep -c '^status' '$output') -gt $seen ]" 30 \
-            || { cat "$output"; fail "the window at $x,$y did not answer the drag"; }
+            || { cat "$output"; tail -n 20 "$E2E_DIR/orbly.log" 2>/dev/null; fail "the window at $x,$y did not answer the drag"; }
         answers=$((answers + 1))
         ((answers >= 2)) && [ "$(grep '^status' "$output" | tail -1)" = "status accept" ] && break
         ((SECONDS <= end)) || { cat "$output"; fail "the window at $x,$y refused the drag"; }
@@ -255,6 +255,21 @@ close_to_reference() {
     local differing
     differing=$(differing_pixels "$1" "$2")
     [ "${differing%%.*}" -lt 500 ] 2>/dev/null
+}
+
+# Takes the screen into $1 until its part $3 (WxH+X+Y) is close to the reference $2, for up to
+# 30 seconds: a busy app may show frames of a window before all of it is drawn, and two
+# pictures in a row can agree while a stalled animation waits. The last picture taken is what
+# a failed comparison then reports. With ORBLY_UPDATE_REFERENCES set (or no reference yet),
+# the first settled screen is taken.
+screen_close_to() {
+    local out=$1 reference=$2 part=$3
+    if [ -n "${ORBLY_UPDATE_REFERENCES:-}" ] || [ ! -f "$reference" ]; then
+        settled_screen "$out"
+        return
+    fi
+    wait_until "timeout 20 import -window root '$out' && convert '$out' -crop '$part' +repage '$out.part.png' \
+        && close_to_reference '$out.part.png' '$reference'" 30 || true
 }
 
 # Compares a picture with the reference of that name, or replaces the reference when

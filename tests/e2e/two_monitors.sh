@@ -52,7 +52,7 @@ wait_for_pointer_watch
 
 # Collapsed: the pill, black, with the background showing around it in the window.
 wait_until '[ "$(screen_pixel $((left + 320)) 18)" = "0,0,0" ]' 30 || fail "no pill drawn"
-import -window root "$E2E_DIR/collapsed.png"
+screen_close_to "$E2E_DIR/collapsed.png" "$here/references/notch-pill-collapsed.png" "${half}x260+0+0"
 [ "$(pixel "$E2E_DIR/collapsed.png" $((left + 20)) 100)" != "0,0,0" ] || fail "the panel is not transparent around the pill"
 
 xdotool mousemove $((half + 300)) 500
@@ -65,7 +65,7 @@ lines=$(log_lines)
 send_urls 'orbly://open' || fail "second launch failed"
 wait_for_log "presentation expanded" 30 "$lines" || fail "orbly://open did not open the panel"
 wait_until '[ "$(screen_pixel $((left + 8)) 100)" = "0,0,0" ]' 30 || fail "no panel drawn"
-settled_screen "$E2E_DIR/open.png" || fail "the open panel kept changing"
+screen_close_to "$E2E_DIR/open.png" "$here/references/notch-panel-open.png" "${half}x260+0+0"
 
 # Open: the pointer on the other monitor does not take the panel along. The count is
 # taken before the move: the pointer leaving may close the panel before the command does.
