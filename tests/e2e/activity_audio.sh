@@ -75,6 +75,11 @@ wait_for_log "privacy: microphone true" 30 "$n" || { cat "$E2E_DIR/orbly.log"; f
 # The microphone dot is a button: a click on it, where its hit zone says it is, mutes the
 # default source, a second one unmutes it, and the panel stays closed.
 wait_for_log "hit zone ears.mic at" 30 "$n" || { cat "$E2E_DIR/orbly.log"; fail "the microphone dot registered no hit zone"; }
+# The ears grow into place, and the zone moves with them: it is read once no move came for
+# half a second (a busy app may take a while to finish the animation).
+zones() { grep -c "hit zone ears.mic at" "$E2E_DIR/orbly.log"; }
+zone_settled() { local before; before=$(zones); sleep 0.5; [ "$(zones)" = "$before" ]; }
+wait_until zone_settled 30 || fail "the microphone dot's hit zone kept moving"
 read -r zx zy zw zh <<<"$(grep "hit zone ears.mic at" "$E2E_DIR/orbly.log" | tail -1 | sed 's/.* at //')"
 read -r wx wy _ <<<"$(window_facts "$(panel_window)")"
 dot_x=$(awk -v w="$wx" -v x="$zx" -v d="$zw" 'BEGIN { printf "%d", w + x + d / 2 }')

@@ -52,7 +52,7 @@ wait_until "grep -l '^## Agenda' '$notes'/*.md >/dev/null 2>&1" 30 || { ls -la "
 file=$(grep -l '^## Agenda' "$notes"/*.md | head -1)
 
 # Typing into the editor: Return continues the bullet; the file follows once the edits pause.
-read -r wx wy ww wh _ <<<"$(window_facts "$window")"
+read -r wx wy ww wh _ <<<"$(settled_window_facts "$window")"
 xdotool mousemove $((wx + ww / 2)) $((wy + 100)) click 1
 wait_until "[ \"\$(timeout 10 xdotool getwindowfocus 2>/dev/null)\" = $window ]" 20 || fail "a click into the editor did not give it the keyboard"
 xdotool key ctrl+End

@@ -72,6 +72,21 @@ window_facts() {
         END {print x, y, w, h, m, o, d}'
 }
 
+# window_facts of the window $1 once two looks in a row agree: a busy app may still be placing
+# a window it has just mapped.
+settled_window_facts() {
+    local previous current tries=0
+    previous=$(window_facts "$1") || return 1
+    while ((tries < 50)); do
+        sleep 0.2
+        current=$(window_facts "$1") || return 1
+        [ "$current" = "$previous" ] && { echo "$current"; return 0; }
+        previous=$current
+        tries=$((tries + 1))
+    done
+    return 1
+}
+
 # Waits for a line of the app's log matching the pattern (after $3 lines, default 0).
 wait_for_log() {
     local pattern=$1 limit=${2:-30} after=${3:-0}
