@@ -45,6 +45,22 @@ settled_extents() {
     return 1
 }
 
+# Turns the wheel (the pointer over the scrolling pane) one click at a time until the control
+# named $1 lies wholly between the heights $2 and $3 of the screen, judged once it holds still:
+# a busy app handles wheel clicks late, and several at once would carry it past.
+scroll_into_view() {
+    local name=$1 top=$2 bottom=$3 extents x y w h end=$((SECONDS + 60 * ${ORBLY_E2E_WAIT_SCALE:-1}))
+    while ((SECONDS <= end)); do
+        if extents=$(settled_extents "$name"); then
+            read -r x y w h <<<"$extents"
+            ((y >= top && y + h <= bottom)) && return 0
+            ((y < top)) && { xdotool click 4; continue; }
+        fi
+        xdotool click 5
+    done
+    return 1
+}
+
 # Clicks the middle of the control named $1 with the pointer.
 click_control() {
     local extents

@@ -61,14 +61,8 @@ echo "launch at login writes and removes the autostart entry"
 # Record Control-Alt-J for the panel toggle (its recorder shows Ctrl+Alt+N), at the foot of the
 # pane: the wheel scrolls it into view.
 read -r wx wy ww wh _ _ <<<"$(window_facts "$settings")"
-in_view() {
-    local extents
-    extents=$(find_control "$1" extents) || return 1
-    read -r x y w h <<<"$extents"
-    ((y >= wy && y + h <= wy + wh))
-}
 xdotool mousemove $((wx + ww / 2)) $((wy + wh / 2))
-wait_until 'in_view "Ctrl+Alt+N" || { xdotool click --repeat 5 5; false; }' 30 || fail "the recorder did not scroll into view"
+scroll_into_view "Ctrl+Alt+N" "$wy" $((wy + wh)) || fail "the recorder did not scroll into view"
 click_control "Ctrl+Alt+N" || fail "no recorder showing Ctrl+Alt+N"
 wait_until 'find_control "Press keys…" >/dev/null' 30 || fail "the recorder did not start"
 xdotool key ctrl+alt+j
