@@ -19,6 +19,7 @@ class CorvanaOnboardingPresenter;
 namespace orbly {
 
 namespace platform {
+class EdsReachability;
 class Platform;
 }
 
@@ -35,6 +36,9 @@ public:
         QQmlEngine* engine = nullptr;
         // Runs the delayed showing; by default a precise single-shot timer.
         MainThreadScheduler schedule;
+        // Whether Evolution Data Server answers; by default its registry pinged on the
+        // session bus, first asked when this is made so the answer is in by the window.
+        std::shared_ptr<platform::EdsReachability> eds;
     };
 
     AppOnboarding(platform::Platform& platform, Options options, QObject* parent = nullptr);
