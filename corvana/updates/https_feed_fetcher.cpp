@@ -5,12 +5,28 @@
 #include <QNetworkRequest>
 #include <QSslConfiguration>
 
+#include <utility>
+
 namespace corvana {
 
 HttpsFeedFetcher::HttpsFeedFetcher(QList<QSslCertificate> extraCertificates)
     : network_(std::make_unique<QNetworkAccessManager>()), extraCertificates_(std::move(extraCertificates)) {}
 
-HttpsFeedFetcher::~HttpsFeedFetcher() = default;
+HttpsFeedFetcher::~HttpsFeedFetcher() {
+    cancel();
+}
+
+void HttpsFeedFetcher::cancel() {
+    const QList<QPointer<QNetworkReply>> running = std::exchange(running_, {});
+    for (const QPointer<QNetworkReply>& reply : running) {
+        if (reply) {
+            // Its answer is no longer wanted: nothing of it runs.
+            reply->disconnect();
+            reply->abort();
+            reply->deleteLater();
+        }
+    }
+}
 
 void HttpsFeedFetcher::fetch(const QUrl& url, std::function<void(Result)> done) {
     if (url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0) {
@@ -30,23 +46,37 @@ void HttpsFeedFetcher::fetch(const QUrl& url, std::function<void(Result)> done) 
     request.setSslConfiguration(ssl);
 
     QNetworkReply* reply = network_->get(request);
+    running_.removeAll(nullptr);
+    running_.append(reply);
     auto tooLarge = std::make_shared<bool>(false);
+    auto unsafeRedirect = std::make_shared<bool>(false);
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, tooLarge](qint64 received, qint64 total) {
         if (received > kMaximumBytes || total > kMaximumBytes) {
             *tooLarge = true;
             reply->abort();
         }
     });
-    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl& to) {
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, unsafeRedirect](const QUrl& to) {
         // Only https onwards, whatever the policy would allow.
         if (to.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0) {
+            *unsafeRedirect = true;
             reply->abort();
         }
     });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, tooLarge, done = std::move(done)] {
+    QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, tooLarge, unsafeRedirect, done = std::move(done)] {
+        running_.removeAll(reply);
         reply->deleteLater();
         if (*tooLarge) {
             done(std::unexpected(QStringLiteral("The server sent more than 1 MiB.")));
+            return;
+        }
+        if (*unsafeRedirect) {
+            done(std::unexpected(QStringLiteral("The server sent the request on to an address that is not https.")));
+            return;
+        }
+        // The transfer timeout aborts the reply as if it had been cancelled.
+        if (reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError) {
+            done(std::unexpected(QStringLiteral("The update server did not answer in time.")));
             return;
         }
         if (reply->error() != QNetworkReply::NoError) {

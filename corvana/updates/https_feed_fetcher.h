@@ -3,16 +3,19 @@
 #include "corvana/updates/feed_update_framework.h"
 
 #include <QList>
+#include <QPointer>
 #include <QSslCertificate>
 
 #include <memory>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 
 namespace corvana {
 
 // Fetches over https only: certificates verified, redirects never to a less safe
-// scheme, 30 s without progress ends it, at most 1 MiB.
+// scheme, 30 s without progress ends it, at most 1 MiB. The whole check's deadline is
+// its caller's (`cancel`).
 class HttpsFeedFetcher final : public FeedFetcher {
 public:
     static constexpr qint64 kMaximumBytes = 1024 * 1024;
@@ -23,9 +26,11 @@ public:
     ~HttpsFeedFetcher() override;
 
     void fetch(const QUrl& url, std::function<void(Result)> done) override;
+    void cancel() override;
 
 private:
     std::unique_ptr<QNetworkAccessManager> network_;
+    QList<QPointer<QNetworkReply>> running_;
     QList<QSslCertificate> extraCertificates_;
 };
 
