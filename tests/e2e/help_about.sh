@@ -64,7 +64,7 @@ help=$(entries Help)
     || fail "the Help submenu: $help"
 grep -q 'Auto-updates disabled: No CorvanaUpdateFeedURL' "$E2E_DIR/orbly.log" \
     || fail "no disabled line in the log"
-click 'Orbly Documentation' || fail "no click on Orbly Documentation"
+click Help 'Orbly Documentation' || fail "no click on Orbly Documentation"
 wait_until 'opened_line "file://$docs/README.md"' 30 || fail "Documentation opened: $(cat "$opened")"
 echo "Check for Updates… is off and Help holds the installed documentation"
 

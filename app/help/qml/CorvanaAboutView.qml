@@ -99,6 +99,8 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             text: root.model.copyright
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
         CorvanaText {
             objectName: "licenseLink"
