@@ -9,8 +9,14 @@
 
 namespace corvana {
 
-HttpsFeedFetcher::HttpsFeedFetcher(QList<QSslCertificate> extraCertificates)
-    : network_(std::make_unique<QNetworkAccessManager>()), extraCertificates_(std::move(extraCertificates)) {}
+namespace {
+constexpr char kWatchName[] = "corvanaFeedFetch";
+}  // namespace
+
+HttpsFeedFetcher::HttpsFeedFetcher(QList<QSslCertificate> extraCertificates, int timeoutMs)
+    : network_(std::make_unique<QNetworkAccessManager>()),
+      extraCertificates_(std::move(extraCertificates)),
+      timeoutMs_(timeoutMs) {}
 
 HttpsFeedFetcher::~HttpsFeedFetcher() {
     cancel();
@@ -20,8 +26,9 @@ void HttpsFeedFetcher::cancel() {
     const QList<QPointer<QNetworkReply>> running = std::exchange(running_, {});
     for (const QPointer<QNetworkReply>& reply : running) {
         if (reply) {
-            // Its answer is no longer wanted: nothing of it runs.
-            reply->disconnect();
+            // Its answer is no longer wanted: nothing of ours runs (the reply's own wiring
+            // to the network thread must stay, or the abort never reaches the connection).
+            delete reply->findChild<QObject*>(QLatin1String(kWatchName), Qt::FindDirectChildrenOnly);
             reply->abort();
             reply->deleteLater();
         }
@@ -36,7 +43,7 @@ void HttpsFeedFetcher::fetch(const QUrl& url, std::function<void(Result)> done) 
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(5);
-    request.setTransferTimeout(kTimeoutMs);
+    request.setTransferTimeout(timeoutMs_);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
     ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
@@ -48,22 +55,25 @@ void HttpsFeedFetcher::fetch(const QUrl& url, std::function<void(Result)> done) 
     QNetworkReply* reply = network_->get(request);
     running_.removeAll(nullptr);
     running_.append(reply);
+    // What this fetcher listens with: deleting it stops every handler below.
+    auto* watch = new QObject(reply);
+    watch->setObjectName(QLatin1String(kWatchName));
     auto tooLarge = std::make_shared<bool>(false);
     auto unsafeRedirect = std::make_shared<bool>(false);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, tooLarge](qint64 received, qint64 total) {
+    QObject::connect(reply, &QNetworkReply::downloadProgress, watch, [reply, tooLarge](qint64 received, qint64 total) {
         if (received > kMaximumBytes || total > kMaximumBytes) {
             *tooLarge = true;
             reply->abort();
         }
     });
-    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, unsafeRedirect](const QUrl& to) {
+    QObject::connect(reply, &QNetworkReply::redirected, watch, [reply, unsafeRedirect](const QUrl& to) {
         // Only https onwards, whatever the policy would allow.
         if (to.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0) {
             *unsafeRedirect = true;
             reply->abort();
         }
     });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, tooLarge, unsafeRedirect, done = std::move(done)] {
+    QObject::connect(reply, &QNetworkReply::finished, watch, [this, reply, tooLarge, unsafeRedirect, done = std::move(done)] {
         running_.removeAll(reply);
         reply->deleteLater();
         if (*tooLarge) {

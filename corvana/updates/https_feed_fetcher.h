@@ -21,8 +21,9 @@ public:
     static constexpr qint64 kMaximumBytes = 1024 * 1024;
     static constexpr int kTimeoutMs = 30'000;
 
-    // `extraCertificates`: authorities trusted beside the system's (tests' own).
-    explicit HttpsFeedFetcher(QList<QSslCertificate> extraCertificates = {});
+    // `extraCertificates`: authorities trusted beside the system's (tests' own);
+    // `timeoutMs`: the time without progress that ends a fetch.
+    explicit HttpsFeedFetcher(QList<QSslCertificate> extraCertificates = {}, int timeoutMs = kTimeoutMs);
     ~HttpsFeedFetcher() override;
 
     void fetch(const QUrl& url, std::function<void(Result)> done) override;
@@ -32,6 +33,7 @@ private:
     std::unique_ptr<QNetworkAccessManager> network_;
     QList<QPointer<QNetworkReply>> running_;
     QList<QSslCertificate> extraCertificates_;
+    int timeoutMs_;
 };
 
 }  // namespace corvana

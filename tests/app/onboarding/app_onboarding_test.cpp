@@ -187,10 +187,10 @@ TEST_F(AppOnboardingRootTest, TheTraysEntryOpensTheWelcomeWindowAgain) {
     EXPECT_EQ(view->property("content").toMap().value(QStringLiteral("appName")), QStringLiteral("Orbly"));
     // The first page's icon is drawn, not an empty band: many colours in its square.
     QQuickItem* icon = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((icon = findItem(window->contentItem(), QStringLiteral("appIcon"))) != nullptr, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (icon = findItem(window->contentItem(), QStringLiteral("appIcon"))) != nullptr; }, 10000)) << "(icon = findItem(window->contentItem(), QStringLiteral(\"appIcon\"))) != nullptr";
     ASSERT_EQ(icon->size(), QSizeF(96, 96));
     QImage picture;
-    QTRY_VERIFY_WITH_TIMEOUT(!(picture = window->grabWindow()).isNull(), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(picture = window->grabWindow()).isNull(); }, 10000)) << "!(picture = window->grabWindow()).isNull()";
     const QRect square = icon->mapRectToScene(QRectF(0, 0, 96, 96)).toAlignedRect();
     const QImage drawn = picture.copy(square);
     QSet<QRgb> colours;
@@ -220,13 +220,13 @@ TEST_F(AppOnboardingRootTest, TheFirstLaunchShowsItOnceAndTheFinishButtonClosesI
     auto root = makeRoot();
     root->delegate().applicationDidFinishLaunching();
     EXPECT_EQ(welcomeWindow(), nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(welcomeWindow() != nullptr, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return welcomeWindow() != nullptr; }, 10000)) << "welcomeWindow() != nullptr";
     EXPECT_TRUE(platform->settings().boolValue(QStringLiteral("orbly.onboardingShown")));
     QQuickWindow* window = welcomeWindow();
     auto* view = viewOf(window);
     ASSERT_NE(view, nullptr);
     QMetaObject::invokeMethod(view, "finish");
-    QTRY_VERIFY_WITH_TIMEOUT(welcomeWindow() == nullptr, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return welcomeWindow() == nullptr; }, 10000)) << "welcomeWindow() == nullptr";
 }
 
 }  // namespace

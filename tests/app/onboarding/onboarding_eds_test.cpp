@@ -43,7 +43,7 @@ TEST(OnboardingEds, TheRegistryCountsOnlyOnceItAnswers) {
             reach.check();
             // Asking twice while the first question is out asks once.
             reach.check();
-            QTRY_VERIFY_WITH_TIMEOUT(reach.reach() != EdsReach::unknown, 60'000);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return reach.reach() != EdsReach::unknown; }, 60'000)) << "reach.reach() != EdsReach::unknown";
             EXPECT_EQ(reach.reach(), c.expected) << c.name;
             EXPECT_EQ(changes, 1) << c.name;
         }

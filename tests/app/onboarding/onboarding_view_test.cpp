@@ -225,7 +225,7 @@ TEST_F(OnboardingViewTest, TheEnteringPageSlidesInFromItsSideWhileTheLeavingOneF
         EXPECT_LT(b->opacity(), 1);
         // The welcome page stays while it fades, then goes.
         EXPECT_TRUE(page(a));
-        QTRY_VERIFY_WITH_TIMEOUT(!page(a), 5000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !page(a); }, 5000)) << "!page(a)";
         EXPECT_EQ(b->x(), 40);
         EXPECT_EQ(b->opacity(), 1);
 
@@ -238,7 +238,7 @@ TEST_F(OnboardingViewTest, TheEnteringPageSlidesInFromItsSideWhileTheLeavingOneF
         } else {
             EXPECT_LT(a->x(), 40);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!page(b), 5000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !page(b); }, 5000)) << "!page(b)";
     }
 }
 
