@@ -4,7 +4,8 @@
 # "orbly.onboardingShown"; its first page draws the app's icon (run from the build tree, where
 # no icon theme holds it); Right goes to the permissions page (as a screen reader reads the
 # page dots), whose calendar and reminder rows say that Evolution Data Server isn't installed
-# (this session bus cannot start it); Tab gives Back the focus and Return on it goes back,
+# (this session bus cannot start it) and whose camera row says there is none where no video
+# device exists; Tab gives Back the focus and Return on it goes back,
 # Tab to Continue and Space goes on; Return twice then finishes and closes it; a second
 # start shows none.
 set -u
@@ -56,11 +57,15 @@ wait_until '[ "$(xdotool getwindowfocus -f 2>/dev/null)" = "$window" ]' 30 || xd
 xdotool key Right
 wait_until 'find_control "Page 2 of 3" >/dev/null' 30 || fail "Right did not go to the permissions page"
 find_control "Permissions" >/dev/null || fail "no Permissions heading on page 2"
-for row in "Calendars, Shows today's and tomorrow's events with Join buttons., Calendars need Evolution Data Server, which isn't installed., Not yet" \
-    "Reminders, Adds quick reminders like “call Sam in 30m” and shows the ones due today., Reminders need Evolution Data Server, which isn't installed., Not yet"; do
+rows=("Calendars, Shows today's and tomorrow's events with Join buttons., Calendars need Evolution Data Server, which isn't installed., Not yet"
+    "Reminders, Adds quick reminders like “call Sam in 30m” and shows the ones due today., Reminders need Evolution Data Server, which isn't installed., Not yet")
+# Without any video device (as in containers and most virtual machines) the camera row says so.
+compgen -G '/dev/video*' >/dev/null ||
+    rows+=("Camera, Only for Mirror, a quick look at yourself before a call. Nothing is recorded., No camera found., Not yet")
+for row in "${rows[@]}"; do
     wait_until 'find_control "$row" >/dev/null' 30 || fail "no row \"$row\""
 done
-echo "the calendar and reminder rows say that Evolution Data Server isn't installed"
+echo "the calendar and reminder rows say that Evolution Data Server isn't installed, the camera row when there is none"
 # The keyboard's way through the buttons, as in every desktop dialog.
 xdotool key Tab
 wait_until 'find_control "Back" focused' 30 || fail "Tab did not give Back the focus"
