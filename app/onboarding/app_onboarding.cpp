@@ -25,12 +25,16 @@ AppOnboarding::AppOnboarding(platform::Platform& platform, Options options, QObj
     if (!options_.eds) {
         options_.eds = std::make_shared<platform::DBusEdsReachability>();
     }
-    options_.eds->check();
     corvana::CorvanaOnboardingPresenter::Options presenterOptions;
     presenterOptions.schedule = options_.schedule;
     presenter_ = std::make_unique<corvana::CorvanaOnboardingPresenter>(
         platform.settings(), defaultsKey, windowTitle(), windowSize,
         [this](std::function<void()> close) { return makeView(std::move(close)); }, std::move(presenterOptions));
+    // Asked ahead when the window is about to show on a first launch, so the rows open with
+    // the answer; otherwise only when the window is opened.
+    if (!presenter_->hasBeenShown()) {
+        options_.eds->check();
+    }
 }
 
 AppOnboarding::~AppOnboarding() = default;

@@ -37,7 +37,8 @@ public:
         // Runs the delayed showing; by default a precise single-shot timer.
         MainThreadScheduler schedule;
         // Whether Evolution Data Server answers; by default its registry pinged on the
-        // session bus, first asked when this is made so the answer is in by the window.
+        // session bus, asked when this is made before a first showing (so the answer is in
+        // by the window) and at every probe of the rows.
         std::shared_ptr<platform::EdsReachability> eds;
     };
 

@@ -69,6 +69,12 @@ in_view() {
 }
 xdotool mousemove $((wx + ww / 2)) $((wy + wh / 2))
 wait_until 'in_view "Ctrl+Alt+N" || { xdotool click --repeat 5 5; false; }' 30 || fail "the recorder did not scroll into view"
+# The wheel's scroll may still be gliding: the recorder is clicked once it stays put.
+steady() {
+    local before
+    before=$(find_control "$1" extents) && sleep 0.3 && [ "$(find_control "$1" extents)" = "$before" ]
+}
+wait_until 'steady "Ctrl+Alt+N"' 30 || fail "the recorder did not come to rest"
 click_control "Ctrl+Alt+N" || fail "no recorder showing Ctrl+Alt+N"
 wait_until 'find_control "Press keys…" >/dev/null' 30 || fail "the recorder did not start"
 xdotool key ctrl+alt+j
