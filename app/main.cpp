@@ -1,5 +1,6 @@
 #include "app/compose/orbly_root.h"
 #include "app/shell/app_delegate.h"
+#include "app/shell/app_info.h"
 #include "app/shell/unix_signal_watcher.h"
 #include "kit/foundation/app_paths.h"
 #include "kit/foundation/log_categories.h"
@@ -37,6 +38,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Orbly"));
     QApplication::setOrganizationDomain(QStringLiteral("corvana.app"));
     QApplication::setDesktopFileName(QStringLiteral("app.corvana.orbly"));
+    QApplication::setWindowIcon(orbly::appIcon());
     QApplication::setQuitOnLastWindowClosed(false);
     orbly::installCoreLogBridge();
 

@@ -57,6 +57,17 @@ QUrl AboutViewModel::iconSource() const {
     return QUrl(QStringLiteral("qrc:/Orbly/App/shell/app.corvana.orbly.svg"));
 }
 
+QString AboutViewModel::licenseTitle() {
+    return QStringLiteral("GNU GPL v3 or later");
+}
+
+void AboutViewModel::setLicenseURL(const QUrl& url) {
+    if (url != licenseURL_) {
+        licenseURL_ = url;
+        emit licenseURLChanged();
+    }
+}
+
 void AboutViewModel::open(const QUrl& url) {
     if (opener_ && url.isValid()) {
         opener_(url);

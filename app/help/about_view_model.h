@@ -11,7 +11,7 @@
 namespace orbly {
 
 // What the About window shows: name, description, version line, the short Help links
-// (never the website) and the rights notice, from the app's info table.
+// (never the website), the rights notice from the app's info table and the licence.
 class AboutViewModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString appName READ appName CONSTANT)
@@ -21,6 +21,8 @@ class AboutViewModel : public QObject {
     Q_PROPERTY(bool hasCopyright READ hasCopyright CONSTANT)
     Q_PROPERTY(QString copyright READ copyright CONSTANT)
     Q_PROPERTY(QUrl iconSource READ iconSource CONSTANT)
+    Q_PROPERTY(QString licenseTitle READ licenseTitle CONSTANT)
+    Q_PROPERTY(QUrl licenseURL READ licenseURL NOTIFY licenseURLChanged)
 
 public:
     AboutViewModel(QString appName, QString descriptor, QVariantMap info, QObject* parent = nullptr);
@@ -37,6 +39,10 @@ public:
     bool hasCopyright() const;
     QString copyright() const;
     QUrl iconSource() const;
+    // "GNU GPL v3 or later", a link to the licence text installed with the app.
+    static QString licenseTitle();
+    QUrl licenseURL() const { return licenseURL_; }
+    void setLicenseURL(const QUrl& url);
 
     // Opens a link of the row (QDesktopServices by default).
     Q_INVOKABLE void open(const QUrl& url);
@@ -44,11 +50,13 @@ public:
 
 signals:
     void linksChanged();
+    void licenseURLChanged();
 
 private:
     QString appName_;
     QString descriptor_;
     QVariantMap info_;
+    QUrl licenseURL_;
     std::function<void(const QUrl&)> opener_;
 };
 

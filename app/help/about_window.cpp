@@ -1,6 +1,7 @@
 #include "app/help/about_window.h"
 
 #include "app/help/about_view_model.h"
+#include "app/shell/app_links.h"
 
 #include <QGuiApplication>
 #include <QQmlEngine>
@@ -12,7 +13,9 @@ namespace orbly {
 
 AboutWindow::AboutWindow(QQmlEngine* engine, QVariantMap info)
     : engine_(engine),
-      model_(std::make_unique<AboutViewModel>(QStringLiteral("Orbly"), QStringLiteral("Notch Utility"), std::move(info))) {}
+      model_(std::make_unique<AboutViewModel>(QStringLiteral("Orbly"), QStringLiteral("Notch Utility"), std::move(info))) {
+    model_->setLicenseURL(AppLinks::licenseURL(AppLinks::documentationFolder()));
+}
 
 AboutWindow::~AboutWindow() {
     view_.reset();

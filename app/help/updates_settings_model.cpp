@@ -38,6 +38,10 @@ QString UpdatesSettingsModel::unavailableReason() const {
     return updater_.disabledReason().value_or(QString());
 }
 
+bool UpdatesSettingsModel::updatesComeFromTheInstall() const {
+    return updater_.disabledReason().has_value() && updater_.framework() == nullptr;
+}
+
 void UpdatesSettingsModel::setAutomaticChecks(bool on) {
     updater_.setAutomaticallyChecksForUpdates(on);
 }

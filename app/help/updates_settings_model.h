@@ -19,6 +19,7 @@ class UpdatesSettingsModel : public QObject {
     Q_PROPERTY(QString lastCheckedText READ lastCheckedText NOTIFY changed)
     Q_PROPERTY(bool showsUnavailableNote READ showsUnavailableNote NOTIFY changed)
     Q_PROPERTY(QString unavailableReason READ unavailableReason NOTIFY changed)
+    Q_PROPERTY(bool updatesComeFromTheInstall READ updatesComeFromTheInstall NOTIFY changed)
 
 public:
     explicit UpdatesSettingsModel(corvana::CorvanaUpdater& updater, QObject* parent = nullptr);
@@ -29,6 +30,10 @@ public:
     QString lastCheckedText() const;
     bool showsUnavailableNote() const;
     QString unavailableReason() const;
+    // The build has no feed or key of its own (every build from the repository): its
+    // updates come from where it was installed, the distribution or the source. False
+    // when a configured checker failed to start.
+    bool updatesComeFromTheInstall() const;
 
     Q_INVOKABLE void setAutomaticChecks(bool on);
     Q_INVOKABLE void checkNow();

@@ -4,6 +4,8 @@
 #include "corvana/ui/onboarding/onboarding_presenter.h"
 #include "kit/foundation/log_categories.h"
 #include "platform/calendar/calendar_store.h"
+#include "platform/calendar/eds_reachability.h"
+#include "platform/camera/capture_devices.h"
 #include "platform/calendar/task_store.h"
 #include "platform/platform.h"
 #include "platform/screens/screen_service.h"
@@ -20,31 +22,48 @@ const QUrl viewURL(QStringLiteral("qrc:/Corvana/UI/CorvanaOnboardingView.qml"));
 
 AppOnboarding::AppOnboarding(platform::Platform& platform, Options options, QObject* parent)
     : QObject(parent), platform_(platform), options_(std::move(options)) {
+    if (!options_.eds) {
+        options_.eds = std::make_shared<platform::DBusEdsReachability>();
+    }
     corvana::CorvanaOnboardingPresenter::Options presenterOptions;
     presenterOptions.schedule = options_.schedule;
     presenter_ = std::make_unique<corvana::CorvanaOnboardingPresenter>(
         platform.settings(), defaultsKey, windowTitle(), windowSize,
         [this](std::function<void()> close) { return makeView(std::move(close)); }, std::move(presenterOptions));
+    // Asked ahead when the window is about to show on a first launch, so the rows open with
+    // the answer; otherwise only when the window is opened.
+    if (!presenter_->hasBeenShown()) {
+        options_.eds->check();
+    }
 }
 
 AppOnboarding::~AppOnboarding() = default;
 
 PermissionSources AppOnboarding::sources() const {
     PermissionSources sources;
-    // The stores are shared: the rows keep them for as long as the window's model lives.
-    if (const std::shared_ptr<platform::CalendarStore> calendars = platform_.calendars()) {
-        sources.calendarsAvailable = [calendars] { return calendars->isAvailable(); };
+    // Each probe asks again (the user may have started the service meanwhile); the answer
+    // comes later and refreshes the rows.
+    const std::shared_ptr<platform::EdsReachability> eds = options_.eds;
+    const auto reach = [eds] {
+        eds->check();
+        return eds->reach();
+    };
+    if (platform_.calendars()) {
+        sources.calendars = reach;
     }
-    if (const std::shared_ptr<platform::TaskStore> tasks = platform_.tasks()) {
-        sources.remindersAvailable = [tasks] { return tasks->isAvailable(); };
+    if (platform_.tasks()) {
+        sources.reminders = reach;
     }
     platform::CameraAccess* camera = &platform_.cameraAccess();
     sources.camera = [camera] { return camera->authorizationStatus(); };
+    platform::CaptureDevices* devices = &platform_.cameras();
+    sources.hasCamera = [devices] { return !devices->cameras().empty(); };
     return sources;
 }
 
 QQuickItem* AppOnboarding::makeView(std::function<void()> close) {
     auto* model = new corvana::CorvanaOnboardingModel([sources = sources()] { return probePermissions(sources); });
+    connect(options_.eds.get(), &platform::EdsReachability::changed, model, &corvana::CorvanaOnboardingModel::refresh);
     const corvana::CorvanaOnboardingContent content = appContent(anyScreenHasNotch(platform_.screens().screens()));
     QQuickItem* item = nullptr;
     if (options_.engine) {

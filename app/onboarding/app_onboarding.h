@@ -19,6 +19,7 @@ class CorvanaOnboardingPresenter;
 namespace orbly {
 
 namespace platform {
+class EdsReachability;
 class Platform;
 }
 
@@ -35,6 +36,10 @@ public:
         QQmlEngine* engine = nullptr;
         // Runs the delayed showing; by default a precise single-shot timer.
         MainThreadScheduler schedule;
+        // Whether Evolution Data Server answers; by default its registry pinged on the
+        // session bus, asked when this is made before a first showing (so the answer is in
+        // by the window) and at every probe of the rows.
+        std::shared_ptr<platform::EdsReachability> eds;
     };
 
     AppOnboarding(platform::Platform& platform, Options options, QObject* parent = nullptr);

@@ -49,30 +49,60 @@ bool anyScreenHasNotch(const std::vector<platform::ScreenInfo>& screens) {
     });
 }
 
+namespace {
+
+// The calendar tab's own words for a store that does not answer.
+std::optional<QString> edsNote(platform::EdsReach reach, bool calendars) {
+    switch (reach) {
+    case platform::EdsReach::notRunning:
+        return calendars ? L10n::string("Calendars need Evolution Data Server, which isn't running.")
+                         : L10n::string("Reminders need Evolution Data Server, which isn't running.");
+    case platform::EdsReach::notInstalled:
+        return calendars ? L10n::string("Calendars need Evolution Data Server, which isn't installed.")
+                         : L10n::string("Reminders need Evolution Data Server, which isn't installed.");
+    case platform::EdsReach::unknown:
+    case platform::EdsReach::answering:
+        break;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::vector<CorvanaOnboardingPermission> probePermissions(const PermissionSources& sources) {
     const auto state = [](bool granted) {
         return granted ? CorvanaOnboardingPermissionState::granted : CorvanaOnboardingPermissionState::notYet;
     };
     const auto row = [](const char* id, const char* title, const char* detail, const char* symbol,
-                        CorvanaOnboardingPermissionState current) {
+                        CorvanaOnboardingPermissionState current, std::optional<QString> note) {
         return CorvanaOnboardingPermission{QString::fromLatin1(id),
                                            L10n::string(QString::fromUtf8(title)),
                                            L10n::string(QString::fromUtf8(detail)),
                                            QString::fromLatin1(symbol),
                                            current,
                                            std::nullopt,
-                                           {}};
+                                           {},
+                                           std::move(note)};
     };
-    const bool calendars = sources.calendarsAvailable && sources.calendarsAvailable();
-    const bool camera = sources.camera && sources.camera() == platform::CameraAuthorization::authorized;
-    const bool reminders = sources.remindersAvailable && sources.remindersAvailable();
+    // No store at all reads as nothing to ask, without a reason to give.
+    const platform::EdsReach calendars = sources.calendars ? sources.calendars() : platform::EdsReach::unknown;
+    const platform::EdsReach reminders = sources.reminders ? sources.reminders() : platform::EdsReach::unknown;
+    const platform::CameraAuthorization access =
+        sources.camera ? sources.camera() : platform::CameraAuthorization::notDetermined;
+    // Access is "on" where no camera node exists at all: that is no camera, not a grant.
+    const bool cameraAllowed = access == platform::CameraAuthorization::authorized;
+    const bool cameraPresent = cameraAllowed && sources.hasCamera && sources.hasCamera();
+    std::optional<QString> cameraNote;
+    if (cameraAllowed && !cameraPresent) {
+        cameraNote = L10n::string("No camera found.");
+    }
     return {
         row("calendars", "Calendars", "Shows today's and tomorrow's events with Join buttons.", "calendar",
-            state(calendars)),
+            state(calendars == platform::EdsReach::answering), edsNote(calendars, true)),
         row("camera", "Camera", "Only for Mirror, a quick look at yourself before a call. Nothing is recorded.",
-            "camera", state(camera)),
+            "camera", state(cameraPresent), cameraNote),
         row("reminders", "Reminders", "Adds quick reminders like “call Sam in 30m” and shows the ones due today.",
-            "checklist", state(reminders)),
+            "checklist", state(reminders == platform::EdsReach::answering), edsNote(reminders, false)),
     };
 }
 

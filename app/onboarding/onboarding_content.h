@@ -1,6 +1,7 @@
 #pragma once
 
 #include "corvana/ui/onboarding/onboarding_content.h"
+#include "platform/calendar/eds_reachability.h"
 #include "platform/camera/camera_access.h"
 
 #include <QSize>
@@ -31,14 +32,18 @@ bool anyScreenHasNotch(const std::vector<platform::ScreenInfo>& screens);
 
 // What the permission rows are read from, afresh on every probe.
 struct PermissionSources {
-    // Evolution Data Server answers for the calendars and for the task lists.
-    std::function<bool()> calendarsAvailable;
-    std::function<bool()> remindersAvailable;
+    // Evolution Data Server as it serves the calendars and the task lists; unset: the
+    // platform has no such store.
+    std::function<platform::EdsReach()> calendars;
+    std::function<platform::EdsReach()> reminders;
     std::function<platform::CameraAuthorization()> camera;
+    // Whether a camera is connected.
+    std::function<bool()> hasCamera;
 };
 
 // The rows in order: calendars, camera, reminders. Nothing here can grant any of them, so
-// a row that is not granted shows "Not yet" without a button.
+// a row that is not granted shows "Not yet" without a button, and says why where the
+// reason is known: Evolution Data Server not running or not installed, no camera.
 std::vector<corvana::CorvanaOnboardingPermission> probePermissions(const PermissionSources& sources);
 
 }  // namespace onboarding

@@ -7,6 +7,8 @@
 #include "app/shell/notch_actions.h"
 #include "app/shell/notch_controller.h"
 #include "app/shell/notch_overlay.h"
+#include "app/shell/palette_extension_registry.h"
+#include "kit/notch/notch_command.h"
 #include "corvana/ui/onboarding/onboarding_presenter.h"
 #include "platform/platform.h"
 
@@ -20,6 +22,7 @@ namespace orbly::onboarding {
 namespace {
 // The delay after launch, so the notch settles first.
 constexpr double launchDelay = 0.6;
+const QString welcomeExtensionID = QStringLiteral("onboarding");
 }  // namespace
 
 void install(FeatureContext& context) {
@@ -66,6 +69,23 @@ void install(FeatureContext& context) {
         return std::make_unique<CoachCardModel>(**coach);
     };
     context.presentOnboarding = [made] { made().presenter().present(); };
+    // orbly://welcome, for desktops without a tray; nothing in the palette.
+    context.controllerMade.push_back([made](NotchController& notch) {
+        PaletteExtensionRegistry::of(notch.actions())
+            .registerExtension({welcomeExtensionID, [] { return QList<PaletteItem>{}; },
+                                [made](const QString& id, const std::optional<QString>&) {
+                                    if (id != FeatureCommandID::welcomeShow) {
+                                        return false;
+                                    }
+                                    made().presenter().present();
+                                    return true;
+                                }});
+    });
+    context.beforeNotchGoes.push_back([ctx] {
+        if (NotchController* notch = ctx->notch()) {
+            PaletteExtensionRegistry::of(notch->actions()).unregisterExtension(welcomeExtensionID);
+        }
+    });
     context.launched.push_back([made, ctx, coach] {
         made().presenter().presentIfNeeded(launchDelay);
         if (NotchController* notch = ctx->notch(); notch && *coach) {

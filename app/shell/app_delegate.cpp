@@ -1,6 +1,7 @@
 #include "app/shell/app_delegate.h"
 
 #include "app/shell/app_info.h"
+#include "app/shell/app_links.h"
 #include "app/shell/app_updates.h"
 
 #include "app/shell/menu_bar_item.h"
@@ -59,6 +60,7 @@ void OrblyApp::prepare(SettingsStore& settings, const QVariantMap& featureDefaul
     }
     OrblyDefaults::migrateClipboardPrivacy(settings, historyExists);
     corvana::CorvanaAppIdentity::shared().configure(QStringLiteral("orbly"), QStringLiteral("Orbly"));
+    AppLinks::configure(appInfo());
     AppUpdates::start(corvana::CorvanaUpdater::shared(), settings, appInfo());
 }
 

@@ -34,4 +34,21 @@ void SettingsUpdateStorage::setLastCheckDate(const QDateTime& date) {
     }
 }
 
+std::optional<QString> SettingsUpdateStorage::newestSeenVersion() const {
+    if (!settings_) {
+        return std::nullopt;
+    }
+    const QVariant value = settings_->value(QLatin1String(kNewestSeenVersionKey));
+    if (value.typeId() != QMetaType::QString || value.toString().isEmpty()) {
+        return std::nullopt;
+    }
+    return value.toString();
+}
+
+void SettingsUpdateStorage::setNewestSeenVersion(const QString& version) {
+    if (settings_) {
+        settings_->setValue(QLatin1String(kNewestSeenVersionKey), version);
+    }
+}
+
 }  // namespace orbly

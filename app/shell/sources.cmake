@@ -3,13 +3,20 @@
 # updates off.
 set(ORBLY_SHORT_VERSION "${PROJECT_VERSION}" CACHE STRING "The app's display version")
 set(ORBLY_BUILD_VERSION "${PROJECT_VERSION}" CACHE STRING "The app's build version, compared with the update feed's")
-set(ORBLY_COPYRIGHT "" CACHE STRING "The rights notice of the About window; empty: none")
-set(ORBLY_UPDATE_FEED_URL "" CACHE STRING "The update feed; empty: the maker's feed of the slug orbly")
+# The project's own rights notice, the same in every build (a plain variable: it wins over
+# the empty value that older build trees keep in their cache).
+set(ORBLY_COPYRIGHT "Copyright © 2026 the Orbly authors")
+set(ORBLY_WEBSITE "" CACHE STRING "The project's website (https://…/): Help's links and the update feed; empty: none")
+if(ORBLY_WEBSITE AND NOT ORBLY_WEBSITE MATCHES "^https://[^/?#]+")
+  message(FATAL_ERROR "ORBLY_WEBSITE must be an https URL with a host, not ${ORBLY_WEBSITE}")
+endif()
+set(ORBLY_UPDATE_FEED_URL "" CACHE STRING "The update feed; empty: <ORBLY_WEBSITE>/updates/orbly/appcast.xml, none without a website")
 set(ORBLY_UPDATE_PUBLIC_KEY "SET_AT_CONFIGURE_TIME" CACHE STRING "Base64 Ed25519 key that signs the update feed")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/app_info.cpp.in ${CMAKE_CURRENT_BINARY_DIR}/generated/app_info.cpp @ONLY)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_BINARY_DIR}/generated/app_info.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/settings_update_storage.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/app_updates.cpp)
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/app_links.cpp)
 # One file per line, so that parallel changes merge cleanly.
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/menu_bar_item.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/palette_extension_registry.cpp)

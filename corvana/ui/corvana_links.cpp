@@ -25,21 +25,58 @@ namespace CorvanaLinks {
 
 namespace {
 
-const QString& rootText() {
-    static const QString text = QStringLiteral("https://corvana.app/");
-    return text;
+CorvanaSite& configured() {
+    static CorvanaSite site;
+    return site;
 }
 
-// The root's text with a path of our own appended; the slug is percent-encoded as UTF-8.
+QString rootText() {
+    return configured().website ? configured().website->toString() : QString();
+}
+
+// The root's text with a path of our own appended; empty without a website.
+QUrl onSite(const QString& path) {
+    return hasWebsite() ? QUrl(rootText() + path, QUrl::StrictMode) : QUrl();
+}
+
+// As onSite, the slug percent-encoded as UTF-8.
 QUrl under(const QString& fixed, const QString& slugText) {
-    return QUrl(rootText() + fixed + QString::fromLatin1(QUrl::toPercentEncoding(slugText)), QUrl::StrictMode);
+    return onSite(fixed + QString::fromLatin1(QUrl::toPercentEncoding(slugText)));
 }
 
 }  // namespace
 
+std::optional<QUrl> websiteRoot(const QUrl& url) {
+    if (!url.isValid() || url.host().isEmpty() ||
+        url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0) {
+        return std::nullopt;
+    }
+    QUrl root = url;
+    root.setQuery(QString());
+    root.setFragment(QString());
+    if (!root.path().endsWith(QLatin1Char('/'))) {
+        root.setPath(root.path() + QLatin1Char('/'));
+    }
+    return root;
+}
+
+void configure(CorvanaSite site) {
+    if (site.website) {
+        site.website = websiteRoot(*site.website);
+    }
+    configured() = std::move(site);
+}
+
+const CorvanaSite& site() {
+    return configured();
+}
+
+bool hasWebsite() {
+    return configured().website.has_value();
+}
+
 QUrl root() {
-    static const QUrl url(rootText());
-    return url;
+    return configured().website.value_or(QUrl());
 }
 
 QUrl website() {
@@ -47,18 +84,15 @@ QUrl website() {
 }
 
 QUrl support() {
-    static const QUrl url(rootText() + QStringLiteral("support"));
-    return url;
+    return onSite(QStringLiteral("support"));
 }
 
 QUrl terms() {
-    static const QUrl url(rootText() + QStringLiteral("terms"));
-    return url;
+    return onSite(QStringLiteral("terms"));
 }
 
 QUrl privacy() {
-    static const QUrl url(rootText() + QStringLiteral("privacy"));
-    return url;
+    return onSite(QStringLiteral("privacy"));
 }
 
 QString slug(const QString& name) {
@@ -75,11 +109,11 @@ QString slug(const QString& name) {
 }
 
 QUrl docs(const QString& name) {
-    return under(QStringLiteral("docs/"), slug(name));
+    return hasWebsite() ? under(QStringLiteral("docs/"), slug(name)) : configured().documentation;
 }
 
 QUrl guides(const QString& name) {
-    return under(QStringLiteral("guides#"), slug(name));
+    return hasWebsite() ? under(QStringLiteral("guides#"), slug(name)) : configured().guides;
 }
 
 QUrl appPage(const QString& name) {
@@ -89,6 +123,17 @@ QUrl appPage(const QString& name) {
 }  // namespace CorvanaLinks
 
 std::vector<CorvanaHelpLink> CorvanaHelpLink::all(const QString& appID, const QString& appName) {
+    if (!CorvanaLinks::hasWebsite()) {
+        // Support, the site itself, terms and privacy only a site can serve.
+        std::vector<CorvanaHelpLink> local;
+        if (const QUrl docs = CorvanaLinks::docs(appID); !docs.isEmpty()) {
+            local.push_back({appName + QStringLiteral(" Documentation"), QStringLiteral("Docs"), docs, false});
+        }
+        if (const QUrl guides = CorvanaLinks::guides(appID); !guides.isEmpty()) {
+            local.push_back({appName + QStringLiteral(" Guides"), QStringLiteral("Guides"), guides, false});
+        }
+        return local;
+    }
     return {
         {appName + QStringLiteral(" Documentation"), QStringLiteral("Docs"), CorvanaLinks::docs(appID), false},
         {appName + QStringLiteral(" Guides"), QStringLiteral("Guides"), CorvanaLinks::guides(appID), false},

@@ -193,8 +193,12 @@ CorvanaType::Style styleNamed(const QString& name) {
 }
 }  // namespace
 
-QFont CorvanaTypeValues::font(const QString& style, double scale, bool tabularDigits) const {
-    return corvanaTypeSpec(styleNamed(style), tabularDigits).font(scale);
+QFont CorvanaTypeValues::font(const QString& style, double scale, bool tabularDigits, int weight) const {
+    QFont font = corvanaTypeSpec(styleNamed(style), tabularDigits).font(scale);
+    if (weight >= 1 && weight <= 1000) {
+        font.setWeight(static_cast<QFont::Weight>(weight));
+    }
+    return font;
 }
 
 QVariantMap CorvanaTypeValues::spec(const QString& style) const {

@@ -80,8 +80,9 @@ public:
     QStringList styles() const;
     double smallestSize() const;
 
+    // `weight`: a Qt weight (1 … 1000) in place of the style's; 0 keeps the style's.
     Q_INVOKABLE QFont font(const QString& style, double scale = 1,
-                           bool tabularDigits = false) const;
+                           bool tabularDigits = false, int weight = 0) const;
     // {size, weight, design, lineHeight, tracking, tabularDigits}
     Q_INVOKABLE QVariantMap spec(const QString& style) const;
     // The distance between baselines the view uses: the row's line height, or the

@@ -6,6 +6,8 @@
 
 #include <QTimer>
 
+#include <utility>
+
 namespace corvana {
 
 namespace {
@@ -17,8 +19,10 @@ public:
         // A day's wait can come a little late.
         timer_.setTimerType(Qt::CoarseTimer);
         QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
-            if (fire_) {
-                fire_();
+            // What runs may cancel or arm this timer again: it runs from a copy of its own.
+            const std::function<void()> fire = std::exchange(fire_, nullptr);
+            if (fire) {
+                fire();
             }
         });
     }
@@ -49,6 +53,9 @@ FeedUpdateFramework::FeedUpdateFramework(const FeedURLDelegate& feed, GentleRemi
     if (!options_.timer) {
         options_.timer = makeQtCheckTimer();
     }
+    if (!options_.deadline) {
+        options_.deadline = makeQtCheckTimer();
+    }
     if (!options_.now) {
         options_.now = [] { return QDateTime::currentDateTimeUtc(); };
     }
@@ -57,6 +64,10 @@ FeedUpdateFramework::FeedUpdateFramework(const FeedURLDelegate& feed, GentleRemi
 FeedUpdateFramework::~FeedUpdateFramework() {
     *alive_ = false;
     options_.timer->cancel();
+    options_.deadline->cancel();
+    if (options_.fetcher) {
+        options_.fetcher->cancel();
+    }
 }
 
 std::optional<QString> FeedUpdateFramework::start() {
@@ -139,20 +150,31 @@ void FeedUpdateFramework::check(bool userStarted) {
     }
     options_.timer->cancel();
     setChecking(true);
+    // Each check answers once: the deadline, or its fetches.
+    running_ = std::make_shared<bool>(true);
+    const auto running = running_;
+    options_.deadline->arm(kCheckDeadline, [this, running, userStarted] {
+        if (!*running) {
+            return;
+        }
+        options_.fetcher->cancel();
+        finish(userStarted, std::unexpected(QStringLiteral("The update server did not answer in time.")));
+    });
     const QUrl feedURL(feedURLString_);
     QUrl signatureURL = feedURL;
     signatureURL.setPath(feedURL.path() + QStringLiteral(".sig"));
     const auto alive = alive_;
-    options_.fetcher->fetch(feedURL, [this, alive, userStarted, signatureURL](FeedFetcher::Result feed) {
-        if (!*alive) {
+    options_.fetcher->fetch(feedURL, [this, alive, running, userStarted, signatureURL](FeedFetcher::Result feed) {
+        if (!*alive || !*running) {
             return;
         }
         if (!feed) {
             finish(userStarted, std::unexpected(feed.error()));
             return;
         }
-        options_.fetcher->fetch(signatureURL, [this, alive, userStarted, bytes = *feed](FeedFetcher::Result signature) {
-            if (!*alive) {
+        options_.fetcher->fetch(signatureURL, [this, alive, running, userStarted,
+                                               bytes = *feed](FeedFetcher::Result signature) {
+            if (!*alive || !*running) {
                 return;
             }
             if (!signature) {
@@ -169,12 +191,32 @@ void FeedUpdateFramework::check(bool userStarted) {
                 finish(userStarted, std::unexpected(items.error()));
                 return;
             }
-            finish(userStarted, Appcast::newestAbove(*items, options_.buildVersion));
+            finish(userStarted, judge(*items));
         });
     });
 }
 
+std::expected<std::optional<UpdateItem>, QString> FeedUpdateFramework::judge(const std::vector<UpdateItem>& items) {
+    std::optional<QString> newest;
+    for (const UpdateItem& item : items) {
+        if (!newest || Appcast::compareVersions(item.version, *newest).value_or(0) > 0) {
+            newest = item.version;
+        }
+    }
+    // A genuine but old feed, replayed, must not offer what it had then as news.
+    const std::optional<QString> seen = options_.storage->newestSeenVersion();
+    if (seen && (!newest || Appcast::compareVersions(*newest, *seen).value_or(0) < 0)) {
+        return std::unexpected(QStringLiteral("The update feed is older than one this computer has already read."));
+    }
+    if (newest && (!seen || Appcast::compareVersions(*newest, *seen).value_or(0) > 0)) {
+        options_.storage->setNewestSeenVersion(*newest);
+    }
+    return Appcast::newestAbove(items, options_.buildVersion);
+}
+
 void FeedUpdateFramework::finish(bool userStarted, const std::expected<std::optional<UpdateItem>, QString>& outcome) {
+    *running_ = false;
+    options_.deadline->cancel();
     options_.storage->setLastCheckDate(options_.now());
     emit lastUpdateCheckDateChanged();
     setChecking(false);

@@ -12,11 +12,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace corvana {
 
-// Where the app keeps the checker's two values ("corvana.updates.automaticChecks" and
-// "corvana.updates.lastCheckDate" in its settings).
+// Where the app keeps the checker's values ("corvana.updates.automaticChecks",
+// "corvana.updates.lastCheckDate" and "corvana.updates.newestSeenVersion" in its settings).
 class UpdateStorage {
 public:
     virtual ~UpdateStorage() = default;
@@ -24,14 +25,20 @@ public:
     virtual void setAutomaticChecks(bool on) = 0;
     virtual std::optional<QDateTime> lastCheckDate() const = 0;
     virtual void setLastCheckDate(const QDateTime& date) = 0;
+    // The newest version a genuine feed has offered so far (an item's "version").
+    virtual std::optional<QString> newestSeenVersion() const = 0;
+    virtual void setNewestSeenVersion(const QString& version) = 0;
 };
 
-// Fetches one https resource; `done` runs later on the main thread, once.
+// Fetches one https resource; `done` runs later on the main thread, once, unless the
+// fetch is cancelled first.
 class FeedFetcher {
 public:
     using Result = std::expected<QByteArray, QString>;
     virtual ~FeedFetcher() = default;
     virtual void fetch(const QUrl& url, std::function<void(Result)> done) = 0;
+    // Ends every running fetch; their `done` never runs.
+    virtual void cancel() {}
 };
 
 // The checker's own windows; `closed` runs when the user closes one.
@@ -61,6 +68,9 @@ class FeedUpdateFramework final : public UpdateFramework {
     Q_OBJECT
 public:
     static constexpr std::chrono::hours kCheckInterval{24};
+    // The whole check, feed and signature, ends by then: a server that trickles a byte now
+    // and then never times out for want of progress.
+    static constexpr std::chrono::seconds kCheckDeadline{60};
 
     struct Options {
         QString appName;
@@ -73,6 +83,8 @@ public:
         std::unique_ptr<FeedFetcher> fetcher;
         std::unique_ptr<UpdateWindows> windows;
         std::unique_ptr<CheckTimer> timer;
+        // Ends a check that runs past kCheckDeadline.
+        std::unique_ptr<CheckTimer> deadline;
         std::function<QDateTime()> now;
     };
 
@@ -92,6 +104,9 @@ private:
     void scheduleNext();
     void check(bool userStarted);
     void finish(bool userStarted, const std::expected<std::optional<UpdateItem>, QString>& outcome);
+    // The newest item above the app's version, once the feed is known to be no older than
+    // the newest one seen before.
+    std::expected<std::optional<UpdateItem>, QString> judge(const std::vector<UpdateItem>& items);
     void setChecking(bool checking);
 
     QString feedURLString_;
@@ -101,6 +116,8 @@ private:
     bool checking_ = false;
     // Drops the answers of a check that no longer matters (the checker going).
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // The running check's: false once it has finished (the deadline or its fetches).
+    std::shared_ptr<bool> running_ = std::make_shared<bool>(false);
 };
 
 }  // namespace corvana

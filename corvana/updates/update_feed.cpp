@@ -2,8 +2,14 @@
 
 namespace corvana::CorvanaUpdateFeed {
 
-QUrl endpoint() {
-    return QUrl(QStringLiteral("https://corvana.app/updates/"));
+QUrl endpoint(const QUrl& website) {
+    QUrl result = website;
+    QString path = website.path();
+    if (!path.endsWith(QLatin1Char('/'))) {
+        path += QLatin1Char('/');
+    }
+    result.setPath(path + QStringLiteral("updates/"));
+    return result;
 }
 
 std::optional<QUrl> url(const QString& slug, const QUrl& base) {

@@ -8,9 +8,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace corvana {
 
 namespace {
+
+constexpr int kMinimumWidth = 360;
+constexpr int kTitleBarExtra = 160;
 
 QLabel* plainLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(parent);
@@ -25,6 +30,9 @@ QDialog* makeDialog(const QString& title) {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(title);
     dialog->setObjectName(QStringLiteral("corvanaUpdateWindow"));
+    // Wrapping labels ask for little width: wide enough for the title and the window
+    // manager's buttons beside it, and for a sentence per line.
+    dialog->setMinimumWidth(std::max(kMinimumWidth, dialog->fontMetrics().horizontalAdvance(title) + kTitleBarExtra));
     new QVBoxLayout(dialog);
     return dialog;
 }

@@ -109,6 +109,10 @@ namespace FeatureCommandID {
 
 inline const QString dictationToggle = QStringLiteral("dictation.toggle");
 inline const QString callNotesShow = QStringLiteral("callnotes.show");
+// The windows a tray menu offers, for desktops without a tray.
+inline const QString aboutShow = QStringLiteral("help.about");
+inline const QString helpShow = QStringLiteral("help.documentation");
+inline const QString welcomeShow = QStringLiteral("onboarding.welcome");
 // The argument of a `runExtension` command that came through an orbly:// URL.
 inline const QString urlSource = QStringLiteral("url");
 

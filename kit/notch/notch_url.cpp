@@ -272,6 +272,15 @@ std::optional<NotchCommand> parse(const QString& text) {
         return NotchCommand::runExtension(FeatureCommandID::callNotesShow,
                                           FeatureCommandID::urlSource);
     }
+    if (command == u"about") {
+        return NotchCommand::runExtension(FeatureCommandID::aboutShow, FeatureCommandID::urlSource);
+    }
+    if (command == u"help") {
+        return NotchCommand::runExtension(FeatureCommandID::helpShow, FeatureCommandID::urlSource);
+    }
+    if (command == u"welcome") {
+        return NotchCommand::runExtension(FeatureCommandID::welcomeShow, FeatureCommandID::urlSource);
+    }
     return std::nullopt;
 }
 

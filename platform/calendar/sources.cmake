@@ -15,3 +15,4 @@ list(APPEND ORBLY_PLATFORM_SOURCES ${CMAKE_CURRENT_LIST_DIR}/eds_task_store.cpp)
 list(APPEND ORBLY_PLATFORM_SOURCES ${CMAKE_CURRENT_LIST_DIR}/eds_source_registry.cpp)
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/eds_task_store.cpp ${CMAKE_CURRENT_LIST_DIR}/eds_source_registry.cpp
   PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+list(APPEND ORBLY_PLATFORM_SOURCES ${CMAKE_CURRENT_LIST_DIR}/eds_reachability.cpp)

@@ -284,7 +284,10 @@ settings_top_covered() {
     none | openbox) [ "${bounding:-1}" = 0 ] || return 0 ;;
     esac
     settled_screen "$E2E_DIR/settings.png" || return 0
-    black=$(black_inside "$E2E_DIR/settings.png" "$band")
+    # Not the frame's left end, where the window manager draws the app's icon (outlined in
+    # black): the notch sits at the top centre.
+    local icon=$((${top:-0} + 16))
+    black=$(black_inside "$E2E_DIR/settings.png" "$((bw - icon))x${bh}+$((bx + icon))+${by}")
     [ "${black:-20}" -lt 20 ] || return 0
     return 1
 }

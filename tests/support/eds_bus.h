@@ -11,18 +11,29 @@
 #include <QProcessEnvironment>
 #include <QString>
 
+#include <map>
+
 namespace orbly::test {
 
 // A session bus of the test's own, with throw-away XDG folders for everything it starts.
 // With `eds` its service folder holds Debian's Evolution Data Server services (the source
 // registry and the calendar factory, started on demand); without, it has no service folder
-// at all, so nothing of EDS can start. This process then uses it as its session bus, so it
-// must come before anything touches that bus.
+// at all, so nothing of EDS can start, unless `services` names some (file name to its
+// text). This process then uses it as its session bus, so it must come before anything
+// touches that bus.
 class EdsBus {
 public:
-    explicit EdsBus(bool eds) {
+    explicit EdsBus(bool eds, const std::map<QString, QByteArray>& services = {}) {
         const QString root = QString::fromStdString(folder_.path().string());
         QString serviceDir;
+        for (const auto& [name, text] : services) {
+            QDir(root).mkpath(QStringLiteral("services"));
+            QFile file(root + QStringLiteral("/services/") + name);
+            if (file.open(QIODevice::WriteOnly)) {
+                file.write(text);
+            }
+            serviceDir = QStringLiteral("  <servicedir>%1/services</servicedir>\n").arg(root);
+        }
         if (eds) {
             QDir(root).mkpath(QStringLiteral("services"));
             for (const char* name : {"org.gnome.evolution.dataserver.Sources5.service",
@@ -78,6 +89,7 @@ public:
         daemon_.waitForFinished(10000);
     }
     bool ok() const { return !address_.isEmpty(); }
+    const QString& address() const { return address_; }
     // The bus and the throw-away folders, for a program the test starts on it.
     QProcessEnvironment environment() const { return environment_; }
 

@@ -67,7 +67,7 @@ Item {
                     objectName: "calendarMessageText"
                     width: parent.width
                     style: "callout"
-                    font.weight: Font.Medium
+                    weight: Font.Medium
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
                     text: root.tab ? (root.tab.showsPrompt ? root.tab.promptText : root.tab.emptyText) : ""

@@ -92,7 +92,7 @@ Rectangle {
                                 CorvanaText {
                                     objectName: "historyDayLabel"
                                     style: "subheadline"
-                                    font.weight: Font.Medium
+                                    weight: Font.Medium
                                     color: Corvana.colors.textSecondary
                                     text: group.label
                                 }

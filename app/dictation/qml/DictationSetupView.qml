@@ -137,7 +137,7 @@ Rectangle {
                             CorvanaSymbol { name: "checkmark.circle.fill"; pointSize: 12; color: Corvana.colors.textSecondary }
                             CorvanaText {
                                 style: "callout"
-                                font.weight: Font.Medium
+                                weight: Font.Medium
                                 color: Corvana.colors.textSecondary
                                 text: root.model.text("Allowed")
                             }

@@ -44,7 +44,7 @@ Item {
                 objectName: "dictionaryRowWritten"
                 width: parent.width
                 style: "body"
-                font.weight: Font.Medium
+                weight: Font.Medium
                 text: row.written
                 color: row.isEnabled ? Corvana.colors.text : Corvana.colors.textSecondary
                 elide: Text.ElideRight

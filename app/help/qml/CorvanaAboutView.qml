@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Layouts
 import Corvana.UI
 
-// The About window's content: icon, name, description, version, the short Help links and
-// the rights notice when the build has one. Fixed width, as high as its content.
+// The About window's content: icon, name, description, version, the short Help links, the
+// rights notice when the build has one and the licence. Fixed width, as high as its
+// content; Escape and Ctrl+W close the window.
 Rectangle {
     id: root
     objectName: "aboutView"
@@ -38,7 +39,7 @@ Rectangle {
             objectName: "appName"
             Layout.alignment: Qt.AlignHCenter
             style: "title"
-            font.weight: Font.DemiBold
+            weight: Font.DemiBold
             text: root.model.appName
         }
         CorvanaText {
@@ -98,6 +99,30 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             text: root.model.copyright
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
+        CorvanaText {
+            objectName: "licenseLink"
+            Layout.alignment: Qt.AlignHCenter
+            style: "caption"
+            color: licenseArea.containsMouse ? Corvana.colors.accent : Corvana.colors.textSecondary
+            text: root.model.licenseTitle
+            Accessible.role: Accessible.Link
+            Accessible.name: text
+            Accessible.onPressAction: root.model.open(root.model.licenseURL)
+            MouseArea {
+                id: licenseArea
+                anchors.fill: parent
+                hoverEnabled: true
+                cursorShape: Qt.PointingHandCursor
+                onClicked: root.model.open(root.model.licenseURL)
+            }
+        }
+    }
+
+    Shortcut {
+        sequences: ["Escape", "Ctrl+W"]
+        onActivated: if (root.Window.window) root.Window.window.close()
     }
 }

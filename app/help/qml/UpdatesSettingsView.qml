@@ -4,7 +4,8 @@ import Corvana.UI
 import Orbly.App
 
 // The Updates tab: automatic checks, "Check Now" with the last check, and a note while
-// updates are off in this build, with the reason as its tooltip.
+// updates are off in this build, with the reason as its tooltip and, for a build without
+// a feed of its own, where its updates come from.
 Column {
     id: root
     objectName: "updatesSettings"
@@ -59,6 +60,17 @@ Column {
                 text: root.model.unavailableReason
                 shown: noteHover.hovered
             }
+        }
+        CorvanaText {
+            objectName: "updatesSourceNote"
+            Layout.fillWidth: true
+            visible: root.model.showsUnavailableNote && root.model.updatesComeFromTheInstall
+            style: "callout"
+            color: Corvana.colors.textSecondary
+            wrapMode: Text.Wrap
+            text: CorvanaKit.localized("This copy of Orbly gets its updates from where it was installed: your distribution's packages, or the source it was built from.")
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
     }
 }

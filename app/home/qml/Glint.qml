@@ -35,7 +35,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             style: "caption"
             tabularDigits: !glint.isOutput
-            font.weight: Font.DemiBold
+            weight: Font.DemiBold
             color: NotchLook.accent
             elide: Text.ElideMiddle
             width: glint.isOutput ? Math.min(implicitWidth, 140 - 13) : implicitWidth

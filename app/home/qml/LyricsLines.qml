@@ -29,7 +29,7 @@ Item {
             objectName: "lyricsCurrent"
             width: parent.width
             style: "callout"
-            font.weight: Font.DemiBold
+            weight: Font.DemiBold
             color: "white"
             elide: Text.ElideRight
             maximumLineCount: 1

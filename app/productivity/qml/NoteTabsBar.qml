@@ -67,7 +67,7 @@ Flickable {
                     anchors.verticalCenter: parent.verticalCenter
                     text: noteTab.title
                     style: "caption"
-                    font.weight: Font.DemiBold
+                    weight: Font.DemiBold
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     color: noteTab.selected ? "white"

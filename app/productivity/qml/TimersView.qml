@@ -125,7 +125,7 @@ Item {
                                 anchors.centerIn: parent
                                 text: modelData.face
                                 style: "caption"
-                                font.weight: Font.DemiBold
+                                weight: Font.DemiBold
                                 tabularDigits: true
                                 color: "white"
                             }
@@ -321,7 +321,7 @@ Item {
                     width: parent.width
                     text: root.tab ? root.tab.emptyText : ""
                     style: "subheadline"
-                    font.weight: Font.Medium
+                    weight: Font.Medium
                     color: Qt.rgba(1, 1, 1, root.tab ? root.tab.secondaryOpacity : 0.56)
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap

@@ -74,7 +74,7 @@ Item {
             objectName: "coachDropHint"
             width: parent.width
             style: "body"
-            font.weight: Font.Medium
+            weight: Font.Medium
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             color: "white"

@@ -60,7 +60,7 @@ Column {
             id: label
             objectName: "recorderLabel"
             style: root.compact ? "caption" : "callout"
-            font.weight: Font.Medium
+            weight: Font.Medium
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             elide: Text.ElideRight

@@ -106,7 +106,7 @@ Item {
                 objectName: "jarTitle"
                 Layout.fillWidth: true
                 style: "callout"
-                font.weight: Font.DemiBold
+                weight: Font.DemiBold
                 maximumLineCount: 1
                 elide: Text.ElideRight
                 text: row.modelData.title

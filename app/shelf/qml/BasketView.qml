@@ -100,7 +100,7 @@ Item {
                         objectName: "basketTitle"
                         anchors.verticalCenter: parent.verticalCenter
                         style: "callout"
-                        font.weight: Font.DemiBold
+                        weight: Font.DemiBold
                         color: "white"
                         text: CorvanaKit.localized("Basket")
                     }
@@ -163,7 +163,7 @@ Item {
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
                         style: "subheadline"
-                        font.weight: Font.Medium
+                        weight: Font.Medium
                         color: root.secondary
                         text: CorvanaKit.localized("Drop here")
                     }

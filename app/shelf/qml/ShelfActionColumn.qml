@@ -79,7 +79,7 @@ Item {
                 CorvanaSymbol { name: "ellipsis"; pointSize: 9; color: root.secondary }
                 CorvanaText {
                     style: "caption"
-                    font.weight: Font.DemiBold
+                    weight: Font.DemiBold
                     color: root.secondary
                     text: CorvanaKit.localized("More")
                 }
@@ -156,7 +156,7 @@ Item {
                 visible: root.model !== null && root.model.showsUndo
                 Layout.leftMargin: 4
                 style: "caption"
-                font.weight: Font.DemiBold
+                weight: Font.DemiBold
                 color: NotchLook.accent
                 text: CorvanaKit.localized("Undo")
                 Accessible.role: Accessible.Button

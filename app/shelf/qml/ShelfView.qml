@@ -95,7 +95,7 @@ Item {
                             width: parent.width
                             horizontalAlignment: Text.AlignHCenter
                             style: "callout"
-                            font.weight: Font.Medium
+                            weight: Font.Medium
                             color: root.secondary
                             maximumLineCount: 1
                             elide: Text.ElideRight
@@ -255,7 +255,7 @@ Item {
                         NumberAnimation { duration: 150; easing.type: Easing.OutCubic }
                     }
                     style: "caption"
-                    font.weight: Font.DemiBold
+                    weight: Font.DemiBold
                     color: root.tab && root.tab.jarTargeted ? "white" : root.secondary
                     text: CorvanaKit.localized("Shelf")
                 }

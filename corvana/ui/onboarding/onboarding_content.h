@@ -30,6 +30,8 @@ struct CorvanaOnboardingPermission {
     std::optional<QString> actionTitle;
     // Runs on the main thread with the model that shows the row.
     Action action;
+    // Why the row is not granted when nothing here can change that, in the user's words.
+    std::optional<QString> note;
 };
 
 // A feature of the welcome page; its identity is its text.

@@ -48,6 +48,7 @@ QVariantList CorvanaOnboardingModel::permissionRows() const {
             {QStringLiteral("state"), toString(permission.state)},
             {QStringLiteral("actionTitle"), permission.actionTitle.value_or(QString())},
             {QStringLiteral("showsAction"), onboardingShowsAction(permission)},
+            {QStringLiteral("note"), permission.note.value_or(QString())},
         });
     }
     return rows;

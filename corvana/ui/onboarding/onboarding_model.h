@@ -21,7 +21,7 @@ class CorvanaOnboardingModel : public QObject {
     QML_UNCREATABLE("Made by the app with its probe.")
     Q_PROPERTY(int page READ page WRITE setPage NOTIFY pageChanged)
     Q_PROPERTY(int pageCount READ pageCount CONSTANT)
-    // [{id, title, detail, systemImage, state, actionTitle, showsAction}] in probe order.
+    // [{id, title, detail, systemImage, state, actionTitle, showsAction, note}] in probe order.
     Q_PROPERTY(QVariantList permissions READ permissionRows NOTIFY permissionsChanged)
     Q_PROPERTY(int actionableCount READ actionableCount NOTIFY permissionsChanged)
     Q_PROPERTY(bool continueIsPrimary READ continueIsPrimary NOTIFY continueIsPrimaryChanged)

@@ -3,6 +3,8 @@ import QtQuick.Templates as T
 import Corvana.UI
 
 // The kit's flat button: "prominent" (accent fill, white label) or "quiet" (grey fill).
+// Tab reaches it and draws a ring while the keyboard holds it; Space and Return press it,
+// as in every desktop dialog (Return then goes to the focused button, not the default).
 T.AbstractButton {
     id: control
     property string kind: "prominent"
@@ -18,6 +20,8 @@ T.AbstractButton {
     readonly property var shadowLayers: CorvanaKit.shadow(dark, kind === "prominent" && enabled)
 
     hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+    activeFocusOnTab: true
     implicitWidth: label.implicitWidth + 28
     implicitHeight: label.implicitHeight + 14
     scale: pressed && !reduceMotion ? 0.97 : 1
@@ -30,6 +34,26 @@ T.AbstractButton {
     }
 
     HoverHandler { id: hover; enabled: true }
+
+    // Return belongs to the focused button before the window's shortcuts see it.
+    Keys.onShortcutOverride: (event) => {
+        event.accepted = control.activeFocus && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
+    }
+    Keys.onReturnPressed: control.clicked()
+    Keys.onEnterPressed: control.clicked()
+
+    // Above whatever a styler draws over the button.
+    Rectangle {
+        objectName: "focusRing"
+        z: 10
+        anchors.fill: parent
+        anchors.margins: -3
+        radius: 12
+        color: "transparent"
+        border.width: 2
+        border.color: Corvana.colors.accent
+        visible: control.visualFocus
+    }
 
     contentItem: Text {
         id: label

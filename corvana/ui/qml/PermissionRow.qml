@@ -6,7 +6,7 @@ import Corvana.UI
 // something can be done about the permission now.
 Item {
     id: row
-    // {id, title, detail, systemImage, state, actionTitle, showsAction}
+    // {id, title, detail, systemImage, state, actionTitle, showsAction, note}
     property var permission: ({})
     // The CorvanaOnboardingModel whose action the button runs.
     property var model: null
@@ -37,7 +37,8 @@ Item {
             Layout.fillWidth: true
             spacing: 12
             Accessible.role: Accessible.StaticText
-            Accessible.name: row.permission.title + ", " + row.permission.detail + ", " + row.status
+            Accessible.name: row.permission.title + ", " + row.permission.detail
+                             + (row.permission.note ? ", " + row.permission.note : "") + ", " + row.status
 
             OnboardingIcon {
                 systemImage: row.permission.systemImage
@@ -62,6 +63,16 @@ Item {
                     textFormat: Text.PlainText
                     font: CorvanaType.systemFont(12)
                     color: (Corvana.colors.revision, row.theme.secondaryText, row.theme.color("secondaryText", row))
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
+                Text {
+                    objectName: "permissionNote"
+                    visible: !!row.permission.note
+                    text: row.permission.note || ""
+                    textFormat: Text.PlainText
+                    font: CorvanaType.systemFont(12)
+                    color: row.statusColor
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
                 }

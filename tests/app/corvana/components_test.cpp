@@ -204,5 +204,35 @@ Column {
     EXPECT_EQ(appear30->opacity(), 1);
 }
 
+// A weight given to a text of the scale keeps the style's size and face; `font.weight`
+// alone would replace the whole font with the default one in Qt 6.4.
+TEST_F(ComponentsTest, AWeightedTextKeepsItsStylesSizeAndFace) {
+    orbly::test::QmlFixture fixture;
+    ASSERT_TRUE(load(fixture, R"(
+Column {
+    CorvanaText { objectName: "plain"; style: "title"; text: "Orbly" }
+    CorvanaText { objectName: "weighted"; style: "title"; weight: Font.DemiBold; text: "Orbly" }
+    CorvanaText { objectName: "light"; style: "callout"; scale: 1.5; weight: Font.Light; text: "Orbly" }
+    CorvanaText { objectName: "lightPlain"; style: "callout"; scale: 1.5; text: "Orbly" }
+}
+)")) << fixture.errors().toStdString();
+    const auto font = [&](const char* name) { return fixture.find(QString::fromLatin1(name))->property("font").value<QFont>(); };
+    struct Case {
+        const char* weighted;
+        const char* plain;
+        QFont::Weight weight;
+    };
+    for (const Case& c : {Case{"weighted", "plain", QFont::DemiBold}, Case{"light", "lightPlain", QFont::Light}}) {
+        const QFont weighted = font(c.weighted);
+        const QFont plain = font(c.plain);
+        EXPECT_EQ(weighted.pixelSize(), plain.pixelSize()) << c.weighted;
+        EXPECT_EQ(weighted.pointSizeF(), plain.pointSizeF()) << c.weighted;
+        EXPECT_EQ(weighted.family(), plain.family()) << c.weighted;
+        EXPECT_EQ(weighted.letterSpacing(), plain.letterSpacing()) << c.weighted;
+        EXPECT_EQ(weighted.weight(), c.weight) << c.weighted;
+    }
+    EXPECT_EQ(font("plain").family(), QStringLiteral("Inter"));
+}
+
 }  // namespace
 }  // namespace corvana

@@ -39,10 +39,13 @@ class MemoryStorage : public corvana::UpdateStorage {
 public:
     bool automatic = false;
     std::optional<QDateTime> last;
+    std::optional<QString> newestSeen;
     bool automaticChecks() const override { return automatic; }
     void setAutomaticChecks(bool on) override { automatic = on; }
     std::optional<QDateTime> lastCheckDate() const override { return last; }
     void setLastCheckDate(const QDateTime& date) override { last = date; }
+    std::optional<QString> newestSeenVersion() const override { return newestSeen; }
+    void setNewestSeenVersion(const QString& version) override { newestSeen = version; }
 };
 
 // Serves fixed bodies by URL and records what was asked; answers at once.

@@ -32,6 +32,7 @@ struct Fixture {
     std::vector<QString> requested;
     WindowLog windows;
     TimerLog timer;
+    TimerLog deadline;
     MemoryStorage* storage = nullptr;
     QDateTime now = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
     corvana::CorvanaUpdater updater;
@@ -53,6 +54,7 @@ struct Fixture {
             options.fetcher = std::make_unique<MapFetcher>(&responses, &requested);
             options.windows = std::make_unique<RecordingWindows>(&windows);
             options.timer = std::make_unique<ManualTimer>(&timer);
+            options.deadline = std::make_unique<ManualTimer>(&deadline);
             options.now = [this] { return now; };
             auto made = std::make_unique<FeedUpdateFramework>(feed, ui, std::move(options));
             framework = made.get();
@@ -222,6 +224,101 @@ TEST(FeedUpdateFramework, RefusesToStartWithoutAKeyOrHttps) {
     EXPECT_FALSE(good->start().has_value());
     good->checkForUpdates();
     EXPECT_EQ(requested, (std::vector<QString>{QStringLiteral("https://updates.example.org/a.xml")}));
+}
+
+TEST(FeedUpdateFramework, TheWholeCheckEndsAtItsDeadline) {
+    // Answers the feed, then keeps the signature open as a server that sends a byte now and
+    // then does: no fetch of its own ever times out.
+    struct TricklingFetcher : corvana::FeedFetcher {
+        QByteArray feed;
+        std::function<void(Result)> pending;
+        int cancels = 0;
+        void fetch(const QUrl& url, std::function<void(Result)> done) override {
+            if (url.path().endsWith(QLatin1String(".sig"))) {
+                pending = std::move(done);
+            } else {
+                done(feed);
+            }
+        }
+        void cancel() override { ++cancels; }
+    };
+    for (const bool userStarted : {false, true}) {
+        Fixture f;
+        TricklingFetcher* fetcher = nullptr;
+        f.updater.setFrameworkMaker([&](const corvana::FeedURLDelegate& feed, corvana::GentleReminderDelegate& ui) {
+            FeedUpdateFramework::Options options;
+            options.appName = QStringLiteral("Orbly");
+            options.buildVersion = QStringLiteral("200");
+            options.publicKey = f.keys.publicKey;
+            auto storage = std::make_unique<MemoryStorage>();
+            storage->automatic = true;
+            f.storage = storage.get();
+            options.storage = std::move(storage);
+            auto trickling = std::make_unique<TricklingFetcher>();
+            trickling->feed = feedWith("210", "2.1");
+            fetcher = trickling.get();
+            options.fetcher = std::move(trickling);
+            options.windows = std::make_unique<RecordingWindows>(&f.windows);
+            options.timer = std::make_unique<ManualTimer>(&f.timer);
+            options.deadline = std::make_unique<ManualTimer>(&f.deadline);
+            options.now = [&f] { return f.now; };
+            return std::make_unique<FeedUpdateFramework>(feed, ui, std::move(options));
+        });
+        f.start();
+        if (userStarted) {
+            f.updater.checkForUpdates();
+        } else {
+            f.fireSchedule();
+        }
+        ASSERT_TRUE(fetcher->pending) << "the signature was not asked for";
+        EXPECT_FALSE(f.updater.canCheckForUpdates());
+        ASSERT_EQ(f.deadline.armed, std::chrono::duration_cast<std::chrono::milliseconds>(FeedUpdateFramework::kCheckDeadline));
+        const auto expire = f.deadline.fire;
+        expire();
+        EXPECT_EQ(fetcher->cancels, 1);
+        // Checks can begin again, and the schedule goes on.
+        EXPECT_TRUE(f.updater.canCheckForUpdates());
+        EXPECT_EQ(f.updater.lastUpdateCheckDate(), f.now);
+        EXPECT_EQ(f.timer.armed, std::chrono::hours(24));
+        const std::vector<QString> failed =
+            userStarted ? std::vector<QString>{QStringLiteral("Couldn't check for updates. The update server did not answer in time.")}
+                        : std::vector<QString>{};
+        EXPECT_EQ(f.windows.shown, failed);
+        // The signature arriving after all is no longer read.
+        fetcher->pending(f.keys.signatureText(fetcher->feed));
+        EXPECT_EQ(f.windows.shown, failed);
+        EXPECT_EQ(f.updater.pendingUpdateVersion(), std::nullopt);
+    }
+}
+
+TEST(FeedUpdateFramework, AGenuineFeedOlderThanOneSeenIsNoNews) {
+    Fixture f(false);
+    f.start();
+    const auto checkWith = [&f](const QByteArray& version, const QByteArray& display) {
+        const QByteArray feed = feedWith(version, display);
+        f.serve(feed, f.keys.signatureText(feed));
+        f.updater.checkForUpdates();
+        return f.windows.shown.empty() ? QString() : f.windows.shown.back();
+    };
+    EXPECT_EQ(checkWith("300", "3.0"), QStringLiteral("Orbly 3.0 is available"));
+    EXPECT_EQ(f.storage->newestSeen, QStringLiteral("300"));
+    // The feed of an earlier day, replayed with its genuine signature.
+    EXPECT_EQ(checkWith("215", "2.1.5"),
+              QStringLiteral("Couldn't check for updates. The update feed is older than one this computer has already read."));
+    EXPECT_EQ(f.storage->newestSeen, QStringLiteral("300"));
+    EXPECT_EQ(checkWith("300", "3.0"), QStringLiteral("Orbly 3.0 is available"));
+    EXPECT_EQ(checkWith("310", "3.1"), QStringLiteral("Orbly 3.1 is available"));
+    EXPECT_EQ(f.storage->newestSeen, QStringLiteral("310"));
+
+    // Scheduled, the old feed announces nothing.
+    Fixture scheduled;
+    const QByteArray old = feedWith("215", "2.1.5");
+    scheduled.serve(old, scheduled.keys.signatureText(old));
+    scheduled.start();
+    scheduled.storage->newestSeen = QStringLiteral("300");
+    scheduled.fireSchedule();
+    EXPECT_EQ(scheduled.updater.pendingUpdateVersion(), std::nullopt);
+    EXPECT_TRUE(scheduled.windows.shown.empty());
 }
 
 }  // namespace

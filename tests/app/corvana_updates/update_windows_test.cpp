@@ -64,6 +64,12 @@ TEST(WidgetUpdateWindows, UpToDateAndFailureSaySo) {
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(labels(windows.window()),
               (QStringList{QStringLiteral("Couldn't check for updates."), QStringLiteral("<i>Host not found</i>")}));
+    // Wider than its title, which the window manager draws beside its buttons; the wrapping
+    // labels alone would make it narrower.
+    QWidget* failed = windows.window();
+    QCoreApplication::processEvents();
+    EXPECT_GT(failed->width(), failed->fontMetrics().horizontalAdvance(failed->windowTitle()) + 100);
+    EXPECT_GE(failed->width(), 360);
 }
 
 }  // namespace

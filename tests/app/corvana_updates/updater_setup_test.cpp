@@ -96,8 +96,11 @@ TEST(CorvanaUpdateFeed, AcceptsOnlyLowercaseSlugs) {
     // A base without the closing slash still gets the slug as a directory.
     EXPECT_EQ(corvana::CorvanaUpdateFeed::url(QStringLiteral("orbly"), QUrl(QStringLiteral("https://h.example/u")))->toString(),
               QStringLiteral("https://h.example/u/orbly/appcast.xml"));
-    EXPECT_EQ(corvana::CorvanaUpdateFeed::endpoint().scheme(), QStringLiteral("https"));
-    EXPECT_EQ(corvana::CorvanaUpdateFeed::endpoint().path(), QStringLiteral("/updates/"));
+    // A site's endpoint is its "updates/" folder, under a path too.
+    EXPECT_EQ(corvana::CorvanaUpdateFeed::endpoint(QUrl(QStringLiteral("https://orbly.example/"))).toString(),
+              QStringLiteral("https://orbly.example/updates/"));
+    EXPECT_EQ(corvana::CorvanaUpdateFeed::endpoint(QUrl(QStringLiteral("https://example.org/orbly"))).toString(),
+              QStringLiteral("https://example.org/orbly/updates/"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "app/help/about_window.h"
 #include "corvana/ui/corvana_links.h"
 #include "tests/support/qml_test_helper.h"
+#include "tests/support/site_scope.h"
 
 #include "corvana/ui/corvana_qml_api.h"
 
@@ -41,13 +42,22 @@ TEST(AboutViewModel, TheLinksRowNeverHoldsTheWebsite) {
     const QString id = identity.appID();
     const QString name = identity.appName();
     AboutViewModel model(QStringLiteral("Orbly"), QStringLiteral("Notch Utility"), {});
-    for (const QString& slug : {QStringLiteral("orbly"), QStringLiteral("corvana"), QString()}) {
-        identity.configure(slug, name);
-        EXPECT_EQ(linkTitles(model), (QStringList{"Docs", "Guides", "Support", "Terms", "Privacy"})) << slug.toStdString();
+    {
+        SiteScope site({QUrl(QStringLiteral("https://orbly.example/")), {}, {}});
+        for (const QString& slug : {QStringLiteral("orbly"), QStringLiteral("corvana"), QString()}) {
+            identity.configure(slug, name);
+            EXPECT_EQ(linkTitles(model), (QStringList{"Docs", "Guides", "Support", "Terms", "Privacy"}))
+                << slug.toStdString();
+        }
+        identity.configure(QStringLiteral("orbly"), name);
+        EXPECT_EQ(model.links().first().toMap().value(QStringLiteral("url")).toUrl(),
+                  QUrl(QStringLiteral("https://orbly.example/docs/orbly")));
     }
-    identity.configure(QStringLiteral("orbly"), name);
-    EXPECT_EQ(model.links().first().toMap().value(QStringLiteral("url")).toUrl(),
-              corvana::CorvanaLinks::docs(QStringLiteral("orbly")));
+    // A build without a website: the installed documentation only.
+    const QUrl readme = QUrl::fromLocalFile(QStringLiteral("/usr/share/doc/orbly/README.md"));
+    SiteScope local({std::nullopt, readme, {}});
+    EXPECT_EQ(linkTitles(model), QStringList{"Docs"});
+    EXPECT_EQ(model.links().first().toMap().value(QStringLiteral("url")).toUrl(), readme);
     identity.configure(id, name);
 }
 
@@ -80,8 +90,16 @@ TEST_F(AboutViewTest, ShowsTheTableAndEndsWithTheLinksWithoutARightsNotice) {
     EXPECT_EQ(qml.findItem("appIcon")->width(), 96);
     EXPECT_NE(qml.findItem("appIcon")->property("status").toInt(), 3) << "the icon loads";
     QQuickItem* column = qml.findItem("appName")->parentItem();
-    EXPECT_EQ(shownItems(column).last(), QStringLiteral("linksRow"));
+    EXPECT_EQ(shownItems(column).mid(shownItems(column).size() - 2),
+              (QStringList{"linksRow", "licenseLink"}));
     EXPECT_EQ(qml.root()->property("width").toReal(), 340);
+    // The name in the title style, its weight given without losing the style's size and face.
+    const QFont name = qml.find("appName")->property("font").value<QFont>();
+    const QFont descriptor = qml.find("descriptor")->property("font").value<QFont>();
+    EXPECT_GT(name.pixelSize() > 0 ? name.pixelSize() : name.pointSizeF(),
+              descriptor.pixelSize() > 0 ? descriptor.pixelSize() : descriptor.pointSizeF());
+    EXPECT_EQ(name.family(), descriptor.family());
+    EXPECT_GT(qml.findItem("appName")->height(), qml.findItem("descriptor")->height());
 }
 
 TEST_F(AboutViewTest, ARightsNoticeShowsAsPlainTextBelowTheLinks) {
@@ -94,11 +112,15 @@ TEST_F(AboutViewTest, ARightsNoticeShowsAsPlainTextBelowTheLinks) {
     EXPECT_TRUE(copyright->property("visible").toBool());
     EXPECT_EQ(copyright->property("text").toString(), QStringLiteral("<b>© 2026</b> Corvana"));
     EXPECT_EQ(copyright->property("textFormat").toInt(), 0) << "Text.PlainText";
-    EXPECT_EQ(shownItems(qml.findItem("appName")->parentItem()).last(), QStringLiteral("copyright"));
+    EXPECT_EQ(shownItems(qml.findItem("appName")->parentItem()).mid(4),
+              (QStringList{"linksRow", "copyright", "licenseLink"}));
 }
 
 TEST_F(AboutViewTest, ALinkOpensItsPage) {
+    SiteScope site({QUrl(QStringLiteral("https://orbly.example/")), {}, {}});
     AboutViewModel model(QStringLiteral("Orbly"), QStringLiteral("Notch Utility"), {});
+    const QUrl license = QUrl::fromLocalFile(QStringLiteral("/usr/share/doc/orbly/LICENSE"));
+    model.setLicenseURL(license);
     QList<QUrl> opened;
     model.setOpener([&](const QUrl& url) { opened << url; });
     ASSERT_TRUE(qml.load(QUrl(QStringLiteral("qrc:/Orbly/App/help/qml/CorvanaAboutView.qml")),
@@ -109,6 +131,12 @@ TEST_F(AboutViewTest, ALinkOpensItsPage) {
     const QPointF centre = terms->mapToScene(QPointF(terms->width() / 2, terms->height() / 2));
     QTest::mouseClick(qml.window(), Qt::LeftButton, {}, centre.toPoint());
     EXPECT_EQ(opened, QList<QUrl>{corvana::CorvanaLinks::terms()});
+    // The licence line opens the licence text.
+    QQuickItem* licence = qml.findItem("licenseLink");
+    EXPECT_EQ(licence->property("text").toString(), QStringLiteral("GNU GPL v3 or later"));
+    QTest::mouseClick(qml.window(), Qt::LeftButton, {},
+                      licence->mapToScene(QPointF(licence->width() / 2, licence->height() / 2)).toPoint());
+    EXPECT_EQ(opened, (QList<QUrl>{corvana::CorvanaLinks::terms(), license}));
 }
 
 TEST(AboutWindow, FixedWidthTitledAndReused) {
@@ -129,6 +157,15 @@ TEST(AboutWindow, FixedWidthTitledAndReused) {
     window.show();
     EXPECT_EQ(window.view(), view);
     EXPECT_TRUE(view->isVisible());
+    // The licence text the app finds: its own beside it, else Debian's.
+    EXPECT_TRUE(window.model().licenseURL().isLocalFile());
+    // Escape and Ctrl+W close it, as they close every dialog.
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_Escape, Qt::NoModifier}, std::pair{Qt::Key_W, Qt::ControlModifier}}) {
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view));
+        QTest::keyClick(view, key, modifiers);
+        EXPECT_FALSE(view->isVisible()) << QKeySequence(key | modifiers).toString().toStdString();
+    }
 }
 
 }  // namespace

@@ -40,18 +40,39 @@ protected:
 
 TEST_F(UpdatesSettingsViewTest, NotStartedOrDisabledEverythingIsOffWithTheReason) {
     load();
-    const auto expectOff = [&](const QString& reason) {
+    const auto expectOff = [&](const QString& reason, bool fromTheInstall) {
         EXPECT_FALSE(shown("automaticChecksToggle", "enabled").toBool());
         EXPECT_FALSE(shown("checkNowButton", "enabled").toBool());
         EXPECT_EQ(shown("lastChecked", "text").toString(), QStringLiteral("Last checked: never"));
         EXPECT_TRUE(shown("unavailableNote", "visible").toBool());
         EXPECT_EQ(shown("unavailableNote", "text").toString(), QStringLiteral("Updates aren't available in this build."));
         EXPECT_EQ(shown("unavailableReason", "text").toString(), reason);
+        // In a user's words, beside the note: where such a build gets its updates.
+        EXPECT_EQ(shown("updatesSourceNote", "visible").toBool(), fromTheInstall) << reason.toStdString();
     };
-    expectOff(QStringLiteral("Updater not started."));
+    expectOff(QStringLiteral("Updater not started."), true);
+    EXPECT_EQ(shown("updatesSourceNote", "text").toString(),
+              QStringLiteral("This copy of Orbly gets its updates from where it was installed: your distribution's "
+                             "packages, or the source it was built from."));
+    // A build from the repository names no feed.
+    updater.start(std::nullopt, {{QStringLiteral("CorvanaUpdatePublicKey"), QStringLiteral("SET_AT_CONFIGURE_TIME")}});
+    expectOff(QStringLiteral("No CorvanaUpdateFeedURL in the build configuration and no feed URL passed to start(feedURL:)."), true);
     updater.start(QUrl(QStringLiteral("https://updates.example.org/a.xml")),
                   {{QStringLiteral("CorvanaUpdatePublicKey"), QStringLiteral("SET_AT_CONFIGURE_TIME")}});
-    expectOff(QStringLiteral("CorvanaUpdatePublicKey is a placeholder or not a base64 ed25519 public key."));
+    expectOff(QStringLiteral("CorvanaUpdatePublicKey is a placeholder or not a base64 ed25519 public key."), true);
+}
+
+TEST_F(UpdatesSettingsViewTest, AConfiguredCheckerThatFailedToStartIsNoInstallersMatter) {
+    load();
+    updater.setFrameworkMaker([](const corvana::FeedURLDelegate&, corvana::GentleReminderDelegate&) {
+        auto fake = std::make_unique<FakeFramework>();
+        fake->startError = QStringLiteral("no network stack");
+        return fake;
+    });
+    updater.start(QUrl(QStringLiteral("https://updates.example.org/a.xml")),
+                  {{QStringLiteral("CorvanaUpdatePublicKey"), QString::fromLatin1(QByteArray(32, 'k').toBase64())}});
+    EXPECT_TRUE(shown("unavailableNote", "visible").toBool());
+    EXPECT_FALSE(shown("updatesSourceNote", "visible").toBool());
 }
 
 TEST_F(UpdatesSettingsViewTest, RunningTheToggleAndCheckNowReachTheChecker) {

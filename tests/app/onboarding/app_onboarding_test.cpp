@@ -4,6 +4,7 @@
 #include "app/onboarding/onboarding_install.h"
 #include "app/onboarding/onboarding_content.h"
 #include "app/shell/app_delegate.h"
+#include "app/shell/app_info.h"
 #include "app/shell/menu_bar_item.h"
 #include "corvana/ui/onboarding/onboarding_presenter.h"
 #include "kit/foundation/clock.h"
@@ -14,6 +15,9 @@
 #include "platform/screens/screen_service.h"
 
 #include <QAction>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QSet>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -57,32 +61,53 @@ TEST(AppOnboardingContent, WithoutANotchTheTextsSpeakOfThePill) {
 }
 
 TEST(AppOnboardingContent, RowsFollowTheStoresAndTheCameraWithoutButtons) {
-    struct Case {
-        bool calendars;
-        CameraAuthorization camera;
-        bool reminders;
-        std::vector<CorvanaOnboardingPermissionState> states;
-    };
     using S = CorvanaOnboardingPermissionState;
+    using platform::EdsReach;
+    const QString calendarsNotRunning = QStringLiteral("Calendars need Evolution Data Server, which isn't running.");
+    const QString remindersNotRunning = QStringLiteral("Reminders need Evolution Data Server, which isn't running.");
+    struct Case {
+        const char* name;
+        EdsReach eds;
+        CameraAuthorization camera;
+        bool hasCamera;
+        std::vector<S> states;
+        std::vector<QString> notes;
+    };
     const Case table[] = {
-        {true, CameraAuthorization::authorized, true, {S::granted, S::granted, S::granted}},
-        {false, CameraAuthorization::denied, true, {S::notYet, S::notYet, S::granted}},
-        {true, CameraAuthorization::notDetermined, false, {S::granted, S::notYet, S::notYet}},
-        {false, CameraAuthorization::restricted, false, {S::notYet, S::notYet, S::notYet}},
+        {"everything there", EdsReach::answering, CameraAuthorization::authorized, true,
+         {S::granted, S::granted, S::granted}, {{}, {}, {}}},
+        // No video node at all leaves access "on": that is no camera, not a grant.
+        {"no camera", EdsReach::answering, CameraAuthorization::authorized, false,
+         {S::granted, S::notYet, S::granted}, {{}, QStringLiteral("No camera found."), {}}},
+        {"a camera this user may not open", EdsReach::answering, CameraAuthorization::denied, true,
+         {S::granted, S::notYet, S::granted}, {{}, {}, {}}},
+        {"EDS installed but not answering", EdsReach::notRunning, CameraAuthorization::authorized, true,
+         {S::notYet, S::granted, S::notYet}, {calendarsNotRunning, {}, remindersNotRunning}},
+        {"EDS not installed", EdsReach::notInstalled, CameraAuthorization::restricted, false,
+         {S::notYet, S::notYet, S::notYet},
+         {QStringLiteral("Calendars need Evolution Data Server, which isn't installed."), {},
+          QStringLiteral("Reminders need Evolution Data Server, which isn't installed.")}},
+        // Only activatable, not asked yet: not granted, and no reason claimed.
+        {"EDS not answered yet", EdsReach::unknown, CameraAuthorization::notDetermined, true,
+         {S::notYet, S::notYet, S::notYet}, {{}, {}, {}}},
     };
     for (const Case& c : table) {
         int cameraReads = 0;
-        PermissionSources sources{[&] { return c.calendars; }, [&] { return c.reminders; },
-                                  [&] {
-                                      ++cameraReads;
-                                      return c.camera;
-                                  }};
+        PermissionSources sources;
+        sources.calendars = [&] { return c.eds; };
+        sources.reminders = [&] { return c.eds; };
+        sources.camera = [&] {
+            ++cameraReads;
+            return c.camera;
+        };
+        sources.hasCamera = [&] { return c.hasCamera; };
         const auto rows = probePermissions(sources);
         ASSERT_EQ(rows.size(), 3u);
         QStringList ids;
         for (std::size_t i = 0; i < rows.size(); ++i) {
             ids << rows[i].id;
-            EXPECT_EQ(rows[i].state, c.states[i]) << rows[i].id.toStdString();
+            EXPECT_EQ(rows[i].state, c.states[i]) << c.name << ": " << rows[i].id.toStdString();
+            EXPECT_EQ(rows[i].note.value_or(QString()), c.notes[i]) << c.name << ": " << rows[i].id.toStdString();
             EXPECT_FALSE(corvana::onboardingShowsAction(rows[i]));
         }
         EXPECT_EQ(ids, (QStringList{"calendars", "camera", "reminders"}));
@@ -91,9 +116,10 @@ TEST(AppOnboardingContent, RowsFollowTheStoresAndTheCameraWithoutButtons) {
         EXPECT_EQ(rows[2].detail,
                   QStringLiteral("Adds quick reminders like “call Sam in 30m” and shows the ones due today."));
     }
-    // Nothing to read from: nothing granted.
+    // Nothing to read from: nothing granted, no reason claimed.
     for (const auto& row : probePermissions({})) {
         EXPECT_EQ(row.state, CorvanaOnboardingPermissionState::notYet);
+        EXPECT_FALSE(row.note.has_value());
     }
 }
 
@@ -126,8 +152,24 @@ protected:
     ManualClock clock{10};
 };
 
+// Every item of the tree with the name (Loader-made items are not QObject children).
+QQuickItem* findItem(QQuickItem* item, const QString& name) {
+    if (item->objectName() == name && item->isVisible()) {
+        return item;
+    }
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = findItem(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
 TEST_F(AppOnboardingRootTest, TheTraysEntryOpensTheWelcomeWindowAgain) {
     platform->settings().setValue(QStringLiteral("orbly.onboardingShown"), true);
+    // As the app's start sets it: no icon theme holds the icon in a test (or a build tree).
+    const QIcon before = QGuiApplication::windowIcon();
+    QGuiApplication::setWindowIcon(appIcon());
     auto root = makeRoot();
     MenuBarItem& menu = root->delegate().menuBarItem();
     EXPECT_TRUE(menu.helpAction()->isEnabled());
@@ -143,8 +185,24 @@ TEST_F(AppOnboardingRootTest, TheTraysEntryOpensTheWelcomeWindowAgain) {
     EXPECT_EQ(view->objectName(), QStringLiteral("onboardingView"));
     EXPECT_NE(view->property("model").value<QObject*>(), nullptr);
     EXPECT_EQ(view->property("content").toMap().value(QStringLiteral("appName")), QStringLiteral("Orbly"));
+    // The first page's icon is drawn, not an empty band: many colours in its square.
+    QQuickItem* icon = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (icon = findItem(window->contentItem(), QStringLiteral("appIcon"))) != nullptr; }, 10000)) << "(icon = findItem(window->contentItem(), QStringLiteral(\"appIcon\"))) != nullptr";
+    ASSERT_EQ(icon->size(), QSizeF(96, 96));
+    QImage picture;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(picture = window->grabWindow()).isNull(); }, 10000)) << "!(picture = window->grabWindow()).isNull()";
+    const QRect square = icon->mapRectToScene(QRectF(0, 0, 96, 96)).toAlignedRect();
+    const QImage drawn = picture.copy(square);
+    QSet<QRgb> colours;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            colours.insert(drawn.pixel(x, y));
+        }
+    }
+    EXPECT_GT(colours.size(), 20) << "the app icon's square is nearly one colour";
     menu.welcomeAction()->trigger();
     EXPECT_EQ(welcomeWindow(), window);
+    QGuiApplication::setWindowIcon(before);
 }
 
 TEST_F(AppOnboardingRootTest, LeftOutTheEntryIsHiddenAndTheHelpLinksStay) {
@@ -162,13 +220,13 @@ TEST_F(AppOnboardingRootTest, TheFirstLaunchShowsItOnceAndTheFinishButtonClosesI
     auto root = makeRoot();
     root->delegate().applicationDidFinishLaunching();
     EXPECT_EQ(welcomeWindow(), nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(welcomeWindow() != nullptr, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return welcomeWindow() != nullptr; }, 10000)) << "welcomeWindow() != nullptr";
     EXPECT_TRUE(platform->settings().boolValue(QStringLiteral("orbly.onboardingShown")));
     QQuickWindow* window = welcomeWindow();
     auto* view = viewOf(window);
     ASSERT_NE(view, nullptr);
     QMetaObject::invokeMethod(view, "finish");
-    QTRY_VERIFY_WITH_TIMEOUT(welcomeWindow() == nullptr, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return welcomeWindow() == nullptr; }, 10000)) << "welcomeWindow() == nullptr";
 }
 
 }  // namespace

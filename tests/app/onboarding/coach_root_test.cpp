@@ -45,7 +45,7 @@ TEST(CoachMarksInTheApp, TheLaunchStartsTheTourAndAParkedFileMovesItOn) {
     EXPECT_TRUE(coach->hasStarted());
     EXPECT_EQ(coach->state().step, CoachStep::hover);
     // The first evaluation runs on the app's own timer.
-    QTRY_VERIFY_WITH_TIMEOUT(coach->isRunning(), 20000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return coach->isRunning(); }, 20000)) << "coach->isRunning()";
 
     ASSERT_NE(notch->services().shelf, nullptr);
     notch->services().shelf->add({QString::fromStdString(file)});

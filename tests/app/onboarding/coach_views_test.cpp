@@ -122,9 +122,9 @@ TEST_F(CoachViewsTest, TheDropCardTakesTheEmptyShelfsPlaceAndItsButtonSkipsTheTo
     EXPECT_EQ(coach->state().step, CoachStep::drop);
     QTest::mouseClick(fixture.window(), Qt::LeftButton, {}, skip->mapToScene(QPointF(9, 9)).toPoint());
     EXPECT_EQ(coach->state().step, CoachStep::done);
-    QTRY_VERIFY_WITH_TIMEOUT(!shown("coachDropCard"), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown("coachDropCard"); }, 10000)) << "!shown(\"coachDropCard\")";
     EXPECT_TRUE(shelfContent()->property("active").toBool());
-    QTRY_VERIFY_WITH_TIMEOUT(fixture.findItem(QStringLiteral("shelfView")) != nullptr, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.findItem(QStringLiteral("shelfView")) != nullptr; }, 10000)) << "fixture.findItem(QStringLiteral(\"shelfView\")) != nullptr";
 }
 
 TEST_F(CoachViewsTest, ADropReplacesTheCardWithTheShelf) {
@@ -132,7 +132,7 @@ TEST_F(CoachViewsTest, ADropReplacesTheCardWithTheShelf) {
     ASSERT_TRUE(shown("coachDropCard"));
     bus.setShelfItemCount(1);
     EXPECT_EQ(coach->state().step, CoachStep::gestures);
-    QTRY_VERIFY_WITH_TIMEOUT(!shown("coachDropCard"), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown("coachDropCard"); }, 10000)) << "!shown(\"coachDropCard\")";
     EXPECT_NE(fixture.findItem(QStringLiteral("shelfView")), nullptr);
 }
 

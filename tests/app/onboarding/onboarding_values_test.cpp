@@ -123,7 +123,7 @@ TEST(OnboardingMotion, ReduceMotionMeansNoSlideAndNoSpring) {
 }
 
 CorvanaOnboardingPermission row(QString id, State state, bool title, bool action) {
-    CorvanaOnboardingPermission permission{id, id, QString(), QStringLiteral("calendar"), state, std::nullopt, {}};
+    CorvanaOnboardingPermission permission{id, id, QString(), QStringLiteral("calendar"), state, std::nullopt, {}, std::nullopt};
     if (title) {
         permission.actionTitle = QStringLiteral("Allow…");
     }

@@ -37,7 +37,7 @@ CorvanaOnboardingContent sampleContent() {
 
 CorvanaOnboardingPermission permission(QString id, State state, bool withAction) {
     CorvanaOnboardingPermission row{id, id + QStringLiteral(" title"), QStringLiteral("why"), QStringLiteral("calendar"),
-                                    state, std::nullopt, {}};
+                                    state, std::nullopt, {}, std::nullopt};
     if (withAction) {
         row.actionTitle = QStringLiteral("Allow…");
         row.action = [](CorvanaOnboardingModel& model) { model.setProperty("ran", model.property("ran").toInt() + 1); };
@@ -162,6 +162,44 @@ TEST_F(OnboardingViewTest, KeysStepThroughThePagesAndFinish) {
     EXPECT_EQ(model.page(), 0);
 }
 
+TEST_F(OnboardingViewTest, TabReachesTheButtonsWithARingAndSpaceOrReturnPressesTheFocusedOne) {
+    CorvanaOnboardingModel model(1, std::vector<CorvanaOnboardingPermission>{});
+    orbly::test::QmlFixture fixture;
+    ASSERT_TRUE(load(fixture, model, sampleContent())) << fixture.errors().toStdString();
+    QQuickItem* back = visibleItem(fixture, QStringLiteral("backButton"));
+    QQuickItem* next = visibleItem(fixture, QStringLiteral("continueButton"));
+    ASSERT_TRUE(back && next);
+    const auto ringShown = [](QQuickItem* button) {
+        auto* ring = button->findChild<QQuickItem*>(QStringLiteral("focusRing"));
+        return ring && ring->isVisible();
+    };
+    EXPECT_FALSE(ringShown(back));
+    key(fixture, Qt::Key_Tab);
+    EXPECT_EQ(fixture.window()->activeFocusItem(), back);
+    EXPECT_TRUE(ringShown(back));
+    key(fixture, Qt::Key_Tab);
+    EXPECT_EQ(fixture.window()->activeFocusItem(), next);
+    EXPECT_TRUE(ringShown(next));
+    EXPECT_FALSE(ringShown(back));
+    key(fixture, Qt::Key_Backtab);
+    EXPECT_EQ(fixture.window()->activeFocusItem(), back);
+    // Return presses the focused button (Back), not the window's default (forward).
+    key(fixture, Qt::Key_Return);
+    EXPECT_EQ(model.page(), 0);
+
+    model.setPage(1);
+    fixture.settle(10);
+    next = visibleItem(fixture, QStringLiteral("continueButton"));
+    next->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(fixture.window(), Qt::Key_Space);
+    fixture.settle(10);
+    EXPECT_EQ(model.page(), 2);
+    // The same button is now the finish button, still focused: Return finishes.
+    EXPECT_EQ(fixture.window()->activeFocusItem(), visibleItem(fixture, QStringLiteral("finishButton")));
+    key(fixture, Qt::Key_Return);
+    EXPECT_EQ(fixture.root()->property("finishes").toInt(), 1);
+}
+
 TEST_F(OnboardingViewTest, TheEnteringPageSlidesInFromItsSideWhileTheLeavingOneFadesOut) {
     for (const bool reduceMotion : {false, true}) {
         CorvanaOnboardingModel model(0, std::vector<CorvanaOnboardingPermission>{});
@@ -187,7 +225,7 @@ TEST_F(OnboardingViewTest, TheEnteringPageSlidesInFromItsSideWhileTheLeavingOneF
         EXPECT_LT(b->opacity(), 1);
         // The welcome page stays while it fades, then goes.
         EXPECT_TRUE(page(a));
-        QTRY_VERIFY_WITH_TIMEOUT(!page(a), 5000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !page(a); }, 5000)) << "!page(a)";
         EXPECT_EQ(b->x(), 40);
         EXPECT_EQ(b->opacity(), 1);
 
@@ -200,13 +238,14 @@ TEST_F(OnboardingViewTest, TheEnteringPageSlidesInFromItsSideWhileTheLeavingOneF
         } else {
             EXPECT_LT(a->x(), 40);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!page(b), 5000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !page(b); }, 5000)) << "!page(b)";
     }
 }
 
 TEST_F(OnboardingViewTest, PermissionRowsShowStatusAndOnlyActionableButtons) {
-    CorvanaOnboardingModel model(1, {permission(QStringLiteral("calendars"), State::notYet, true),
-                                     permission(QStringLiteral("camera"), State::notYet, false),
+    CorvanaOnboardingPermission noCamera = permission(QStringLiteral("camera"), State::notYet, false);
+    noCamera.note = QStringLiteral("<i>No camera found.</i>");
+    CorvanaOnboardingModel model(1, {permission(QStringLiteral("calendars"), State::notYet, true), noCamera,
                                      permission(QStringLiteral("reminders"), State::granted, true),
                                      permission(QStringLiteral("automation"), State::askedOnFirstUse, false)});
     orbly::test::QmlFixture fixture;
@@ -223,6 +262,15 @@ TEST_F(OnboardingViewTest, PermissionRowsShowStatusAndOnlyActionableButtons) {
     EXPECT_EQ(statuses, (QStringList{QStringLiteral("Not yet"), QStringLiteral("Not yet"), QStringLiteral("Granted"),
                                      QStringLiteral("Asked on first use")}));
     EXPECT_EQ(buttons, (QList<bool>{true, false, false, false}));
+    // A reason, where a row has one, under its detail as plain text.
+    QList<bool> notes;
+    for (QQuickItem* note : named(fixture.window(), QStringLiteral("permissionNote"))) {
+        notes << note->isVisible();
+    }
+    EXPECT_EQ(notes, (QList<bool>{false, true, false, false}));
+    QQuickItem* note = named(fixture.window(), QStringLiteral("permissionNote")).at(1);
+    EXPECT_EQ(note->property("text").toString(), QStringLiteral("<i>No camera found.</i>"));
+    EXPECT_EQ(note->property("textFormat").toInt(), Qt::PlainText);
 
     // One row can still be granted: its button is the primary one, Continue is not.
     QQuickItem* action = named(fixture.window(), QStringLiteral("permissionAction")).at(0);

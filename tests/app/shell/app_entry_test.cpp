@@ -6,6 +6,7 @@
 #include "kit/notch/orbly_defaults.h"
 #include "platform/platform.h"
 #include "tests/app/corvana_updates/fakes.h"
+#include "tests/support/site_scope.h"
 #include "tests/support/temp_dir.h"
 #include "app/shell/app_info.h"
 #include "corvana/ui/corvana_links.h"
@@ -43,14 +44,14 @@ TEST(OrblyAppPrepare, SetsTheIdentityAndStartsTheUpdaterWithTheBuildsInfo) {
     OrblyApp::prepare(settings, {}, std::nullopt);
     EXPECT_EQ(corvana::CorvanaAppIdentity::shared().appID(), QStringLiteral("orbly"));
     EXPECT_EQ(corvana::CorvanaAppIdentity::shared().appName(), QStringLiteral("Orbly"));
-    // This build ships the placeholder key: updates stay off, with the reason.
-    if (appInfo().value(QStringLiteral("CorvanaUpdatePublicKey")) != QStringLiteral("SET_AT_CONFIGURE_TIME")) {
-        GTEST_SKIP() << "configured with a release key";
+    // This build names no website and no feed: updates stay off, with the reason.
+    if (appInfo().contains(QStringLiteral("CorvanaWebsite")) || appInfo().contains(QStringLiteral("CorvanaUpdateFeedURL"))) {
+        GTEST_SKIP() << "configured with a website or a feed";
     }
     const corvana::CorvanaUpdater& updater = corvana::CorvanaUpdater::shared();
     EXPECT_FALSE(updater.isRunning());
-    EXPECT_EQ(updater.disabledReason(),
-              QStringLiteral("CorvanaUpdatePublicKey is a placeholder or not a base64 ed25519 public key."));
+    EXPECT_EQ(updater.disabledReason(), QStringLiteral("No CorvanaUpdateFeedURL in the build configuration and no feed "
+                                                       "URL passed to start(feedURL:)."));
     EXPECT_FALSE(updater.automaticallyChecksForUpdates());
 }
 
@@ -79,6 +80,7 @@ QStringList shownEntries(const QMenu& menu) {
 }
 
 TEST(MenuBarItem, EntriesInOrderAbsentServicesDisabled) {
+    SiteScope site({QUrl(QStringLiteral("https://orbly.example/")), {}, {}});
     MenuBarItem item(MenuBarActions{});
     const QStringList expected{"About Orbly (off)", "Check for Updates… (off)", "-", "Keep Awake (off)", "-",
                                "Settings… (off)", "-", "Help", "-", "Quit Orbly"};

@@ -81,8 +81,11 @@ public:
     }
 
     QString path(const QString& name) const { return QString::fromStdString((dir.path() / name.toStdString()).string()); }
-    QUrl url(const char* scheme = "https") const {
-        return QUrl(QStringLiteral("%1://127.0.0.1:%2/orbly/appcast.xml").arg(QLatin1String(scheme)).arg(port));
+    QUrl url(const char* scheme = "https", const char* folder = "orbly") const {
+        return QUrl(QStringLiteral("%1://127.0.0.1:%2/%3/appcast.xml")
+                        .arg(QLatin1String(scheme))
+                        .arg(port)
+                        .arg(QLatin1String(folder)));
     }
     void publish(const QByteArray& feed, const QByteArray& signature) {
         write(path("www/orbly/appcast.xml"), feed);
@@ -113,6 +116,7 @@ private:
 struct RealUpdater {
     corvana::CorvanaUpdater updater;
     TimerLog timer;
+    TimerLog deadline;
     WindowLog windows;
 
     RealUpdater(const LoopbackServer& server, const QByteArray& publicKey) {
@@ -129,6 +133,7 @@ struct RealUpdater {
             options.fetcher = std::make_unique<corvana::HttpsFeedFetcher>(server.certificates);
             options.windows = std::make_unique<RecordingWindows>(&windows);
             options.timer = std::make_unique<ManualTimer>(&timer);
+            options.deadline = std::make_unique<ManualTimer>(&deadline);
             return std::make_unique<corvana::FeedUpdateFramework>(feed, ui, std::move(options));
         });
     }
@@ -142,7 +147,7 @@ struct RealUpdater {
         ASSERT_TRUE(timer.fire) << "no check scheduled";
         const auto fire = timer.fire;
         fire();
-        QTRY_VERIFY_WITH_TIMEOUT(updater.lastUpdateCheckDate().has_value(), 30'000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return updater.lastUpdateCheckDate().has_value(); }, 30'000)) << "updater.lastUpdateCheckDate().has_value()";
     }
 };
 
@@ -197,7 +202,7 @@ TEST(UpdatesFeedE2E, TheFetcherTakesHttpsOnlyAndAtMostOneMebibyte) {
     const auto fetch = [&](const QUrl& url) {
         std::optional<corvana::FeedFetcher::Result> result;
         fetcher.fetch(url, [&](corvana::FeedFetcher::Result r) { result = std::move(r); });
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 30'000); }();
+        [&] { ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 30'000)) << "result.has_value()"; }();
         return result.value_or(std::unexpected(QStringLiteral("no answer")));
     };
     const auto big = fetch(server.url());
@@ -210,13 +215,60 @@ TEST(UpdatesFeedE2E, TheFetcherTakesHttpsOnlyAndAtMostOneMebibyte) {
     corvana::HttpsFeedFetcher untrusting;
     std::optional<corvana::FeedFetcher::Result> refused;
     untrusting.fetch(small, [&](corvana::FeedFetcher::Result r) { refused = std::move(r); });
-    QTRY_VERIFY_WITH_TIMEOUT(refused.has_value(), 30'000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return refused.has_value(); }, 30'000)) << "refused.has_value()";
     EXPECT_FALSE(refused->has_value());
     const QStringList before = server.requests();
     const auto plain = fetch(server.url("http"));
     ASSERT_FALSE(plain.has_value());
     EXPECT_TRUE(plain.error().startsWith(QStringLiteral("Only https is fetched: ")));
     EXPECT_EQ(server.requests(), before);
+}
+
+// A server that sends a byte every half second never lets a fetch time out for want of
+// progress: the check's own deadline ends it (the test's timer stands in for its 60 s), the
+// connection is dropped, and checks can begin again.
+TEST(UpdatesFeedE2E, ACheckEndsAtItsDeadlineWhileTheServerTrickles) {
+    LoopbackServer server;
+    ASSERT_GT(server.port, 0);
+    TestKeys keys;
+    RealUpdater real(server, keys.publicKey);
+    real.start(server.url("https", "drip"), keys.publicKey);
+    ASSERT_TRUE(real.updater.isRunning());
+    for (const bool userStarted : {false, true}) {
+        const qsizetype before = server.requests().size();
+        if (userStarted) {
+            real.updater.checkForUpdates();
+        } else {
+            ASSERT_TRUE(real.timer.fire) << "no check scheduled";
+            const auto fire = real.timer.fire;
+            fire();
+        }
+        // Bytes are arriving, so the fetch's own timeout never comes.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().mid(before).filter(QStringLiteral("drip 3")).size() == 1; }, 30'000)) << "server.requests().mid(before).filter(QStringLiteral(\"drip 3\")).size() == 1";
+        EXPECT_FALSE(real.updater.canCheckForUpdates()) << "the check runs";
+        ASSERT_EQ(real.deadline.armed,
+                  std::chrono::duration_cast<std::chrono::milliseconds>(corvana::FeedUpdateFramework::kCheckDeadline));
+        const auto expire = real.deadline.fire;
+        expire();
+        EXPECT_TRUE(real.updater.canCheckForUpdates());
+        EXPECT_TRUE(real.updater.lastUpdateCheckDate().has_value());
+        // The server sees the connection go.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().mid(before).contains(QStringLiteral("drip ended")); }, 30'000)) << "server.requests().mid(before).contains(QStringLiteral(\"drip ended\"))";
+    }
+    EXPECT_EQ(real.windows.shown,
+              std::vector<QString>{QStringLiteral("Couldn't check for updates. The update server did not answer in time.")});
+}
+
+// A server that never answers: the fetch's own timeout (short here) says so in plain words.
+TEST(UpdatesFeedE2E, AServerThatNeverAnswersDidNotAnswerInTime) {
+    LoopbackServer server;
+    ASSERT_GT(server.port, 0);
+    corvana::HttpsFeedFetcher fetcher(server.certificates, 1'000);
+    std::optional<corvana::FeedFetcher::Result> result;
+    fetcher.fetch(server.url("https", "silent"), [&](corvana::FeedFetcher::Result r) { result = std::move(r); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 60'000)) << "result.has_value()";
+    ASSERT_FALSE(result->has_value());
+    EXPECT_EQ(result->error(), QStringLiteral("The update server did not answer in time."));
 }
 
 TEST(UpdatesFeedE2E, AnHttpFeedIsRefusedWithoutARequest) {

@@ -116,6 +116,9 @@ TEST(NotchURL, CommandTable) {
         // Features.
         {"orbly://dictation", NotchCommand::runExtension(FeatureCommandID::dictationToggle, kURL)},
         {"orbly://Dictate", NotchCommand::runExtension(FeatureCommandID::dictationToggle, kURL)},
+        {"orbly://about", NotchCommand::runExtension(FeatureCommandID::aboutShow, kURL)},
+        {"orbly://Help", NotchCommand::runExtension(FeatureCommandID::helpShow, kURL)},
+        {"orbly://welcome", NotchCommand::runExtension(FeatureCommandID::welcomeShow, kURL)},
         {"orbly://CallNotes", NotchCommand::runExtension(FeatureCommandID::callNotesShow, kURL)},
         {"orbly://call-notes", NotchCommand::runExtension(FeatureCommandID::callNotesShow, kURL)},
     };
