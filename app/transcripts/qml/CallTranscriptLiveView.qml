@@ -119,6 +119,9 @@ ColumnLayout {
                 objectName: modelData.name + "Text"
                 Layout.fillWidth: true
                 text: modelData.text
+                // Read out as it is shown.
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font: CorvanaType.font("subheadline")
