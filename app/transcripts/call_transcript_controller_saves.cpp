@@ -5,6 +5,7 @@
 #include "kit/transcripts/call_transcript_preferences.h"
 
 #include <algorithm>
+#include <ranges>
 
 namespace orbly {
 
@@ -20,10 +21,11 @@ bool CallTranscriptController::holdPeek(const LiveActivity& activity) {
     if (!transcript || transcript->state != CallTranscriptActivity::State::ended) {
         return false;
     }
-    const auto held = std::ranges::find_if(stopping_, [transcript](const Stopping& s) {
+    // The stop just made comes last (the machine's stop effect runs right before its peek).
+    const auto held = std::ranges::find_if(stopping_ | std::views::reverse, [transcript](const Stopping& s) {
         return s.recorder && s.recorder->session().call.id == transcript->callID;
     });
-    if (held == stopping_.end()) {
+    if (held == std::ranges::end(stopping_ | std::views::reverse)) {
         return false;
     }
     held->peek = activity;
