@@ -17,7 +17,8 @@ transcript_world() {
     unset PULSE_SERVER PULSE_RUNTIME_PATH
     local socket="$XDG_RUNTIME_DIR/pulse/native"
     mkdir -p "$XDG_RUNTIME_DIR/pulse"
-    pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --disable-shm=yes --log-target=stderr \
+    # The parent-death signal stops it with the script even when the script is killed.
+    setpriv --pdeathsig TERM pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --disable-shm=yes --log-target=stderr \
         -L "module-null-sink sink_name=speakers" -L "module-null-source source_name=mic" \
         -L "module-native-protocol-unix auth-anonymous=1 socket=$socket" >>"$E2E_DIR/pulse.log" 2>&1 &
     PULSE_PID=$!
