@@ -1,14 +1,40 @@
 #include "app/dictation/pocket_sphinx_decoder.h"
 
 #include <pocketsphinx.h>
+#include <sphinxbase/err.h>
 
 #include <QDir>
 #include <QFile>
 #include <QStringList>
 
 #include <algorithm>
+#include <mutex>
 
 namespace orbly {
+
+namespace {
+
+void dropLibraryLogLine(void*, err_lvl_t, const char*, ...) {}
+
+// sphinxbase keeps one log stream for the whole process: a decoder made with "-logfn" opens
+// a new one and closes the old while another thread's decoder may be writing to it (a
+// transcript loads two at once), which corrupts the heap. So its log is switched off once,
+// before the first decoder, and no decoder names a log file. Making a decoder also writes
+// other process-wide state (the frequency warp's parameters, the debug level), so decoders
+// are made and freed one at a time.
+std::mutex& libraryLock() {
+    static std::mutex lock;
+    static std::once_flag silenced;
+    std::call_once(silenced, [] {
+        // The callback takes the log lines; no stream takes the settings' dump, which is
+        // written to the stream itself.
+        err_set_callback(&dropLibraryLogLine, nullptr);
+        err_set_logfp(nullptr);
+    });
+    return lock;
+}
+
+}  // namespace
 
 namespace PocketSphinxText {
 
@@ -90,14 +116,18 @@ std::expected<std::unique_ptr<PocketSphinxDecoder>, QString> PocketSphinxDecoder
     const QByteArray hmm = QFile::encodeName(folder.filePath(QStringLiteral("en-us")));
     const QByteArray lm = QFile::encodeName(folder.filePath(QStringLiteral("en-us.lm.bin")));
     const QByteArray dict = QFile::encodeName(folder.filePath(QStringLiteral("cmudict-en-us.dict")));
-    cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(), "-dict",
-                                   dict.constData(), "-logfn", "/dev/null", nullptr);
-    if (config == nullptr) {
-        return std::unexpected(QStringLiteral("the model's settings were refused"));
+    ps_decoder_t* decoder = nullptr;
+    {
+        const std::lock_guard guard(libraryLock());
+        cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(),
+                                       "-dict", dict.constData(), nullptr);
+        if (config == nullptr) {
+            return std::unexpected(QStringLiteral("the model's settings were refused"));
+        }
+        decoder = ps_init(config);
+        // The decoder holds its own reference to the settings.
+        cmd_ln_free_r(config);
     }
-    ps_decoder_t* decoder = ps_init(config);
-    // The decoder holds its own reference to the settings.
-    cmd_ln_free_r(config);
     if (decoder == nullptr) {
         return std::unexpected(QStringLiteral("the model did not load from ") + modelFolder);
     }
@@ -109,7 +139,10 @@ std::expected<std::unique_ptr<PocketSphinxDecoder>, QString> PocketSphinxDecoder
     return std::unique_ptr<PocketSphinxDecoder>(new PocketSphinxDecoder(decoder, std::move(fillers)));
 }
 
-PocketSphinxDecoder::~PocketSphinxDecoder() { ps_free(decoder_); }
+PocketSphinxDecoder::~PocketSphinxDecoder() {
+    const std::lock_guard guard(libraryLock());
+    ps_free(decoder_);
+}
 
 int PocketSphinxDecoder::startStream() { return ps_start_stream(decoder_); }
 

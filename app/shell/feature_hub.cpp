@@ -67,6 +67,12 @@ void DeferredFeature::attach(const FeatureEnvironment& environment) {
     }
 }
 
+void DeferredFeature::saveBeforeQuit() {
+    if (made_) {
+        made_->saveBeforeQuit();
+    }
+}
+
 void DeferredFeature::detach() {
     if (made_) {
         made_->detach();
@@ -142,6 +148,11 @@ void FeatureHub::stop() {
         return;
     }
     started_ = false;
+    // Switching a feature off may already end its work the slow way (a transcript's drain),
+    // which a quitting app never waits for.
+    for (const auto& feature : features_) {
+        feature->saveBeforeQuit();
+    }
     for (const auto& feature : features_) {
         const auto it = enabled_.find(feature.get());
         if (it != enabled_.end() && it->second) {

@@ -48,6 +48,9 @@ public:
     virtual std::optional<Jar> jar() const = 0;
     // Once when the hub starts; the feature keeps what it needs.
     virtual void attach(const FeatureEnvironment& environment) = 0;
+    // Once when the hub stops, before any feature is switched off or detached: saves what
+    // the user would lose at quit (an open transcript) while everything still runs.
+    virtual void saveBeforeQuit() {}
     // Once when the hub stops, after the feature was switched off: releases everything
     // it set up.
     virtual void detach() = 0;
@@ -81,6 +84,7 @@ public:
 
     std::optional<Jar> jar() const override { return jar_; }
     void attach(const FeatureEnvironment& environment) override;
+    void saveBeforeQuit() override;
     void detach() override;
     void setEnabled(bool enabled) override;
     void jarsChanged(const JarLayout& jars) override;
@@ -121,7 +125,8 @@ public:
     void start(const FeatureEnvironment& environment, const JarLayout& jars);
     // Switches each feature whose wish changed, then tells every feature the layout.
     void apply(const JarLayout& jars);
-    // Switches off the features that are on, then detaches all.
+    // Lets every feature save first, then switches off the features that are on, then
+    // detaches all.
     void stop();
     // The features' rewrite of the ears, which may not drop the call-transcript
     // indicator.

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <map>
 
 namespace orbly {
@@ -82,6 +83,10 @@ struct CallAudioCapture::Private : std::enable_shared_from_this<Private> {
     int nextLane = 1;
     std::shared_ptr<MicCaptureSide> mic;
     std::unique_ptr<platform::CallAudioRecordStream> micStream;
+    platform::AudioFormat micFormat;
+    QString micSource;  // the source micStream records
+    std::uint64_t micSerial = 0;  // names the stream whose failure counts
+    bool microphoneMissing = false;
     std::unique_ptr<platform::AudioListener> processListener;
 
     Private(std::unique_ptr<platform::CallAudioStreams> streams, platform::AudioObjects& objects, std::int32_t ownPID)
@@ -199,9 +204,8 @@ struct CallAudioCapture::Private : std::enable_shared_from_this<Private> {
                 chosen.push_back(input.index);
             }
         }
-        if (chosen.empty() && wanted.kind == CallTapPlan::Kind::processes) {
-            return std::unexpected(CallTranscriptFailure::noCallAudio());
-        }
+        // None of the plan's processes plays yet (the call app opens its stream later, or
+        // again after the sound server restarted): its streams join as they appear.
         call = std::make_shared<CallCaptureSide>(std::move(feed));
         call->onSilenceChange = [weak = weak_from_this()](bool silent) {
             postToMainThread(QCoreApplication::instance(), [weak, silent] {
@@ -233,10 +237,24 @@ struct CallAudioCapture::Private : std::enable_shared_from_this<Private> {
         if (!format || !(format->sampleRate > 0) || format->channels <= 0) {
             return std::unexpected(busy);
         }
-        auto side = std::make_shared<MicCaptureSide>(std::move(feed));
+        mic = std::make_shared<MicCaptureSide>(std::move(feed));
+        micFormat = *format;
+        const auto source = streams->defaultSourceName();
+        if (!source || !openMicrophone(*source)) {
+            mic.reset();
+            return std::unexpected(busy);
+        }
+        return {};
+    }
+
+    // The microphone's stream on the source, in the format it started with (the server
+    // converts another source's sound to it), so the engine sees one format all along.
+    bool openMicrophone(const QString& source) {
+        const std::uint64_t serial = ++micSerial;
+        auto side = mic;
         SerialQueue* queue = &micQueue;
-        auto opened = streams->recordDefaultSource(
-            *format, kMicrophoneFragmentFrames,
+        auto opened = streams->recordSource(
+            source, micFormat, microphoneFragmentFrames(micFormat),
             [side, queue](AudioBuffer&& buffer, AudioCaptureTime time) {
                 queue->async([side, buffer = std::move(buffer), time] {
                     if (side->active && side->feed && !buffer.isEmpty()) {
@@ -244,13 +262,53 @@ struct CallAudioCapture::Private : std::enable_shared_from_this<Private> {
                     }
                 });
             },
-            [] { qCWarning(lcCallTranscript) << "microphone stream failed"; });
+            [weak = weak_from_this(), serial] {
+                postToMainThread(QCoreApplication::instance(), [weak, serial] {
+                    if (auto self = weak.lock()) {
+                        self->microphoneFailed(serial);
+                    }
+                });
+            });
         if (!opened) {
-            return std::unexpected(busy);
+            qCWarning(lcCallTranscript) << "microphone stream not opened:" << opened.error();
+            return false;
         }
-        mic = std::move(side);
         micStream = std::move(*opened);
-        return {};
+        micSource = source;
+        return true;
+    }
+
+    // The source went (unplugged, its module unloaded): the default one that follows it.
+    void microphoneFailed(std::uint64_t serial) {
+        if (!mic || serial != micSerial || !micStream) {
+            return;
+        }
+        qCWarning(lcCallTranscript).noquote() << QStringLiteral("microphone %1 lost").arg(micSource);
+        micStream.reset();
+        micSource.clear();
+        followDefaultSource();
+    }
+
+    // Keeps the microphone on the default source: reopened on a new default, and reported
+    // missing while there is none to open.
+    void followDefaultSource() {
+        if (!mic) {
+            return;
+        }
+        const auto source = streams->defaultSourceName();
+        if (micStream && source == micSource) {
+            return;
+        }
+        micStream.reset();
+        micSource.clear();
+        const bool opened = source && openMicrophone(*source);
+        if (opened) {
+            qCInfo(lcCallTranscript).noquote() << QStringLiteral("microphone now %1").arg(*source);
+        }
+        if (opened == microphoneMissing) {
+            microphoneMissing = !opened;
+            report(opened ? Event::microphoneBack : Event::microphoneLost);
+        }
     }
 
     void checkProcesses() {
@@ -271,7 +329,9 @@ struct CallAudioCapture::Private : std::enable_shared_from_this<Private> {
             mic->active = false;
         }
         micStream.reset();
+        micSource.clear();
         mic.reset();
+        microphoneMissing = false;
         tearDownCall();
         processListener.reset();
     }
@@ -286,11 +346,17 @@ CallAudioCapture::CallAudioCapture(std::unique_ptr<platform::CallAudioStreams> s
             self->sinkInputsChanged();
         }
     };
+    d_->streams->onSourcesChanged = [weak = std::weak_ptr<Private>(d_)] {
+        if (auto self = weak.lock()) {
+            self->followDefaultSource();
+        }
+    };
 }
 
 CallAudioCapture::~CallAudioCapture() {
     d_->stop();
     d_->streams->onSinkInputsChanged = nullptr;
+    d_->streams->onSourcesChanged = nullptr;
     d_->owner = nullptr;
 }
 
@@ -336,6 +402,10 @@ void CallAudioCapture::retarget(const CallTapPlan& plan, std::shared_ptr<CallTra
         return;
     }
     d_->plan = plan;
+}
+
+std::int64_t CallAudioCapture::microphoneFragmentFrames(platform::AudioFormat format) {
+    return std::max<std::int64_t>(1, static_cast<std::int64_t>(std::lround(format.sampleRate * kFragmentSeconds)));
 }
 
 CallTapPlan CallAudioCapture::plan() const { return d_->plan; }

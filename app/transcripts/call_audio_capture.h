@@ -16,16 +16,21 @@ namespace orbly {
 // Captures both sides of a call for one transcript session: the call's sound from monitor
 // streams of the call's playback streams (nothing the user hears changes), summed into one
 // stereo stream, and the user's voice from the default source, each into its side's feed.
-// Watches the call side for long digital silence and the call's processes for
-// disappearing. Main thread; events are reported there.
+// The call's streams that appear later join (a call app may open its playback after the
+// start); the microphone follows the default source. Watches the call side for long digital
+// silence and the call's processes for disappearing. Main thread; events are reported there.
 class CallAudioCapture {
 public:
-    enum class Event { callProcessesGone, callTrackSilent, callTrackAudible };
+    // `microphoneLost`: no source to record the user from (the last went); `microphoneBack`:
+    // recording again, from the new default source.
+    enum class Event { callProcessesGone, callTrackSilent, callTrackAudible, microphoneLost, microphoneBack };
 
-    // What each tapped stream asks for, and the microphone's fragment.
+    // What each tapped stream asks for. Both sides read 100 ms at a time: smaller reads wake
+    // the capture's threads more often for the same sound.
     static constexpr platform::AudioFormat kCallFormat{48000, 2};
-    static constexpr std::int64_t kCallFragmentFrames = 2400;
-    static constexpr std::int64_t kMicrophoneFragmentFrames = 4096;
+    static constexpr double kFragmentSeconds = 0.1;
+    static constexpr std::int64_t kCallFragmentFrames = 4800;
+    static std::int64_t microphoneFragmentFrames(platform::AudioFormat format);
 
     // `objects` is the audio layer whose process objects are listed and watched; `ownPID`
     // is this process, which a system-wide capture leaves out.

@@ -46,10 +46,13 @@ void CallTranscriptActivityViews::setModel(CallTranscriptModel* model) {
         return;
     }
     disconnect(savedConnection_);
+    disconnect(unsavedConnection_);
     model_ = model;
     if (model) {
         savedConnection_ = connect(model, &CallTranscriptModel::lastSavedChanged, this,
                                    &CallTranscriptActivityViews::lastSavedChanged);
+        unsavedConnection_ = connect(model, &CallTranscriptModel::unsavedChanged, this,
+                                     &CallTranscriptActivityViews::lastSavedChanged);
     }
     Q_EMIT modelChanged();
     Q_EMIT lastSavedChanged();
@@ -101,13 +104,20 @@ QVariantMap CallTranscriptActivityViews::peekIcon(const CallTranscriptActivity& 
 
 QVariantMap CallTranscriptActivityViews::peekDetail(const CallTranscriptActivity& activity) const {
     QString saved;
+    bool kept = false;
     if (activity.state == State::ended) {
         if (const CallTranscriptModel* m = model()) {
             saved = m->lastSaved().value(activity.callID);
+            if (saved.isEmpty()) {
+                // Refused by the store: in memory only, so Copy alone (the shelf wants a file).
+                saved = m->unsaved().value(activity.callID);
+                kept = !saved.isEmpty();
+            }
         }
     }
-    return {{QStringLiteral("text"), stateText(activity)},
+    return {{QStringLiteral("text"), kept ? text(QStringLiteral("Transcript not saved")) : stateText(activity)},
             {QStringLiteral("transcriptID"), saved},
+            {QStringLiteral("showsShelf"), !kept},
             {QStringLiteral("copyLabel"), text(QStringLiteral("Copy transcript"))},
             {QStringLiteral("shelfLabel"), text(QStringLiteral("Add transcript to Shelf"))}};
 }

@@ -50,7 +50,9 @@ public:
     static QVariantMap collapsedGlyph(const CallTranscriptActivity& activity);
     // {symbol, color}.
     static QVariantMap peekIcon(const CallTranscriptActivity& activity);
-    // {text, transcriptID}: the id only for an ended transcript the model has saved for its call.
+    // {text, transcriptID, showsShelf}: the id only for an ended transcript the model has
+    // saved for its call, or kept in memory when the store refused it ("Transcript not
+    // saved", Copy without Add to Shelf).
     QVariantMap peekDetail(const CallTranscriptActivity& activity) const;
 
     Q_INVOKABLE QVariantMap earGlyphOf(const QVariant& activity, bool snapshot) const;
@@ -77,7 +79,7 @@ public:
 
 Q_SIGNALS:
     void modelChanged();
-    // The model's `lastSaved` changed.
+    // The model's `lastSaved` or `unsaved` changed.
     void lastSavedChanged();
 
 private:
@@ -86,6 +88,7 @@ private:
 
     QPointer<QObject> model_;
     QMetaObject::Connection savedConnection_;
+    QMetaObject::Connection unsavedConnection_;
     std::function<double()> now_;
 };
 

@@ -32,7 +32,8 @@ CallTranscriptCardViewModel::CallTranscriptCardViewModel(CallTranscriptModel& mo
                                                          QObject* parent)
     : QObject(parent), model_(model), env_(std::move(environment)) {
     for (auto signal : {&CallTranscriptModel::consentChanged, &CallTranscriptModel::failureChanged,
-                        &CallTranscriptModel::callSilentChanged, &CallTranscriptModel::retentionChanged,
+                        &CallTranscriptModel::callSilentChanged, &CallTranscriptModel::noticesChanged,
+                        &CallTranscriptModel::retentionChanged,
                         &CallTranscriptModel::offerCallIDChanged, &CallTranscriptModel::controllerChanged}) {
         connect(&model_, signal, this, &CallTranscriptCardViewModel::changed);
     }
@@ -141,7 +142,16 @@ QString CallTranscriptCardViewModel::lastLineID() const {
 }
 
 bool CallTranscriptCardViewModel::callSilent() const {
-    return model_.callSilent();
+    // Paused, the call is not listened to: its silence says nothing.
+    return model_.callSilent() && hasSession() && !paused();
+}
+
+QString CallTranscriptCardViewModel::saveProblem() const {
+    return hasSession() ? model_.saveProblem().value_or(QString()) : QString();
+}
+
+bool CallTranscriptCardViewModel::microphoneMissing() const {
+    return model_.microphoneMissing() && hasSession() && !paused();
 }
 
 QString CallTranscriptCardViewModel::elapsedText() const {
@@ -158,6 +168,17 @@ QString CallTranscriptCardViewModel::elapsedText() const {
 
 QString CallTranscriptCardViewModel::failure() const {
     return model_.failure().value_or(QString());
+}
+
+QString CallTranscriptCardViewModel::failureTranscriptID() const {
+    return model_.failureTranscriptID().value_or(QString());
+}
+
+void CallTranscriptCardViewModel::copyFailedTranscript() {
+    const QString id = failureTranscriptID();
+    if (CallTranscriptController* c = controller(); c && !id.isEmpty()) {
+        c->copyTranscript(id);
+    }
 }
 
 bool CallTranscriptCardViewModel::showsOpenSettings() const {

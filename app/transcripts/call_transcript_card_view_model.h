@@ -52,8 +52,11 @@ class CallTranscriptCardViewModel final : public QObject {
     Q_PROPERTY(int lineCount READ lineCount NOTIFY linesChanged)
     Q_PROPERTY(QString lastLineID READ lastLineID NOTIFY linesChanged)
     Q_PROPERTY(bool callSilent READ callSilent NOTIFY changed)
+    Q_PROPERTY(QString saveProblem READ saveProblem NOTIFY changed)
+    Q_PROPERTY(bool microphoneMissing READ microphoneMissing NOTIFY changed)
     // The message.
     Q_PROPERTY(QString failure READ failure NOTIFY changed)
+    Q_PROPERTY(QString failureTranscriptID READ failureTranscriptID NOTIFY changed)
     Q_PROPERTY(bool showsOpenSettings READ showsOpenSettings NOTIFY changed)
 public:
     static constexpr int fadeMilliseconds = 200;
@@ -99,9 +102,16 @@ public:
     QObject* lineList() { return &lines_; }
     int lineCount() const { return lines_.rowCount(); }
     QString lastLineID() const;
+    // No sound came from the call yet (not while paused).
     bool callSilent() const;
+    // Why the running transcript could not be saved; empty while saves work.
+    QString saveProblem() const;
+    // No source to hear the user from (not while paused).
+    bool microphoneMissing() const;
 
     QString failure() const;
+    // The transcript the failure is about, kept in memory; empty for other failures.
+    QString failureTranscriptID() const;
     bool showsOpenSettings() const;
 
     // White's opacity for the card's border and its secondary and tertiary texts; the
@@ -121,6 +131,7 @@ public:
     // set, else to now; empty without a session.
     Q_INVOKABLE QString elapsedText() const;
     // Whether the list scrolls to a new last line: only when the last id changes to one.
+    // (While it shows its end, the list keeps it in view as the last line grows.)
     Q_INVOKABLE static bool follows(const QString& before, const QString& after) {
         return !after.isEmpty() && after != before;
     }
@@ -144,6 +155,8 @@ public:
     Q_INVOKABLE void toggleStar(const QString& lineID);
     // The message.
     Q_INVOKABLE void openSettings();
+    // Copies the transcript the store refused, from memory.
+    Q_INVOKABLE void copyFailedTranscript();
     // The host's hide action.
     Q_INVOKABLE void hide();
 

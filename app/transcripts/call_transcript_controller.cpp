@@ -41,6 +41,10 @@ CallTranscriptController::CallTranscriptController(Services services, CallTransc
         services_.schedule = mainThreadTimerScheduler();
     }
     gate_.systemSupported = services_.systemSupported;
+    if (services_.store) {
+        unsaved_ = std::make_unique<UnsavedTranscripts>(services_.store, services_.schedule);
+        unsaved_->onSaved = [this](const TranscriptDocument& document) { unsavedSaved(document); };
+    }
     if (services_.saved) {
         QPointer<CallTranscriptController> self(this);
         SavedTranscriptOperations::Host host;
@@ -57,6 +61,12 @@ CallTranscriptController::CallTranscriptController(Services services, CallTransc
         };
         host.viewModel = [self]() -> NotchViewModel* { return self && self->env_ ? self->env_->model : nullptr; };
         host.attached = [self] { return self && self->env_.has_value(); };
+        host.unsaved = [self](const QString& transcriptID) -> std::optional<TranscriptDocument> {
+            if (!self || !self->unsaved_) {
+                return std::nullopt;
+            }
+            return self->unsaved_->find(transcriptID);
+        };
         services_.saved->setHost(std::move(host));
     }
 }
@@ -360,7 +370,7 @@ void CallTranscriptController::perform(const Effect& effect) {
                     env_->setActivity(ActivitySource::callTranscript, activity);
                 }
             } else if constexpr (std::is_same_v<T, Effect::PeekEnded>) {
-                if (env_ && env_->peek) {
+                if (env_ && env_->peek && !holdPeek(LiveActivity(value.activity))) {
                     env_->peek(LiveActivity(value.activity), std::nullopt);
                 }
             } else if constexpr (std::is_same_v<T, Effect::Report>) {
@@ -387,7 +397,7 @@ void CallTranscriptController::perform(const Effect& effect) {
 void CallTranscriptController::startCapture(const CallTranscriptSession& session) {
     recorder_ = services_.makeRecorder ? services_.makeRecorder(session) : nullptr;
     model_.setLines({});
-    model_.setCallSilent(false);
+    clearNotices();
     QPointer<CallTranscriptController> self(this);
     if (!recorder_) {
         later([self] {
@@ -416,6 +426,11 @@ void CallTranscriptController::startCapture(const CallTranscriptSession& session
     current->onCaptureEvent = [self, isCurrent](CallAudioCapture::Event event) {
         if (isCurrent()) {
             self->handleCaptureEvent(event);
+        }
+    };
+    current->onSaveProblem = [self, isCurrent](const std::optional<QString>& problem) {
+        if (isCurrent()) {
+            self->model_.setSaveProblem(problem);
         }
     };
     const auto finish = [self, isCurrent](std::expected<void, CallTranscriptFailure> result) {
@@ -463,35 +478,27 @@ void CallTranscriptController::stopCapture(const Effect::StopCapture& stop) {
     }
     std::unique_ptr<CallTranscriptRecorder> stopped = std::move(recorder_);
     model_.setLines({});
-    model_.setCallSilent(false);
+    clearNotices();
     qCInfo(lcCallTranscript).noquote() << QStringLiteral("stop %1 save=%2 reason=%3")
                                               .arg(stop.sessionID, stop.save ? QStringLiteral("true") : QStringLiteral("false"),
                                                    toString(stop.reason));
     CallTranscriptRecorder* raw = stopped.get();
-    stopping_.push_back(std::move(stopped));
+    stopping_.push_back({std::move(stopped), std::nullopt});
     QPointer<CallTranscriptController> self(this);
-    raw->stop(stop.save, [self, raw](std::optional<TranscriptDocument> document) {
+    raw->stop(stop.save, [self, raw](CallTranscriptRecorder::Stopped result) {
         if (!self) {
             return;
         }
-        self->later([self, raw, document = std::move(document)] {
-            std::erase_if(self->stopping_, [raw](const auto& held) { return held.get() == raw; });
-            self->afterStop(document);
+        self->later([self, raw, result = std::move(result)] {
+            std::optional<LiveActivity> peek;
+            const auto held = std::ranges::find_if(self->stopping_, [raw](const auto& s) { return s.recorder.get() == raw; });
+            if (held != self->stopping_.end()) {
+                peek = held->peek;
+                self->stopping_.erase(held);
+            }
+            self->afterStop(result, peek);
         });
     });
-}
-
-void CallTranscriptController::afterStop(const std::optional<TranscriptDocument>& document) {
-    if (document) {
-        model_.setLastSaved(document->callID, document->id);
-        if (services_.settings.boolValue(CallTranscriptPreferences::summaryEnabledKey) && services_.saved) {
-            services_.saved->summarize(document->id);
-        }
-    }
-    if (services_.saved) {
-        services_.saved->reloadSaved();
-        services_.saved->tidyAfterChange();
-    }
 }
 
 void CallTranscriptController::resumeCapture() {
@@ -536,9 +543,15 @@ void CallTranscriptController::handleCaptureEvent(CallAudioCapture::Event event)
         send(Event::callAudioEnded());
         break;
     case CallAudioCapture::Event::callTrackSilent:
-        model_.setCallSilent(true);
+        // "No sound from the call yet" only while that holds: a call heard once may go quiet.
+        model_.setCallSilent(!callHeard_);
+        break;
+    case CallAudioCapture::Event::microphoneLost:
+    case CallAudioCapture::Event::microphoneBack:
+        model_.setMicrophoneMissing(event == CallAudioCapture::Event::microphoneLost);
         break;
     case CallAudioCapture::Event::callTrackAudible:
+        callHeard_ = true;
         model_.setCallSilent(false);
         if (services_.systemAudioHeard) {
             services_.systemAudioHeard();

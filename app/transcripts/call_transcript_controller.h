@@ -3,6 +3,7 @@
 #include "app/shell/feature_hub.h"
 #include "app/transcripts/call_transcript_model.h"
 #include "app/transcripts/call_transcript_seams.h"
+#include "app/transcripts/unsaved_transcripts.h"
 #include "kit/foundation/clock.h"
 #include "kit/foundation/main_thread.h"
 #include "kit/foundation/settings_store.h"
@@ -82,6 +83,9 @@ public:
     // The feature.
     std::optional<Jar> jar() const override { return Jar::callNotes; }
     void attach(const FeatureEnvironment& environment) override;
+    // Saves the running transcript whole, and every one still draining or kept in memory,
+    // before the switch-off that would end them the slow way.
+    void saveBeforeQuit() override;
     void detach() override;
     void setEnabled(bool enabled) override;
     void systemWillSleep() override;
@@ -129,7 +133,13 @@ private:
     void updateCapture(const CallTranscriptSession& session);
     void stopCapture(const CallTranscriptConsent::Effect::StopCapture& stop);
     void resumeCapture();
-    void afterStop(const std::optional<TranscriptDocument>& document);
+    void afterStop(const CallTranscriptRecorder::Stopped& stopped, const std::optional<LiveActivity>& peek);
+    // The end peek of a transcript still being saved waits for the save's answer, so it
+    // never says "saved" before it is, nor goes before its buttons could show.
+    bool holdPeek(const LiveActivity& activity);
+    void unsavedSaved(const TranscriptDocument& document);
+    // The running transcript's notices go with it.
+    void clearNotices();
     void report(const CallTranscriptFailure& failure);
     void handleCaptureEvent(CallAudioCapture::Event event);
     void dismissStaleOffer(const QString& callID, std::uint64_t generation);
@@ -149,8 +159,15 @@ private:
     std::unique_ptr<CallTranscriptRecorder> recorder_;
     // Names the current recorder for its callbacks and answers.
     std::uint64_t recorderSerial_ = 0;
-    // Recorders told to stop, kept until their stop answers.
-    std::vector<std::unique_ptr<CallTranscriptRecorder>> stopping_;
+    // Recorders told to stop, kept until their stop answers, with the end peek waiting for it.
+    struct Stopping {
+        std::unique_ptr<CallTranscriptRecorder> recorder;
+        std::optional<LiveActivity> peek;
+    };
+    std::vector<Stopping> stopping_;
+    std::unique_ptr<UnsavedTranscripts> unsaved_;
+    // Sound came from the call side during the running transcript.
+    bool callHeard_ = false;
     std::unique_ptr<CallTranscriptPanel> panel_;
     QMetaObject::Connection callSubscription_;
     // The last call the subscription handed on; none before the first.

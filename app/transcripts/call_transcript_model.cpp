@@ -105,6 +105,8 @@ void CallTranscriptModel::setFailure(std::optional<QString> failure, std::option
     }
     failure_ = std::move(failure);
     failurePermission_ = permission;
+    // A new failure is about no transcript unless its writer says so.
+    failureTranscriptID_.reset();
     Q_EMIT failureChanged();
 }
 
@@ -114,6 +116,44 @@ void CallTranscriptModel::setCallSilent(bool silent) {
     }
     callSilent_ = silent;
     Q_EMIT callSilentChanged();
+}
+
+void CallTranscriptModel::setSaveProblem(std::optional<QString> problem) {
+    if (problem == saveProblem_) {
+        return;
+    }
+    saveProblem_ = std::move(problem);
+    Q_EMIT noticesChanged();
+}
+
+void CallTranscriptModel::setMicrophoneMissing(bool missing) {
+    if (missing == microphoneMissing_) {
+        return;
+    }
+    microphoneMissing_ = missing;
+    Q_EMIT noticesChanged();
+}
+
+void CallTranscriptModel::setUnsaved(const QString& callID, const QString& transcriptID) {
+    if (unsaved_.value(callID) == transcriptID) {
+        return;
+    }
+    unsaved_.insert(callID, transcriptID);
+    Q_EMIT unsavedChanged();
+}
+
+void CallTranscriptModel::clearUnsaved(const QString& transcriptID) {
+    if (unsaved_.removeIf([&transcriptID](const auto& entry) { return entry.value() == transcriptID; }) > 0) {
+        Q_EMIT unsavedChanged();
+    }
+}
+
+void CallTranscriptModel::setFailureTranscriptID(std::optional<QString> transcriptID) {
+    if (transcriptID == failureTranscriptID_) {
+        return;
+    }
+    failureTranscriptID_ = std::move(transcriptID);
+    Q_EMIT failureChanged();
 }
 
 void CallTranscriptModel::setSaved(std::vector<TranscriptIndexEntry> saved) {

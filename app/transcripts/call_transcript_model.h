@@ -42,6 +42,8 @@ class CallTranscriptModel final : public QObject {
     Q_PROPERTY(QString failure READ failureText NOTIFY failureChanged)
     Q_PROPERTY(QString failurePermission READ failurePermissionName NOTIFY failureChanged)
     Q_PROPERTY(bool callSilent READ callSilent NOTIFY callSilentChanged)
+    Q_PROPERTY(QString saveProblem READ saveProblemText NOTIFY noticesChanged)
+    Q_PROPERTY(bool microphoneMissing READ microphoneMissing NOTIFY noticesChanged)
     Q_PROPERTY(QVariantList saved READ savedList NOTIFY savedChanged)
     Q_PROPERTY(QVariantMap summaries READ summaryMap NOTIFY summariesChanged)
     Q_PROPERTY(QString retention READ retentionName NOTIFY retentionChanged)
@@ -79,6 +81,19 @@ public:
     void clearFailure() { setFailure(std::nullopt); }
     bool callSilent() const { return callSilent_; }
     void setCallSilent(bool silent);
+    // Why the running transcript's last save failed; none while saves work.
+    const std::optional<QString>& saveProblem() const { return saveProblem_; }
+    void setSaveProblem(std::optional<QString> problem);
+    // The running transcript has no source to hear the user from.
+    bool microphoneMissing() const { return microphoneMissing_; }
+    void setMicrophoneMissing(bool missing);
+    // Ended transcripts the store refused, kept in memory: call id → transcript id.
+    const QMap<QString, QString>& unsaved() const { return unsaved_; }
+    void setUnsaved(const QString& callID, const QString& transcriptID);
+    void clearUnsaved(const QString& transcriptID);
+    // The transcript the shown failure is about (one that could not be saved), for its Copy.
+    const std::optional<QString>& failureTranscriptID() const { return failureTranscriptID_; }
+    void setFailureTranscriptID(std::optional<QString> transcriptID);
     const std::vector<TranscriptIndexEntry>& saved() const { return saved_; }
     void setSaved(std::vector<TranscriptIndexEntry> saved);
     const QMap<QString, SummaryState>& summaries() const { return summaries_; }
@@ -112,6 +127,8 @@ Q_SIGNALS:
     void linesChanged();
     void failureChanged();
     void callSilentChanged();
+    void noticesChanged();
+    void unsavedChanged();
     void savedChanged();
     void summariesChanged();
     void retentionChanged();
@@ -128,6 +145,7 @@ private:
     bool managedDisabled() const { return consent_.gate().managedDisabled; }
     QVariantList lineList() const;
     QString failureText() const { return failure_.value_or(QString()); }
+    QString saveProblemText() const { return saveProblem_.value_or(QString()); }
     QString failurePermissionName() const;
     QVariantList savedList() const;
     QVariantMap summaryMap() const;
@@ -141,6 +159,10 @@ private:
     std::optional<QString> failure_;
     std::optional<SystemPermission> failurePermission_;
     bool callSilent_ = false;
+    std::optional<QString> saveProblem_;
+    bool microphoneMissing_ = false;
+    QMap<QString, QString> unsaved_;
+    std::optional<QString> failureTranscriptID_;
     std::vector<TranscriptIndexEntry> saved_;
     QMap<QString, SummaryState> summaries_;
     TranscriptRetention retention_ = TranscriptRetention::month;

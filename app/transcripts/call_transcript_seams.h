@@ -33,8 +33,18 @@ class NotchViewModel;
 // One transcription: both sides' engines, the capture and the assembler.
 class CallTranscriptRecorder {
 public:
+    // What a stop leaves: the document it kept (none when discarded or already stopping),
+    // and why the store did not take it, when it did not (a full disk): the document then
+    // lives only in memory.
+    struct Stopped {
+        Stopped(std::nullopt_t = std::nullopt) {}
+        Stopped(std::optional<TranscriptDocument> document, std::optional<QString> saveFailure = std::nullopt)
+            : document(std::move(document)), saveFailure(std::move(saveFailure)) {}
+        std::optional<TranscriptDocument> document;
+        std::optional<QString> saveFailure;
+    };
     using StartDone = std::function<void(std::expected<void, CallTranscriptFailure>)>;
-    using StopDone = std::function<void(std::optional<TranscriptDocument>)>;
+    using StopDone = std::function<void(Stopped)>;
 
     virtual ~CallTranscriptRecorder() = default;
 
@@ -44,10 +54,11 @@ public:
     virtual void start(StartDone done) = 0;
     virtual void pause(std::function<void()> done) = 0;
     virtual void resume(StartDone done) = 0;
-    // Drains and saves (or discards) the transcript: the saved document, none when discarded
-    // or nothing could be saved.
+    // Drains and saves (or discards) the transcript, and answers once the store answered:
+    // the document kept, none when discarded.
     virtual void stop(bool save, StopDone done) = 0;
-    // Stops at once and saves what there is, before it returns.
+    // Stops at once and saves all there is, the lines still being heard included, before it
+    // returns.
     virtual void abandon() = 0;
     // The last `finalCount` final lines and the current partial ones, in start order.
     virtual std::vector<TranscriptTurn> recentTurns(int finalCount) const = 0;
@@ -66,6 +77,8 @@ public:
     std::function<void()> onChange;
     std::function<void(const CallTranscriptFailure&)> onFailure;
     std::function<void(CallAudioCapture::Event)> onCaptureEvent;
+    // A save of the running transcript failed (why), or, none, one worked again after that.
+    std::function<void(const std::optional<QString>& failure)> onSaveProblem;
 };
 
 // The one worker through which every saved transcript is read and written: one operation at
@@ -109,6 +122,8 @@ public:
         std::function<NotchViewModel*()> viewModel;
         // Whether the feature has attached (an environment exists).
         std::function<bool()> attached;
+        // A transcript the store refused, as kept in memory; none for the others.
+        std::function<std::optional<TranscriptDocument>(const QString& transcriptID)> unsaved;
     };
 
     virtual ~SavedTranscriptOperations() = default;

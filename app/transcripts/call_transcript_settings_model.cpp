@@ -131,14 +131,19 @@ QVariantList CallTranscriptSettingsModel::rows() const {
     for (const TranscriptIndexEntry& entry : model_->saved()) {
         const Row row = rows_.value(entry.id);
         const QDateTime local = entry.startedAt.toTimeZone(env_.timeZone);
+        // An unreadable file is listed, so it does not vanish without a word; it has no title.
         QVariantMap map{{QStringLiteral("id"), entry.id},
-                        {QStringLiteral("title"), entry.title},
+                        {QStringLiteral("title"),
+                         entry.unreadable ? text(QStringLiteral("Unreadable transcript (its file was kept)")) : entry.title},
+                        {QStringLiteral("unreadable"), entry.unreadable},
                         {QStringLiteral("date"), IcuFormat::formatWallTime(local.date(), local.time(), env_.locale,
                                                                            IcuFormat::Style::mediumStyle,
                                                                            IcuFormat::Style::shortStyle)},
                         {QStringLiteral("expanded"), row.expanded}};
         QString content;
-        if (row.summary && !row.summary->isEmpty()) {
+        if (entry.unreadable) {
+            // Nothing to summarise or show: only the delete.
+        } else if (row.summary && !row.summary->isEmpty()) {
             // A summary of decisions only shows no bullets and no items, and no state either.
             content = QStringLiteral("summary");
             QStringList bullets;

@@ -130,9 +130,18 @@ void CallTranscriptSavedOperations::summarize(const QString& transcriptID) {
     });
 }
 
+void CallTranscriptSavedOperations::load(
+    const QString& transcriptID, std::function<void(std::expected<TranscriptDocument, TranscriptStoreWorker::Error>)> done) {
+    if (auto kept = host_.unsaved ? host_.unsaved(transcriptID) : std::nullopt) {
+        done(std::move(*kept));
+        return;
+    }
+    services_.store->load(transcriptID, std::move(done));
+}
+
 void CallTranscriptSavedOperations::copyTranscript(const QString& transcriptID) {
     std::weak_ptr<char> alive = alive_;
-    services_.store->load(transcriptID,
+    load(transcriptID,
                           [this, alive](std::expected<TranscriptDocument, TranscriptStoreWorker::Error> loaded) {
                               if (alive.lock() && loaded) {
                                   services_.model.copyTranscriptMarkdown(*loaded);
@@ -142,7 +151,7 @@ void CallTranscriptSavedOperations::copyTranscript(const QString& transcriptID) 
 
 void CallTranscriptSavedOperations::addToShelf(const QString& transcriptID) {
     std::weak_ptr<char> alive = alive_;
-    services_.store->load(transcriptID, [this, alive](
+    load(transcriptID, [this, alive](
                                             std::expected<TranscriptDocument, TranscriptStoreWorker::Error> loaded) {
         if (!alive.lock() || !loaded || !host_.attached || !host_.attached()) {
             return;

@@ -56,6 +56,9 @@ private:
     void armRetentionTimer(Generation::Token token, const QDateTime& at);
     void tidy(TranscriptRetention retention, std::optional<QString> except, bool reload);
     std::optional<QString> runningID() const;
+    // The transcript as kept in memory when the store refused it, else from the store.
+    void load(const QString& transcriptID,
+              std::function<void(std::expected<TranscriptDocument, TranscriptStoreWorker::Error>)> done);
     QDateTime now() const;
 
     Services services_;

@@ -1,6 +1,7 @@
 #include "app/transcripts/transcript_session_recorder.h"
 
 #include "app/shell/feature_bus.h"
+#include "app/transcripts/call_silence_watch.h"
 #include "kit/foundation/log_categories.h"
 #include "kit/transcripts/host_clock.h"
 #include "platform/audio/call_transcript_audio_sink.h"
@@ -85,7 +86,13 @@ TranscriptSessionRecorder::TranscriptSessionRecorder(CallTranscriptSession sessi
     if (capture_) {
         std::weak_ptr<char> alive = alive_;
         capture_->onEvent = [this, alive](CallAudioCapture::Event event) {
-            if (alive.lock() && onCaptureEvent) {
+            if (!alive.lock()) {
+                return;
+            }
+            if (event == CallAudioCapture::Event::callTrackAudible) {
+                callHeard_ = true;
+            }
+            if (onCaptureEvent) {
                 onCaptureEvent(event);
             }
         };
@@ -155,7 +162,8 @@ void TranscriptSessionRecorder::start(StartDone done) {
                 return;
             }
             observeDictation();
-            env_.store->save(document_, {});
+            saveCopy({});
+            watchForCallSound();
             qCInfo(lcCallTranscript).noquote() << QStringLiteral("session %1 started").arg(session_.id);
             done({});
         });
@@ -172,7 +180,27 @@ void TranscriptSessionRecorder::resume(StartDone done) {
         done(std::unexpected(cancelledFailure()));
         return;
     }
-    startEngines(std::move(done));
+    std::weak_ptr<char> alive = alive_;
+    startEngines([this, alive, done = std::move(done)](std::expected<void, CallTranscriptFailure> result) {
+        if (alive.lock() && result) {
+            watchForCallSound();
+        }
+        done(result);
+    });
+}
+
+void TranscriptSessionRecorder::watchForCallSound() {
+    callHeard_ = false;
+    const Generation::Token token = soundWatch_.next();
+    std::weak_ptr<char> alive = alive_;
+    env_.schedule(CallSilenceWatch::kSilentSeconds, [this, alive, token] {
+        if (!alive.lock() || !soundWatch_.isCurrent(token) || callHeard_ || stopping_ || finished_) {
+            return;
+        }
+        if (onCaptureEvent) {
+            onCaptureEvent(CallAudioCapture::Event::callTrackSilent);
+        }
+    });
 }
 
 void TranscriptSessionRecorder::startEngines(StartDone done) {
@@ -430,6 +458,7 @@ void TranscriptSessionRecorder::windDownSide(std::vector<TranscriptSpeaker> side
 // Pause and stop.
 
 void TranscriptSessionRecorder::pause(std::function<void()> done) {
+    soundWatch_.next();
     std::weak_ptr<char> alive = alive_;
     windDown(true, [this, alive, done = std::move(done)]() mutable {
         if (!alive.lock()) {
@@ -457,6 +486,7 @@ void TranscriptSessionRecorder::stop(bool save, StopDone done) {
     stopping_ = true;
     finished_ = !save;
     checkpoints_.next();
+    soundWatch_.next();
     checkpointPending_ = false;
     subscriptions_.reset();
     std::weak_ptr<char> alive = alive_;
@@ -464,88 +494,23 @@ void TranscriptSessionRecorder::stop(bool save, StopDone done) {
         if (!alive.lock()) {
             return;
         }
+        if (save && finished_) {
+            // Abandoned while draining (the app quits): that save was the whole one.
+            done(Stopped(document_));
+            return;
+        }
         finished_ = true;
         if (save) {
             assembler_.clearVolatile();
             document_.turns = assembler_.turns();
             document_.endedAt = now();
-            env_.store->save(document_, {});
-            qCInfo(lcCallTranscript).noquote()
-                << QStringLiteral("session %1 saved, %2 turns, %3 echoes, %4 dictation")
-                       .arg(session_.id)
-                       .arg(assembler_.turns().size())
-                       .arg(assembler_.droppedEchoes())
-                       .arg(assembler_.droppedDictation());
-            done(document_);
+            saveFinal(std::move(done));
             return;
         }
         env_.store->remove(session_.id, {});
         qCInfo(lcCallTranscript).noquote() << QStringLiteral("session %1 discarded").arg(session_.id);
         done(std::nullopt);
     });
-}
-
-void TranscriptSessionRecorder::abandon() {
-    if (finished_) {
-        return;
-    }
-    stopping_ = true;
-    finished_ = true;
-    checkpoints_.next();
-    checkpointPending_ = false;
-    subscriptions_.reset();
-    if (capture_) {
-        capture_->stop();
-    }
-    closeFeeds();
-    for (auto& [side, engine] : engines_) {
-        engine->cancel();
-    }
-    for (auto& [side, consumer] : consumers_) {
-        consumer->cancelled = true;
-    }
-    consumers_.clear();
-    document_.turns = assembler_.turns();
-    document_.endedAt = now();
-    // After whatever checkpoint is still queued, so the file ends as written here.
-    if (const auto saved = env_.store->saveAfterQueued(document_); !saved) {
-        qCWarning(lcCallTranscript).noquote()
-            << QStringLiteral("session %1 not saved: %2").arg(session_.id, QString::fromStdString(saved.error().description()));
-    }
-}
-
-// Checkpoints.
-
-bool TranscriptSessionRecorder::toggleStar(const Uuid& lineID) {
-    return !finished_ && assembler_.toggleStar(lineID);
-}
-
-void TranscriptSessionRecorder::scheduleCheckpoint() {
-    if (checkpointPending_ || finished_) {
-        return;
-    }
-    checkpointPending_ = true;
-    const Generation::Token token = checkpoints_.next();
-    std::weak_ptr<char> alive = alive_;
-    env_.schedule(checkpointDelay, [this, alive, token] {
-        if (!alive.lock() || !checkpoints_.isCurrent(token)) {
-            return;
-        }
-        checkpointPending_ = false;
-        saveCheckpoint();
-    });
-}
-
-void TranscriptSessionRecorder::saveCheckpoint(std::function<void()> done) {
-    if (finished_) {
-        return;
-    }
-    document_.turns = assembler_.turns();
-    std::function<void(std::expected<void, TranscriptStoreWorker::Error>)> answer;
-    if (done) {
-        answer = [done = std::move(done)](const std::expected<void, TranscriptStoreWorker::Error>&) { done(); };
-    }
-    env_.store->save(document_, std::move(answer));
 }
 
 // The user's own dictation.

@@ -28,7 +28,8 @@ class FeatureBus;
 // discarded: an engine per side, the capture, the feeds between them, a consumer of each
 // engine's events, the assembler that places both sides on one time line, and the document
 // it saves through the store worker (a checkpoint 10 s after final lines, the final save
-// after draining the engines). Main thread only; never reused for another session.
+// after draining the engines; a refused save is reported and tried again). Main thread
+// only; never reused for another session.
 class TranscriptSessionRecorder final : public CallTranscriptRecorder {
 public:
     // A new engine for one side; the purpose is always `callTranscript`.
@@ -104,6 +105,16 @@ private:
     void observeDictation();
     void excludeRecentDictations();
     void saveCheckpoint(std::function<void()> done = {});
+    // A copy of the document to the store; a refusal is reported and tried again later.
+    void saveCopy(std::function<void()> done);
+    // The stop's save: answered once the store answered.
+    void saveFinal(StopDone done);
+    void noteSave(const std::expected<void, TranscriptStoreWorker::Error>& result);
+    // Every line there is, the ones still being heard included, as final lines.
+    std::vector<TranscriptTurn> wholeTurns() const;
+    // The call side reads silent when nothing was heard from it 15 s after a start, also
+    // when none of its streams plays at all (the silence watch sees no buffer then).
+    void watchForCallSound();
     QDateTime now() const;
     double sessionSeconds(const QDateTime& date) const;
 
@@ -118,6 +129,10 @@ private:
     std::int64_t referenceHost_ = 0;
     bool checkpointPending_ = false;
     Generation checkpoints_;
+    // Why the last save failed; none while saves work.
+    std::optional<QString> saveProblem_;
+    Generation soundWatch_;
+    bool callHeard_ = false;
     bool finished_ = false;
     bool stopping_ = false;
     std::optional<QDateTime> dictationSince_;

@@ -503,6 +503,12 @@ TranscriptIndexEntry::TranscriptIndexEntry(QString id, QString title, QDateTime 
       hasSummary(hasSummary),
       retentionDate(std::move(retentionDate)) {}
 
+TranscriptIndexEntry TranscriptIndexEntry::unreadableAt(QString id, QDateTime fileDate) {
+    TranscriptIndexEntry entry(std::move(id), QString(), fileDate, std::nullopt, 0, false, fileDate);
+    entry.unreadable = true;
+    return entry;
+}
+
 TranscriptIndexEntry::TranscriptIndexEntry(const TranscriptDocument& document)
     : TranscriptIndexEntry(document.id, document.title, document.startedAt, document.endedAt,
                            std::count_if(document.turns.begin(), document.turns.end(),

@@ -144,10 +144,14 @@ struct TranscriptIndexEntry {
     std::int64_t turnCount = 0;  // final turns
     bool hasSummary = false;     // a summary that is not empty
     QDateTime retentionDate;     // the document's effective end
+    // The folder's file could not be read: listed by its file's date (start and retention),
+    // with no title, so the user sees it and can delete it.
+    bool unreadable = false;
 
     TranscriptIndexEntry(QString id, QString title, QDateTime startedAt, std::optional<QDateTime> endedAt,
                          std::int64_t turnCount, bool hasSummary, QDateTime retentionDate);
     explicit TranscriptIndexEntry(const TranscriptDocument& document);
+    static TranscriptIndexEntry unreadableAt(QString id, QDateTime fileDate);
 
     bool operator==(const TranscriptIndexEntry&) const = default;
 };

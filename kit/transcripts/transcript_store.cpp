@@ -92,10 +92,42 @@ std::expected<void, TranscriptStore::Error> removeFolder(const fs::path& folder)
     return {};
 }
 
+// "transcript.json.corrupt": where a file that does not decode is set aside.
+fs::path asidePath(const fs::path& folder) {
+    return folder / (TranscriptStore::fileName.toStdString() + ".corrupt");
+}
+
 std::optional<QDateTime> fileDateIn(const fs::path& folder) {
     const fs::path file = folder / TranscriptStore::fileName.toStdString();
     std::error_code error;
-    return modified(fs::exists(file, error) ? file : folder);
+    if (fs::exists(file, error)) {
+        return modified(file);
+    }
+    // A set-aside file keeps its own date through the rename.
+    const fs::path aside = asidePath(folder);
+    return modified(fs::exists(aside, error) ? aside : folder);
+}
+
+// The folder's transcript did not read: a file that does not decode is set aside (over an
+// older aside copy, the only thing ever replaced), so no save replaces it and the user still
+// has it; one of a newer version, or one the system would not let us read, stays where it
+// is. None for a folder with no transcript file at all (a first save cut short).
+std::optional<TranscriptIndexEntry> unreadableEntry(const QString& id, const fs::path& folder,
+                                                    const TranscriptStore::Error& error) {
+    const fs::path file = folder / TranscriptStore::fileName.toStdString();
+    std::error_code ignored;
+    const bool present = fs::exists(file, ignored);
+    if (!present && !fs::exists(asidePath(folder), ignored)) {
+        return std::nullopt;
+    }
+    const auto* coding = std::get_if<TranscriptDocument::CodingError>(&error.value);
+    const auto* problem = coding ? std::get_if<TranscriptDocument::DecodingProblem>(&coding->value) : nullptr;
+    const bool newer = problem && problem->kind == TranscriptDocument::DecodingProblem::Kind::unsupportedVersion;
+    if (present && coding && !newer) {
+        fs::rename(file, asidePath(folder), ignored);
+    }
+    const auto date = fileDateIn(folder);
+    return TranscriptIndexEntry::unreadableAt(id, date.value_or(QDateTime::fromMSecsSinceEpoch(0, QTimeZone::utc())));
 }
 
 }  // namespace
@@ -193,8 +225,11 @@ QStringList TranscriptStore::ids() const {
 std::vector<TranscriptIndexEntry> TranscriptStore::index() const {
     std::vector<TranscriptIndexEntry> entries;
     for (const QString& id : ids()) {
-        if (auto document = readFrom(root / id.toStdString(), fileOps)) {
+        const fs::path folder = root / id.toStdString();
+        if (auto document = readFrom(folder, fileOps)) {
             entries.emplace_back(*document);
+        } else if (auto unreadable = unreadableEntry(id, folder, document.error())) {
+            entries.push_back(std::move(*unreadable));
         }
     }
     std::stable_sort(entries.begin(), entries.end(),

@@ -72,7 +72,9 @@ struct TranscriptStore {
     // The valid names in the root as written on disk, in listing order; empty when the root
     // cannot be listed.
     QStringList ids() const;
-    // The readable transcripts, latest start first; unreadable ones are skipped.
+    // Every transcript, latest start first: an unreadable one as such (`unreadable`, dated
+    // by its file), its file set aside as "transcript.json.corrupt" when it does not decode
+    // (one of a newer version stays where it is).
     std::vector<TranscriptIndexEntry> index() const;
     // The store's delete (a keyword): removes the transcript's folder with everything in
     // it; a missing folder is no failure.
@@ -80,7 +82,8 @@ struct TranscriptStore {
     // Removes every transcript, passing over failures; the number removed.
     int deleteAll() const;
     // Removes the transcripts whose retention date (effective end, or for an unreadable one
-    // its file's date) plus the period is at or before `now`; their ids in ascending order.
+    // its file's date, set aside or not) plus the period is at or before `now`; their ids in
+    // ascending order.
     QStringList prune(TranscriptRetention retention, const QDateTime& now) const;
     // The modification date of the transcript's file, else of its folder; none for an
     // invalid id or when neither can be read.

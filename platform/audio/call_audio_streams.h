@@ -3,6 +3,8 @@
 #include "platform/audio/audio_buffer.h"
 #include "platform/audio/dictation_audio_capture.h"
 
+#include <QString>
+
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -22,7 +24,8 @@ public:
 // The sound server as a call transcript records it: the playback streams (sink-inputs) with
 // their processes, record streams on a sink's monitor limited to one sink-input (only that
 // stream's sound, converted to the format asked for, nothing the user hears changed), and a
-// record stream on the default source. One object serves one capture.
+// record stream on a source (the default one, which the capture follows). One object serves
+// one capture.
 class CallAudioStreams {
 public:
     // A copied buffer and the time it was read; on the server's thread, which must not wait.
@@ -52,12 +55,17 @@ public:
                                                                            Handler handler, Failed failed) = 0;
     // The default source's own rate and channel count; none without a default source.
     virtual std::optional<AudioFormat> defaultSourceFormat() = 0;
-    virtual Result<std::unique_ptr<CallAudioRecordStream>> recordDefaultSource(AudioFormat format,
-                                                                               std::int64_t fragmentFrames,
-                                                                               Handler handler, Failed failed) = 0;
+    // The default source's name; none without one or without a server.
+    virtual std::optional<QString> defaultSourceName() = 0;
+    // Records the named source, converted to `format`; the stream fails when the source goes.
+    virtual Result<std::unique_ptr<CallAudioRecordStream>> recordSource(const QString& source, AudioFormat format,
+                                                                        std::int64_t fragmentFrames, Handler handler,
+                                                                        Failed failed) = 0;
 
     // Called on the main thread after a sink-input came or went.
     std::function<void()> onSinkInputsChanged;
+    // Called on the main thread after a source came or went or the default source changed.
+    std::function<void()> onSourcesChanged;
 };
 
 }  // namespace orbly::platform

@@ -41,23 +41,23 @@ CallAudioStreams::Result<std::unique_ptr<CallAudioRecordStream>> FakeCallAudioSt
     }
     std::lock_guard guard(mutex_);
     const int id = next_++;
-    streams_[id] = std::make_shared<Stream>(Stream{{id, sinkInput, format, fragmentFrames}, std::move(handler),
+    streams_[id] = std::make_shared<Stream>(Stream{{id, sinkInput, format, fragmentFrames, {}}, std::move(handler),
                                                    std::move(failed)});
     return std::make_unique<FakeRecordStream>(*this, id);
 }
 
-CallAudioStreams::Result<std::unique_ptr<CallAudioRecordStream>> FakeCallAudioStreams::recordDefaultSource(
-    AudioFormat format, std::int64_t fragmentFrames, Handler handler, Failed failed) {
+CallAudioStreams::Result<std::unique_ptr<CallAudioRecordStream>> FakeCallAudioStreams::recordSource(
+    const QString& source, AudioFormat format, std::int64_t fragmentFrames, Handler handler, Failed failed) {
     if (sourceFailure) {
         return std::unexpected(*sourceFailure);
     }
-    if (!serverAnswers || !sourceFormat) {
+    if (!serverAnswers || !sourceFormat || defaultSource != source) {
         return std::unexpected(5);
     }
     std::lock_guard guard(mutex_);
     const int id = next_++;
-    streams_[id] = std::make_shared<Stream>(Stream{{id, std::nullopt, format, fragmentFrames}, std::move(handler),
-                                                   std::move(failed)});
+    streams_[id] = std::make_shared<Stream>(Stream{{id, std::nullopt, format, fragmentFrames, source},
+                                                   std::move(handler), std::move(failed)});
     return std::make_unique<FakeRecordStream>(*this, id);
 }
 
@@ -132,6 +132,13 @@ void FakeCallAudioStreams::removeSinkInput(std::uint32_t index) {
     std::erase_if(inputs, [index](const SinkInput& in) { return in.index == index; });
     if (onSinkInputsChanged) {
         onSinkInputsChanged();
+    }
+}
+
+void FakeCallAudioStreams::setDefaultSource(std::optional<QString> source) {
+    defaultSource = std::move(source);
+    if (onSourcesChanged) {
+        onSourcesChanged();
     }
 }
 

@@ -86,7 +86,9 @@ struct PulseCallAudioStreams::Private : std::enable_shared_from_this<Private> {
         return pulse::ensureContext(
             loop, context, kStreamName, timeout,
             [](pa_context*, void* userdata) { pa_threaded_mainloop_signal(static_cast<Private*>(userdata)->loop, 0); },
-            &Private::onEvent, this, PA_SUBSCRIPTION_MASK_SINK_INPUT);
+            &Private::onEvent, this,
+            static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK_INPUT | PA_SUBSCRIPTION_MASK_SOURCE |
+                                                PA_SUBSCRIPTION_MASK_SERVER));
     }
 
     int lastError() const { return context ? pa_context_errno(context) : PA_ERR_CONNECTIONREFUSED; }
@@ -94,14 +96,23 @@ struct PulseCallAudioStreams::Private : std::enable_shared_from_this<Private> {
     static void onEvent(pa_context*, pa_subscription_event_type_t type, std::uint32_t, void* userdata) {
         auto* d = static_cast<Private*>(userdata);
         const auto kind = type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
-        if ((type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) != PA_SUBSCRIPTION_EVENT_SINK_INPUT ||
-            kind == PA_SUBSCRIPTION_EVENT_CHANGE) {
+        const auto facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
+        // A sink-input's or source's own changes (volume, state) change nothing here; the
+        // server's change is the default source or sink.
+        std::function<void()> PulseCallAudioStreams::*which = nullptr;
+        if (facility == PA_SUBSCRIPTION_EVENT_SINK_INPUT && kind != PA_SUBSCRIPTION_EVENT_CHANGE) {
+            which = &PulseCallAudioStreams::onSinkInputsChanged;
+        } else if ((facility == PA_SUBSCRIPTION_EVENT_SOURCE && kind != PA_SUBSCRIPTION_EVENT_CHANGE) ||
+                   facility == PA_SUBSCRIPTION_EVENT_SERVER) {
+            which = &PulseCallAudioStreams::onSourcesChanged;
+        }
+        if (!which) {
             return;
         }
-        postToMainThread(QCoreApplication::instance(), [weak = d->weak_from_this()] {
+        postToMainThread(QCoreApplication::instance(), [weak = d->weak_from_this(), which] {
             auto self = weak.lock();
-            if (self && self->owner && self->owner->onSinkInputsChanged) {
-                auto notify = self->owner->onSinkInputsChanged;
+            if (self && self->owner && self->owner->*which) {
+                auto notify = self->owner->*which;
                 notify();
             }
         });
@@ -248,7 +259,10 @@ public:
         attr.prebuf = static_cast<std::uint32_t>(-1);
         attr.minreq = static_cast<std::uint32_t>(-1);
         attr.fragsize = static_cast<std::uint32_t>(fragmentFrames) * static_cast<std::uint32_t>(pa_frame_size(&spec));
-        const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
+        // No latency adjustment: the server hands over a fragment at a time without turning
+        // the source (a sink's monitor, so the sink) to that latency, which woke every thread
+        // involved four times as often for the same sound.
+        const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_DONT_MOVE);
         if (pa_stream_connect_record(stream_, device, &attr, flags) < 0) {
             return d_->lastError();
         }
@@ -425,14 +439,45 @@ std::optional<AudioFormat> PulseCallAudioStreams::defaultSourceFormat() {
     return answer.format;
 }
 
-CallAudioStreams::Result<std::unique_ptr<CallAudioRecordStream>> PulseCallAudioStreams::recordDefaultSource(
-    AudioFormat format, std::int64_t fragmentFrames, Handler handler, Failed failed) {
+std::optional<QString> PulseCallAudioStreams::defaultSourceName() {
+    if (!d_->loop) {
+        return std::nullopt;
+    }
+    struct Answer {
+        pa_threaded_mainloop* loop = nullptr;
+        bool done = false;
+        std::optional<QString> name;
+    } answer;
+    answer.loop = d_->loop;
+    pa_threaded_mainloop_lock(d_->loop);
+    if (d_->ensureContext()) {
+        d_->finish(pa_context_get_server_info(
+                       d_->context,
+                       [](pa_context*, const pa_server_info* info, void* userdata) {
+                           auto* out = static_cast<Answer*>(userdata);
+                           if (info && info->default_source_name && *info->default_source_name) {
+                               out->name = QString::fromUtf8(info->default_source_name);
+                           }
+                           out->done = true;
+                           pa_threaded_mainloop_signal(out->loop, 0);
+                       },
+                       &answer),
+                   [&answer] { return answer.done; });
+    }
+    pa_threaded_mainloop_unlock(d_->loop);
+    return answer.name;
+}
+
+CallAudioStreams::Result<std::unique_ptr<CallAudioRecordStream>> PulseCallAudioStreams::recordSource(
+    const QString& source, AudioFormat format, std::int64_t fragmentFrames, Handler handler, Failed failed) {
     if (!d_->loop) {
         return std::unexpected(PA_ERR_INTERNAL);
     }
+    const QByteArray device = source.toUtf8();
     auto stream = std::make_unique<PulseRecordStream>(d_, format, std::move(handler), std::move(failed));
     pa_threaded_mainloop_lock(d_->loop);
-    const int status = d_->ensureContext() ? stream->open(nullptr, std::nullopt, fragmentFrames) : PA_ERR_CONNECTIONREFUSED;
+    const int status =
+        d_->ensureContext() ? stream->open(device.constData(), std::nullopt, fragmentFrames) : PA_ERR_CONNECTIONREFUSED;
     if (status != 0) {
         stream->close();
     }

@@ -26,8 +26,10 @@ public:
                                                                    std::int64_t fragmentFrames, Handler handler,
                                                                    Failed failed) override;
     std::optional<AudioFormat> defaultSourceFormat() override;
-    Result<std::unique_ptr<CallAudioRecordStream>> recordDefaultSource(AudioFormat format, std::int64_t fragmentFrames,
-                                                                       Handler handler, Failed failed) override;
+    std::optional<QString> defaultSourceName() override;
+    Result<std::unique_ptr<CallAudioRecordStream>> recordSource(const QString& source, AudioFormat format,
+                                                                std::int64_t fragmentFrames, Handler handler,
+                                                                Failed failed) override;
 
     struct Private;
 

@@ -7,6 +7,10 @@
 #include <QProcessEnvironment>
 #include <QThread>
 
+#include <csignal>
+
+#include <sys/prctl.h>
+
 namespace orbly::testing {
 
 std::unique_ptr<PrivatePulseServer> PrivatePulseServer::start(const QStringList& modules, QString* failure,
@@ -31,6 +35,9 @@ std::unique_ptr<PrivatePulseServer> PrivatePulseServer::start(const QStringList&
     environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
     server->process_.setProcessEnvironment(environment);
     server->process_.setProcessChannelMode(QProcess::MergedChannels);
+    // A test that crashes or is killed (a timeout) never runs the destructor: the daemon
+    // goes with the thread that started it all the same.
+    server->process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
 
     // -n: none of the machine's default modules. The socket module comes last, so the
     // socket appears once the other modules are in place.

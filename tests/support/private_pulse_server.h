@@ -13,7 +13,7 @@ namespace orbly::testing {
 // folder (socket included) and home in a temporary folder, anonymous clients, and only
 // the modules given ("module-null-source"). Clients reach it by $PULSE_RUNTIME_PATH =
 // runtimePath(), which a caller may choose (a restarted daemon at the old place).
-// Stopped when dropped.
+// Stopped when dropped, and when the thread that started it ends (a test that crashed).
 class PrivatePulseServer {
 public:
     // Nothing when the daemon does not come up within 30 s; `failure` then gets its output.

@@ -16,6 +16,9 @@ ColumnLayout {
     property string followedID: ""
     // How often the list scrolled to a new line.
     property int follows: 0
+    // The list keeps showing its end as its last line grows, from the first follow until the
+    // user scrolls away from the end (and again once they scroll back to it).
+    property bool pinned: false
     readonly property color secondary: Qt.rgba(1, 1, 1, card.secondaryOpacity(contrast))
     readonly property color tertiary: Qt.rgba(1, 1, 1, card.tertiaryOpacity(contrast))
     readonly property color accent: Qt.rgba(69 / 255, 227 / 255, 211 / 255, 1)
@@ -90,26 +93,41 @@ ColumnLayout {
         }
     }
 
-    RowLayout {
-        objectName: "liveSilent"
-        Layout.fillWidth: true
-        visible: view.card.callSilent
-        spacing: 6
-        CorvanaSymbol {
-            Layout.alignment: Qt.AlignTop
-            name: "speaker.slash"
-            pointSize: 11
-            color: view.warning
-        }
-        Text {
-            objectName: "liveSilentText"
+    // The notices: nothing heard from the call yet, no microphone, saves refused.
+    Repeater {
+        model: [
+            { name: "liveSilent", shown: view.card.callSilent, symbol: "speaker.slash",
+              text: view.card.text("No sound from the call yet.") },
+            { name: "liveMicrophone", shown: view.card.microphoneMissing, symbol: "mic.slash.fill",
+              text: view.card.text("No microphone: your side isn't transcribed until one is connected.") },
+            { name: "liveSaveProblem", shown: view.card.saveProblem !== "", symbol: "exclamationmark.triangle",
+              text: view.card.saveProblem }
+        ]
+        delegate: RowLayout {
+            required property var modelData
+            objectName: modelData.name
             Layout.fillWidth: true
-            text: view.card.text("No sound from the call yet. If the call is playing, allow system audio recording in system settings.")
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            font: CorvanaType.font("subheadline")
-            color: view.secondary
-            Component.onCompleted: font.weight = Font.Medium
+            visible: modelData.shown
+            spacing: 6
+            CorvanaSymbol {
+                Layout.alignment: Qt.AlignTop
+                name: modelData.symbol
+                pointSize: 11
+                color: view.warning
+            }
+            Text {
+                objectName: modelData.name + "Text"
+                Layout.fillWidth: true
+                text: modelData.text
+                // Read out as it is shown.
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font: CorvanaType.font("subheadline")
+                color: view.secondary
+                Component.onCompleted: font.weight = Font.Medium
+            }
         }
     }
 
@@ -122,6 +140,9 @@ ColumnLayout {
         spacing: 6
         model: view.card.lines
         boundsBehavior: Flickable.StopAtBounds
+        onContentHeightChanged: view.keepEnd()
+        onHeightChanged: view.keepEnd()
+        onMovementEnded: view.pinned = list.atYEnd
         Controls.ScrollBar.vertical: Controls.ScrollBar { policy: Controls.ScrollBar.AlwaysOn }
 
         Text {
@@ -230,6 +251,7 @@ ColumnLayout {
             duration: 150
             easing.type: Easing.BezierSpline
             easing.bezierCurve: NotchLook.easeOut
+            onFinished: view.keepEnd()
         }
     }
 
@@ -243,16 +265,30 @@ ColumnLayout {
         }
     }
 
-    // Brings the last row's bottom edge to the bottom of the list.
+    // Brings the last row's bottom edge to the bottom of the list, laid out with the change
+    // first: before that the list's end is the old one.
     function followLast() {
         view.follows += 1
+        view.pinned = true
         scroll.stop()
         const from = list.contentY
+        list.forceLayout()
         list.positionViewAtEnd()
         const to = list.contentY
         list.contentY = from
         scroll.from = from
         scroll.to = to
         scroll.start()
+    }
+
+    // The end again, at once, once a grown row has its new height (after the layout that
+    // gave it, which may refine the list's height again).
+    function keepEnd() {
+        if (view.pinned && !scroll.running && !list.moving)
+            Qt.callLater(view.placeAtEnd)
+    }
+    function placeAtEnd() {
+        if (view.pinned && !scroll.running && !list.moving)
+            list.positionViewAtEnd()
     }
 }

@@ -3,7 +3,7 @@ import QtQuick.Layouts
 import Corvana.UI
 
 // A failure as the controller wrote it, with Close (and the settings page where the
-// system has one for the missing permission).
+// system has one for the missing permission, or Copy for a transcript kept in memory).
 ColumnLayout {
     id: view
     property QtObject card
@@ -26,6 +26,8 @@ ColumnLayout {
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignTop
             text: view.card.failure
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font: CorvanaType.font("callout")
@@ -41,6 +43,12 @@ ColumnLayout {
         Layout.fillWidth: true
         Item {
             Layout.fillWidth: true
+        }
+        CardButton {
+            objectName: "messageCopyTranscript"
+            visible: view.card.failureTranscriptID !== ""
+            title: view.card.text("Copy transcript")
+            onClicked: view.card.copyFailedTranscript()
         }
         CardButton {
             objectName: "messageOpenSettings"

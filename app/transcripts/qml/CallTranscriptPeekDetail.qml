@@ -6,7 +6,8 @@ import Orbly.Activities
 import Orbly.App
 import Orbly.Transcripts
 
-// The peek's line: the state and, once the ended transcript is saved, Copy and Add to Shelf.
+// The peek's line: the state and, once the ended transcript is saved, Copy and Add to Shelf
+// (Copy alone for one the store refused, kept in memory).
 RowLayout {
     id: root
     objectName: "callTranscriptPeekDetail"
@@ -60,6 +61,7 @@ RowLayout {
         }
         PeekButton {
             objectName: "addTranscriptToShelfButton"
+            visible: root.model.showsShelf !== false
             symbol: "tray.and.arrow.down"
             label: root.model.shelfLabel || ""
             onClicked: CallTranscriptViews.perform("shelf", root.transcriptID)

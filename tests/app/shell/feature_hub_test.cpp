@@ -21,6 +21,7 @@ public:
         environment_ = environment;
         add("attach");
     }
+    void saveBeforeQuit() override { add("saveBeforeQuit"); }
     void detach() override { add("detach"); }
     void setEnabled(bool enabled) override { add(QStringLiteral("setEnabled %1").arg(enabled)); }
     void jarsChanged(const JarLayout&) override { add("jarsChanged"); }
@@ -98,7 +99,9 @@ TEST(FeatureHub, TheFirstApplySwitchesEveryFeatureOnceAndLaterOnlyChanges) {
     EXPECT_EQ(hub->enabledState(f.features[0]), false);
 }
 
-TEST(FeatureHub, StopSwitchesOffWhatIsOnThenDetachesAll) {
+// Every feature saves before any is switched off: switching the transcript off first left its
+// save to a drain that a quitting app never finished.
+TEST(FeatureHub, StopLetsEveryFeatureSaveThenSwitchesOffWhatIsOnThenDetachesAll) {
     Features f;
     auto hub = f.makeHub();
     JarLayout jars = JarLayout::standard();
@@ -106,8 +109,10 @@ TEST(FeatureHub, StopSwitchesOffWhatIsOnThenDetachesAll) {
     hub->start({}, jars);
     f.log.calls.clear();
     hub->stop();
-    const std::vector<QString> expected{"dictation.setEnabled 0", "extras.setEnabled 0", "dictation.detach",
-                                        "notes.detach", "transcript.detach", "extras.detach"};
+    const std::vector<QString> expected{"dictation.saveBeforeQuit", "notes.saveBeforeQuit", "transcript.saveBeforeQuit",
+                                        "extras.saveBeforeQuit",    "dictation.setEnabled 0", "extras.setEnabled 0",
+                                        "dictation.detach",         "notes.detach",           "transcript.detach",
+                                        "extras.detach"};
     EXPECT_EQ(f.log.calls, expected);
     EXPECT_FALSE(hub->isStarted());
     EXPECT_EQ(hub->enabledState(f.features[0]), std::nullopt);
@@ -267,11 +272,13 @@ TEST(FeatureHub, ADeferredFeatureIsMadeAtItsFirstAttach) {
     feature.systemDidWake();
     EXPECT_FALSE(feature.allowsPeek(activity));
     EXPECT_FALSE(feature.adjustEars(ears).primary.has_value());
+    feature.saveBeforeQuit();
     feature.detach();
     feature.attach(environment);
     EXPECT_EQ(makes, 1);
-    const std::vector<QString> calls{"notes.attach", "notes.setEnabled 1", "notes.jarsChanged", "notes.sleep",
-                                     "notes.wake",   "notes.allowsPeek",   "notes.detach"};
+    const std::vector<QString> calls{"notes.attach", "notes.setEnabled 1", "notes.jarsChanged",
+                                     "notes.sleep",  "notes.wake",         "notes.allowsPeek",
+                                     "notes.saveBeforeQuit", "notes.detach"};
     EXPECT_EQ(log.calls, calls);
 
     // A maker that makes nothing leaves an idle feature, tried again at the next attach.
@@ -381,7 +388,8 @@ TEST(NotchControllerFeatures, TheControllerStartsSwitchesAndStopsItsFeatures) {
 
     f.log.calls.clear();
     c.teardown();
-    EXPECT_EQ(f.log.calls.front(), "dictation.setEnabled 0");
+    EXPECT_EQ(f.log.calls.front(), "dictation.saveBeforeQuit");
+    EXPECT_EQ(f.log.count("dictation.setEnabled 0"), 1);
     EXPECT_EQ(f.log.count("transcript.detach"), 1);
     // Nothing listens to call mode any more.
     f.bus.setCallModeActive(false);

@@ -113,7 +113,7 @@ TEST_F(CallAudioCaptureTest, PlansChooseTheStreamsToTap) {
         for (const auto& opened : streams->open()) {
             if (opened.sinkInput) {
                 EXPECT_EQ(opened.format, kCallStereo) << c.name;
-                EXPECT_EQ(opened.fragmentFrames, 2400) << c.name;
+                EXPECT_EQ(opened.fragmentFrames, 4800) << c.name;
             }
         }
         EXPECT_TRUE(streams->microphone()) << c.name;
@@ -138,7 +138,6 @@ TEST_F(CallAudioCaptureTest, FailedStartsLeaveNothingRunning) {
     };
     const auto busy = CallTranscriptFailure::engine(DictationError::of(DictationError::Kind::microphoneBusy));
     const Case cases[] = {
-        {"no planned pid has a stream", CallTapPlan::processes({300, 400}), {}, CallTranscriptFailure::noCallAudio()},
         {"unavailable", CallTapPlan::unavailable(), {}, CallTranscriptFailure::noCallAudio()},
         {"no sound server", CallTapPlan::processes({100}), [](auto& s) { s.serverAnswers = false; },
          CallTranscriptFailure::unsupportedSystem()},
@@ -149,6 +148,7 @@ TEST_F(CallAudioCaptureTest, FailedStartsLeaveNothingRunning) {
         {"microphone without channels", CallTapPlan::processes({100}),
          [](auto& s) { s.sourceFormat = platform::AudioFormat{48000, 0}; }, busy},
         {"no default source", CallTapPlan::processes({100}), [](auto& s) { s.sourceFormat.reset(); }, busy},
+        {"no default source's name", CallTapPlan::processes({100}), [](auto& s) { s.defaultSource.reset(); }, busy},
         {"microphone stream refused", CallTapPlan::processes({100}), [](auto& s) { s.sourceFailure = 3; }, busy},
     };
     for (const Case& c : cases) {
@@ -208,7 +208,8 @@ TEST_F(CallAudioCaptureTest, EachSideFeedsItsOwnEngine) {
     const auto mic = streams->open().back();
     EXPECT_FALSE(mic.sinkInput);
     EXPECT_EQ(mic.format, (platform::AudioFormat{44100, 1}));
-    EXPECT_EQ(mic.fragmentFrames, 4096);
+    EXPECT_EQ(mic.fragmentFrames, 4410) << "100 ms of the source's rate";
+    EXPECT_EQ(mic.source, QStringLiteral("mic"));
     streams->deliver(*streams->microphone(), testing::constantBuffer({44100, 1}, 4096, 0.5f), 77);
     // Two call streams: their sum reaches the call side.
     streams->deliver(*streams->streamOf(10), testing::constantBuffer(kCallStereo, 960, 0.25f), 80);
@@ -253,7 +254,9 @@ TEST_F(CallAudioCaptureTest, AFailedRetargetIsLoggedAndKeepsTheMicrophone) {
     ASSERT_TRUE(start(CallTapPlan::processes({100})));
     const auto mic = streams->microphone();
     LogTrap log;
-    capture->retarget(CallTapPlan::processes({999}), std::make_shared<CallTranscriptFeed>(callSink));
+    // The new plan's stream is refused by the server.
+    streams->sinkInputFailures[11] = 7;
+    capture->retarget(CallTapPlan::processes({200}), std::make_shared<CallTranscriptFeed>(callSink));
     EXPECT_TRUE(log.lines.contains(QString::number(int(QtCriticalMsg)) + QStringLiteral(" retarget failed")))
         << log.lines.join('\n').toStdString();
     EXPECT_TRUE(tapped().empty());
@@ -270,6 +273,55 @@ TEST_F(CallAudioCaptureTest, LaterStreamsOfThePlanJoinAndGoneOnesLeave) {
     EXPECT_EQ(tapped(), (std::vector<std::uint32_t>{10, 20}));
     streams->removeSinkInput(10);
     EXPECT_EQ(tapped(), (std::vector<std::uint32_t>{20}));
+}
+
+// A call app that plays only later (its stream comes once the call connects, or after the
+// sound server restarted): the transcript starts and its stream joins when it comes.
+TEST_F(CallAudioCaptureTest, APlannedProcessWithoutAStreamYetIsTappedOnceItPlays) {
+    ASSERT_TRUE(start(CallTapPlan::processes({555})));
+    EXPECT_TRUE(tapped().empty());
+    EXPECT_TRUE(capture->isRunning());
+    streams->addSinkInput({30, 555, 1});
+    EXPECT_EQ(tapped(), (std::vector<std::uint32_t>{30}));
+    play(30, 1, 0.5f);
+    EXPECT_EQ(callSink->fed().size(), 1u);
+}
+
+// The microphone follows the default source: a new default is recorded in the format the
+// capture started with; with no source left the loss is reported once, and the return.
+TEST_F(CallAudioCaptureTest, TheMicrophoneFollowsTheDefaultSource) {
+    ASSERT_TRUE(start(CallTapPlan::processes({100})));
+    const auto first = streams->open().back();
+    ASSERT_EQ(first.source, QStringLiteral("mic"));
+
+    streams->setDefaultSource(QStringLiteral("headset"));
+    auto mic = streams->open().back();
+    EXPECT_FALSE(mic.sinkInput);
+    EXPECT_EQ(mic.source, QStringLiteral("headset"));
+    EXPECT_EQ(mic.format, first.format);
+    EXPECT_NE(mic.id, first.id);
+    EXPECT_TRUE(events.empty()) << "no loss while a source was there to move to";
+
+    // Unplugged: the stream fails, and the server has no source left.
+    streams->defaultSource.reset();
+    streams->fail(mic.id);
+    settle();
+    EXPECT_FALSE(streams->microphone());
+    EXPECT_EQ(events, (std::vector<Event>{Event::microphoneLost}));
+    streams->setDefaultSource(std::nullopt);
+    EXPECT_EQ(events, (std::vector<Event>{Event::microphoneLost}));
+
+    streams->setDefaultSource(QStringLiteral("usb"));
+    ASSERT_TRUE(streams->microphone());
+    EXPECT_EQ(streams->open().back().source, QStringLiteral("usb"));
+    EXPECT_EQ(events, (std::vector<Event>{Event::microphoneLost, Event::microphoneBack}));
+    streams->deliver(*streams->microphone(), testing::constantBuffer(first.format, 4800, 0.5f), 90);
+    settle();
+    EXPECT_EQ(youSink->fed().size(), 1u);
+
+    capture->stop();
+    streams->setDefaultSource(QStringLiteral("other"));
+    EXPECT_TRUE(streams->open().empty()) << "a stopped capture opens nothing";
 }
 
 TEST_F(CallAudioCaptureTest, AFailedStreamIsReopenedWhileItsSinkInputExists) {

@@ -309,6 +309,26 @@ TEST_F(CallTranscriptEarPeekViews, AnEndedPeekOffersItsButtonsOnceTheTranscriptI
                                                              QTimeZone::utc()));
 }
 
+// A transcript the store refused (a full disk) is not "saved": the peek says so and offers
+// Copy, from memory, but not the shelf's file.
+TEST_F(CallTranscriptEarPeekViews, AnEndedPeekOfARefusedTranscriptSaysSoAndOffersCopy) {
+    makeController();
+    ASSERT_TRUE(loadPeek(State::ended)) << fixture().errors().toStdString();
+    model->setUnsaved(kCallID, kSavedID);
+    fixture().settle();
+    EXPECT_EQ(prop("callTranscriptDetailText", "text").toString(), u"Transcript not saved");
+    EXPECT_TRUE(prop("callTranscriptPeekButtons", "visible").toBool());
+    EXPECT_TRUE(prop("copyTranscriptButton", "visible").toBool());
+    EXPECT_FALSE(prop("addTranscriptToShelfButton", "visible").toBool());
+
+    // Saved by a later try: the saved peek with both buttons.
+    model->clearUnsaved(kSavedID);
+    model->setLastSaved(kCallID, kSavedID);
+    fixture().settle();
+    EXPECT_EQ(prop("callTranscriptDetailText", "text").toString(), u"Transcript saved");
+    EXPECT_TRUE(prop("addTranscriptToShelfButton", "visible").toBool());
+}
+
 TEST_F(CallTranscriptEarPeekViews, AGoingTranscriptsPeekHasOnlyItsState) {
     model->setLastSaved(kCallID, kSavedID);
     for (const auto& [state, text] : {std::pair{State::transcribing, "Transcribing"},

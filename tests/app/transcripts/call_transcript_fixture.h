@@ -72,7 +72,7 @@ public:
         if (save && savedDocument) {
             document = *savedDocument;
         }
-        done(document);
+        done(Stopped(document, save ? saveFailure : std::nullopt));
     }
     void abandon() override { log_.push_back("abandon"); }
     std::vector<TranscriptTurn> recentTurns(int finalCount) const override {
@@ -95,6 +95,8 @@ public:
     bool holdStop = false;
     StopDone pendingStop;
     std::optional<TranscriptDocument> savedDocument;
+    // What the stop answers about the store refusing the document.
+    std::optional<QString> saveFailure;
     std::vector<TranscriptTurn> turns;
     bool callFeed = true;
     std::vector<CallTapPlan> retargets;
@@ -106,8 +108,11 @@ private:
 
 struct FakeStoreWorker final : TranscriptStoreWorker {
     explicit FakeStoreWorker(CallLog& log) : log(log) {}
-    void save(TranscriptDocument document, std::function<void(std::expected<void, Error>)>) override {
+    void save(TranscriptDocument document, std::function<void(std::expected<void, Error>)> done) override {
         log.push_back("save " + document.id.toStdString());
+        if (saveAnswer && done) {
+            done(*saveAnswer);
+        }
     }
     void remove(const QString& id, std::function<void(bool)> done) override {
         log.push_back("remove " + id.toStdString());
@@ -123,9 +128,11 @@ struct FakeStoreWorker final : TranscriptStoreWorker {
     }
     std::expected<void, Error> saveAfterQueued(const TranscriptDocument& document) override {
         log.push_back("save after queued " + document.id.toStdString());
-        return {};
+        return saveAnswer.value_or(std::expected<void, Error>{});
     }
     CallLog& log;
+    // How saves answer; none: they never do.
+    std::optional<std::expected<void, Error>> saveAnswer;
 };
 
 struct FakeSavedOperations final : SavedTranscriptOperations {
@@ -234,7 +241,9 @@ public:
             recorder = made.get();
             return made;
         };
-        services.store = std::make_shared<FakeStoreWorker>(log);
+        auto worker = std::make_shared<FakeStoreWorker>(log);
+        store = worker.get();
+        services.store = std::move(worker);
         auto made = std::make_shared<FakeSavedOperations>(log);
         saved = made.get();
         services.saved = std::move(made);
@@ -328,6 +337,7 @@ public:
     std::function<void(FakeRecorder&)> prepareRecorder;
     FakeRecorder* recorder = nullptr;
     FakeSavedOperations* saved = nullptr;
+    FakeStoreWorker* store = nullptr;
     FakePanel* panel = nullptr;
     std::unique_ptr<CallTranscriptController> controller;
     std::optional<CallTranscriptGate> lastGate;

@@ -213,6 +213,23 @@ TEST_F(CallTranscriptSettingsSectionTest, AnEmptyListSaysSoWithoutDeleteAll) {
     EXPECT_EQ(rowMap(kA).value("date").toString(), u"Mar 2, 2026, 9:01\u202fAM");
 }
 
+// An unreadable transcript is listed (it no longer vanishes without a word): its row says
+// so, with its file's date, and offers nothing but its delete.
+TEST_F(CallTranscriptSettingsSectionTest, AnUnreadableTranscriptIsListedAsSuch) {
+    make();
+    save(kA);
+    std::vector<TranscriptIndexEntry> saved = model.saved();
+    saved.push_back(TranscriptIndexEntry::unreadableAt(kB, testing::kTranscriptStart.addDays(-1)));
+    model.setSaved(std::move(saved));
+    fixture.settle();
+    const QVariantMap unreadable = rowMap(kB);
+    EXPECT_EQ(unreadable.value("title").toString(), u"Unreadable transcript (its file was kept)");
+    EXPECT_TRUE(unreadable.value("unreadable").toBool());
+    EXPECT_EQ(unreadable.value("content").toString(), QString());
+    EXPECT_FALSE(rowMap(kA).value("unreadable").toBool());
+    ASSERT_NE(row(kB), nullptr) << "the row is drawn";
+}
+
 TEST_F(CallTranscriptSettingsSectionTest, ARunningSummaryShowsProgressThenTheBullets) {
     save(kA);
     make();

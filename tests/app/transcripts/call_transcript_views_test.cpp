@@ -327,7 +327,10 @@ TEST_F(CallTranscriptViewsTest, LinesShowTheirSpeakerCopyAndStarAsTheirStateAllo
     EXPECT_TRUE(child(shownRows[1], "liveLineCopied")->isVisible());
 }
 
-TEST_F(CallTranscriptViewsTest, OnlyANewLastLineScrollsTheList) {
+// Once the lines overflow the list, the newest stays in view: a new last line is scrolled
+// to, and so is the last line growing below the fold while the list shows its end; a user
+// who scrolled up to read stays there while it grows, until a new line comes.
+TEST_F(CallTranscriptViewsTest, TheListFollowsItsLastLine) {
     startTranscribing();
     std::vector<TranscriptTurn> lines;
     for (int i = 0; i < 12; ++i) {
@@ -336,42 +339,87 @@ TEST_F(CallTranscriptViewsTest, OnlyANewLastLineScrollsTheList) {
     }
     model.setLines(lines);
     show();
-    QQuickItem* live = item("liveLines")->parentItem();
+    QQuickItem* list = item("liveLines");
+    QQuickItem* live = list->parentItem();
     ASSERT_EQ(live->property("follows").toInt(), 0) << "the first showing does not scroll";
+    const auto atEnd = [list] {
+        return std::abs(list->property("contentY").toDouble() + list->height() -
+                        list->property("contentHeight").toDouble()) <= 1.0;
+    };
 
     lines.push_back(line(TranscriptSpeaker::call, QStringLiteral("Gro"), false));
     model.setLines(lines);
     fixture.settle(300);
     EXPECT_EQ(live->property("follows").toInt(), 1);
-    const double contentY = item("liveLines")->property("contentY").toDouble();
-    const double contentHeight = item("liveLines")->property("contentHeight").toDouble();
-    const double height = item("liveLines")->height();
-    EXPECT_GT(contentY, 0);
-    EXPECT_NEAR(contentY + height, contentHeight, 1.0) << "the new row's bottom at the list's bottom";
+    EXPECT_GT(list->property("contentY").toDouble(), 0);
+    EXPECT_TRUE(atEnd()) << "the new row's bottom at the list's bottom";
 
-    lines.back().text = QStringLiteral("Growing partial line");
+    lines.back().text = QStringLiteral("Growing partial line that goes on and on, wrapping over several lines of the "
+                                       "card as the caller keeps talking about the quarterly numbers and the launch");
     model.setLines(lines);
     fixture.settle(300);
-    EXPECT_EQ(live->property("follows").toInt(), 1) << "a growing partial does not scroll";
+    EXPECT_TRUE(atEnd()) << "the grown line's end stayed below the fold";
+
+    // Scrolled up to read (dragged down): growth leaves the list where the user put it.
+    const QPoint from = centreOf(list);
+    QTest::mousePress(fixture.window(), Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 10; ++step) {
+        QTest::mouseMove(fixture.window(), from + QPoint(0, step * 20));
+    }
+    QTest::mouseRelease(fixture.window(), Qt::LeftButton, {}, from + QPoint(0, 200));
+    ASSERT_TRUE(QTest::qWaitFor([list] { return !list->property("moving").toBool(); }, 5000));
+    fixture.settle();
+    const double readAt = list->property("contentY").toDouble();
+    ASSERT_FALSE(atEnd()) << "the drag did not scroll up";
+    const int follows = live->property("follows").toInt();
+    lines.back().text += QStringLiteral(" and more");
+    model.setLines(lines);
+    fixture.settle(300);
+    EXPECT_EQ(live->property("follows").toInt(), follows);
+    EXPECT_EQ(list->property("contentY").toDouble(), readAt);
 
     lines.push_back(line(TranscriptSpeaker::you, QStringLiteral("Next"), true));
     model.setLines(lines);
     fixture.settle(300);
-    EXPECT_EQ(live->property("follows").toInt(), 2);
+    EXPECT_EQ(live->property("follows").toInt(), follows + 1);
+    EXPECT_TRUE(atEnd());
 }
 
-TEST_F(CallTranscriptViewsTest, TheSilentCallNoticeComesAndGoes) {
+// "No sound from the call yet." only while the call side is listened to (not while
+// paused); the microphone's loss and a refused save have their notices too.
+TEST_F(CallTranscriptViewsTest, TheLiveNoticesComeAndGo) {
     startTranscribing();
     show();
-    EXPECT_FALSE(shown("liveSilent"));
+    for (const char* notice : {"liveSilent", "liveMicrophone", "liveSaveProblem"}) {
+        EXPECT_FALSE(shown(notice)) << notice;
+    }
     model.setCallSilent(true);
+    model.setMicrophoneMissing(true);
+    model.setSaveProblem(QStringLiteral("The transcript couldn't be saved (No space left on device). Orbly keeps it and tries again."));
     fixture.settle();
     EXPECT_TRUE(shown("liveSilent"));
-    EXPECT_EQ(text("liveSilentText"), QStringLiteral("No sound from the call yet. If the call is playing, allow system "
-                                                     "audio recording in system settings."));
-    model.setCallSilent(false);
+    EXPECT_EQ(text("liveSilentText"), QStringLiteral("No sound from the call yet."));
+    EXPECT_TRUE(shown("liveMicrophone"));
+    EXPECT_EQ(text("liveMicrophoneText"),
+              QStringLiteral("No microphone: your side isn't transcribed until one is connected."));
+    EXPECT_TRUE(shown("liveSaveProblem"));
+    EXPECT_EQ(text("liveSaveProblemText"),
+              QStringLiteral("The transcript couldn't be saved (No space left on device). Orbly keeps it and tries again."));
+    controller->send(CallTranscriptConsent::Event::captureStarted());
+    controller->send(CallTranscriptConsent::Event::pause());
     fixture.settle();
-    EXPECT_FALSE(shown("liveSilent"));
+    ASSERT_EQ(phase(), QStringLiteral("paused"));
+    EXPECT_FALSE(shown("liveSilent")) << "paused, the call is not listened to";
+    EXPECT_FALSE(shown("liveMicrophone"));
+    EXPECT_TRUE(shown("liveSaveProblem"));
+    controller->send(CallTranscriptConsent::Event::resume());
+    model.setCallSilent(false);
+    model.setMicrophoneMissing(false);
+    model.setSaveProblem(std::nullopt);
+    fixture.settle();
+    for (const char* notice : {"liveSilent", "liveMicrophone", "liveSaveProblem"}) {
+        EXPECT_FALSE(shown(notice)) << notice;
+    }
 }
 
 TEST_F(CallTranscriptViewsTest, WithoutTheControllerTheLiveButtonsChangeNothing) {
@@ -387,6 +435,21 @@ TEST_F(CallTranscriptViewsTest, WithoutTheControllerTheLiveButtonsChangeNothing)
     EXPECT_EQ(log.size(), logged);
     click("liveHide");
     EXPECT_EQ(hides, 1);
+}
+
+// A transcript the store refused is kept in memory: its message offers Copy, which copies
+// it from there; other failures have no Copy.
+TEST_F(CallTranscriptViewsTest, TheMessageOfARefusedSaveOffersCopy) {
+    model.setFailure(QStringLiteral("Could not start."));
+    show();
+    ASSERT_EQ(card->kindName(), QStringLiteral("message"));
+    EXPECT_FALSE(shown("messageCopyTranscript"));
+    model.setFailure(QStringLiteral("The transcript couldn't be saved (No space left on device). Orbly keeps it and tries again."));
+    model.setFailureTranscriptID(testing::kSessionID);
+    fixture.settle();
+    ASSERT_TRUE(shown("messageCopyTranscript"));
+    click("messageCopyTranscript");
+    EXPECT_TRUE(testing::contains(log, "copy " + testing::kSessionID.toStdString()));
 }
 
 TEST_F(CallTranscriptViewsTest, TheMessageOffersSettingsOnlyWhereAPageExists) {

@@ -32,7 +32,8 @@ const QDateTime& kStart = testing::kTranscriptStart;
 // The real worker, with every save and removal counted.
 class CountingStore final : public TranscriptStoreWorker {
 public:
-    explicit CountingStore(const std::filesystem::path& root) : worker(root) {}
+    explicit CountingStore(const std::filesystem::path& root, FileOps ops = FileOps::system())
+        : worker(root, SystemClock::shared(), std::move(ops)) {}
     void save(TranscriptDocument document, std::function<void(std::expected<void, Error>)> done) override {
         ++saves;
         worker.save(std::move(document), std::move(done));
@@ -109,10 +110,12 @@ public:
         return answer;
     }
 
-    // Stops and lets the drain run; the answer once it came.
+    // Stops and lets the drain and the store's answer run; the answer once it came.
     std::optional<std::optional<TranscriptDocument>> stop(bool save) {
         std::optional<std::optional<TranscriptDocument>> answer;
-        recorder->stop(save, [&answer](std::optional<TranscriptDocument> document) { answer = std::move(document); });
+        recorder->stop(save, [&answer](CallTranscriptRecorder::Stopped stopped) { answer = std::move(stopped.document); });
+        settle();
+        store->worker.waitUntilIdle();
         settle();
         return answer;
     }
@@ -313,7 +316,7 @@ TEST_F(RecorderTest, StopWithSaveDrainsEachEngineAtMostFourSeconds) {
     settle();
 
     std::optional<std::optional<TranscriptDocument>> answer;
-    recorder->stop(true, [&answer](std::optional<TranscriptDocument> document) { answer = std::move(document); });
+    recorder->stop(true, [&answer](CallTranscriptRecorder::Stopped stopped) { answer = std::move(stopped.document); });
     settle();
     EXPECT_FALSE(recorder->capture()->isRunning());
     // The call side is draining: what it still says counts.
@@ -331,8 +334,11 @@ TEST_F(RecorderTest, StopWithSaveDrainsEachEngineAtMostFourSeconds) {
     EXPECT_EQ(you->finishes, 1);
     you->say(QStringLiteral("my last words"), true, 0.5, 1.5);
     you->endRun(DictationEvent::finished());
-    settle();
-    ASSERT_TRUE(answer);
+    // The answer comes once the store has written it.
+    ASSERT_TRUE(testing::waitFor([&] {
+        settle();
+        return answer.has_value();
+    }));
     ASSERT_TRUE(*answer);
     EXPECT_EQ(texts((*answer)->turns),
               (QStringList{QStringLiteral("before the stop"), QStringLiteral("my last words"),
@@ -510,6 +516,103 @@ TEST_F(RecorderTest, PauseDrainsSavesAndResumeStartsAgain) {
     ASSERT_TRUE(resumed->has_value()) << resumed->error().message().toStdString();
     EXPECT_TRUE(call->isRunning());
     EXPECT_TRUE(recorder->capture()->isRunning());
+}
+
+// A disk with no room: the first save's failure is reported with the system's reason, saves
+// are tried again while the session runs, the notice goes once one works, and a stop whose
+// save is refused answers the document with the failure and never logs it as saved.
+TEST_F(RecorderTest, ARefusedSaveIsReportedTriedAgainAndNeverLoggedAsSaved) {
+    auto full = std::make_shared<std::atomic<bool>>(true);
+    FileOps ops = FileOps::system();
+    ops.write = [full, write = ops.write](int fd, const void* data, std::size_t size) -> ssize_t {
+        if (*full) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return write(fd, data, size);
+    };
+    store = std::make_shared<CountingStore>(root.path().toStdString(), ops);
+    makeWithSinks();
+    std::vector<std::optional<QString>> problems;
+    recorder->onSaveProblem = [&problems](const std::optional<QString>& problem) { problems.push_back(problem); };
+    ASSERT_TRUE(start()->has_value());
+    store->worker.waitUntilIdle();
+    settle();
+    ASSERT_EQ(problems.size(), 1u);
+    ASSERT_TRUE(problems[0]);
+    EXPECT_TRUE(problems[0]->contains(QStringLiteral("No space left on device"))) << problems[0]->toStdString();
+
+    // Tried again without a new line; still refused, so nothing new is reported.
+    const int saves = store->saves;
+    timers.advance(TranscriptSessionRecorder::checkpointDelay);
+    store->worker.waitUntilIdle();
+    settle();
+    EXPECT_EQ(store->saves, saves + 1);
+    EXPECT_EQ(problems.size(), 1u);
+    // Room again: the next try works and the notice goes.
+    *full = false;
+    timers.advance(TranscriptSessionRecorder::checkpointDelay);
+    store->worker.waitUntilIdle();
+    settle();
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_FALSE(problems[1]);
+    EXPECT_TRUE(onDisk().has_value());
+
+    *full = true;
+    call->holdFinish = false;
+    you->holdFinish = false;
+    call->say(QStringLiteral("said before the stop"), true, 0.0, 1.0);
+    settle();
+    testing::TranscriptLogTrap log;
+    std::optional<CallTranscriptRecorder::Stopped> stopped;
+    recorder->stop(true, [&stopped](CallTranscriptRecorder::Stopped result) { stopped = std::move(result); });
+    ASSERT_TRUE(testing::waitFor([&] {
+        settle();
+        return stopped.has_value();
+    }));
+    ASSERT_TRUE(stopped->document);
+    EXPECT_EQ(texts(stopped->document->turns), QStringList{QStringLiteral("said before the stop")});
+    ASSERT_TRUE(stopped->saveFailure);
+    EXPECT_TRUE(std::ranges::none_of(log.lines, [](const std::string& line) { return line.find(" saved,") != line.npos; }));
+    EXPECT_FALSE(onDisk()->endedAt) << "the file on disk is the earlier checkpoint";
+}
+
+// Quitting mid-sentence: the lines still being heard are saved with the rest, as final lines.
+TEST_F(RecorderTest, AbandonSavesTheLinesStillBeingHeard) {
+    makeWithSinks();
+    ASSERT_TRUE(start()->has_value());
+    call->say(QStringLiteral("a whole sentence"), true, 0.0, 1.0);
+    you->say(QStringLiteral("and one still"), false, 1.5, 2.0);
+    settle();
+    recorder->abandon();
+    const auto saved = onDisk();
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_TRUE(saved->endedAt);
+    EXPECT_EQ(texts(saved->finalTurns()), (QStringList{QStringLiteral("a whole sentence"), QStringLiteral("and one still")}));
+}
+
+// Fifteen seconds after a start with no sound from the call (no stream plays, or only
+// zeros) the call side reads silent; a call heard by then does not.
+TEST_F(RecorderTest, NoSoundFromTheCallFifteenSecondsAfterTheStartReadsSilent) {
+    for (const bool sound : {false, true}) {
+        SCOPED_TRACE(sound ? "sound came" : "no sound");
+        makeWithSinks();
+        std::vector<CallAudioCapture::Event> events;
+        recorder->onCaptureEvent = [&events](CallAudioCapture::Event event) { events.push_back(event); };
+        ASSERT_TRUE(start()->has_value());
+        if (sound) {
+            streams->deliver(*streams->streamOf(10), testing::constantBuffer(CallAudioCapture::kCallFormat, 4800, 0.2f),
+                             kReferenceHost);
+            settle();
+        }
+        timers.advance(14.9);
+        settle();
+        EXPECT_EQ(std::ranges::count(events, CallAudioCapture::Event::callTrackSilent), 0);
+        timers.advance(0.2);
+        settle();
+        EXPECT_EQ(std::ranges::count(events, CallAudioCapture::Event::callTrackSilent), sound ? 0 : 1);
+        recorder.reset();
+    }
 }
 
 }  // namespace recorder_test

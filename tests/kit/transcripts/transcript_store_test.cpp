@@ -175,18 +175,38 @@ TEST_F(TranscriptStoreTest, ListsReadableTranscriptsNewestFirstIgnoringOtherName
     EXPECT_EQ(entries(store.root), (std::set<std::string>{"notes", "readme.txt", "{" + kOther.toStdString() + "}"}));
 }
 
-TEST_F(TranscriptStoreTest, ADamagedTranscriptIsSkippedUntilItsFileAges) {
+// A damaged file is listed as unreadable (so it does not vanish without a word) and set
+// aside, bytes unchanged, where no save replaces it; it ages by its own file's date. One of
+// a newer version is listed the same way but left where it is.
+TEST_F(TranscriptStoreTest, ADamagedTranscriptIsListedSetAsideAndAgesByItsFile) {
+    const std::string truncated = "{\"schema\": \"app.corvana.orbly.callTranscript\", \"version\": 1";
     save(finished(kUpper, utcTime(9, 0)));
     const fs::path damaged = store.root / kOther.toStdString();
     fs::create_directory(damaged);
-    writeBytes(damaged / "transcript.json", "{\"schema\": \"app.corvana.orbly.callTranscript\", \"version\": 1");
+    writeBytes(damaged / "transcript.json", truncated);
     const QDateTime fileDate = utcTime(8, 0, 0, 0, 1);
     setModified(damaged / "transcript.json", fileDate);
+    const fs::path newer = store.root / kThird.toStdString();
+    fs::create_directory(newer);
+    const std::string future = "{\"schema\": \"app.corvana.orbly.callTranscript\", \"version\": 9}";
+    writeBytes(newer / "transcript.json", future);
 
-    EXPECT_EQ(store.index().size(), 1u);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "first listing" : "listed again");
+        const auto index = store.index();
+        ASSERT_EQ(index.size(), 3u);
+        const auto found = std::ranges::find(index, kOther, &TranscriptIndexEntry::id);
+        ASSERT_NE(found, index.end());
+        EXPECT_EQ(*found, TranscriptIndexEntry::unreadableAt(kOther, fileDate));
+        EXPECT_TRUE(std::ranges::find(index, kThird, &TranscriptIndexEntry::id)->unreadable);
+        EXPECT_FALSE(std::ranges::find(index, kUpper, &TranscriptIndexEntry::id)->unreadable);
+        EXPECT_EQ(entries(damaged), std::set<std::string>{"transcript.json.corrupt"});
+        EXPECT_EQ(readBytes(damaged / "transcript.json.corrupt"), truncated);
+        EXPECT_EQ(readBytes(newer / "transcript.json"), future);
+    }
     EXPECT_TRUE(store.closeUnfinished().isEmpty());
     EXPECT_EQ(store.fileDate(kOther), fileDate);
-    EXPECT_EQ(readBytes(damaged / "transcript.json"), "{\"schema\": \"app.corvana.orbly.callTranscript\", \"version\": 1");
+    fs::remove_all(newer);
 
     // A week after the file's date it goes; the readable one, younger, stays.
     EXPECT_TRUE(store.prune(TranscriptRetention::week, fileDate.addSecs(604799)).isEmpty());
