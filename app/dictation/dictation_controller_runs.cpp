@@ -59,6 +59,7 @@ struct DictationController::Run {
     std::shared_ptr<DictationTextSession> session;
     CompiledDictionary dictionary;
     std::optional<VoiceNoteDestination> voiceNote;
+    DictationTarget target;
     std::optional<double> startedAt;
     std::optional<double> uptimeStart;
     std::optional<double> lastSpeechAt;
@@ -109,7 +110,8 @@ void DictationController::startRun() {
     engineRelease_.next();
     services_.runStarting();
 
-    const DictationContext context = services_.captureContext();
+    DictationTarget target = services_.captureTarget();
+    const DictationContext& context = target.context;
     CompiledDictionary dictionary = services_.compiledDictionary();
     const DictationLocale locale = services_.resolveLocale(settings);
     const DictationRequest request =
@@ -140,6 +142,7 @@ void DictationController::startRun() {
     run->session = std::move(session);
     run->dictionary = std::move(dictionary);
     run->voiceNote = voiceNote;
+    run->target = std::move(target);
     run_ = std::move(run);
 
     if (!engine_ && services_.makeEngine) {
@@ -234,6 +237,9 @@ void DictationController::checkAvailability(int id) {
             return;
         case Kind::unsupportedSystem:
             controller.endRun(Phase::failed(DictationError::of(DictationError::Kind::unsupportedSystem)));
+            return;
+        case Kind::failed:
+            controller.endRun(Phase::failed(availability.error));
             return;
         }
     });
@@ -333,7 +339,9 @@ void DictationController::handleEvent(int id, const DictationEvent& event) {
         }
         const std::weak_ptr<DictationController*> weak = self_;
         DictationDeliveryRequest request{run.id, run.session, run.dictionary, run.voiceNote, run.startedAt};
-        request.context = run.request.context;
+        request.target = run.target;
+        // The context the run's text was shaped for.
+        request.target.context = run.request.context;
         request.stop = run.stop;
         request.isCurrent = [weak, id] {
             const auto self = weak.lock();

@@ -121,7 +121,7 @@ std::unique_ptr<DictationController> makeController(FeatureContext& context, App
     };
     services.fnKeyHasSystemAction = [] { return ModifierKeyTap::fnKeyHasSystemAction(); };
     services.isScreenLocked = [&platform] { return platform.systemEvents().isScreenLocked(); };
-    services.captureContext = [capture = shared.capture.get()] { return capture->context(); };
+    services.captureTarget = [capture = shared.capture.get()] { return capture->target(); };
     services.makeRefiner = [&settings = platform.settings()](const DictationRequest& request) {
         return makeDictationRefiner(request, settings);
     };
@@ -135,14 +135,14 @@ std::unique_ptr<DictationController> makeController(FeatureContext& context, App
 
     FinalTextDelivery::Services deliveryServices(context.clock);
     TextInserter* inserter = shared.inserter.get();
-    deliveryServices.insert = [inserter](const QString& text, const DictationContext& target,
+    deliveryServices.insert = [inserter](const QString& text, const DictationTarget& target,
                                          TextInserter::Completion done) { inserter->insert(text, target, std::move(done)); };
     deliveryServices.copyToClipboard = [inserter](const QString& text) { inserter->copyToClipboard(text); };
     deliveryServices.router = shared.router.get();
     deliveryServices.history = &shared.library->history();
     deliveryServices.liveState = shared.live;
     deliveryServices.beep = context.beep ? context.beep : [] {};
-    deliveryServices.captureContext = services.captureContext;
+    deliveryServices.captureTarget = services.captureTarget;
     auto delivery = std::make_shared<FinalTextDelivery>(std::move(deliveryServices));
     shared.delivery = delivery;
 

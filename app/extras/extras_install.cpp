@@ -72,6 +72,7 @@ void makeShared(const std::shared_ptr<AppShared>& link) {
     snippets.pasteboard = link->pasteboard.get();
     snippets.clipboard = &platform.clipboard();
     snippets.keys = &platform.keyPoster();
+    snippets.apps = &platform.installedApps();
     snippets.scheduler = scheduler;
     snippets.showMessage = messenger(link);
     link->snippets = std::make_unique<ExtrasSnippetStore>(std::move(snippets));

@@ -246,12 +246,14 @@ TEST_F(ExternalEngineBackendTest, AnUntrustedEngineIsNeverLaunched) {
     const auto started = startRun(*backend, recorder);
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return availability && prepared; }, kEngineWaitMs));
-    const auto notConfigured = DictationError::engine(QStringLiteral("external.notConfigured"));
-    EXPECT_EQ(*availability, DictationAvailability::of(DictationAvailability::Kind::unsupportedSystem));
-    EXPECT_EQ(*prepared, std::unexpected(notConfigured));
-    EXPECT_EQ(backend->preflight(englishRequest()), std::unexpected(notConfigured));
+    // The real reason, as the user reads it, not "Needs a newer system".
+    const auto refused = DictationError::engineRefused(QStringLiteral("others can change ") + engine.program());
+    EXPECT_EQ(refused.message(), QStringLiteral("External engine not used: others can change ") + engine.program());
+    EXPECT_EQ(*availability, DictationAvailability::failed(refused));
+    EXPECT_EQ(*prepared, std::unexpected(refused));
+    EXPECT_EQ(backend->preflight(englishRequest()), std::unexpected(refused));
     ASSERT_TRUE(started);
-    EXPECT_EQ(started->error, notConfigured);
+    EXPECT_EQ(started->error, refused);
     EXPECT_FALSE(QFileInfo::exists(engine.copyPath()));
 }
 
