@@ -6,11 +6,14 @@
 #include "app/dictation/dictation_live_state.h"
 #include "app/dictation/dictation_shortcut_recording.h"
 #include "app/shell/modifier_key_tap.h"
+#include "kit/activities/activity_text.h"
+#include "kit/activities/live_activity.h"
 #include "kit/dictation/dictation_app_categories.h"
 #include "kit/dictation/dictation_live_text.h"
 #include "kit/dictation/dictation_override_store.h"
 #include "kit/dictation/dictation_run_setup.h"
 #include "kit/dictation/dictation_ui_preferences.h"
+#include "kit/foundation/log_categories.h"
 #include "kit/foundation/settings_store.h"
 #include "kit/notch/notch_message.h"
 #include "platform/feedback/screen_reader.h"
@@ -454,6 +457,7 @@ void DictationController::endRun(std::optional<Phase> phase) {
     if (!phase) {
         return;
     }
+    qCInfo(lcDictation).noquote() << "run ended:" << ActivityText::peekDetail(LiveActivity(DictationActivity{*phase, 0, false}));
     if (phase->kind == Phase::Kind::failed) {
         announce(phase->error.message());
     }
