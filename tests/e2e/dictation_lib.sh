@@ -93,23 +93,26 @@ start_dictating_app() {
 # The engine's lines of a type it read so far.
 engine_read() { grep -c "\"type\":\"$1\"" "$ENGINE_INPUT" 2>/dev/null; }
 
-# Holds the shortcut and waits until the run's engine started; then the tone plays, which
-# the speech gate hears rise above the quiet it measured first.
+# Holds the shortcut and waits until the run's engine started and got a few blocks of the
+# quiet; then the tone plays, which the speech gate hears rise above that quiet.
 hold_shortcut() {
-    local starts
+    local starts blocks
     starts=$(engine_read start)
+    blocks=$(engine_read audio)
     timeout 10 xdotool keydown ctrl+alt+space || fail "xdotool keydown"
-    wait_until "[ \"\$(engine_read start)\" -gt $starts ]" 60 || { tail -20 "$E2E_DIR/orbly.log"; fail "the run did not start"; }
+    wait_until "[ \"\$(engine_read start)\" -gt $starts ] && [ \"\$(engine_read audio)\" -gt $((blocks + 3)) ]" 60 \
+        || { tail -20 "$E2E_DIR/orbly.log"; fail "the run did not start"; }
     play_tone
 }
 
-# Tells the engine to say $1 and waits until it has (audio blocks came after it), and the
-# run has heard enough of the tone to count it as speech.
+# Tells the engine to say $1 and waits until it has (audio came after it), and the run has
+# heard enough of the tone to count it as speech: a second of 16 kHz 16-bit audio is about
+# 43 KB of the engine's base64 lines.
 engine_says() {
-    local blocks
+    local size
     printf '%s\n' "$1" >>"$ANSWERS"
-    blocks=$(engine_read audio)
-    wait_until "[ \"\$(engine_read audio)\" -gt $((blocks + 5)) ]" 30 || fail "the engine was sent no more audio"
+    size=$(stat -c %s "$ENGINE_INPUT")
+    wait_until "[ \"\$(stat -c %s '$ENGINE_INPUT')\" -gt $((size + 48000)) ]" 30 || fail "the engine was sent no more audio"
 }
 
 # Lets go of the shortcut and waits for the run's end; RUN_ENDED is what the peek said.
