@@ -27,6 +27,7 @@
 #include "app/shell/palette_extension_registry.h"
 #include "kit/dictation/dictation_settings.h"
 #include "kit/dictation/dictation_engine_kind.h"
+#include "kit/foundation/log_categories.h"
 #include "platform/feedback/screen_reader.h"
 #include "platform/observers/app_identity.h"
 #include "platform/observers/system_events.h"
@@ -81,6 +82,10 @@ std::unique_ptr<DictationEngine> makeMicrophoneEngine(platform::Platform& platfo
     RecognitionBackendFactory factory = RecognitionBackendFactory::forApp(settings);
     const DictationEngineKind kind = DictationEngineSelector::resolve(
         DictationEngineSelector::storedKind(settings), purpose, factory.currentEnvironment());
+    // The on-device engine takes over: the user is told why in the settings, the log says so.
+    if (const auto notice = factory.externalEngineNotice()) {
+        qCWarning(lcDictationEngine).noquote() << *notice;
+    }
     CapturingDictationEngine::Environment environment{settings,
                                                       CapturingDictationEngine::microphoneCaptures(platform.audio()),
                                                       microphoneAuthorizationFrom(*platform.permissions().microphone)};

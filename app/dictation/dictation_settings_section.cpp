@@ -1,6 +1,7 @@
 #include "app/dictation/dictation_settings_section.h"
 
 #include "app/dictation/dictation_texts.h"
+#include "app/dictation/on_device_speech_backend.h"
 #include "app/dictation/voice_note_router.h"
 #include "kit/dictation/dictation_history.h"
 #include "kit/dictation/dictation_settings.h"
@@ -83,7 +84,7 @@ DictationSettingsSectionModel::DictationSettingsSectionModel(Environment environ
     }
     connect(&env_.settings, &SettingsStore::changed, this, [this](const QStringList& keys) {
         for (const QString& key : keys) {
-            if (key.startsWith(QStringLiteral("orbly.dictation."))) {
+            if (key.startsWith(QStringLiteral("orbly.dictation.")) || key.startsWith(QStringLiteral("dictation.engine."))) {
                 emit changed();
                 return;
             }
@@ -136,11 +137,33 @@ QVariantList DictationSettingsSectionModel::triggerOptions() const {
     return options;
 }
 
+// The on-device recogniser has one model, US English, which serves every English variant;
+// an external engine is taken to serve every language offered.
+std::optional<QString> DictationSettingsSectionModel::servedName(const QString& identifier, bool* served) const {
+    const QString name = DictationLanguageChoice::displayName(identifier, QLocale());
+    *served = true;
+    if (!env_.needsSpeechRecognition()) {
+        return name;
+    }
+    const auto model = OnDeviceSpeechBackend::modelName(DictationLocale(identifier));
+    if (!model) {
+        *served = false;
+        return L10n::format(table, QStringLiteral("%@ \u2014 needs an external engine"), {name});
+    }
+    if (identifier.compare(QStringLiteral("en-US"), Qt::CaseInsensitive) != 0 &&
+        identifier.compare(QStringLiteral("en"), Qt::CaseInsensitive) != 0) {
+        return L10n::format(table, QStringLiteral("%@ \u2014 uses US English"), {name});
+    }
+    return name;
+}
+
 QVariantList DictationSettingsSectionModel::languageOptions() const {
     QVariantList options{option(QStringLiteral("keyboard"), libraryText("Follow keyboard")),
                          option(QStringLiteral("system"), libraryText("System language"))};
     for (const QString& identifier : DictationLanguageChoice::commonLocaleIdentifiers()) {
-        options.append(option(identifier, DictationLanguageChoice::displayName(identifier, QLocale())));
+        bool served = true;
+        const auto title = servedName(identifier, &served);
+        options.append(option(identifier, title.value_or(identifier), served));
     }
     return options;
 }
@@ -173,8 +196,10 @@ QString DictationSettingsSectionModel::languageLine() const {
     const DictationSettings current = currentSettings(env_.settings);
     const DictationLocale locale =
         current.language.resolveLocale(env_.keyboardLanguages(), env_.preferredLanguages(), env_.region(), std::nullopt);
+    bool served = true;
+    const auto name = servedName(locale.identifier(), &served);
     return L10n::format(table, QStringLiteral("Now: %@. Recognition runs on this computer."),
-                        {DictationLanguageChoice::displayName(locale.identifier(), QLocale())});
+                        {name.value_or(locale.identifier())});
 }
 
 QString DictationSettingsSectionModel::refineHint() const {

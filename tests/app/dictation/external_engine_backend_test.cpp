@@ -370,3 +370,28 @@ TEST(ExternalEngineConnection, AWriteToAnEndedProgramFailsQuietly) {
 
 }  // namespace
 }  // namespace orbly
+
+namespace orbly {
+namespace {
+
+using namespace orbly::testing;
+
+// An engine that keeps writing once its run is over would keep the app reading until it
+// is unloaded ten minutes later: it is ended instead; the next run starts it again.
+TEST(ExternalEngineBackendFlood, AnEngineThatKeepsWritingAfterItsRunIsEnded) {
+    ScriptedEngineFolder engine;
+    auto backend = ExternalEngineBackend::make(engine.process({QStringLiteral("--flood-after-finish")}));
+    SinkRecorder run;
+    fullRun(*backend, run);
+    EXPECT_EQ(run.segments(), scriptedSegments());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return receivedTypes(engine.copyPath()).contains(u"#SIGTERM"); }, kEngineWaitMs))
+        << "the flooding engine was not ended";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !backend->isLoaded(); }, kEngineWaitMs));
+    SinkRecorder next;
+    fullRun(*backend, next);
+    EXPECT_EQ(next.segments(), scriptedSegments());
+    backend->unload();
+}
+
+}  // namespace
+}  // namespace orbly
