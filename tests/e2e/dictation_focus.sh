@@ -10,6 +10,7 @@
 set -u
 build=$1
 desktop=${2:-openbox}
+DESKTOP=$desktop
 here=$(dirname "$0")
 . "$here/lib.sh"
 e2e_own_session_bus "$0" "$@"
@@ -35,38 +36,6 @@ start_dictation_audio
 enable_accessibility
 install_scripted_engine --answer-as=final
 
-# Gives the window $1 the keyboard the way the desktop does: the window manager's
-# activation, or, with none, the input focus set directly.
-focus_window() {
-    if [ "$desktop" = none ]; then
-        timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null
-    else
-        timeout 5 xdotool windowactivate --sync "$1" 2>/dev/null || timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null
-    fi
-}
-focused_on() { [ "$(($(timeout 5 xdotool getwindowfocus 2>/dev/null || echo 0)))" = "$(($1))" ]; }
-
-# The GTK window, answering commands on fd 3.
-start_gtk() {
-    rm -f "$E2E_DIR/window.in"
-    mkfifo "$E2E_DIR/window.in"
-    : >"$E2E_DIR/window.out"
-    /usr/bin/python3 "$here/tools/gtk_text_window.py" <"$E2E_DIR/window.in" >"$E2E_DIR/window.out" 2>"$E2E_DIR/window.log" &
-    WINDOW_PID=$!
-    exec 3>"$E2E_DIR/window.in"
-    wait_until "[ -s '$E2E_DIR/window.out' ]" 60 || { cat "$E2E_DIR/window.log"; fail "the GTK window did not show"; }
-    read -r GTK_WINDOW _ <"$E2E_DIR/window.out"
-    GTK_WINDOW=$((GTK_WINDOW))
-}
-window_do() {
-    local want=$(($(wc -l <"$E2E_DIR/window.out") + $2))
-    echo "$1" >&3
-    wait_until "[ \$(wc -l <'$E2E_DIR/window.out') -ge $want ]" 30 || fail "the GTK window did not answer '$1'"
-}
-gtk_entry() {
-    window_do dump 3
-    tail -n 3 "$E2E_DIR/window.out" | grep "^entry " | cut -d' ' -f2-
-}
 # The Tk entry (no _NET_WM_PID), its text in a file.
 start_tk() {
     TK_TEXT="$E2E_DIR/tk-entry.txt" TK_LOG="$E2E_DIR/tk-entry.log"

@@ -93,15 +93,24 @@ start_dictating_app() {
 # The engine's lines of a type it read so far.
 engine_read() { grep -c "\"type\":\"$1\"" "$ENGINE_INPUT" 2>/dev/null; }
 
-# Holds the shortcut and waits until the run's engine started and got a few blocks of the
-# quiet; then the tone plays, which the speech gate hears rise above that quiet.
+# Holds the shortcut and waits until the run started recording (and, with the external
+# engine expected, until it got a few blocks of the quiet); then the tone plays, which the
+# speech gate hears rise above that quiet. EXTERNAL_RUN=0: the run is not the external
+# engine's.
 hold_shortcut() {
     local starts blocks
     starts=$(engine_read start)
     blocks=$(engine_read audio)
+    RUN_LOG_START=$(log_lines)
     timeout 10 xdotool keydown ctrl+alt+space || fail "xdotool keydown"
-    wait_until "[ \"\$(engine_read start)\" -gt $starts ] && [ \"\$(engine_read audio)\" -gt $((blocks + 3)) ]" 60 \
-        || { tail -20 "$E2E_DIR/orbly.log"; fail "the run did not start"; }
+    wait_for_log "hotkey Esc registered" 60 "$RUN_LOG_START" || { tail -20 "$E2E_DIR/orbly.log"; fail "no run started"; }
+    # A run refused at its start ends at once; release_shortcut reports how.
+    wait_until "timeout 5 pactl list short source-outputs | grep -q . || run_has_ended" 60 || fail "the run does not record"
+    run_has_ended && return 0
+    if [ "${EXTERNAL_RUN:-1}" = 1 ]; then
+        wait_until "[ \"\$(engine_read start)\" -gt $starts ] && [ \"\$(engine_read audio)\" -gt $((blocks + 3)) ]" 60 \
+            || { tail -20 "$E2E_DIR/orbly.log"; fail "the engine's run did not start"; }
+    fi
     play_tone
 }
 
@@ -115,14 +124,15 @@ engine_says() {
     wait_until "[ \"\$(stat -c %s '$ENGINE_INPUT')\" -gt $((size + 48000)) ]" 30 || fail "the engine was sent no more audio"
 }
 
+# Whether the run held last has ended.
+run_has_ended() { tail -n +$((RUN_LOG_START + 1)) "$E2E_DIR/orbly.log" | grep -q "run ended:"; }
+
 # Lets go of the shortcut and waits for the run's end; RUN_ENDED is what the peek said.
 release_shortcut() {
-    local n
-    n=$(log_lines)
     timeout 10 xdotool keyup ctrl+alt+space || fail "xdotool keyup"
-    wait_for_log "run ended:" "${1:-60}" "$n" || { tail -30 "$E2E_DIR/orbly.log"; fail "the run did not end"; }
+    wait_until run_has_ended "${1:-60}" || { tail -30 "$E2E_DIR/orbly.log"; fail "the run did not end"; }
     stop_tone
-    RUN_ENDED=$(tail -n +$((n + 1)) "$E2E_DIR/orbly.log" | sed -n 's/.*run ended: //p' | head -1)
+    RUN_ENDED=$(tail -n +$((RUN_LOG_START + 1)) "$E2E_DIR/orbly.log" | sed -n 's/.*run ended: //p' | head -1)
 }
 
 # The texts of the dictation history, one a line.
@@ -134,6 +144,38 @@ for entry in json.load(open(sys.argv[1], encoding="utf-8")).get("entries", []):
 PY
 }
 
+# Gives the window $1 the keyboard the way the desktop does: the window manager's
+# activation, or, with none, the input focus set directly.
+focus_window() {
+    if [ "${DESKTOP:-openbox}" = none ]; then
+        timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null
+    else
+        timeout 5 xdotool windowactivate --sync "$1" 2>/dev/null || timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null
+    fi
+}
+focused_on() { [ "$(($(timeout 5 xdotool getwindowfocus 2>/dev/null || echo 0)))" = "$(($1))" ]; }
+
+# The GTK window, answering commands on fd 3.
+start_gtk() {
+    rm -f "$E2E_DIR/window.in"
+    mkfifo "$E2E_DIR/window.in"
+    : >"$E2E_DIR/window.out"
+    /usr/bin/python3 "$here/tools/gtk_text_window.py" <"$E2E_DIR/window.in" >"$E2E_DIR/window.out" 2>"$E2E_DIR/window.log" &
+    WINDOW_PID=$!
+    exec 3>"$E2E_DIR/window.in"
+    wait_until "[ -s '$E2E_DIR/window.out' ]" 60 || { cat "$E2E_DIR/window.log"; fail "the GTK window did not show"; }
+    read -r GTK_WINDOW _ <"$E2E_DIR/window.out"
+    GTK_WINDOW=$((GTK_WINDOW))
+}
+window_do() {
+    local want=$(($(wc -l <"$E2E_DIR/window.out") + $2))
+    echo "$1" >&3
+    wait_until "[ \$(wc -l <'$E2E_DIR/window.out') -ge $want ]" 30 || fail "the GTK window did not answer '$1'"
+}
+gtk_entry() {
+    window_do dump 3
+    tail -n 3 "$E2E_DIR/window.out" | grep "^entry " | cut -d' ' -f2-
+}
 stop_dictation_desktop() {
     stop_tone
     stop_orbly

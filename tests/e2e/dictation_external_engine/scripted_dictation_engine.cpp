@@ -19,6 +19,9 @@
 //                                    look goes out as a partial of that text (control
 //                                    characters as JSON escapes)
 //   --answer-as=final                the told lines go out as finals instead
+//   --final-on-finish[=TEXT]         "finish" is answered with the last told line (or TEXT)
+//                                    as a final first, as an engine that decodes at the end
+//                                    does
 //   --finish-after=MS                answer "finish" that many milliseconds late
 //   --never-finish                   never answer "finish"
 //   --flood-after-finish             after answering "finish", write partials without end
@@ -52,6 +55,8 @@ struct Script {
     unsigned long finishAfterMs = 0;
     bool neverFinish = false;
     bool floodAfterFinish = false;
+    bool finalOnFinish = false;
+    std::string finalText;
 };
 
 bool writeAll(int fd, const std::string& bytes) {
@@ -86,7 +91,7 @@ std::string helloLine(const Script& script) {
 
 // The lines added to the file since `offset` bytes, as partials; a line still being written
 // waits for its line feed.
-std::string toldAnswers(const std::string& path, std::size_t& offset, const std::string& type) {
+std::string toldAnswers(const std::string& path, std::size_t& offset, const std::string& type, std::string& last) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         return {};
@@ -120,6 +125,7 @@ std::string toldAnswers(const std::string& path, std::size_t& offset, const std:
             }
         }
         answers += "{\"text\":\"" + text + "\",\"type\":\"" + type + "\"}\r\n";
+        last = text;
         offset += feed + 1;
         told.erase(0, feed + 1);
     }
@@ -137,6 +143,7 @@ bool serve(int in, int out, const Script& script) {
     std::string pending;
     int audioBlocks = 0;
     std::size_t answered = 0;
+    std::string lastTold;
     char buffer[4096];
     for (;;) {
         const ssize_t n = ::read(in, buffer, sizeof buffer);
@@ -162,7 +169,7 @@ bool serve(int in, int out, const Script& script) {
                 }
                 writeAll(out, extra + helloLine(script));
             } else if (isType(line, "audio") && !script.answersPath.empty()) {
-                const std::string answers = toldAnswers(script.answersPath, answered, script.answerAs);
+                const std::string answers = toldAnswers(script.answersPath, answered, script.answerAs, lastTold);
                 if (!answers.empty()) {
                     writeAll(out, extra + answers);
                 }
@@ -176,7 +183,12 @@ bool serve(int in, int out, const Script& script) {
                     ::usleep(static_cast<useconds_t>(script.finishAfterMs * 1000));
                 }
                 // The final line's first half is out already: its rest comes before anything else.
-                const std::string rest = audioBlocks >= 3 ? finalLine.substr(cut) : "";
+                std::string rest = audioBlocks >= 3 ? finalLine.substr(cut) : "";
+                const std::string decoded = script.finalText.empty() ? lastTold : script.finalText;
+                if (script.finalOnFinish && !decoded.empty()) {
+                    rest += "{\"text\":\"" + decoded + "\",\"type\":\"final\"}\r\n";
+                    lastTold.clear();
+                }
                 if (!script.errorOnFinish.empty()) {
                     writeAll(out, rest + extra + "{\"message\":\"" + script.errorOnFinish + "\",\"type\":\"error\"}\r\n");
                 } else {
@@ -225,6 +237,10 @@ int main(int argc, char** argv) {
             script.finishAfterMs = std::strtoul(value.c_str(), nullptr, 10);
         } else if (std::strcmp(argv[i], "--never-finish") == 0) {
             script.neverFinish = true;
+        } else if (std::strcmp(argv[i], "--final-on-finish") == 0) {
+            script.finalOnFinish = true;
+        } else if (option(argv[i], "--final-on-finish=", script.finalText)) {
+            script.finalOnFinish = true;
         } else if (std::strcmp(argv[i], "--flood-after-finish") == 0) {
             script.floodAfterFinish = true;
         } else if (option(argv[i], "--stderr=", value)) {
