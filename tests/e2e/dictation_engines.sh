@@ -80,6 +80,24 @@ tail -n +$((n + 1)) "$E2E_DIR/orbly.log" | grep -q "External engine not used: ot
 echo "an engine in a folder anybody may write: not used, logged; the run went to PocketSphinx ($RUN_ENDED)"
 unset ENGINE_PATH
 
+# An engine made group-writable after it was chosen: the next run says why.
+install_scripted_engine --answer-as=final
+window_do "clear entry" 1
+start_dictating_app
+hold_shortcut
+engine_says "before the change"
+release_shortcut
+[ "${RUN_ENDED%% ·*}" = Inserted ] || fail "the engine before the change: \"$RUN_ENDED\""
+chmod 775 "$HOME/engine/engine"
+EXTERNAL_RUN=0 hold_shortcut
+run_has_ended || sleep 1
+release_shortcut
+[ "$RUN_ENDED" = "External engine not used: others can change $HOME/engine/engine" ] \
+    || fail "the engine made group-writable: \"$RUN_ENDED\""
+stop_orbly
+chmod 755 "$HOME/engine/engine"
+echo "an engine made group-writable after it was chosen: $RUN_ENDED"
+
 # A slow engine: it heard "slow but" while the user spoke, and its final, 6 s after the
 # audio ended, is the whole of it.
 install_scripted_engine "--final-on-finish=slow but sure" --finish-after=6000
