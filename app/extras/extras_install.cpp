@@ -65,7 +65,8 @@ void makeShared(const std::shared_ptr<AppShared>& link) {
     const auto scheduler = mainThreadTimerScheduler();
     link->hotKey = std::make_unique<ExtrasHotKey>(platform.hotKeys());
     link->pasteboard = std::make_unique<ExtrasPasteboard>(ExtrasPasteboard::Environment{
-        &platform.clipboard(), &platform.keyPoster(), &platform.workspace(), scheduler, static_cast<std::int32_t>(::getpid())});
+        &platform.clipboard(), &platform.keyPoster(), &platform.workspace(), scheduler, static_cast<std::int32_t>(::getpid()),
+        &platform.installedApps()});
     ExtrasSnippetStore::Environment snippets;
     snippets.file = ExtrasSnippetStore::defaultFile();
     snippets.settings = &platform.settings();

@@ -247,6 +247,15 @@ std::optional<ClipboardSnapshot> QtSystemClipboard::primarySnapshot() {
     return ClipboardTypes::snapshotOf(data->formats(), [data](const QString& format) { return data->data(format); });
 }
 
+std::optional<QString> QtSystemClipboard::primaryText() {
+    const QMimeData* data = clipboard_ && clipboard_->supportsSelection() ? clipboard_->mimeData(QClipboard::Selection)
+                                                                          : nullptr;
+    if (!data || !data->hasText()) {
+        return std::nullopt;
+    }
+    return data->text();
+}
+
 void QtSystemClipboard::restorePrimary(const ClipboardSnapshot& snapshot) {
     if (!clipboard_ || !clipboard_->supportsSelection()) {
         return;

@@ -43,6 +43,7 @@ public:
     void writePrimaryText(const QString& text, bool concealed, bool transient) override;
     bool ownsPrimary() const override;
     std::optional<ClipboardSnapshot> primarySnapshot() override;
+    std::optional<QString> primaryText() override;
     void restorePrimary(const ClipboardSnapshot& snapshot) override;
     std::int64_t readsBy(std::uint32_t window) const override;
 

@@ -85,6 +85,8 @@ public:
     virtual bool ownsPrimary() const = 0;
     // As snapshot(), of PRIMARY.
     virtual std::optional<ClipboardSnapshot> primarySnapshot() = 0;
+    // PRIMARY's plain text, when offered: what is selected now.
+    virtual std::optional<QString> primaryText() = 0;
     // Puts PRIMARY back as it was (no marker added); an empty snapshot gives it up.
     virtual void restorePrimary(const ClipboardSnapshot& snapshot) = 0;
 
@@ -172,6 +174,7 @@ public:
     void writePrimaryText(const QString& text, bool concealed, bool transient) override;
     bool ownsPrimary() const override { return primaryOwned_; }
     std::optional<ClipboardSnapshot> primarySnapshot() override;
+    std::optional<QString> primaryText() override { return primary_; }
     void restorePrimary(const ClipboardSnapshot& snapshot) override;
     std::int64_t readsBy(std::uint32_t window) const override;
 
