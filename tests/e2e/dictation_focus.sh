@@ -3,7 +3,8 @@
 # the desktop named by $2 (none or openbox), a GTK 3 entry, a Tk entry (whose window names
 # no process) and the scripted external engine:
 # - the shortcut held in the GTK entry, the keyboard moved to the Tk entry meanwhile,
-#   released: the words land in the GTK entry and the Tk entry stays empty;
+#   released: the words land in the GTK entry and the Tk entry stays empty; and the other
+#   way round;
 # - the GTK window gone (hidden) meanwhile, and under openbox one that refuses the
 #   keyboard: nothing typed anywhere, the words on the clipboard and in the history, and
 #   the peek says so with Copy.
@@ -81,6 +82,19 @@ wait_until "[ \"\$(gtk_entry)\" = '\"Words for the gtk entry. \"' ]" 30 \
 focused_on "$GTK_WINDOW" || fail "the keyboard is not back in the GTK window"
 [ "${RUN_ENDED%% ·*}" = Inserted ] || fail "the peek said \"$RUN_ENDED\""
 echo "$desktop: the focus moved to Tk meanwhile; the words landed in the GTK entry only ($RUN_ENDED)"
+
+# The other way round: the Tk window names no process, and still gets its words back.
+window_do "clear entry" 1
+wait_until "focus_window $TK_WINDOW; focused_on $TK_WINDOW" 30 || fail "the Tk window did not get the keyboard"
+hold_shortcut
+engine_says "words for the tk entry"
+wait_until "focus_window $GTK_WINDOW; focused_on $GTK_WINDOW" 30 || fail "the GTK window did not get the keyboard"
+release_shortcut
+wait_until "[ \"\$(cat '$TK_TEXT')\" = 'Words for the tk entry. ' ]" 30 \
+    || fail "the Tk entry holds \"$(cat "$TK_TEXT")\" ($RUN_ENDED)"
+[ "$(gtk_entry)" = '""' ] || fail "the GTK entry got $(gtk_entry)"
+[ "${RUN_ENDED%% ·*}" = Inserted ] || fail "the Tk paste: the peek said \"$RUN_ENDED\""
+echo "$desktop: started in Tk, the focus moved to GTK: the words landed in the Tk entry only ($RUN_ENDED)"
 
 # Nothing of what was said is lost when the window cannot have it: the clipboard holds it,
 # the history too, and the peek says so with Copy ready.
