@@ -94,9 +94,8 @@ start_dictating_app() {
 engine_read() { grep -c "\"type\":\"$1\"" "$ENGINE_INPUT" 2>/dev/null; }
 
 # Holds the shortcut and waits until the run started recording (and, with the external
-# engine expected, until it got a few blocks of the quiet); then the tone plays, which the
-# speech gate hears rise above that quiet. EXTERNAL_RUN=0: the run is not the external
-# engine's.
+# engine expected, until the engine is fed); then the tone plays, which the speech gate
+# counts as speech. EXTERNAL_RUN=0: the run is not the external engine's.
 hold_shortcut() {
     local starts blocks
     starts=$(engine_read start)
