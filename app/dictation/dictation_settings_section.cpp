@@ -83,11 +83,17 @@ DictationSettingsSectionModel::DictationSettingsSectionModel(Environment environ
         appRules_ = env_.makeAppRules();
     }
     connect(&env_.settings, &SettingsStore::changed, this, [this](const QStringList& keys) {
+        bool dictation = false;
+        bool engine = false;
         for (const QString& key : keys) {
-            if (key.startsWith(QStringLiteral("orbly.dictation.")) || key.startsWith(QStringLiteral("dictation.engine."))) {
-                emit changed();
-                return;
-            }
+            dictation = dictation || key.startsWith(QStringLiteral("orbly.dictation."));
+            engine = engine || key.startsWith(QStringLiteral("dictation.engine."));
+        }
+        if (engine) {
+            emit engineChanged();
+        }
+        if (dictation || engine) {
+            emit changed();
         }
     });
     if (QObject* centre = env_.permissions) {
@@ -139,10 +145,11 @@ QVariantList DictationSettingsSectionModel::triggerOptions() const {
 
 // The on-device recogniser has one model, US English, which serves every English variant;
 // an external engine is taken to serve every language offered.
-std::optional<QString> DictationSettingsSectionModel::servedName(const QString& identifier, bool* served) const {
+std::optional<QString> DictationSettingsSectionModel::servedName(const QString& identifier, bool onDevice,
+                                                                 bool* served) const {
     const QString name = DictationLanguageChoice::displayName(identifier, QLocale());
     *served = true;
-    if (!env_.needsSpeechRecognition()) {
+    if (!onDevice) {
         return name;
     }
     const auto model = OnDeviceSpeechBackend::modelName(DictationLocale(identifier));
@@ -160,9 +167,10 @@ std::optional<QString> DictationSettingsSectionModel::servedName(const QString& 
 QVariantList DictationSettingsSectionModel::languageOptions() const {
     QVariantList options{option(QStringLiteral("keyboard"), libraryText("Follow keyboard")),
                          option(QStringLiteral("system"), libraryText("System language"))};
+    const bool onDevice = env_.needsSpeechRecognition();
     for (const QString& identifier : DictationLanguageChoice::commonLocaleIdentifiers()) {
         bool served = true;
-        const auto title = servedName(identifier, &served);
+        const auto title = servedName(identifier, onDevice, &served);
         options.append(option(identifier, title.value_or(identifier), served));
     }
     return options;
@@ -197,7 +205,7 @@ QString DictationSettingsSectionModel::languageLine() const {
     const DictationLocale locale =
         current.language.resolveLocale(env_.keyboardLanguages(), env_.preferredLanguages(), env_.region(), std::nullopt);
     bool served = true;
-    const auto name = servedName(locale.identifier(), &served);
+    const auto name = servedName(locale.identifier(), env_.needsSpeechRecognition(), &served);
     return L10n::format(table, QStringLiteral("Now: %@. Recognition runs on this computer."),
                         {name.value_or(locale.identifier())});
 }

@@ -31,13 +31,13 @@ class DictationSettingsSectionModel : public QObject {
     Q_PROPERTY(QVariantList triggerOptions READ triggerOptions CONSTANT)
     // The languages the engine that runs serves; the others are disabled, saying they need
     // an external engine; English variants say the US English model serves them.
-    Q_PROPERTY(QVariantList languageOptions READ languageOptions NOTIFY changed)
+    Q_PROPERTY(QVariantList languageOptions READ languageOptions NOTIFY engineChanged)
     Q_PROPERTY(QVariantList retentionOptions READ retentionOptions CONSTANT)
     Q_PROPERTY(QVariantList destinationOptions READ destinationOptions CONSTANT)
     Q_PROPERTY(QVariantList modifierOptions READ modifierOptions NOTIFY changed)
     Q_PROPERTY(QString languageLine READ languageLine NOTIFY changed)
     // "External engine not used: <reason>", or empty.
-    Q_PROPERTY(QString engineNotice READ engineNotice NOTIFY changed)
+    Q_PROPERTY(QString engineNotice READ engineNotice NOTIFY engineChanged)
     Q_PROPERTY(bool refineAvailable READ refineAvailable CONSTANT)
     Q_PROPERTY(QString refineHint READ refineHint CONSTANT)
     // [{permission, reason}] of the Permissions group.
@@ -132,11 +132,13 @@ public Q_SLOTS:
 
 signals:
     void changed();
+    // The stored engine choice or configuration changed (the menu is rebuilt only then).
+    void engineChanged();
 
 private:
-    // The language's name as the menu shows it; `served` tells whether the engine that runs
-    // recognises it.
-    std::optional<QString> servedName(const QString& identifier, bool* served) const;
+    // The language's name as the menu shows it, with the on-device recogniser or not;
+    // `served` tells whether the engine that runs recognises it.
+    std::optional<QString> servedName(const QString& identifier, bool onDevice, bool* served) const;
 
     Environment env_;
     std::unique_ptr<QObject> appRules_;
