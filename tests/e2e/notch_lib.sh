@@ -149,7 +149,8 @@ drag_file_to() {
     wait_until "grep -q ready '$output'" 30 || fail "the drag source did not show its window"
     xdotool mousemove 150 450 mousedown 1
     xdotool mousemove 160 450
-    wait_until "grep -q dragging '$output'" 30 || fail "the drag source did not begin its drag"
+    wait_until "grep -q dragging '$output'" 30 || {
+        cat "$output"; xdotool getmouselocation; fail "the drag source did not begin its drag"; }
     for step in 1 2 3 4 5 6 7 8 9 10; do
         xdotool mousemove $((160 + (x - 160) * step / 10)) $((450 + (y - 450) * step / 10))
         sleep 0.05

@@ -3,7 +3,8 @@
 // which a file manager deletes the original). With "text" after a text in place of the
 // file, it drags that text as a browser or an editor does (text/plain only). With "files"
 // first, every path after it is dragged at once, offering a copy. Its three types go inline in XdndEnter,
-// with no XdndTypeList. Prints "ready" once its window is on the screen, "dragging" once
+// with no XdndTypeList. Prints "ready" once its window is on the screen, "pressed" for each
+// press it gets, "dragging" once
 // the drag has begun (only moves after that take the drag along), "status accept" or
 // "status refuse" for each answer of the target to a position it was sent, and how the
 // drag ended.
@@ -70,7 +71,11 @@ protected:
             std::fflush(stdout);
         }
     }
-    void mousePressEvent(QMouseEvent* event) override { pressed_ = event->position().toPoint(); }
+    void mousePressEvent(QMouseEvent* event) override {
+        pressed_ = event->position().toPoint();
+        std::printf("pressed\n");
+        std::fflush(stdout);
+    }
     void mouseMoveEvent(QMouseEvent* event) override {
         if (!(event->buttons() & Qt::LeftButton) || (event->position().toPoint() - pressed_).manhattanLength() < 4) {
             return;
