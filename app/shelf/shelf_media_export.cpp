@@ -60,14 +60,19 @@ std::optional<QStringList> ffmpegArguments(const MediaExportPlan& plan, const Me
     const QStringList aac{QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("256k")};
     if (plan.method.kind == MediaExportPlan::Method::Kind::exportSession) {
         const QString& preset = plan.method.preset;
+        // 4:2:0 as every player takes it (a 4:4:4 source would give High 4:4:4 or Rext, which
+        // browsers and phones refuse); subtitles and data streams stay behind, as a bitmap
+        // subtitle track of a Matroska file cannot go into MP4 or QuickTime.
+        const QStringList video420{QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-sn"),
+                                   QStringLiteral("-dn")};
         if (preset == QLatin1String("AVAssetExportPresetHighestQuality")) {
             arguments << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-crf")
-                      << QStringLiteral("18") << aac << QStringLiteral("-movflags") << QStringLiteral("+faststart")
-                      << QStringLiteral("-f") << QStringLiteral("mp4");
+                      << QStringLiteral("18") << video420 << aac << QStringLiteral("-movflags")
+                      << QStringLiteral("+faststart") << QStringLiteral("-f") << QStringLiteral("mp4");
         } else if (preset == QLatin1String("AVAssetExportPresetHEVCHighestQuality")) {
             arguments << QStringLiteral("-c:v") << QStringLiteral("libx265") << QStringLiteral("-crf")
                       << QStringLiteral("20") << QStringLiteral("-x265-params") << QStringLiteral("log-level=error")
-                      << QStringLiteral("-tag:v") << QStringLiteral("hvc1") << aac << QStringLiteral("-f")
+                      << QStringLiteral("-tag:v") << QStringLiteral("hvc1") << video420 << aac << QStringLiteral("-f")
                       << QStringLiteral("mov");
         } else if (preset == QLatin1String("AVAssetExportPresetAppleM4A")) {
             arguments << QStringLiteral("-vn") << aac << QStringLiteral("-f") << QStringLiteral("ipod");

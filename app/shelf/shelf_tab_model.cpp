@@ -9,6 +9,7 @@
 #include "app/shelf/shelf_view_rules.h"
 #include "app/shell/notch_look.h"
 #include "app/shell/notch_view_model.h"
+#include "app/shell/qml_ownership.h"
 #include "kit/foundation/settings_store.h"
 
 #include <QDir>
@@ -102,7 +103,7 @@ ShelfTabModel::~ShelfTabModel() {
 }
 
 QObject* ShelfTabModel::itemsObject() const {
-    return items_.get();
+    return cppOwned(items_.get());
 }
 
 int ShelfTabModel::count() const {
@@ -114,7 +115,7 @@ QObject* ShelfTabModel::interactionObject() const {
 }
 
 QObject* ShelfTabModel::columnObject() const {
-    return column_.get();
+    return cppOwned(column_.get());
 }
 
 DropTargetList ShelfTabModel::storedList() const {

@@ -256,6 +256,44 @@ TEST(ShelfViewsOffscreen, JobOverlayShowsASpinnerThenTheBarAndPercent) {
     f.settle();
 }
 
+// The pebbles and the column's foot read running jobs from C++ calls; QML's garbage
+// collector, forced while they run, must leave them to the runner.
+TEST(ShelfViewsOffscreen, RunningJobsOutliveForcedGarbageCollection) {
+    ShelfViews f;
+    f.gate.close();
+    const QList<QUrl> urls{QUrl::fromLocalFile(f.picture("a.png", Qt::darkCyan)),
+                           QUrl::fromLocalFile(f.picture("b.png", Qt::darkRed)),
+                           QUrl::fromLocalFile(f.picture("c.png", Qt::darkGreen))};
+    f.store->add(urls, std::nullopt);
+    ASSERT_TRUE(f.load()) << f.views.errors().toStdString();
+    f.runner->perform(ShelfAction::convertToJPEG, f.store->shelf().items());
+    f.runner->run(ShelfAction::zip, {QUrl::fromLocalFile(f.file("loose.txt"))});
+    f.views.settle(50);
+    QList<QPointer<ShelfJob>> jobs;
+    for (ShelfJob* job : f.runner->jobs()) {
+        jobs.append(job);
+    }
+    ASSERT_EQ(jobs.size(), 4);
+    for (const char* name : {"pebble_a.png", "pebble_b.png", "pebble_c.png"}) {
+        QQuickItem* pebble = f.all(QString::fromLatin1(name)).value(0);
+        ASSERT_NE(pebble, nullptr) << name;
+        ASSERT_TRUE(f.in(pebble, QStringLiteral("pebbleJobOverlay"))->isVisible()) << name;
+    }
+    for (int round = 0; round < 3; ++round) {
+        f.views.engine().collectGarbage();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        f.views.settle(20);
+    }
+    for (const auto& job : jobs) {
+        EXPECT_FALSE(job.isNull()) << "a running job was deleted by the garbage collector";
+    }
+    f.gate.release();
+    f.settle();
+    f.views.settle(50);
+    EXPECT_TRUE(f.runner->jobs().isEmpty());
+    EXPECT_EQ(f.runner->toastMessage(), QStringLiteral("Done"));
+}
+
 TEST(ShelfViewsOffscreen, PebbleAccessibilityActions) {
     ShelfViews f;
     const QList<Uuid> ids = f.park({QStringLiteral("a.txt"), QStringLiteral("b.txt")});
