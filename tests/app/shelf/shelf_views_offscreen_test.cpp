@@ -256,16 +256,30 @@ TEST(ShelfViewsOffscreen, JobOverlayShowsASpinnerThenTheBarAndPercent) {
     f.settle();
 }
 
-// The pebbles and the column's foot read running jobs from C++ calls; QML's garbage
-// collector, forced while they run, must leave them to the runner.
-TEST(ShelfViewsOffscreen, RunningJobsOutliveForcedGarbageCollection) {
+// The pebbles read running jobs from C++ calls. Once the view that showed them is gone (the
+// panel closed), QML's garbage collector must leave them to the runner.
+TEST(ShelfViewsOffscreen, RunningJobsOutliveTheirViewsAndForcedGarbageCollection) {
     ShelfViews f;
     f.gate.close();
     const QList<QUrl> urls{QUrl::fromLocalFile(f.picture("a.png", Qt::darkCyan)),
                            QUrl::fromLocalFile(f.picture("b.png", Qt::darkRed)),
                            QUrl::fromLocalFile(f.picture("c.png", Qt::darkGreen))};
     f.store->add(urls, std::nullopt);
-    ASSERT_TRUE(f.load()) << f.views.errors().toStdString();
+    // The tab in a loader, as the panel loads it, so the test can close it.
+    const QByteArray wrapper = "import QtQuick\n"
+                               "Item {\n"
+                               "    property QtObject panelModels\n"
+                               "    width: 640; height: 120\n"
+                               "    Loader {\n"
+                               "        objectName: 'tabLoader'\n"
+                               "        anchors.fill: parent\n"
+                               "        Component.onCompleted: setSource('qrc:/Orbly/App/shelf/qml/ShelfView.qml',\n"
+                               "                                         {panelModels: parent.panelModels})\n"
+                               "    }\n"
+                               "}\n";
+    ASSERT_TRUE(f.views.loadData(wrapper, {{QStringLiteral("panelModels"), QVariant::fromValue<QObject*>(&f.models)}}))
+        << f.views.errors().toStdString();
+    f.views.settle(400);
     f.runner->perform(ShelfAction::convertToJPEG, f.store->shelf().items());
     f.runner->run(ShelfAction::zip, {QUrl::fromLocalFile(f.file("loose.txt"))});
     f.views.settle(50);
@@ -279,17 +293,21 @@ TEST(ShelfViewsOffscreen, RunningJobsOutliveForcedGarbageCollection) {
         ASSERT_NE(pebble, nullptr) << name;
         ASSERT_TRUE(f.in(pebble, QStringLiteral("pebbleJobOverlay"))->isVisible()) << name;
     }
+
+    QObject* loader = f.views.find(QStringLiteral("tabLoader"));
+    ASSERT_NE(loader, nullptr);
+    loader->setProperty("active", false);
     for (int round = 0; round < 3; ++round) {
+        f.views.settle(20);
         f.views.engine().collectGarbage();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        f.views.settle(20);
     }
     for (const auto& job : jobs) {
         EXPECT_FALSE(job.isNull()) << "a running job was deleted by the garbage collector";
     }
+    // The jobs end as they would have: removed, with their message.
     f.gate.release();
     f.settle();
-    f.views.settle(50);
     EXPECT_TRUE(f.runner->jobs().isEmpty());
     EXPECT_EQ(f.runner->toastMessage(), QStringLiteral("Done"));
 }
