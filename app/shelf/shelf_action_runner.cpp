@@ -176,9 +176,17 @@ void ShelfActionRunner::startJob(ShelfAction action, const QList<QUrl>& urls) {
     }
     const QString title = urls.size() == 1 ? QFileInfo(paths.front()).fileName()
                                            : QString::number(urls.size()) + QStringLiteral(" items");
-    // The last owner may be a worker: the job goes on the main thread's event loop.
-    std::shared_ptr<ShelfJob> job(new ShelfJob(action, title, std::move(ids), env_.clock->now()),
-                                  [](ShelfJob* j) { j->deleteLater(); });
+    // The last owner may be a worker: the job then goes on the main thread's event loop. On
+    // the main thread it goes at once: at quit the last owner is a finishing call that was
+    // never delivered, dropped while the application holds its event queue's lock, which a
+    // deleteLater would wait for forever.
+    std::shared_ptr<ShelfJob> job(new ShelfJob(action, title, std::move(ids), env_.clock->now()), [](ShelfJob* j) {
+        if (QThread::currentThread() == j->thread()) {
+            delete j;
+        } else {
+            j->deleteLater();
+        }
+    });
     // The views get the job from calls; without this QML's collector would delete it.
     cppOwned(job.get());
     jobs_.append(job);
