@@ -18,6 +18,8 @@
 #include <future>
 #include <thread>
 
+#include <unistd.h>
+
 namespace orbly::test {
 namespace {
 
@@ -361,6 +363,32 @@ TEST_F(ShelfMediaExportTest, CancelDuringARealExportLeavesNoFile) {
     EXPECT_TRUE(namesIn(out()).isEmpty());
     QMutexLocker locked(&lock);
     EXPECT_FALSE(reported.contains(1.0));
+}
+
+// ffmpeg leads a session of its own, as one started from a terminal does, so where the
+// kernel shares the CPU among sessions the export does not share the app's share.
+TEST_F(ShelfMediaExportTest, FfmpegRunsInASessionOfItsOwn) {
+    const fs::path song = media(in() / "song.wav", tone(44100));
+    const fs::path script = dir.path() / "bin" / "ffmpeg";
+    const fs::path report = dir.path() / "session";
+    fs::create_directories(script.parent_path());
+    fs::create_directories(out());
+    std::ofstream(script) << "#!/bin/sh\n"
+                          << "for last; do :; done\n"
+                          << "echo \"$$ $(ps -o sid= -p $$)\" > '" << report.string() << "'\n"
+                          << "echo done > \"$last\"\n";
+    fs::permissions(script, fs::perms::owner_all);
+    ShelfMediaExport::Options options;
+    options.program = q(script);
+    ShelfCancelToken token;
+    const auto result = ShelfMediaExport::exportMedia(q(song), *MediaExportPlan::plan(ShelfAction::audioToWAV),
+                                                      out() / ".convert-d.wav", token, {}, options);
+    ASSERT_TRUE(result.has_value());
+    std::ifstream in(report);
+    long pid = 0, session = 0;
+    in >> pid >> session;
+    EXPECT_EQ(session, pid) << "ffmpeg leads its session";
+    EXPECT_NE(session, long(::getsid(0)));
 }
 
 TEST_F(ShelfMediaExportTest, CancelledBeforeTheStartNeverRunsFfmpeg) {
