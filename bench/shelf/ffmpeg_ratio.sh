@@ -118,48 +118,21 @@ start_orbly
 wait_for_log "panel placed" 60 || { cat "$E2E_DIR/orbly.log"; fail "the notch was not placed"; }
 actions=(gdbus call --session --dest app.corvana.orbly --object-path /app/corvana/orbly/Actions)
 
-# Moves the pointer onto the control named $1 in two steps, as a hand does (the notch
-# follows the pointer's motion), and clicks it.
-press() {
-    local x y w h
-    read -r x y w h <<<"$(find_control "$1" extents)" || return 1
-    [ -n "$h" ] || return 1
-    xdotool mousemove $((x + w / 2)) $((y + h / 2 + 8))
-    sleep 0.2
-    xdotool mousemove $((x + w / 2)) $((y + h / 2))
-    sleep 0.2
-    xdotool click 1
-}
-
-# The Shelf tab open with the pointer in the panel, so that it stays open.
-open_shelf() {
-    local n
-    xdotool mousemove 10 700
-    open_urls 'orbly://close'
-    n=$(log_lines)
-    open_urls 'orbly://open/shelf'
-    wait_for_log "presentation expanded" 60 "$n" || fail "the panel did not open"
-    read -r px py pw ph _ < <(window_facts "$(panel_window)")
-    xdotool mousemove $((px + pw / 2)) 40
-    sleep 0.2
-    xdotool mousemove $((px + pw / 2)) 60
-}
-
 # The video alone on the shelf, its pebble clicked and its MP4 tile pressed, the panel open.
 export_in_app() {
     "${actions[@]}" --method app.corvana.orbly.Actions.ClearShelf >/dev/null || fail "ClearShelf failed"
     rm -rf "$output"/*
     "${actions[@]}" --method app.corvana.orbly.Actions.AddFilesToShelf "['$video']" >/dev/null \
         || fail "AddFilesToShelf failed"
-    open_shelf
+    open_tab shelf || fail "the panel did not open"
     wait_until 'find_control "$(basename "$video")" >/dev/null' 60 || fail "no pebble"
-    press "$(basename "$video")" || fail "the pebble cannot be clicked"
+    press_control "$(basename "$video")" || fail "the pebble cannot be clicked"
     wait_until 'find_control "→ MP4" >/dev/null' 60 || fail "no MP4 tile"
     /usr/bin/python3 "$E2E_DIR/ffmpeg_time.py" app "$ORBLY_PID" "$E2E_DIR/argv" >"$E2E_DIR/app.time" 2>&1 &
     WATCH_PID=$!
     local before
     before=$(cpu_ticks "$ORBLY_PID")
-    press "→ MP4" || fail "the MP4 tile cannot be clicked"
+    press_control "→ MP4" || fail "the MP4 tile cannot be clicked"
     wait "$WATCH_PID" || fail "no export seen"
     WATCH_PID=
     wait_until 'ls "$output"/*.mp4 >/dev/null 2>&1' 120 || fail "no MP4 in Shelf Output"
@@ -204,12 +177,12 @@ for i in 1 2 3 4 5 6 7 8; do
     copies+=("'$HOME/Videos/Clip $i – été.mov'")
 done
 "${actions[@]}" --method app.corvana.orbly.Actions.AddFilesToShelf "[$(IFS=,; echo "${copies[*]}")]" >/dev/null
-open_shelf
+open_tab shelf || fail "the panel did not open"
 wait_until 'find_control "Clip 8 – été.mov" >/dev/null' 60 || fail "no pebbles"
-press "Clip 8 – été.mov"
+press_control "Clip 8 – été.mov"
 xdotool key ctrl+a
 wait_until 'find_control "→ MP4" >/dev/null' 60 || fail "no MP4 tile for the eight"
-press "→ MP4"
+press_control "→ MP4"
 wait_until '[ "$(pgrep -P "$ORBLY_PID" -x ffmpeg | wc -l)" -ge "$(( $(nproc) < 8 ? $(nproc) : 8 ))" ]' 120 \
     || fail "the eight exports did not start"
 echo "moving" >"$HOME/Notes – été 📝.txt"
