@@ -6,6 +6,7 @@
 #include "app/shell/qml_ownership.h"
 #include "kit/foundation/icu_format.h"
 #include "kit/foundation/l10n.h"
+#include "kit/foundation/log_categories.h"
 #include "kit/shelf/shelf_output_naming.h"
 #include "kit/shelf/shelf_path.h"
 #include "platform/clipboard/system_clipboard.h"
@@ -392,34 +393,44 @@ bool isPartialOutput(const QString& name) {
 void ShelfActionRunner::sweepOutputFolder(const fs::path& folder, const std::optional<QSet<QString>>& keep,
                                           double now, QThreadPool* pool) {
     (pool ? pool : QThreadPool::globalInstance())->start([folder, keep, now] {
-        removePartialOutputsNow(folder, now);
-        if (keep) {
-            sweepOutputFolderNow(folder, *keep, now);
+        const int partial = removePartialOutputsNow(folder, now);
+        if (!keep) {
+            qCInfo(lcShelf).noquote() << "output sweep: removed" << partial
+                                      << "partial outputs; old outputs kept, as the shelf file was not read";
+            return;
         }
+        const int old = sweepOutputFolderNow(folder, *keep, now);
+        qCInfo(lcShelf).noquote() << "output sweep: removed" << partial << "partial outputs and" << old
+                                  << "outputs older than a week";
     });
 }
 
-void ShelfActionRunner::sweepOutputFolderNow(const fs::path& folder, const QSet<QString>& keep, double now) {
+int ShelfActionRunner::sweepOutputFolderNow(const fs::path& folder, const QSet<QString>& keep, double now) {
     const auto entries = outputEntries(folder);
     if (!entries) {
-        return;
+        return 0;
     }
-    for (const QString& path : ShelfOutputNaming::staleOutputs(*entries, keep, now, outputMaxAge)) {
+    const QStringList stale = ShelfOutputNaming::staleOutputs(*entries, keep, now, outputMaxAge);
+    for (const QString& path : stale) {
         ShelfFileMoves::removeQuietly(fs::path(path.toStdString()));
     }
+    return int(stale.size());
 }
 
-void ShelfActionRunner::removePartialOutputsNow(const fs::path& folder, double startedAt) {
+int ShelfActionRunner::removePartialOutputsNow(const fs::path& folder, double startedAt) {
     const auto entries = outputEntries(folder);
     if (!entries) {
-        return;
+        return 0;
     }
+    int removed = 0;
     for (const auto& entry : *entries) {
         // What a job of this run is writing right now is younger than the run.
         if (isPartialOutput(QFileInfo(entry.path).fileName()) && entry.placedAt < startedAt) {
             ShelfFileMoves::removeQuietly(fs::path(entry.path.toStdString()));
+            ++removed;
         }
     }
+    return removed;
 }
 
 }  // namespace orbly

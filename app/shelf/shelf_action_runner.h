@@ -185,8 +185,9 @@ public:
                                   double now, QThreadPool* pool = nullptr);
     // The two at once, on the calling thread. Ages count from when the app put an entry
     // there (its change time), not from its modification time.
-    static void sweepOutputFolderNow(const std::filesystem::path& folder, const QSet<QString>& keep, double now);
-    static void removePartialOutputsNow(const std::filesystem::path& folder, double startedAt);
+    // Each gives how many entries it removed.
+    static int sweepOutputFolderNow(const std::filesystem::path& folder, const QSet<QString>& keep, double now);
+    static int removePartialOutputsNow(const std::filesystem::path& folder, double startedAt);
 
 Q_SIGNALS:
     void jobsChanged();
