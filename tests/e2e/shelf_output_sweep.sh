@@ -39,10 +39,12 @@ with open(sys.argv[1], "w") as f:
     json.dump({"version": 1, "items": items}, f)
 PY
 }
+# Fails unless every name after the first argument (what the case is) is still there.
 kept() {
-    local name
-    while IFS= read -r name; do
-        [ -e "$output/$name" ] || fail "$name was removed ($1)"
+    local case=$1 name
+    shift
+    for name in "$@"; do
+        [ -e "$output/$name" ] || fail "$name was removed ($case)"
     done
 }
 # Starts the app ($1: how far ahead its clock runs, or nothing) and waits for its sweep.
@@ -62,7 +64,7 @@ touch "$E2E_DIR/orbly.log"
 # Today: everything was placed just now, whatever its date says.
 write_shelf
 start_and_sweep ""
-printf '%s\n' old.png parked.png Unzipped/inside.txt "Photos from 2019 – été.jpg" | kept "placed just now"
+kept "placed just now" old.png parked.png Unzipped/inside.txt "Photos from 2019 – été.jpg"
 stop_orbly || fail "Orbly did not exit cleanly"
 echo "sweep: outputs placed just now stay, whatever their modification dates"
 
@@ -70,7 +72,7 @@ echo "sweep: outputs placed just now stay, whatever their modification dates"
 echo '{"version": 1, "items": [' >"$shelf"
 start_and_sweep "+8d"
 [ -e "$shelf.corrupt" ] || fail "the broken shelf file was not set aside"
-printf '%s\n' old.png parked.png Unzipped/inside.txt "Photos from 2019 – été.jpg" | kept "with the shelf set aside"
+kept "with the shelf set aside" old.png parked.png Unzipped/inside.txt "Photos from 2019 – été.jpg"
 stop_orbly || fail "Orbly did not exit cleanly"
 echo "sweep: with the shelf file set aside, nothing was removed"
 
@@ -78,7 +80,7 @@ echo "sweep: with the shelf file set aside, nothing was removed"
 rm -f "$shelf" "$shelf.corrupt"
 write_shelf
 start_and_sweep "+8d"
-printf '%s\n' parked.png Unzipped/inside.txt | kept "a week later"
+kept "a week later" parked.png Unzipped/inside.txt
 for gone in old.png "Photos from 2019 – été.jpg"; do
     [ ! -e "$output/$gone" ] || fail "$gone is still there a week later"
 done
