@@ -83,10 +83,12 @@ wait_for_log "opened on tab shelf" 30 "$n" || { cat "$E2E_DIR/orbly.log"; fail "
 release_drag_at "$E2E_DIR/drag.log" "$cx" 60
 wait_until "grep -q 'drag ended' '$E2E_DIR/drag.log'" 30 || fail "the drag did not end"
 answer=$(grep 'drag ended' "$E2E_DIR/drag.log")
-[ "$answer" = "drag ended: dropped" ] || fail "the text drop: $answer"
-kill "$DRAG_PID"; wait "$DRAG_PID" 2>/dev/null; DRAG_PID=
+[ "$answer" = "drag ended: dropped" ] || { cat "$E2E_DIR/drag.log" "$E2E_DIR/orbly.log"; fail "the text drop: $answer"; }
 webloc="$output/example.org – page.webloc"
-wait_until '[ -f "$webloc" ]' 10 || { ls -la "$output"; cat "$E2E_DIR/orbly.log"; fail "no link file in Shelf Output"; }
+# The source hands over the text when the app asks for it, which may be after the source's
+# drag has ended: it stays until the app has written the file.
+wait_until '[ -f "$webloc" ]' 30 || { ls -la "$output"; cat "$E2E_DIR/orbly.log"; fail "no link file in Shelf Output"; }
+kill "$DRAG_PID"; wait "$DRAG_PID" 2>/dev/null; DRAG_PID=
 read_back=$(python3 -c 'import plistlib, sys; print(plistlib.load(open(sys.argv[1], "rb"))["URL"])' "$webloc") \
     || fail "the link file is no property list"
 [ "$read_back" = "$link" ] || fail "the link file holds $read_back"

@@ -13,6 +13,7 @@ Item {
     property QtObject model: null
     readonly property bool contrast: NotchLook.increaseContrast
     readonly property color secondary: Qt.rgba(1, 1, 1, ShelfLook.secondaryOpacity(contrast))
+    readonly property var tiles: model ? model.tiles : []
 
     ColumnLayout {
         anchors.fill: parent
@@ -50,18 +51,23 @@ Item {
             columns: 2
             columnSpacing: 5
             rowSpacing: 5
+            // A slot for each tile there can be, kept while the tiles change: Qt 6.4's
+            // layouts hold a removed item until their next polish, and a resize before
+            // it reached the freed item.
             Repeater {
-                model: root.model ? root.model.tiles : []
+                model: root.model ? root.model.tileSlots : 0
                 ShelfActionTile {
-                    required property var modelData
-                    objectName: "tile_" + modelData.action
+                    required property int index
+                    readonly property var tile: index < root.tiles.length ? root.tiles[index] : null
+                    objectName: tile ? "tile_" + tile.action : "tileSlot" + index
+                    visible: tile !== null
                     Layout.fillWidth: true
                     Layout.preferredWidth: 10
-                    symbol: modelData.symbol
-                    text: modelData.text
-                    help: modelData.help
-                    enabled: modelData.enabled
-                    onClicked: root.model.perform(modelData.action, root)
+                    symbol: tile ? tile.symbol : ""
+                    text: tile ? tile.text : ""
+                    help: tile ? tile.help : ""
+                    enabled: tile !== null && tile.enabled
+                    onClicked: root.model.perform(tile.action, root)
                 }
             }
         }

@@ -197,6 +197,70 @@ TEST(ShelfViewsOffscreen, TheStripScrollsToTheFocusedPebble) {
     EXPECT_GT(strip->property("contentX").toDouble(), start + 100);
 }
 
+// The column's tiles and the wells are items kept while what they show changes, never
+// deleted and made anew: Qt 6.4's layouts hold a removed item until their next polish, and
+// the panel resizing before it crashed the app (a drop on the Zip well, whose archive then
+// took the selection and so the tiles).
+TEST(ShelfViewsOffscreen, TilesAreKeptWhileTheSelectionChanges) {
+    ShelfViews f;
+    const QList<Uuid> ids = f.park({QStringLiteral("a.txt"), QStringLiteral("b.zip")});
+    f.select({ids[0]});
+    ASSERT_TRUE(f.load()) << f.views.errors().toStdString();
+    QList<QPointer<QQuickItem>> tiles;
+    for (QQuickItem* tile : f.all(QStringLiteral("tile_zip")) + f.all(QStringLiteral("tile_copyPath"))) {
+        tiles.append(tile);
+    }
+    ASSERT_EQ(tiles.size(), 2);
+    // An archive offers other tiles, and fewer.
+    f.select({ids[1]});
+    f.views.settle(50);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(f.shown(QStringLiteral("tile_unzip")));
+    EXPECT_FALSE(f.shown(QStringLiteral("tile_zip")));
+    for (const auto& tile : tiles) {
+        EXPECT_FALSE(tile.isNull()) << "a tile was deleted";
+    }
+}
+
+TEST(ShelfViewsOffscreen, WellsAreKeptWhileTheirTargetsChange) {
+    ShelfViews f;
+    ASSERT_TRUE(f.views.loadData(R"(
+import QtQuick
+import Orbly.App
+Item {
+    width: 300; height: 120
+    DropWellsView {
+        objectName: "wells"
+        anchors.fill: parent
+    }
+})")) << f.views.errors().toStdString();
+    const auto targets = [](const QStringList& ids) {
+        QVariantList list;
+        for (const QString& id : ids) {
+            list.append(QVariantMap{{QStringLiteral("id"), id}, {QStringLiteral("title"), id.toUpper()},
+                                    {QStringLiteral("symbol"), QStringLiteral("folder")}});
+        }
+        return list;
+    };
+    QObject* view = f.views.find(QStringLiteral("wells"));
+    ASSERT_NE(view, nullptr);
+    view->setProperty("targets", targets({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+    f.views.settle(50);
+    QList<QPointer<QQuickItem>> wells;
+    for (const char* name : {"well_a", "well_b", "well_c"}) {
+        wells.append(f.all(QString::fromLatin1(name)).value(0));
+        ASSERT_FALSE(wells.last().isNull()) << name;
+    }
+    view->setProperty("targets", targets({QStringLiteral("d")}));
+    f.views.settle(50);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(f.shown(QStringLiteral("well_d")));
+    EXPECT_TRUE(f.all(QStringLiteral("well_c")).isEmpty());
+    for (const auto& well : wells) {
+        EXPECT_FALSE(well.isNull()) << "a well was deleted";
+    }
+}
+
 TEST(ShelfViewsOffscreen, FileDragsSwapTheColumnForWellsAndTheJarLabel) {
     ShelfViews f;
     ASSERT_TRUE(f.load()) << f.views.errors().toStdString();
