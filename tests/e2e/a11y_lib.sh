@@ -37,22 +37,30 @@ click_control() {
     xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
 }
 
-# Moves the pointer onto the control named $1 in two steps, as a hand does (the notch
-# follows the pointer's motion), and clicks it there.
-press_control() {
+# "x y width height" of the control named $1 once it has come to rest inside the notch
+# panel: a panel that opens fades and slides its content in, and a strip scrolls to its
+# focus (a pebble beyond its end lies outside the panel).
+extents_at_rest() {
     local x y w h extents last= tries px py pw ph
-    # Where it has come to rest inside the notch panel: a panel that opens fades its content
-    # in, and a strip scrolls to its focus (a pebble beyond its end lies outside the panel).
     for ((tries = 0; tries < 100; tries++)); do
         extents=$(find_control "$1" extents) || return 1
         read -r x y w h <<<"$extents"
         read -r px py pw ph _ < <(window_facts "$(panel_window)")
         if [ "$extents" = "$last" ] && [ -n "$h" ] && ((x + w / 2 > px && x + w / 2 < px + pw)); then
-            break
+            echo "$extents"
+            return 0
         fi
         last=$extents
         sleep 0.2
     done
+    return 1
+}
+
+# Moves the pointer onto the control named $1 in two steps, as a hand does (the notch
+# follows the pointer's motion), and clicks it there.
+press_control() {
+    local x y w h
+    read -r x y w h <<<"$(extents_at_rest "$1")" || return 1
     [ -n "$h" ] || return 1
     xdotool mousemove $((x + w / 2)) $((y + h / 2 + 8))
     sleep 0.2
