@@ -165,6 +165,15 @@ release_drag_at() {
     xdotool mouseup 1
 }
 
+# Waits until the target of a drag that e2e_drag_source (its output $1) made has finished
+# with the drop, and prints "finished accept" or "finished refuse". The source's drag ends
+# when it sends the drop; the target reads the data after that, so the source must run
+# until this answer came.
+drop_finished() {
+    wait_until "grep -q '^finished' '$1'" 30 || return 1
+    grep '^finished' "$1" | tail -1
+}
+
 # The same for a drag onto e2e_drop_target (its output $1), whose source is another
 # program: the target says where it answered, and the pointer moves by a pixel until the
 # target has answered where it is (a move the source did not send leaves no answer).

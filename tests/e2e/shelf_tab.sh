@@ -121,11 +121,11 @@ timeout 200 /usr/bin/python3 "$here/tools/atspi_find.py" Orbly "Zipped 2 items Â
 TOAST_PID=$!
 release_drag_at "$E2E_DIR/drag.log" $((zx + zw / 2)) $((zy + zh / 2))
 wait_until "grep -q 'drag ended' '$E2E_DIR/drag.log'" 30 || fail "the drag did not end"
-output="$XDG_DATA_HOME/Orbly/Shelf Output"
-# The source hands over the files' addresses when the app asks for them, which may be after
-# the source's drag has ended: it stays until the archive is there.
-wait_until 'ls "$output"/*.zip >/dev/null 2>&1' 30 || { cat "$E2E_DIR/drag.log" "$E2E_DIR/orbly.log"; fail "no archive in Shelf Output"; }
+finished=$(drop_finished "$E2E_DIR/drag.log") || { cat "$E2E_DIR/drag.log" "$E2E_DIR/orbly.log"; fail "the app did not finish the drop on the Zip well"; }
+[ "$finished" = "finished accept" ] || { cat "$E2E_DIR/orbly.log"; fail "the drop on the Zip well: $finished"; }
 kill "$DRAG_PID"; wait "$DRAG_PID" 2>/dev/null; DRAG_PID=
+output="$XDG_DATA_HOME/Orbly/Shelf Output"
+wait_until 'ls "$output"/*.zip >/dev/null 2>&1' 30 || { cat "$E2E_DIR/orbly.log"; fail "no archive in Shelf Output"; }
 archive=$(ls "$output"/*.zip | head -1)
 [ "$(unzip -Z1 "$archive" | sort | tr '\n' '|')" = "one.txt|two words.txt|" ] || fail "the archive holds $(unzip -Z1 "$archive" | tr '\n' ' ')"
 message="Zipped 2 items Â· $(stat -c %s "$archive") bytes"

@@ -91,10 +91,14 @@ Item {
         onExited: well.targeted = false
         onDropped: drop => {
             const urls = drop.urls
-            drop.accept(Qt.CopyAction)
             well.targeted = false
-            if (well.tab)
-                well.tab.dropOnWell(well.target.id, urls, well)
+            // A drop that brought no file tells the source nothing was done.
+            if (well.tab && well.tab.dropOnWell(well.target.id, urls, well)) {
+                drop.accept(Qt.CopyAction)
+            } else {
+                drop.action = Qt.IgnoreAction
+                drop.accepted = false
+            }
         }
     }
 }
