@@ -57,14 +57,13 @@ Item {
             font.weight: Font.DemiBold
             color: Qt.rgba(1, 1, 1, well.look.contentOpacity)
         }
-        CorvanaText {
+        ShelfLabel {
             objectName: "wellTitle"
             x: 6
             width: parent.width - 12
             horizontalAlignment: Text.AlignHCenter
             style: "caption"
-            elide: Text.ElideMiddle
-            maximumLineCount: 1
+            oneLineElide: Text.ElideMiddle
             color: Qt.rgba(1, 1, 1, well.look.contentOpacity)
             text: well.target.title
         }

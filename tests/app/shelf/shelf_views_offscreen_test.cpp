@@ -292,6 +292,68 @@ TEST(ShelfViewsOffscreen, FileDragsSwapTheColumnForWellsAndTheJarLabel) {
     EXPECT_TRUE(f.shown(QStringLiteral("shelfActionColumn")));
 }
 
+// At the panel's own size (the expanded panel's content under its tab row), nothing of the
+// column or the wells is cut: every tile's text, the heading with its More, the toast's two
+// lines and the wells' titles are whole and inside the view.
+TEST(ShelfViewsOffscreen, ColumnAndWellsFitThePanel) {
+    const QSize panel(604, 134);
+    const auto whole = [&](QQuickItem* root, QQuickItem* text) {
+        const QRectF box = text->mapRectToItem(root, QRectF(0, 0, text->width(), std::max(text->height(), text->property("contentHeight").toDouble())));
+        EXPECT_FALSE(text->property("truncated").toBool()) << text->property("text").toString().toStdString();
+        EXPECT_LE(box.bottom(), panel.height() + 0.5) << text->property("text").toString().toStdString();
+        EXPECT_LE(box.right(), panel.width() + 0.5) << text->property("text").toString().toStdString();
+    };
+    struct Case {
+        const char* file;
+        QStringList tiles;
+    };
+    // A text file's few tiles (one with a long text), and a picture's six with More.
+    for (const Case& c : {Case{"notes.txt", {"tile_zip", "tile_copyPath", "tile_reveal"}},
+                          Case{"Holiday photo.jpg", {"tile_compressImage", "tile_convertToPNG", "tile_extractText",
+                                                     "tile_imagesToPDF", "tile_zip"}}}) {
+        SCOPED_TRACE(c.file);
+        ShelfViews f;
+        f.select({f.park({QString::fromLatin1(c.file)}).first()});
+        f.runner->showToast(QStringLiteral("Converted to PNG \u00B7 2.4 MB \u2192 930 KB (\u221261 %)"), false);
+        ASSERT_TRUE(f.load(panel)) << f.views.errors().toStdString();
+        auto* root = qobject_cast<QQuickItem*>(f.views.root());
+        for (const QString& name : c.tiles) {
+            QQuickItem* tile = f.all(name).value(0);
+            ASSERT_NE(tile, nullptr) << name.toStdString();
+            whole(root, f.in(tile, QStringLiteral("tileText")));
+        }
+        whole(root, f.item(QStringLiteral("columnHeading")));
+        QQuickItem* toast = f.item(QStringLiteral("toastMessage"));
+        ASSERT_TRUE(toast && toast->isVisible());
+        EXPECT_EQ(toast->property("lineCount").toInt(), 2);
+        whole(root, toast);
+        if (QQuickItem* more = f.item(QStringLiteral("moreButton")); more && more->isVisible()) {
+            const QRectF box = more->mapRectToItem(root, QRectF(0, 0, more->width(), more->height()));
+            EXPECT_LE(box.right(), panel.width() + 0.5);
+            EXPECT_LE(box.bottom(), toast->mapRectToItem(root, QRectF(0, 0, 1, 1)).top());
+        }
+    }
+
+    // The wells of a drag: Convert, Zip, Move to… and a folder with an accented name.
+    ShelfViews f;
+    f.storeTargets({{QStringLiteral("convert"), DropTargetKind::convert()},
+                    {QStringLiteral("zip"), DropTargetKind::zip()},
+                    {QStringLiteral("moveTo"), DropTargetKind::moveTo()},
+                    {QStringLiteral("folder:/home/zoë/Unterlagen Zoë"),
+                     DropTargetKind::folder(QStringLiteral("/home/zoë/Unterlagen Zoë"), false)}});
+    ASSERT_TRUE(f.load(panel)) << f.views.errors().toStdString();
+    f.store->setDragPayload(DragPayload::files);
+    f.views.settle(400);
+    int titles = 0;
+    for (QQuickItem* title : f.all(QStringLiteral("wellTitle"))) {
+        if (title->isVisible() && !title->property("text").toString().isEmpty()) {
+            ++titles;
+            whole(qobject_cast<QQuickItem*>(f.views.root()), title);
+        }
+    }
+    EXPECT_EQ(titles, 4);
+}
+
 TEST(ShelfViewsOffscreen, JobOverlayShowsASpinnerThenTheBarAndPercent) {
     ShelfViews f;
     f.gate.close();
