@@ -142,6 +142,14 @@ void install(FeatureContext& context) {
             environment.clipboard = &context.platform.clipboard();
             if (!runtime->preview) {
                 runtime->preview = std::make_unique<ShelfPreviewPanel>();
+                // The open panel stays above other windows: the preview opens below it.
+                runtime->preview->setAvoidedFrame([]() -> std::optional<QRect> {
+                    QQuickItem* view = notchHostViewProvider() ? notchHostViewProvider()() : nullptr;
+                    if (!view || !view->window() || !view->window()->isVisible()) {
+                        return std::nullopt;
+                    }
+                    return view->window()->geometry();
+                });
             }
             environment.preview = runtime->preview.get();
             environment.beep = context.beep ? context.beep : [] {};
