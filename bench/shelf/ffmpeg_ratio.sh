@@ -59,7 +59,7 @@ PY
 # Waits for the next ffmpeg the app starts and prints its wall time from start to exit and
 # its CPU time; "plain ARGV…" runs ffmpeg with those arguments and prints the same.
 cat >"$E2E_DIR/ffmpeg_time.py" <<'PY'
-import glob, json, os, subprocess, sys, time
+import glob, json, os, select, subprocess, sys, time
 
 def children(pid):
     found = []
@@ -85,17 +85,32 @@ if sys.argv[1] == "app":
                 continue
             if argv and os.path.basename(argv[0]) == b"ffmpeg":
                 start = time.monotonic()
+                app_before = stat(app)[1]
                 open(argv_file, "wb").write(b"\0".join(argv))
+                # Its exit is waited for on a pidfd, not by polling: a watcher that polled
+                # every few milliseconds took CPU from the export it timed and from nothing
+                # when plain ffmpeg ran. The CPU time is read every 0.1 s meanwhile.
                 cpu = 0.0
+                try:
+                    pidfd = os.pidfd_open(child)
+                except OSError:
+                    continue
+                poller = select.poll()
+                poller.register(pidfd, select.POLLIN)
                 while True:
                     try:
                         state, cpu = stat(child)
                     except OSError:
                         break
-                    if state in ("Z", "X"):
+                    if state in ("Z", "X") or poller.poll(100):
                         break
-                    time.sleep(0.002)
-                print("%.3f %.2f" % (time.monotonic() - start, cpu))
+                end = time.monotonic()
+                try:
+                    cpu = stat(child)[1]
+                except OSError:
+                    pass
+                # The app's own CPU time while its ffmpeg ran (what it took from the export).
+                print("%.3f %.2f %.2f" % (end - start, cpu, stat(app)[1] - app_before))
                 sys.exit(0)
         time.sleep(0.002)
     sys.exit("the app started no ffmpeg")
@@ -155,10 +170,10 @@ for ((run = 1; run <= runs; run++)); do
         app=$(export_in_app) || exit 1
         plain=$(plain_run) || exit 1
     fi
-    read -r aw ac own <<<"$app"
+    read -r aw ac during own <<<"$app"
     read -r pw pc <<<"$plain"
     app_times+=("$aw") plain_times+=("$pw") ratios+=("$(echo "$aw / $pw" | bc -l)")
-    echo "run $run: app ffmpeg $aw s (cpu $ac s; the app itself $own s), plain ffmpeg $pw s (cpu $pc s), ratio $(echo "$aw / $pw" | bc -l | cut -c1-5)"
+    echo "run $run: app ffmpeg $aw s (cpu $ac s; the app itself $during s while it ran, $own s from the click to the output on the shelf), plain ffmpeg $pw s (cpu $pc s), ratio $(echo "$aw / $pw" | bc -l | cut -c1-5)"
 done
 median() { printf '%s\n' "$@" | sort -g | awk '{a[NR] = $1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
 am=$(median "${app_times[@]}") pm=$(median "${plain_times[@]}")

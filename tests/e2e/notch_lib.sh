@@ -58,7 +58,15 @@ panel_window() {
         [ "$tries" -lt 20 ] || return 0
         sleep 0.05
     done
-    awk '/\("Orbly" "Orbly"\)/ {print $1; exit}' <<<"$tree"
+    # The app's tooltips are windows of its class too, stacked above the panel while they
+    # show: the first of the class that is no tooltip.
+    local id
+    for id in $(awk '/\("Orbly" "Orbly"\)/ {print $1}' <<<"$tree"); do
+        xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_TOOLTIP && continue
+        echo "$id"
+        return 0
+    done
+    return 0
 }
 
 # "x y width height map-state override-redirect depth" of a window. Without an id xwininfo
