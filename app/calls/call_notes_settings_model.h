@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/shell/qml_ownership.h"
 #include "kit/calls/call_app_catalog.h"
 #include "kit/calls/call_note_store.h"
 
@@ -97,7 +98,7 @@ public:
     QString captureSymbol() const;
     QString captureText() const;
     QString captureFootnote() const;
-    QObject* permissions() const { return env_.permissions; }
+    QObject* permissions() const { return cppOwned(env_.permissions); }
 
 Q_SIGNALS:
     void valuesChanged();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/shell/qml_ownership.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -103,7 +105,7 @@ public:
     bool refineAvailable() const { return false; }
     QString refineHint() const;
     QVariantList permissionRows() const;
-    QObject* permissions() const { return env_.permissions; }
+    QObject* permissions() const { return cppOwned(env_.permissions.data()); }
     QString dictionarySummary() const;
     QString voiceNoteHint() const;
     QString destinationTitle() const;
@@ -111,7 +113,7 @@ public:
     QString destinationStatus() const;
     bool destinationNeedsSettings() const;
     QUrl appRulesView() const { return env_.appRulesView; }
-    QObject* appRules() const { return appRules_.get(); }
+    QObject* appRules() const { return cppOwned(appRules_.get()); }
 
     // Writes one "orbly.dictation." key.
     Q_INVOKABLE void set(const QString& key, const QVariant& value);

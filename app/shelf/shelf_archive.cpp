@@ -1,18 +1,23 @@
 #include "app/shelf/shelf_archive.h"
 
 #include "app/shelf/shelf_file_moves.h"
+#include "kit/foundation/text.h"
 #include "kit/foundation/uuid.h"
 #include "kit/shelf/shelf_output_naming.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <archive.h>
 #include <archive_entry.h>
 #include <fcntl.h>
+#include <locale.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -38,6 +43,32 @@ struct EntryDeleter {
 };
 
 QString toQString(const fs::path& path) { return QString::fromStdString(path.string()); }
+
+// The calling thread's locale for one scope. libarchive takes the character set of names
+// from it: the zip writer marks a name that is not ASCII as UTF-8 whenever the locale's
+// set is UTF-8, whatever its bytes, and the reader turns names marked UTF-8 into the
+// locale's set. So a name that is valid UTF-8 is written under C.UTF-8 (marked), any other
+// under C (its bytes as they are, unmarked), and archives are read under C.UTF-8.
+class ThreadLocale {
+public:
+    explicit ThreadLocale(bool utf8) {
+        static const locale_t utf8Locale = ::newlocale(LC_ALL_MASK, "C.UTF-8", locale_t(nullptr));
+        static const locale_t plainLocale = ::newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+        if (const locale_t wanted = utf8 ? utf8Locale : plainLocale) {
+            previous_ = ::uselocale(wanted);
+        }
+    }
+    ~ThreadLocale() {
+        if (previous_) {
+            ::uselocale(previous_);
+        }
+    }
+    ThreadLocale(const ThreadLocale&) = delete;
+    ThreadLocale& operator=(const ThreadLocale&) = delete;
+
+private:
+    locale_t previous_ = nullptr;
+};
 
 bool exists(const QString& path) {
     struct stat info {};
@@ -96,8 +127,12 @@ ShelfConversionExpected<void> addEntry(archive* out, const fs::path& path, const
             }
         }
     } closer{fd};
-    if (archive_write_header(out, entry.get()) != ARCHIVE_OK) {
-        return std::unexpected(ShelfConversionError::failed());
+    {
+        const char* entryName = archive_entry_pathname(entry.get());
+        const ThreadLocale names(text::isValidUtf8(entryName ? entryName : ""));
+        if (archive_write_header(out, entry.get()) != ARCHIVE_OK) {
+            return std::unexpected(ShelfConversionError::failed());
+        }
     }
     if (fd >= 0) {
         std::vector<char> buffer(kChunk);
@@ -205,7 +240,9 @@ bool isContained(const char* name) {
     return std::none_of(path.begin(), path.end(), [](const fs::path& part) { return part == ".."; });
 }
 
-ShelfConversionExpected<void> extract(const QString& archivePath, const fs::path& staging, ShelfCancelToken& token) {
+ShelfConversionExpected<void> extract(const QString& archivePath, const fs::path& staging, ShelfCancelToken& token,
+                                      std::int64_t limit) {
+    const ThreadLocale names(true);
     ArchivePtr in(archive_read_new());
     ArchivePtr out(archive_write_disk_new());
     if (!in || !out) {
@@ -225,6 +262,8 @@ ShelfConversionExpected<void> extract(const QString& archivePath, const fs::path
     if (error) {
         return std::unexpected(fileError("realpath", staging, error.value()));
     }
+    // Every byte written counts, whatever the entries claim, so a bomb stops at the limit.
+    std::int64_t written = 0;
     for (;;) {
         if (token.isCancelled()) {
             return std::unexpected(ShelfConversionError::cancelled());
@@ -234,8 +273,12 @@ ShelfConversionExpected<void> extract(const QString& archivePath, const fs::path
         if (status == ARCHIVE_EOF) {
             break;
         }
-        if (status != ARCHIVE_OK) {
+        // A warning (a name not in the set it claims) still gives a usable entry.
+        if (status != ARCHIVE_OK && status != ARCHIVE_WARN) {
             return std::unexpected(ShelfConversionError::failed());
+        }
+        if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > limit - written) {
+            return std::unexpected(ShelfConversionError::tooLarge(limit));
         }
         const char* name = archive_entry_pathname(entry);
         if (!isContained(name)) {
@@ -266,6 +309,10 @@ ShelfConversionExpected<void> extract(const QString& archivePath, const fs::path
                 if (got == 0) {
                     break;
                 }
+                if (got > limit - written) {
+                    return std::unexpected(ShelfConversionError::tooLarge(limit));
+                }
+                written += got;
                 if (archive_write_data(out.get(), buffer.data(), static_cast<size_t>(got)) != got) {
                     return std::unexpected(ShelfConversionError::failed());
                 }
@@ -315,13 +362,37 @@ ShelfConversionExpected<fs::path> zipItems(const QStringList& items, const fs::p
     return archive;
 }
 
+std::int64_t unzipLimit(std::int64_t archiveBytes, std::optional<std::int64_t> freeBytes) {
+    constexpr std::int64_t gib = std::int64_t(1) << 30;
+    constexpr std::int64_t maxRatio = 100;
+    constexpr std::int64_t freeMargin = 256 * (std::int64_t(1) << 20);
+    std::int64_t limit = archiveBytes > std::numeric_limits<std::int64_t>::max() / maxRatio
+                             ? std::numeric_limits<std::int64_t>::max()
+                             : std::max(gib, std::max<std::int64_t>(archiveBytes, 0) * maxRatio);
+    if (freeBytes) {
+        limit = std::min(limit, std::max<std::int64_t>(*freeBytes - freeMargin, 0));
+    }
+    return limit;
+}
+
 ShelfConversionExpected<fs::path> unzipArchive(const QString& archive, const fs::path& outputDirectory,
-                                               ShelfCancelToken& token) {
+                                               ShelfCancelToken& token, std::optional<std::int64_t> maxOutputBytes) {
     const fs::path staging = stagingFolder(outputDirectory, ".unzip-");
     if (::mkdir(staging.c_str(), 0700) != 0) {
         return std::unexpected(fileError("mkdir", staging, errno));
     }
-    if (auto extracted = extract(archive, staging, token); !extracted) {
+    std::int64_t limit = 0;
+    if (maxOutputBytes) {
+        limit = *maxOutputBytes;
+    } else {
+        struct statvfs disk {};
+        const auto freeBytes = ::statvfs(outputDirectory.c_str(), &disk) == 0
+                                   ? std::optional<std::int64_t>(std::int64_t(disk.f_bavail) * std::int64_t(disk.f_frsize))
+                                   : std::nullopt;
+        limit = unzipLimit(ShelfFileMoves::fileByteCount(fs::path(QFile::encodeName(archive).toStdString())).value_or(0),
+                           freeBytes);
+    }
+    if (auto extracted = extract(archive, staging, token, limit); !extracted) {
         ShelfFileMoves::removeQuietly(staging);
         return std::unexpected(token.isCancelled() ? ShelfConversionError::cancelled() : extracted.error());
     }

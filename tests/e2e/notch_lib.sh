@@ -58,7 +58,15 @@ panel_window() {
         [ "$tries" -lt 20 ] || return 0
         sleep 0.05
     done
-    awk '/\("Orbly" "Orbly"\)/ {print $1; exit}' <<<"$tree"
+    # The app's tooltips are windows of its class too, stacked above the panel while they
+    # show: the first of the class that is no tooltip.
+    local id
+    for id in $(awk '/\("Orbly" "Orbly"\)/ {print $1}' <<<"$tree"); do
+        xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_TOOLTIP && continue
+        echo "$id"
+        return 0
+    done
+    return 0
 }
 
 # "x y width height map-state override-redirect depth" of a window. Without an id xwininfo
@@ -179,6 +187,15 @@ release_drag_at() {
         sleep 0.1
     done
     xdotool mouseup 1
+}
+
+# Waits until the target of a drag that e2e_drag_source (its output $1) made has finished
+# with the drop, and prints "finished accept" or "finished refuse". The source's drag ends
+# when it sends the drop; the target reads the data after that, so the source must run
+# until this answer came.
+drop_finished() {
+    wait_until "grep -q '^finished' '$1'" 30 || return 1
+    grep '^finished' "$1" | tail -1
 }
 
 # The same for a drag onto e2e_drop_target (its output $1), whose source is another
