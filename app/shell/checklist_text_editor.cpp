@@ -1,6 +1,7 @@
 #include "app/shell/checklist_text_editor.h"
 
 #include "app/shell/editor_text_form.h"
+#include "app/shell/text_block_styler.h"
 #include "kit/foundation/l10n.h"
 #include "kit/notes/checklist.h"
 
@@ -11,7 +12,6 @@
 #include <QQuickTextDocument>
 #include <QQuickWindow>
 #include <QStyleHints>
-#include <QSyntaxHighlighter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -21,45 +21,36 @@
 
 namespace orbly {
 
-// The styling pass of one paragraph: the marker in the secondary tint, the box
-// monospaced, a ticked box in the accent with its content struck through.
-class ChecklistHighlighter : public QSyntaxHighlighter {
-public:
-    ChecklistHighlighter(QTextDocument* document, ChecklistTextEditor* editor)
-        : QSyntaxHighlighter(document), editor_(editor) {}
-
-protected:
-    void highlightBlock(const QString& text) override {
-        if (!editor_) {
-            return;
+QList<QTextLayout::FormatRange> ChecklistTextEditor::checklistFormats(const QString& text) const {
+    // The marker in the secondary tint, the box monospaced, a ticked box in the accent with
+    // its content struck through.
+    QList<QTextLayout::FormatRange> formats;
+    const auto add = [&formats](qsizetype start, qsizetype length, const QTextCharFormat& format) {
+        if (length > 0) {
+            formats.append({static_cast<int>(start), static_cast<int>(length), format});
         }
-        for (const Checklist::Line& line : Checklist::lines(text)) {
-            const auto start = static_cast<int>(line.lineRange.location);
-            const auto boxEnd = static_cast<int>(line.boxRange.end());
-            QTextCharFormat marker;
-            marker.setForeground(editor_->secondaryColor());
-            setFormat(start, boxEnd - start, marker);
+    };
+    for (const Checklist::Line& line : Checklist::lines(text)) {
+        QTextCharFormat marker;
+        marker.setForeground(secondaryColor_);
+        add(line.lineRange.location, line.boxRange.location - line.lineRange.location, marker);
 
-            QTextCharFormat box;
-            box.setFontFamilies({QFontDatabase::systemFont(QFontDatabase::FixedFont).family()});
-            box.setFontPointSize(std::max(1.0, editor_->fontSize() - 0.5));
-            box.setFontWeight(QFont::Medium);
-            box.setForeground(line.checked ? editor_->accent() : editor_->secondaryColor());
-            setFormat(static_cast<int>(line.boxRange.location), static_cast<int>(line.boxRange.length), box);
+        QTextCharFormat box;
+        box.setFontFamilies({QFontDatabase::systemFont(QFontDatabase::FixedFont).family()});
+        box.setFontPointSize(std::max(1.0, fontSize_ - 0.5));
+        box.setFontWeight(QFont::Medium);
+        box.setForeground(line.checked ? accent_ : secondaryColor_);
+        add(line.boxRange.location, line.boxRange.length, box);
 
-            if (line.checked && line.contentRange.length > 0) {
-                QTextCharFormat content;
-                content.setFontStrikeOut(true);
-                content.setForeground(editor_->tertiaryColor());
-                setFormat(static_cast<int>(line.contentRange.location), static_cast<int>(line.contentRange.length),
-                          content);
-            }
+        if (line.checked) {
+            QTextCharFormat content;
+            content.setFontStrikeOut(true);
+            content.setForeground(tertiaryColor_);
+            add(line.contentRange.location, line.contentRange.length, content);
         }
     }
-
-private:
-    QPointer<ChecklistTextEditor> editor_;
-};
+    return formats;
+}
 
 namespace {
 
@@ -117,15 +108,17 @@ void ChecklistTextEditor::setTextEdit(QQuickItem* item) {
         textEdit_->removeEventFilter(this);
         disconnect(textEdit_, nullptr, this, nullptr);
     }
-    delete highlighter_;
+    delete styler_;
     textEdit_ = item;
     if (textEdit_) {
         textEdit_->installEventFilter(this);
         textEdit_->setAcceptHoverEvents(true);
         connect(textEdit_, SIGNAL(textChanged()), this, SLOT(viewTextChanged()));
-        connect(textEdit_, SIGNAL(preeditTextChanged()), this, SLOT(applyPendingText()));
+        connect(textEdit_, SIGNAL(preeditTextChanged()), this, SLOT(preeditChanged()));
         if (QTextDocument* doc = document()) {
-            highlighter_ = new ChecklistHighlighter(doc, this);
+            styler_ = new TextBlockStyler(doc, this);
+            styler_->setStyle(currentStyle());
+            showViewport();
         }
         applyPendingText();
     }
@@ -147,9 +140,7 @@ void ChecklistTextEditor::setFontSize(double value) {
     }
     fontSize_ = value;
     emit styleChanged();
-    if (highlighter_) {
-        highlighter_->rehighlight();
-    }
+    restyle();
 }
 
 void ChecklistTextEditor::setTextColor(const QColor& value) {
@@ -163,9 +154,7 @@ void ChecklistTextEditor::setSecondaryColor(const QColor& value) {
     if (value != secondaryColor_) {
         secondaryColor_ = value;
         emit styleChanged();
-        if (highlighter_) {
-            highlighter_->rehighlight();
-        }
+        restyle();
     }
 }
 
@@ -173,9 +162,7 @@ void ChecklistTextEditor::setTertiaryColor(const QColor& value) {
     if (value != tertiaryColor_) {
         tertiaryColor_ = value;
         emit styleChanged();
-        if (highlighter_) {
-            highlighter_->rehighlight();
-        }
+        restyle();
     }
 }
 
@@ -183,9 +170,7 @@ void ChecklistTextEditor::setAccent(const QColor& value) {
     if (value != accent_) {
         accent_ = value;
         emit styleChanged();
-        if (highlighter_) {
-            highlighter_->rehighlight();
-        }
+        restyle();
     }
 }
 
@@ -230,6 +215,7 @@ void ChecklistTextEditor::setAccessibilityLabel(const QString& value) {
 void ChecklistTextEditor::componentComplete() {
     QQuickItem::componentComplete();
     completed_ = true;
+    applyPendingText();
     lastFocusRequest_ = focusRequest_;
     if (focusOnAppear_) {
         scheduleFocus(true);
@@ -285,40 +271,134 @@ int ChecklistTextEditor::intProperty(const char* name) const {
     return textEdit_ ? textEdit_->property(name).toInt() : 0;
 }
 
-void ChecklistTextEditor::applyPendingText() {
+void ChecklistTextEditor::preeditChanged() {
+    // The text edit is still handling the input method's event: it cannot take a new
+    // document now, only an edit of the one it has.
+    applyText(false);
+}
+
+void ChecklistTextEditor::applyPendingText() { applyText(true); }
+
+void ChecklistTextEditor::applyText(bool mayReload) {
     QTextDocument* doc = document();
-    if (!doc || documentText() == EditorTextForm::documentForm(text_)) {
+    if (!doc) {
+        return;
+    }
+    const QString shown = documentText();
+    const QString wanted = EditorTextForm::documentForm(text_);
+    if (shown == wanted) {
         return;
     }
     // An input method's composition finishes first; its end brings the text again.
     if (!textEdit_->property("preeditText").toString().isEmpty()) {
         return;
     }
+    const bool first = doc->isEmpty();
+    // The first text waits until the text edit has its font and width: laid out before,
+    // a long note would be laid out once more for each.
+    if (first && (!completed_ || textEdit_->width() <= 0)) {
+        if (!sizeWait_) {
+            sizeWait_ = connect(textEdit_, &QQuickItem::widthChanged, this, [this] {
+                disconnect(sizeWait_);
+                applyPendingText();
+            });
+        }
+        return;
+    }
+    disconnect(sizeWait_);
     const int selectionStart = intProperty("selectionStart");
     const int selectionEnd = intProperty("selectionEnd");
     const int cursor = intProperty("cursorPosition");
+    // What the two texts share at their ends stays as it is laid out.
+    const qsizetype common = std::min(shown.size(), wanted.size());
+    qsizetype prefix = 0;
+    while (prefix < common && shown[prefix] == wanted[prefix]) {
+        ++prefix;
+    }
+    qsizetype suffix = 0;
+    while (suffix < common - prefix && shown[shown.size() - 1 - suffix] == wanted[wanted.size() - 1 - suffix]) {
+        ++suffix;
+    }
     applyingExternal_ = true;
     emit applyingExternalChanged();
-    {
-        // Not an undo step of the user's: the history ends here, as the text it
-        // describes is gone.
+    if (mayReload && (first || 2 * (prefix + suffix) < wanted.size())) {
+        // Another text (the note opened, another note): the text edit takes it whole,
+        // laying it out and building what it draws anew, in pieces it can redraw one by
+        // one as the user types (text put in through a cursor would be one piece, drawn
+        // again in full at every key). The history ends here, as the text it describes
+        // is gone.
+        textEdit_->setProperty("text", text_);
+    } else {
+        // The same text changed elsewhere (the note's other window): only what differs is
+        // replaced, and that is no undo step of the user's.
         const bool undoable = doc->isUndoRedoEnabled();
         doc->setUndoRedoEnabled(false);
         QTextCursor edit(doc);
-        edit.select(QTextCursor::Document);
-        edit.insertText(text_);
+        edit.setPosition(static_cast<int>(prefix));
+        edit.setPosition(static_cast<int>(shown.size() - suffix), QTextCursor::KeepAnchor);
+        edit.insertText(wanted.mid(prefix, wanted.size() - suffix - prefix));
         doc->setUndoRedoEnabled(undoable);
     }
     const int length = doc->characterCount() - 1;
     const int start = std::min(selectionStart, length);
     const int end = std::min(selectionEnd, length);
-    if (start != end) {
+    if (first) {
+        // A note opens with the caret at its end, where typing carries on.
+        textEdit_->setProperty("cursorPosition", length);
+    } else if (start != end) {
         QMetaObject::invokeMethod(textEdit_, "select", Q_ARG(int, start), Q_ARG(int, end));
     } else {
         textEdit_->setProperty("cursorPosition", std::min(cursor, length));
     }
     applyingExternal_ = false;
     emit applyingExternalChanged();
+    showViewport();
+}
+
+void ChecklistTextEditor::setBlockStyle(BlockStyle style) {
+    blockStyle_ = std::move(style);
+    restyle();
+}
+
+ChecklistTextEditor::BlockStyle ChecklistTextEditor::currentStyle() {
+    if (blockStyle_) {
+        return blockStyle_;
+    }
+    QPointer<ChecklistTextEditor> self(this);
+    return [self](const QString& text) {
+        return self ? self->checklistFormats(text) : QList<QTextLayout::FormatRange>();
+    };
+}
+
+void ChecklistTextEditor::restyle() {
+    if (styler_) {
+        styler_->setStyle(currentStyle());
+    }
+}
+
+void ChecklistTextEditor::setViewportTop(double value) {
+    if (value != viewportTop_) {
+        viewportTop_ = value;
+        emit viewportChanged();
+        showViewport();
+    }
+}
+
+void ChecklistTextEditor::setViewportHeight(double value) {
+    if (value != viewportHeight_) {
+        viewportHeight_ = value;
+        emit viewportChanged();
+        showViewport();
+    }
+}
+
+void ChecklistTextEditor::showViewport() {
+    if (!styler_ || !textEdit_) {
+        return;
+    }
+    // The document starts below the text edit's top padding.
+    const double top = viewportTop_ - textEdit_->property("topPadding").toDouble();
+    styler_->setVisibleRange(top, top + viewportHeight_);
 }
 
 void ChecklistTextEditor::viewTextChanged() {
