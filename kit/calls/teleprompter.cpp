@@ -296,7 +296,7 @@ std::int64_t TeleprompterVoiceAligner::nearLimit() const {
             ++end;
         }
     }
-    return std::clamp(end, position + 2, position + nearWords - 1);
+    return std::clamp(end, position + 2, position + sentenceWords - 1);
 }
 
 void TeleprompterVoiceAligner::seek(std::int64_t index) {
@@ -305,12 +305,14 @@ void TeleprompterVoiceAligner::seek(std::int64_t index) {
 
 namespace {
 
-// Equal, or a heard start of a long enough script word ("present" for "presentation").
+// Equal, or one the start of the other, both long enough: a recogniser cuts endings
+// ("present" for "presentation") and adds them ("plans" for "plan") alike.
 bool tokensMatch(const QString& script, const QString& heard) {
     if (script == heard) {
         return true;
     }
-    return text::graphemeCount(script) >= 4 && text::graphemeCount(heard) >= 4 && script.startsWith(heard);
+    return text::graphemeCount(script) >= 4 && text::graphemeCount(heard) >= 4 &&
+           (script.startsWith(heard) || heard.startsWith(script));
 }
 
 }  // namespace
@@ -376,11 +378,16 @@ std::optional<std::int64_t> TeleprompterVoiceAligner::advance(QStringView heardT
         return best && bestScore >= needed ? best : std::nullopt;
     };
     // What was heard fits the text near the reader: that decides, even when it lies behind.
-    // Only when nothing near fits does a long run farther on move the text there.
-    const std::int64_t near = std::min(nearLimit(), last);
+    // Only when nothing near fits may a longer run move the text farther: within the next
+    // sentence three words in a row, beyond it four.
+    const std::int64_t near = std::min(position + nearWords - 1, last);
+    const std::int64_t sentence = std::min(std::max(nearLimit(), near), last);
     std::optional<std::int64_t> best = bestIn(first, near, std::min<std::int64_t>(minimumRun, heard.size()));
-    if (!best && near < last) {
-        best = bestIn(near + 1, last, farRun);
+    if (!best && near < sentence) {
+        best = bestIn(near + 1, sentence, sentenceRun);
+    }
+    if (!best && sentence < last) {
+        best = bestIn(sentence + 1, last, farRun);
     }
     if (!best || *best + 1 <= position) {
         return std::nullopt;

@@ -151,11 +151,14 @@ private:
 // Follows recognised speech through a script: the position moves to the word after the
 // last one spoken when the last heard words line up with the script near it. A recogniser
 // mishears ("this" as "the", "for" as "of"), and a short run of common words ("of the")
-// matches far ahead: what was heard is matched near the reader first (up to the end of the
-// next sentence, at most `nearWords` words on), and only when nothing there fits may a run
-// of `farRun` words in a row move the text farther, so one slip never carries it away.
+// matches far ahead: what was heard is matched near the reader first (the next `nearWords`
+// words), and only when nothing there fits may a longer run move the text farther: up to
+// the end of the next sentence (at most `sentenceWords` on) `sentenceRun` words in a row,
+// beyond it `farRun`. So one slip never carries the text away.
 struct TeleprompterVoiceAligner {
     static constexpr std::int64_t nearWords = 8;
+    static constexpr std::int64_t sentenceWords = 24;
+    static constexpr std::int64_t sentenceRun = 3;
     static constexpr std::int64_t farRun = 4;
 
     QStringList tokens;
@@ -175,8 +178,8 @@ struct TeleprompterVoiceAligner {
     // How many heard tokens, read backwards, line up with the script read backwards from
     // word `index`, one skipped word allowed.
     std::int64_t runLength(std::int64_t index, const QStringList& heard) const;
-    // The last word index the ordinary run may reach from `position`: the end of the next
-    // sentence, kept between 3 and `nearWords` words ahead.
+    // The last word index of the next sentence from `position`, kept between 3 and
+    // `sentenceWords` words ahead.
     std::int64_t nearLimit() const;
 
     bool operator==(const TeleprompterVoiceAligner&) const = default;

@@ -188,11 +188,12 @@ TEST(TeleprompterVoiceAligner, FollowsTheSpeaker) {
         EXPECT_EQ(a.advance(QString::fromUtf8(c.heard)), c.position) << c.heard;
     }
 
-    // Prefixes of four characters or more match; "cat" is no "cats".
-    const TeleprompterScript longer(u"our presentation of cats today"_s);
+    // Words of four characters or more match the start of each other; "cat" is no "cats".
+    const TeleprompterScript longer(u"our presentation of cats today plan"_s);
     TeleprompterVoiceAligner prefixes(longer, 40, 2, 6);
     EXPECT_EQ(prefixes.runLength(1, {u"our"_s, u"present"_s}), 2);
     EXPECT_EQ(prefixes.runLength(3, {u"of"_s, u"cat"_s}), 0);
+    EXPECT_EQ(prefixes.runLength(5, {u"todays"_s, u"plans"_s}), 2);
     // Only the last `tail` heard tokens count.
     TeleprompterVoiceAligner shortTail(longer, 40, 2, 1);
     EXPECT_EQ(shortTail.advance(u"our presentation"_s), 2);
@@ -240,7 +241,10 @@ TEST(TeleprompterVoiceAligner, AMisheardWordDoesNotCarryTheTextAway) {
         aligner.advance(c.heard);
         EXPECT_LE(aligner.position, c.spoken + 3);
     }
-    // Several words in a row far ahead are a real jump: the reader skipped on.
+    // Several words in a row are a real move, farther on: the first words lost ("thanks for
+    // joining the call today" as PocketSphinx heard espeak-ng say it), or the reader skipping on.
+    TeleprompterVoiceAligner lost(script, 40, 2, 6);
+    EXPECT_EQ(lost.advance(u"to the sport loot little to do this is the"_s), 9);
     TeleprompterVoiceAligner skipped(script, 40, 2, 6);
     EXPECT_EQ(skipped.advance(u"we spent most of the money"_s), 27);
 }
