@@ -223,24 +223,33 @@ void ChecklistTextEditor::componentComplete() {
 }
 
 void ChecklistTextEditor::scheduleFocus(bool onlyWhenKey) {
-    // One turn later, so the text edit is in its window by then.
-    QPointer<ChecklistTextEditor> self(this);
-    QTimer::singleShot(0, this, [self, onlyWhenKey] {
-        if (!self || !self->textEdit_) {
-            return;
+    if (!textEdit_) {
+        return;
+    }
+    // As soon as the text edit is in its window, before any key already waiting is handled
+    // (keys typed while a long note opens land in it); a delegate is placed in its window
+    // only after it is made.
+    if (QQuickWindow* window = textEdit_->window()) {
+        takeFocus(window, onlyWhenKey);
+        return;
+    }
+    disconnect(windowWait_);
+    windowWait_ = connect(textEdit_, &QQuickItem::windowChanged, this, [this, onlyWhenKey](QQuickWindow* window) {
+        if (window) {
+            disconnect(windowWait_);
+            takeFocus(window, onlyWhenKey);
         }
-        QQuickWindow* window = self->textEdit_->window();
-        if (!window) {
-            return;
-        }
-        // Appearing never takes the keyboard from another window: it waits until its own
-        // window is activated (a window manager does that after the window is shown).
-        if (onlyWhenKey && !window->isActive()) {
-            self->focusOnActivation(window);
-            return;
-        }
-        self->textEdit_->forceActiveFocus(Qt::OtherFocusReason);
     });
+}
+
+void ChecklistTextEditor::takeFocus(QQuickWindow* window, bool onlyWhenKey) {
+    // Appearing never takes the keyboard from another window: it waits until its own
+    // window is activated (a window manager does that after the window is shown).
+    if (onlyWhenKey && !window->isActive()) {
+        focusOnActivation(window);
+        return;
+    }
+    textEdit_->forceActiveFocus(Qt::OtherFocusReason);
 }
 
 void ChecklistTextEditor::focusOnActivation(QQuickWindow* window) {

@@ -144,6 +144,7 @@ private:
     bool handlePress(QMouseEvent* event);
     void updateHoverCursor(QPointF point);
     void scheduleFocus(bool onlyWhenKey);
+    void takeFocus(QQuickWindow* window, bool onlyWhenKey);
     void focusOnActivation(QQuickWindow* window);
     // The document's text as EditorTextForm::text reads it.
     QString documentText() const;
@@ -176,6 +177,8 @@ private:
     QMetaObject::Connection activation_;
     // The first text waits for the text edit's width.
     QMetaObject::Connection sizeWait_;
+    // Focus asked for before the text edit is in its window.
+    QMetaObject::Connection windowWait_;
     // The last press that went to the text edit, to tell the second click of a double click.
     qulonglong lastPressTime_ = 0;
     QPointF lastPressPoint_;
