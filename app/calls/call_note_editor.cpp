@@ -111,15 +111,7 @@ int replaceText(QTextDocument& document, const QString& text, qsizetype caret) {
     // line, not all of them).
     const QString shown = EditorTextForm::text(document);
     const QString wanted = EditorTextForm::documentForm(text);
-    const qsizetype common = std::min(shown.size(), wanted.size());
-    qsizetype prefix = 0;
-    while (prefix < common && shown[prefix] == wanted[prefix]) {
-        ++prefix;
-    }
-    qsizetype suffix = 0;
-    while (suffix < common - prefix && shown[shown.size() - 1 - suffix] == wanted[wanted.size() - 1 - suffix]) {
-        ++suffix;
-    }
+    const auto [prefix, suffix] = EditorTextForm::sharedEnds(shown, wanted);
     if (prefix + suffix < shown.size() || prefix + suffix < wanted.size()) {
         QTextCursor edit(&document);
         edit.beginEditBlock();

@@ -319,15 +319,7 @@ void ChecklistTextEditor::applyText(bool mayReload) {
     const int selectionEnd = intProperty("selectionEnd");
     const int cursor = intProperty("cursorPosition");
     // What the two texts share at their ends stays as it is laid out.
-    const qsizetype common = std::min(shown.size(), wanted.size());
-    qsizetype prefix = 0;
-    while (prefix < common && shown[prefix] == wanted[prefix]) {
-        ++prefix;
-    }
-    qsizetype suffix = 0;
-    while (suffix < common - prefix && shown[shown.size() - 1 - suffix] == wanted[wanted.size() - 1 - suffix]) {
-        ++suffix;
-    }
+    const auto [prefix, suffix] = EditorTextForm::sharedEnds(shown, wanted);
     applyingExternal_ = true;
     emit applyingExternalChanged();
     if (mayReload && (first || 2 * (prefix + suffix) < wanted.size())) {
