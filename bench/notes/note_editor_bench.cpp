@@ -210,14 +210,21 @@ std::vector<double> typeKeys(QQuickWindow* window, QQuickItem* edit) {
     const QStringList keys = {QStringLiteral("é"), QStringLiteral("a"), QStringLiteral("日"), QStringLiteral("ß"),
                               QStringLiteral("🙂"), QStringLiteral(" "), QStringLiteral("ж"), QStringLiteral("ø")};
     std::vector<double> times;
+    QString typedAll;
     for (int i = 0; i < 40; ++i) {
         const QString typed = keys[i % keys.size()];
+        typedAll += typed;
         times.push_back(untilDrawn(window, [&] {
             QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed);
             QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, typed);
             QCoreApplication::sendEvent(window, &press);
             QCoreApplication::sendEvent(window, &release);
         }));
+    }
+    // A keystroke that went elsewhere would time nothing of the editor's.
+    if (!doc || !doc->toRawText().endsWith(typedAll)) {
+        QTextStream(stderr) << "the typed keys are not at the note's end\n";
+        return {};
     }
     return times;
 }
@@ -361,7 +368,11 @@ Window {
     settle(2000);
     const double idle = cpuMs() - cpuBefore;
 
+    const bool focused = edit->hasActiveFocus() && window->isActive();
     const std::vector<double> keys = typeKeys(window, edit);
+    if (keys.empty()) {
+        return 1;
+    }
     untilDrawn(window, [&] { select(false); });
     settle(300);
     const double reopen = untilDrawn(window, [&] { select(true); }, bigShown);
@@ -371,7 +382,8 @@ Window {
         << "keystroke " << median(keys) << '\n'
         << "keystroke_slowest " << *std::max_element(keys.begin(), keys.end()) << '\n'
         << "memory_mib " << (bigMemory - shortMemory) << '\n'
-        << "idle_cpu_ms " << idle << '\n';
+        << "idle_cpu_ms " << idle << '\n'
+        << "idle_focused " << (focused ? 1 : 0) << '\n';
     return 0;
 }
 
