@@ -288,7 +288,7 @@ void ChecklistTextEditor::preeditChanged() {
 
 void ChecklistTextEditor::applyPendingText() { applyText(true); }
 
-void ChecklistTextEditor::applyText(bool mayReload) {
+void ChecklistTextEditor::applyText(bool mayReload, bool now) {
     QTextDocument* doc = document();
     if (!doc) {
         return;
@@ -305,7 +305,7 @@ void ChecklistTextEditor::applyText(bool mayReload) {
     const bool first = doc->isEmpty();
     // The first text waits until the text edit has its font and width: laid out before,
     // a long note would be laid out once more for each.
-    if (first && (!completed_ || textEdit_->width() <= 0)) {
+    if (first && !now && (!completed_ || textEdit_->width() <= 0)) {
         if (!sizeWait_) {
             sizeWait_ = connect(textEdit_, &QQuickItem::widthChanged, this, [this] {
                 disconnect(sizeWait_);
@@ -443,7 +443,15 @@ bool ChecklistTextEditor::eventFilter(QObject* watched, QEvent* event) {
     }
     switch (event->type()) {
     case QEvent::KeyPress:
-        return handleKey(static_cast<QKeyEvent*>(event));
+    case QEvent::InputMethod:
+        // A key before the note's text is in (it waits for the text edit's width) would
+        // land in an empty document that the text then replaces: the text goes in first.
+        if (sizeWait_) {
+            disconnect(sizeWait_);
+            sizeWait_ = {};
+            applyText(true, true);
+        }
+        return event->type() == QEvent::KeyPress && handleKey(static_cast<QKeyEvent*>(event));
     case QEvent::MouseButtonPress:
         return handlePress(static_cast<QMouseEvent*>(event));
     case QEvent::HoverMove:

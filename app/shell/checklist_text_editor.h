@@ -137,8 +137,9 @@ private Q_SLOTS:
 
 private:
     // The owner's text into the view; `mayReload`: as a new document when most of it is
-    // new (else as an edit of the one shown).
-    void applyText(bool mayReload);
+    // new (else as an edit of the one shown); `now`: the first text goes in even before
+    // the text edit is sized.
+    void applyText(bool mayReload, bool now = false);
     bool handleKey(QKeyEvent* event);
     bool handleReturn();
     bool handlePress(QMouseEvent* event);

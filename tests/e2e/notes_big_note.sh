@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A note of 10,000 lines (about 93 KB, under the notes' limit) in the real app's notes tab:
-# keys typed as soon as its editor has the keyboard all land in it, at its end, and the note
-# is written back whole with them. (Opening took seconds, the panel answering nothing, and
-# the keys typed meanwhile landed at the note's start.)
+# keys typed as soon as the open panel has the keyboard, while the note is still opening,
+# all land in its editor, at its end, and the note is written back whole with them.
+# (Opening took seconds, the panel answering nothing, and the keys typed meanwhile landed
+# at the note's start; later the first keys, typed before the editor was made, were lost.)
 set -u
 build=$1
 here=$(dirname "$0")
@@ -46,9 +47,12 @@ wait_until '[ -n "$(panel_window)" ]' 30 || { cat "$E2E_DIR/orbly.log"; fail "no
 lines=$(log_lines)
 send_urls 'orbly://open/notes' || fail "the open link did not reach the app"
 wait_for_log "presentation expanded" 30 "$lines" || fail "orbly://open/notes did not open the panel"
-# The editor, labelled with the note's title, has the keyboard; typed at once.
-wait_until 'find_control "Long notes" focused' 40 || fail "the note's editor did not take the keyboard"
+# Typed as soon as the panel holds the keyboard, while the note may still be opening.
+panel=$(panel_window)
+wait_until '[ "$(printf 0x%x "$(xdotool getwindowfocus 2>/dev/null || echo 0)")" = "$(printf 0x%x "$panel")" ]' 30 \
+    || fail "the open panel did not take the keyboard"
 xdotool type --delay 20 ' typed at once'
+find_control "Long notes" focused || fail "the note's editor does not have the keyboard"
 wait_until "{ cat '$E2E_DIR/before.md'; printf ' typed at once'; } | cmp -s - '$notes/$id.md'" 30 \
     || { head -c 60 "$notes/$id.md" | od -c | head -3; tail -c 60 "$notes/$id.md" | od -c | tail -4;
          fail "the typed keys did not all land at the note's end"; }
