@@ -349,6 +349,22 @@ TEST_F(NoteTextEditorTest, TypingReachesTheOwner) {
     EXPECT_EQ(owner.back().front().toString(), QStringLiteral("ab"));
 }
 
+// A key that comes before the note's text is in (that waits for the text edit's width, as
+// it is being made) lands after the text, and the owner gets the note with it, not the key
+// alone in place of the note.
+TEST_F(NoteTextEditorTest, AKeyBeforeTheTextIsLaidOutLandsAfterIt) {
+    const QString note = QStringLiteral("Résumé 👍\n- [ ] budget");
+    load(QString());
+    fx().root()->setProperty("width", 0);
+    fx().root()->setProperty("text", note);
+    ASSERT_EQ(text(), QString()) << "the text waits for a width";
+    QSignalSpy owner(fx().root(), SIGNAL(textEdited(QString)));
+    key(Qt::Key_X);
+    EXPECT_EQ(text(), note + QStringLiteral("x"));
+    ASSERT_FALSE(owner.isEmpty());
+    EXPECT_EQ(owner.back().front().toString(), note + QStringLiteral("x"));
+}
+
 // What the document cannot hold as it is (a carriage return, a paragraph or line separator,
 // a no-break space) reaches the owner unchanged after an edit beside it.
 TEST_F(NoteTextEditorTest, AnEditKeepsEveryOtherCharacterExactly) {
