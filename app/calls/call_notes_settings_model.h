@@ -60,6 +60,9 @@ public:
         QString captureNote;
         QObject* permissions = nullptr;
         std::function<void(const QString& folder)> openFolder;
+        // "Delete All": the running feature's own, which closes the open note first; unset:
+        // the store's files go.
+        std::function<void()> deleteAllNotes;
         QLocale locale;
     };
 
