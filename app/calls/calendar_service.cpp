@@ -38,12 +38,7 @@ AppCalendarService::AppCalendarService(Environment environment, QObject* parent)
         environment_.fetch = [](SerialQueue::Task task) { calendarFetchQueue().async(std::move(task)); };
     }
     access_ = readAccess();
-    // A change of the store may be the store itself going or coming back (its server
-    // stopped or started again): the access follows it.
-    connect(environment_.store.get(), &platform::CalendarStore::changed, this, [this] {
-        setAccess(readAccess());
-        refresh();
-    });
+    connect(environment_.store.get(), &platform::CalendarStore::changed, this, &AppCalendarService::refresh);
     if (environment_.clockChanges) {
         connect(environment_.clockChanges, &platform::ClockChanges::clockDidChange, this, [this] {
             refresh();
