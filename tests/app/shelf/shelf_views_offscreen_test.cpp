@@ -354,6 +354,29 @@ TEST(ShelfViewsOffscreen, ColumnAndWellsFitThePanel) {
     EXPECT_EQ(titles, 4);
 }
 
+// Animations below `root` that are running: each asks for a frame at every refresh, which on
+// a software GL redraws the whole panel on every core while a job's ffmpeg wants them.
+static std::string runningAnimations(QObject* root) {
+    std::string running;
+    for (QObject* object : root->findChildren<QObject*>()) {
+        if (object->inherits("QQuickAbstractAnimation") && object->property("running").toBool()) {
+            running += std::string(running.empty() ? "" : ", ") + object->metaObject()->className();
+        }
+    }
+    return running;
+}
+
+// Both indeterminate views move on a timer of their own, not with a running animation.
+TEST(ShelfViewsOffscreen, IndeterminateViewsRunNoAnimation) {
+    for (const char* view : {"ShelfSpinner {}", "ShelfProgressBar { width: 120; indeterminate: true }"}) {
+        ShelfViews f;
+        const QByteArray qml = QByteArray("import QtQuick\nimport 'qrc:/Orbly/App/shelf/qml'\n") + view + "\n";
+        ASSERT_TRUE(f.views.loadData(qml)) << view << f.views.errors().toStdString();
+        f.views.settle(50);
+        EXPECT_EQ(runningAnimations(f.views.root()), "") << view;
+    }
+}
+
 TEST(ShelfViewsOffscreen, JobOverlayShowsASpinnerThenTheBarAndPercent) {
     ShelfViews f;
     f.gate.close();
@@ -368,6 +391,7 @@ TEST(ShelfViewsOffscreen, JobOverlayShowsASpinnerThenTheBarAndPercent) {
     EXPECT_TRUE(overlay->isVisible());
     EXPECT_TRUE(f.in(overlay, QStringLiteral("overlaySpinner"))->isVisible());
     EXPECT_FALSE(f.in(overlay, QStringLiteral("overlayProgress"))->isVisible());
+    EXPECT_EQ(runningAnimations(overlay), "");
 
     ShelfJob* job = f.startedJob();
     ASSERT_NE(job, nullptr);
