@@ -144,7 +144,9 @@ threads: $(echo $(app_threads))"
     ticks=$(($(cpu_ticks "$ORBLY_PID") - ticks_before)) woken=$(($(wakeups "$ORBLY_PID") - wakeups_before))
     [ "$ticks" = 0 ] && [ "$woken" = 0 ] || fail "$1: $ticks CPU ticks and $woken wakeups over 10 s
 threads before: $(echo $threads_before)
-threads after: $(echo $(app_threads))"
+threads after: $(echo $(app_threads))
+the app's last lines:
+$(tail -n 25 "$E2E_DIR/orbly.log" 2>/dev/null)"
     echo "idle, $1: no CPU time, no wakeups"
 }
 
