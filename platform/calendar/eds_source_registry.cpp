@@ -6,12 +6,14 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusServiceWatcher>
 
 namespace orbly::platform::eds {
 
 namespace {
 
 const char* const kRegistryName = "org.gnome.evolution.dataserver.Sources5";
+const char* const kCalendarFactoryName = "org.gnome.evolution.dataserver.Calendar8";
 const char* const kRegistryPath = "/org/gnome/evolution/dataserver/SourceManager";
 const char* const kCompleteKey = "orbly-view-complete";
 
@@ -79,15 +81,67 @@ void viewComplete(ECalClientView* view, const GError*, gpointer) {
 
 SourceClients::SourceClients(Kind kind, const QLoggingCategory& (*log)(), std::function<void()> changed,
                              std::function<void(Client&)> prepare)
-    : kind_(kind), log_(log), changed_(std::move(changed)), prepare_(std::move(prepare)) {}
+    : kind_(kind), log_(log), changed_(std::move(changed)), prepare_(std::move(prepare)) {
+    followServer();
+}
 
-SourceClients::~SourceClients() { disconnect(); }
+SourceClients::~SourceClients() {
+    delete watcher_;
+    disconnect();
+}
+
+void SourceClients::followServer() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        return;
+    }
+    watcher_ = new QDBusServiceWatcher(QString::fromLatin1(kRegistryName), bus,
+                                       QDBusServiceWatcher::WatchForOwnerChange);
+    watcher_->addWatchedService(QString::fromLatin1(kCalendarFactoryName));
+    QObject::connect(watcher_, &QDBusServiceWatcher::serviceOwnerChanged, watcher_,
+                     [this](const QString& name, const QString& oldOwner, const QString& newOwner) {
+                         if (name == QLatin1String(kRegistryName)) {
+                             if (newOwner.isEmpty()) {
+                                 // Stopped or crashed: it stays gone until someone starts it.
+                                 qCInfo(log_) << "Evolution Data Server's source registry went away";
+                                 reach_.store(Reach::gone);
+                                 registryStale_.store(true);
+                             } else if (reach_.load() == Reach::gone || reach_.load() == Reach::silent ||
+                                        !oldOwner.isEmpty()) {
+                                 qCInfo(log_) << "Evolution Data Server's source registry is back";
+                                 registryStale_.store(true);
+                                 reach_.store(Reach::unknown);
+                             } else {
+                                 return;  // the start the first connection asked for
+                             }
+                         } else if (!oldOwner.isEmpty()) {
+                             // A calendar factory went: its clients and views are dead ends.
+                             clientsStale_.store(true);
+                         } else {
+                             return;
+                         }
+                         changed_();
+                     });
+}
+
+void SourceClients::dropStale() {
+    if (registryStale_.exchange(false)) {
+        clientsStale_.store(false);
+        disconnect();
+    } else if (clientsStale_.exchange(false)) {
+        for (auto& [uid, client] : clients_) {
+            drop(client, &changed_);
+        }
+        clients_.clear();
+    }
+}
 
 bool SourceClients::isAvailable() const {
     switch (reach_.load()) {
     case Reach::answering:
         return true;
     case Reach::silent:
+    case Reach::gone:
         return false;
     case Reach::unknown:
         break;
@@ -96,6 +150,10 @@ bool SourceClients::isAvailable() const {
 }
 
 bool SourceClients::connect() {
+    dropStale();
+    if (reach_.load() == Reach::gone) {
+        return false;
+    }
     if (registry_) {
         return true;
     }
@@ -103,7 +161,7 @@ bool SourceClients::connect() {
     registry_ = connectSourceRegistry(error);
     if (!registry_) {
         qCWarning(log_) << "the" << kind_.noun << "source registry does not answer:" << error;
-        reach_.store(Reach::silent);
+        settle(Reach::silent);
         return false;
     }
     const auto sourceEvent = +[](ESourceRegistry*, ESource* source, gpointer data) {
@@ -115,8 +173,15 @@ bool SourceClients::connect() {
     for (const char* signal : {"source-added", "source-removed", "source-changed", "source-enabled", "source-disabled"}) {
         g_signal_connect(registry_, signal, G_CALLBACK(sourceEvent), this);
     }
-    reach_.store(Reach::answering);
+    settle(Reach::answering);
     return true;
+}
+
+void SourceClients::settle(Reach reach) {
+    // What the main thread saw of the server meanwhile wins.
+    Reach current = reach_.load();
+    while (current != Reach::gone && !reach_.compare_exchange_weak(current, reach)) {
+    }
 }
 
 void SourceClients::disconnect() {
@@ -134,6 +199,7 @@ void SourceClients::disconnect() {
 
 bool SourceClients::reconnect() {
     disconnect();
+    // Asked for: the server may be started again.
     reach_.store(Reach::unknown);
     return connect();
 }

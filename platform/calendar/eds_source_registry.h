@@ -10,6 +10,8 @@
 #include <set>
 #include <string>
 
+class QDBusServiceWatcher;
+
 typedef struct _ESourceRegistry ESourceRegistry;
 typedef struct _ESource ESource;
 typedef struct _ECalClient ECalClient;
@@ -28,7 +30,11 @@ bool sourceRegistryReachable();
 // The registry and a watched ECalClient per source of one kind (calendars or task lists):
 // connected on first use, each with a view whose later changes (not its first batch) and the
 // registry's source events of that kind call `changed`, on the thread running GLib's main
-// context. Not locked: its owner calls it under a lock of its own.
+// context. Not locked: its owner calls it under a lock of its own, except for the owner
+// changes of the server's bus names, which the main thread follows: when the registry's
+// name loses its owner the server is gone (unavailable, and not started again from here)
+// until the name has an owner again; then, and after a calendar factory went, what was
+// connected is dropped and made anew at the next use. Each change also calls `changed`.
 class SourceClients {
 public:
     struct Client {
@@ -65,14 +71,22 @@ public:
     void keepOnly(const std::set<std::string>& enabled);
 
 private:
-    enum class Reach { unknown, answering, silent };
+    enum class Reach { unknown, answering, silent, gone };
     static void drop(Client& client, void* owner);
+    void followServer();
+    void settle(Reach reach);
+    // Drops what a restarted server no longer knows, before a use.
+    void dropStale();
 
     Kind kind_;
     const QLoggingCategory& (*log_)();
     std::function<void()> changed_;
     std::function<void(Client&)> prepare_;
     std::atomic<Reach> reach_{Reach::unknown};
+    // Set on the main thread when the server's names change owner, taken before a use.
+    std::atomic<bool> registryStale_{false};
+    std::atomic<bool> clientsStale_{false};
+    QDBusServiceWatcher* watcher_ = nullptr;
     ESourceRegistry* registry_ = nullptr;
     std::map<std::string, Client> clients_;  // by source uid
 };

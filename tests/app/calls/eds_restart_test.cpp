@@ -1,0 +1,166 @@
+// Evolution Data Server stopped and started again while the calendar tab's services run: the
+// tab says the server is not running while it is gone, keeps what the user typed in the
+// quick field, and shows the calendar and takes reminders again once the server is back.
+// Debian's EDS on a session bus of the test's own (its registry and calendar factory
+// started there by the bus); the restart stops both and starts them again as another
+// program would, by asking for the registry.
+
+// GLib's headers name struct members "signals", which Qt defines as a keyword: they come first.
+#include <libecal/libecal.h>
+#include <libedataserver/libedataserver.h>
+
+#include "tests/support/eds_bus.h"
+
+#include "app/calls/calendar_fetch_queue.h"
+#include "app/calls/calendar_service.h"
+#include "app/calls/calendar_view_model.h"
+#include "app/productivity/reminder_service.h"
+#include "app/productivity/reminder_views.h"
+#include "kit/foundation/settings_store.h"
+#include "platform/calendar/eds_calendar_store.h"
+#include "platform/calendar/eds_task_store.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <memory>
+
+namespace orbly::test {
+namespace {
+
+constexpr int kWaitMs = 90000;
+const QString kRegistry = QStringLiteral("org.gnome.evolution.dataserver.Sources5");
+const QString kCalendars = QStringLiteral("org.gnome.evolution.dataserver.Calendar8");
+
+// Adds one event for today to the built-in calendar, as another program would; its own
+// connection goes with it.
+bool addEvent(const QString& uid, const QString& summary) {
+    GError* error = nullptr;
+    ESourceRegistry* registry = e_source_registry_new_sync(nullptr, &error);
+    if (!registry) {
+        ADD_FAILURE() << (error ? error->message : "no registry");
+        g_clear_error(&error);
+        return false;
+    }
+    ESource* source = e_source_registry_ref_builtin_calendar(registry);
+    EClient* client =
+        e_cal_client_connect_sync(source, E_CAL_CLIENT_SOURCE_TYPE_EVENTS, static_cast<guint32>(-1), nullptr, &error);
+    g_object_unref(source);
+    bool added = false;
+    if (client) {
+        const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(3600);
+        const QString ics = QStringLiteral("BEGIN:VEVENT\r\nUID:%1\r\nDTSTAMP:20260101T000000Z\r\nSUMMARY:%2\r\n"
+                                           "DTSTART:%3\r\nDTEND:%4\r\nEND:VEVENT\r\n")
+                                .arg(uid, summary, start.toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")),
+                                     start.addSecs(1800).toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")));
+        ICalComponent* component = i_cal_component_new_from_string(ics.toUtf8().constData());
+        added = e_cal_client_create_object_sync(E_CAL_CLIENT(client), component, E_CAL_OPERATION_FLAG_NONE, nullptr,
+                                                nullptr, &error);
+        g_object_unref(component);
+        g_object_unref(client);
+    }
+    if (!added) {
+        ADD_FAILURE() << (error ? error->message : "not added");
+        g_clear_error(&error);
+    }
+    g_object_unref(registry);
+    return added;
+}
+
+bool owned(const QString& name) {
+    return QDBusConnection::sessionBus().interface()->isServiceRegistered(name).value();
+}
+
+// Stops the server: its registry and calendar factory, as a crash or a stop would.
+bool stopServer() {
+    QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+    for (const QString& name : {kRegistry, kCalendars}) {
+        const uint pid = bus->servicePid(name).value();
+        if (pid > 1) {
+            ::kill(static_cast<pid_t>(pid), SIGTERM);
+        }
+    }
+    return QTest::qWaitFor([] { return !owned(kRegistry) && !owned(kCalendars); }, kWaitMs);
+}
+
+// Starts the registry as any program asking for it does (the bus starts it).
+bool startServer() {
+    QDBusMessage ping = QDBusMessage::createMethodCall(kRegistry, QStringLiteral("/org/gnome/evolution/dataserver/SourceManager"),
+                                                       QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
+    QDBusConnection::sessionBus().call(ping, QDBus::Block, kWaitMs);
+    return QTest::qWaitFor([] { return owned(kRegistry); }, kWaitMs);
+}
+
+bool lists(const AppCalendarService& service, const QString& uid) {
+    const QList<AgendaEvent> events = service.events();
+    return std::any_of(events.begin(), events.end(),
+                       [&](const AgendaEvent& event) { return event.id.startsWith(uid + QLatin1Char('|')); });
+}
+
+TEST(EvolutionDataServerRestart, TheTabSaysItIsGoneKeepsTheTypedTextAndComesBackWithIt) {
+    EdsBus bus(true);
+    ASSERT_TRUE(bus.ok());
+    ASSERT_TRUE(addEvent(QStringLiteral("standup-1"), QStringLiteral("Standup")));
+
+    MemorySettingsStore settings;
+    auto tasks = std::make_shared<platform::EdsTaskStore>();
+    AppCalendarService service({std::make_shared<platform::EdsCalendarStore>(), SystemClock::shared(),
+                                mainThreadTimerScheduler()});
+    AppReminderService::Environment reminderEnvironment{tasks, nullptr, {}};
+    int beeps = 0;
+    reminderEnvironment.beep = [&beeps] { ++beeps; };
+    service.setReminders(std::make_unique<AppReminderService>(std::move(reminderEnvironment)));
+    auto* reminders = static_cast<AppReminderService*>(service.reminders());
+    CalendarViewModel tab(service, settings);
+    QuickReminderFieldModel field(*reminders, ReminderViewTime::system());
+
+    service.refresh();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lists(service, QStringLiteral("standup-1")); }, kWaitMs));
+    EXPECT_FALSE(tab.showsPrompt());
+
+    // Gone: said where the user looks, and nothing typed is lost.
+    ASSERT_TRUE(stopServer());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service.access() == CalendarAccess::denied; }, kWaitMs))
+        << "the tab still reads the server as running";
+    EXPECT_TRUE(tab.showsPrompt());
+    EXPECT_EQ(tab.promptText(), QStringLiteral("Calendars need Evolution Data Server, which isn't running."));
+    EXPECT_TRUE(service.events().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reminders->access() == ReminderAccess::denied; }, kWaitMs));
+    EXPECT_EQ(field.trailingText(), QStringLiteral("Reminders need Evolution Data Server, which isn't running."));
+    field.setText(QStringLiteral("Call Sam in 30 minutes"));
+    field.submit();
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(field.text(), QStringLiteral("Call Sam in 30 minutes"));
+    // Gone means gone: a refresh does not start it again behind the user's back.
+    service.refresh();
+    ASSERT_TRUE(calendarFetchQueue().waitUntilIdle());
+    ASSERT_TRUE(reminderStoreQueue().waitUntilIdle());
+    EXPECT_FALSE(owned(kRegistry));
+
+    // Back (started by someone else): the calendar and the reminders follow without a restart.
+    ASSERT_TRUE(startServer());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service.access() == CalendarAccess::granted; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lists(service, QStringLiteral("standup-1")); }, kWaitMs))
+        << "the calendar is still empty after the server came back";
+    EXPECT_FALSE(tab.showsPrompt());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reminders->access() == ReminderAccess::granted; }, kWaitMs));
+    field.submit();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reminders->upcoming().size() == 1; }, kWaitMs));
+    EXPECT_EQ(reminders->status(), QStringLiteral("Added to Reminders"));
+    EXPECT_EQ(field.text(), QString());
+    EXPECT_EQ(reminders->upcoming().front().title, QStringLiteral("Call Sam"));
+
+    // A change another program makes after the restart reaches the tab through the new
+    // connection's view.
+    ASSERT_TRUE(addEvent(QStringLiteral("review-1"), QStringLiteral("Review")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lists(service, QStringLiteral("review-1")); }, kWaitMs));
+}
+
+}  // namespace
+}  // namespace orbly::test
