@@ -102,8 +102,9 @@ bool startServer() {
     return QTest::qWaitFor([] { return owned(kRegistry); }, kWaitMs);
 }
 
-// The services the bus was asked to start since `from` (a length of its log), with who asked.
-QStringList startsSince(const EdsBus& bus, qsizetype from) {
+// The services the bus was asked to start since `from` (a length of its log), with who asked,
+// one a line.
+std::string startsSince(const EdsBus& bus, qsizetype from) {
     // A round trip on GLib's connection first: what this process sent before is handled.
     GDBusConnection* connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
     if (GVariant* id = g_dbus_connection_call_sync(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
@@ -118,7 +119,7 @@ QStringList startsSince(const EdsBus& bus, qsizetype from) {
             starts.append(line);
         }
     }
-    return starts;
+    return starts.join(QLatin1Char('\n')).toStdString();
 }
 
 bool lists(const AppCalendarService& service, const QString& uid) {
@@ -169,7 +170,7 @@ TEST(EvolutionDataServerRestart, TheTabSaysItIsGoneKeepsTheTypedTextAndComesBack
     EXPECT_FALSE(owned(kRegistry));
     // Nor does letting go of what the old server served (a view's last calls, addressed to
     // the calendar factory's name, would have the bus start a new one).
-    EXPECT_EQ(startsSince(bus, stopped), QStringList());
+    EXPECT_EQ(startsSince(bus, stopped), "");
 
     // Back (started by someone else): the calendar and the reminders follow without a restart.
     ASSERT_TRUE(startServer());
@@ -178,8 +179,13 @@ TEST(EvolutionDataServerRestart, TheTabSaysItIsGoneKeepsTheTypedTextAndComesBack
         << "the calendar is still empty after the server came back";
     EXPECT_FALSE(tab.showsPrompt());
     ASSERT_TRUE(QTest::qWaitFor([&] { return reminders->access() == ReminderAccess::granted; }, kWaitMs));
+    // The status shows for a few seconds only: the last one is kept for a failure.
+    QString status;
+    QObject::connect(reminders, &AppReminderService::statusChanged, reminders,
+                     [&] { status = reminders->status().value_or(status); });
     field.submit();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reminders->upcoming().size() == 1; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reminders->upcoming().size() == 1; }, kWaitMs))
+        << "the reminder's status: " << status.toStdString();
     EXPECT_EQ(reminders->status(), QStringLiteral("Added to Reminders"));
     EXPECT_EQ(field.text(), QString());
     EXPECT_EQ(reminders->upcoming().front().title, QStringLiteral("Call Sam"));
@@ -217,7 +223,7 @@ TEST(EvolutionDataServerRestart, LettingGoOfAGoneServersClientsStartsNothing) {
         kWaitMs));
     const qsizetype stopped = bus.log().size();
     tasks.keepOnly({});
-    EXPECT_EQ(startsSince(bus, stopped), QStringList());
+    EXPECT_EQ(startsSince(bus, stopped), "");
     EXPECT_FALSE(owned(kRegistry));
     EXPECT_FALSE(owned(kCalendars));
 }
