@@ -116,6 +116,29 @@ ESourceRegistry* connectSourceRegistry(QString& errorText) {
     return static_cast<ESourceRegistry*>(g_object_ref(keptRegistry));
 }
 
+namespace {
+
+// Asked on GLib's connection, which the clients use: nothing is started.
+bool registryOwned() {
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!bus) {
+        return false;
+    }
+    GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                  "org.freedesktop.DBus", "NameHasOwner",
+                                                  g_variant_new("(s)", kRegistryName), G_VARIANT_TYPE("(b)"),
+                                                  G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    g_object_unref(bus);
+    gboolean owned = FALSE;
+    if (reply) {
+        g_variant_get(reply, "(b)", &owned);
+        g_variant_unref(reply);
+    }
+    return owned;
+}
+
+}  // namespace
+
 bool sourceRegistryReachable() {
     const QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected() || !bus.interface()) {
@@ -193,16 +216,20 @@ void SourceClients::followServer() {
                      });
 }
 
-void SourceClients::dropStale() {
+bool SourceClients::dropStale() {
     if (registryStale_.exchange(false)) {
         clientsStale_.store(false);
         disconnect();
-    } else if (clientsStale_.exchange(false)) {
+        return true;
+    }
+    if (clientsStale_.exchange(false)) {
         for (auto& [uid, client] : clients_) {
             drop(client, &changed_);
         }
         clients_.clear();
+        return true;
     }
+    return false;
 }
 
 bool SourceClients::isAvailable() const {
@@ -219,7 +246,11 @@ bool SourceClients::isAvailable() const {
 }
 
 bool SourceClients::connect() {
-    dropStale();
+    // A stopping server's factory goes a moment before its registry: opening a client then
+    // would start the factory again, and the factory the registry.
+    if (dropStale() && registry_ && !registryOwned()) {
+        return false;
+    }
     if (reach_.load() == Reach::gone) {
         return false;
     }

@@ -79,8 +79,8 @@ private:
     static void drop(Client& client, void* owner);
     void followServer();
     void settle(Reach reach);
-    // Drops what a restarted server no longer knows, before a use.
-    void dropStale();
+    // Drops what a restarted server no longer knows, before a use; true when it dropped.
+    bool dropStale();
 
     Kind kind_;
     const QLoggingCategory& (*log_)();

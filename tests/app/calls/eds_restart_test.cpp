@@ -24,6 +24,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QFile>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -33,6 +34,7 @@
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcRestartTest, "app.corvana.orbly.test.edsRestart")
 
@@ -82,16 +84,37 @@ bool owned(const QString& name) {
     return QDBusConnection::sessionBus().interface()->isServiceRegistered(name).value();
 }
 
-// Stops the server: its registry and calendar factory, as a crash or a stop would.
+// The process has ended (a zombie counts: it runs no more).
+bool exited(uint pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return true;
+    }
+    const QByteArray line = stat.readAll();
+    const qsizetype end = line.lastIndexOf(')');
+    return end < 0 || line.mid(end + 2, 1) == "Z";
+}
+
+// Stops the server as a crash would: the calendar factory, then its registry, at once and
+// without their own clean-up. (A factory stopped with SIGTERM may still be running when the
+// registry's name goes, and then asks the bus for the registry again itself.)
 bool stopServer() {
     QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
-    for (const QString& name : {kRegistry, kCalendars}) {
-        const uint pid = bus->servicePid(name).value();
+    std::vector<uint> pids;
+    for (const QString& name : {kCalendars, kRegistry}) {
+        pids.push_back(bus->servicePid(name).value());
+    }
+    for (const uint pid : pids) {
         if (pid > 1) {
-            ::kill(static_cast<pid_t>(pid), SIGTERM);
+            ::kill(static_cast<pid_t>(pid), SIGKILL);
         }
     }
-    return QTest::qWaitFor([] { return !owned(kRegistry) && !owned(kCalendars); }, kWaitMs);
+    return QTest::qWaitFor(
+        [&] {
+            return std::all_of(pids.begin(), pids.end(), [](uint pid) { return pid <= 1 || exited(pid); }) &&
+                   !owned(kRegistry) && !owned(kCalendars);
+        },
+        kWaitMs);
 }
 
 // Starts the registry as any program asking for it does (the bus starts it).
