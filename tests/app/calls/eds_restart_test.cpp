@@ -2,8 +2,8 @@
 // tab says the server is not running while it is gone, keeps what the user typed in the
 // quick field, and shows the calendar and takes reminders again once the server is back.
 // Debian's EDS on a session bus of the test's own (its registry and calendar factory
-// started there by the bus); the restart stops both and starts them again as another
-// program would, by asking for the registry.
+// started there by the bus); the restart stops both as a crash would and starts them
+// again as another program would, by asking for the registry.
 
 // GLib's headers name struct members "signals", which Qt defines as a keyword: they come first.
 #include <libecal/libecal.h>
