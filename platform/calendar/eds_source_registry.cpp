@@ -118,23 +118,32 @@ ESourceRegistry* connectSourceRegistry(QString& errorText) {
 
 namespace {
 
-// Asked on GLib's connection, which the clients use: nothing is started.
-bool registryOwned() {
+// The registry's present owner answers a ping. Asked on GLib's connection, which the
+// clients use, and by its unique name, so nothing is started; an owner that has just died
+// but still holds the name fails the ping once the bus sees it gone.
+bool registryAnswers() {
     GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
     if (!bus) {
         return false;
     }
-    GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                  "org.freedesktop.DBus", "NameHasOwner",
-                                                  g_variant_new("(s)", kRegistryName), G_VARIANT_TYPE("(b)"),
-                                                  G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
-    g_object_unref(bus);
-    gboolean owned = FALSE;
-    if (reply) {
-        g_variant_get(reply, "(b)", &owned);
+    gchar* owner = nullptr;
+    if (GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                      "org.freedesktop.DBus", "GetNameOwner",
+                                                      g_variant_new("(s)", kRegistryName), G_VARIANT_TYPE("(s)"),
+                                                      G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr)) {
+        g_variant_get(reply, "(s)", &owner);
         g_variant_unref(reply);
     }
-    return owned;
+    GVariant* pong = owner ? g_dbus_connection_call_sync(bus, owner, kRegistryPath, "org.freedesktop.DBus.Peer", "Ping",
+                                                         nullptr, nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr,
+                                                         nullptr)
+                           : nullptr;
+    g_free(owner);
+    g_object_unref(bus);
+    if (pong) {
+        g_variant_unref(pong);
+    }
+    return pong != nullptr;
 }
 
 }  // namespace
@@ -216,20 +225,19 @@ void SourceClients::followServer() {
                      });
 }
 
-bool SourceClients::dropStale() {
+void SourceClients::dropStale() {
     if (registryStale_.exchange(false)) {
         clientsStale_.store(false);
         disconnect();
-        return true;
+        return;
     }
     if (clientsStale_.exchange(false)) {
         for (auto& [uid, client] : clients_) {
             drop(client, &changed_);
         }
         clients_.clear();
-        return true;
+        factoryWent_ = true;
     }
-    return false;
 }
 
 bool SourceClients::isAvailable() const {
@@ -246,10 +254,15 @@ bool SourceClients::isAvailable() const {
 }
 
 bool SourceClients::connect() {
+    dropStale();
     // A stopping server's factory goes a moment before its registry: opening a client then
-    // would start the factory again, and the factory the registry.
-    if (dropStale() && registry_ && !registryOwned()) {
-        return false;
+    // would start the factory again, and the factory the registry. Until the registry has
+    // answered since, nothing is opened.
+    if (factoryWent_ && registry_) {
+        if (!registryAnswers()) {
+            return false;
+        }
+        factoryWent_ = false;
     }
     if (reach_.load() == Reach::gone) {
         return false;

@@ -79,8 +79,8 @@ private:
     static void drop(Client& client, void* owner);
     void followServer();
     void settle(Reach reach);
-    // Drops what a restarted server no longer knows, before a use; true when it dropped.
-    bool dropStale();
+    // Drops what a restarted server no longer knows, before a use.
+    void dropStale();
 
     Kind kind_;
     const QLoggingCategory& (*log_)();
@@ -90,6 +90,8 @@ private:
     // Set on the main thread when the server's names change owner, taken before a use.
     std::atomic<bool> registryStale_{false};
     std::atomic<bool> clientsStale_{false};
+    // The factory went: the registry must answer before a client is opened again.
+    bool factoryWent_ = false;
     QDBusServiceWatcher* watcher_ = nullptr;
     ESourceRegistry* registry_ = nullptr;
     std::map<std::string, Client> clients_;  // by source uid
