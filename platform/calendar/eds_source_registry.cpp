@@ -8,6 +8,8 @@
 #include <QDBusConnectionInterface>
 #include <QDBusServiceWatcher>
 
+#include <mutex>
+
 namespace orbly::platform::eds {
 
 namespace {
@@ -22,6 +24,69 @@ QString take(GError*& error) {
     g_clear_error(&error);
     return text;
 }
+
+// libedataserver hands every caller one shared registry and disposes of it with its last
+// reference, wherever that goes (a callback of its own on the main thread, either store's
+// thread); a caller asking for the registry meanwhile is handed the object being disposed.
+// So one is made once and kept for the process's life: it follows a restarted server itself.
+std::mutex registryLock;
+ESourceRegistry* keptRegistry = nullptr;
+
+// The calls a dropped view or client still makes (a view's Stop and Dispose, a client's
+// Close) are addressed to the calendar factory's well-known name once its owner has gone,
+// and the bus would start a new server for them. They go to the unique name of the server
+// that made the object instead: once that is gone they fail, and nothing is started.
+std::mutex retiredLock;
+std::map<std::string, std::string> retiredOwners;  // object path → unique bus name
+std::mutex filterLock;
+std::set<GDBusConnection*> filteredConnections;
+
+GDBusMessage* addressRetired(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer) {
+    if (incoming || g_dbus_message_get_message_type(message) != G_DBUS_MESSAGE_TYPE_METHOD_CALL) {
+        return message;
+    }
+    const gchar* destination = g_dbus_message_get_destination(message);
+    const gchar* path = g_dbus_message_get_path(message);
+    if (!destination || destination[0] == ':' || !path) {
+        return message;
+    }
+    std::string owner;
+    {
+        std::lock_guard lock(retiredLock);
+        const auto found = retiredOwners.find(path);
+        if (found == retiredOwners.end()) {
+            return message;
+        }
+        owner = found->second;
+    }
+    GError* error = nullptr;
+    GDBusMessage* copy = g_dbus_message_copy(message, &error);
+    if (!copy) {
+        g_clear_error(&error);
+        return message;
+    }
+    g_dbus_message_set_destination(copy, owner.c_str());
+    g_object_unref(message);
+    return copy;
+}
+
+void retire(GDBusConnection* connection, const gchar* path, const std::string& owner) {
+    if (!connection || !path || owner.empty()) {
+        return;
+    }
+    {
+        // Not under retiredLock: the filter takes that one on the connection's own thread.
+        std::lock_guard lock(filterLock);
+        if (filteredConnections.insert(connection).second) {
+            g_object_ref(connection);
+            g_dbus_connection_add_filter(connection, addressRetired, nullptr, nullptr);
+        }
+    }
+    std::lock_guard lock(retiredLock);
+    retiredOwners[path] = owner;
+}
+
+GDBusProxy* proxyOf(ECalClient* client) { return E_CLIENT_GET_CLASS(client)->get_dbus_proxy(E_CLIENT(client)); }
 
 }  // namespace
 
@@ -40,12 +105,48 @@ ESourceRegistry* connectSourceRegistry(QString& errorText) {
         return nullptr;
     }
     g_variant_unref(pong);
-    ESourceRegistry* registry = e_source_registry_new_sync(nullptr, &error);
-    if (!registry) {
-        errorText = take(error);
+    std::lock_guard lock(registryLock);
+    if (!keptRegistry) {
+        keptRegistry = e_source_registry_new_sync(nullptr, &error);
+        if (!keptRegistry) {
+            errorText = take(error);
+            return nullptr;
+        }
     }
-    return registry;
+    return static_cast<ESourceRegistry*>(g_object_ref(keptRegistry));
 }
+
+namespace {
+
+// The registry's present owner answers a ping. Asked on GLib's connection, which the
+// clients use, and by its unique name, so nothing is started; an owner that has just died
+// but still holds the name fails the ping once the bus sees it gone.
+bool registryAnswers() {
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!bus) {
+        return false;
+    }
+    gchar* owner = nullptr;
+    if (GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                      "org.freedesktop.DBus", "GetNameOwner",
+                                                      g_variant_new("(s)", kRegistryName), G_VARIANT_TYPE("(s)"),
+                                                      G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr)) {
+        g_variant_get(reply, "(s)", &owner);
+        g_variant_unref(reply);
+    }
+    GVariant* pong = owner ? g_dbus_connection_call_sync(bus, owner, kRegistryPath, "org.freedesktop.DBus.Peer", "Ping",
+                                                         nullptr, nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr,
+                                                         nullptr)
+                           : nullptr;
+    g_free(owner);
+    g_object_unref(bus);
+    if (pong) {
+        g_variant_unref(pong);
+    }
+    return pong != nullptr;
+}
+
+}  // namespace
 
 bool sourceRegistryReachable() {
     const QDBusConnection bus = QDBusConnection::sessionBus();
@@ -128,11 +229,14 @@ void SourceClients::dropStale() {
     if (registryStale_.exchange(false)) {
         clientsStale_.store(false);
         disconnect();
-    } else if (clientsStale_.exchange(false)) {
+        return;
+    }
+    if (clientsStale_.exchange(false)) {
         for (auto& [uid, client] : clients_) {
             drop(client, &changed_);
         }
         clients_.clear();
+        factoryWent_ = true;
     }
 }
 
@@ -151,6 +255,15 @@ bool SourceClients::isAvailable() const {
 
 bool SourceClients::connect() {
     dropStale();
+    // A stopping server's factory goes a moment before its registry: opening a client then
+    // would start the factory again, and the factory the registry. Until the registry has
+    // answered since, nothing is opened.
+    if (factoryWent_ && registry_) {
+        if (!registryAnswers()) {
+            return false;
+        }
+        factoryWent_ = false;
+    }
     if (reach_.load() == Reach::gone) {
         return false;
     }
@@ -205,6 +318,15 @@ bool SourceClients::reconnect() {
 }
 
 void SourceClients::drop(Client& client, void* owner) {
+    // The server may be gone: what the view and the client still send must not start it.
+    if (client.view) {
+        retire(e_cal_client_view_get_connection(client.view), e_cal_client_view_get_object_path(client.view),
+               client.busOwner);
+    }
+    if (client.client) {
+        GDBusProxy* proxy = proxyOf(client.client);
+        retire(g_dbus_proxy_get_connection(proxy), g_dbus_proxy_get_object_path(proxy), client.busOwner);
+    }
     if (client.view) {
         g_signal_handlers_disconnect_by_data(client.view, owner);
         e_cal_client_view_stop(client.view, nullptr);
@@ -231,6 +353,10 @@ SourceClients::Client* SourceClients::clientFor(ESource* source) {
     }
     Client client;
     client.client = E_CAL_CLIENT(connected);
+    if (gchar* busOwner = g_dbus_proxy_get_name_owner(proxyOf(client.client))) {
+        client.busOwner = busOwner;
+        g_free(busOwner);
+    }
     if (prepare_) {
         prepare_(client);
     }

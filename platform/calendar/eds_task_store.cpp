@@ -207,6 +207,12 @@ std::expected<QString, TaskStoreError> EdsTaskStore::add(const NewTask& task) {
     if (!client) {
         return std::unexpected(TaskStoreError::saveFailed);
     }
+    // A list opened a moment ago (at the first use, after a restart) reads as read-only
+    // until the server's word that it is writable reaches the client: asked for first.
+    GError* error = nullptr;
+    if (!e_client_retrieve_properties_sync(E_CLIENT(client->client), nullptr, &error)) {
+        qCWarning(lcTaskStore) << "cannot read the task list's properties:" << errorText(error);
+    }
     // A read-only list may still take the task, in the server's memory only, and lose it
     // when the server restarts: refused here.
     if (e_client_is_readonly(E_CLIENT(client->client))) {
@@ -224,7 +230,6 @@ std::expected<QString, TaskStoreError> EdsTaskStore::add(const NewTask& task) {
     ICalTime* stamp = utcTime(QDateTime::currentDateTimeUtc());
     i_cal_component_set_dtstamp(component, stamp);
     g_object_unref(stamp);
-    GError* error = nullptr;
     if (task.due) {
         ICalTimezone* zone = localZone();
         ICalProperty* due = nullptr;
