@@ -61,11 +61,11 @@ echo "launch at login writes and removes the autostart entry"
 # Record Control-Alt-J for the panel toggle (its recorder shows Ctrl+Alt+N), at the foot of the
 # pane: the wheel scrolls it into view.
 read -r wx wy ww wh _ _ <<<"$(window_facts "$settings")"
-# Whether the control is in the window's view; if not, the wheel turns a little towards it
-# (the pane may still grow below while its lower sections are made).
+# Whether the control is in the window's view; if not, the wheel turns a little towards it,
+# down while it is not seen at all (a screen reader sees what is on screen).
 in_view() {
     local extents
-    extents=$(find_control "$1" extents) || return 1
+    extents=$(find_control "$1" extents) || { xdotool click --repeat 2 5; return 1; }
     read -r x y w h <<<"$extents"
     ((y >= wy && y + h <= wy + wh)) && return 0
     if ((y + h > wy + wh)); then xdotool click --repeat 2 5; else xdotool click --repeat 2 4; fi
