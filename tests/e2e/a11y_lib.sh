@@ -29,10 +29,23 @@ find_control() { timeout 40 /usr/bin/python3 "$here/tools/atspi_find.py" Orbly "
 # started before what shows it, it sees a control that stays only briefly.
 watch_control() { timeout $(($2 + 20)) /usr/bin/python3 "$here/tools/atspi_find.py" Orbly "$1" watch "$2"; }
 
-# Clicks the middle of the control named $1 with the pointer.
+# The extents of the control named $1 once two readings in a row agree: a view that
+# springs or drops into place moves its controls for a moment after it shows.
+settled_extents() {
+    local before now tries
+    before=$(find_control "$1" extents) || return 1
+    for ((tries = 0; tries < 50; tries++)); do
+        now=$(find_control "$1" extents) || return 1
+        [ "$now" = "$before" ] && { echo "$now"; return 0; }
+        before=$now
+    done
+    return 1
+}
+
+# Clicks the middle of the control named $1 with the pointer, where it has come to rest.
 click_control() {
     local extents
-    extents=$(find_control "$1" extents) || return 1
+    extents=$(settled_extents "$1") || return 1
     read -r x y w h <<<"$extents"
     xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
 }

@@ -66,18 +66,22 @@ wait_for_log 'home card: playing "Hoppípolla" Sigur Rós' 20 "$n" \
     || { grep "home card" "$E2E_DIR/orbly.log"; fail "Home does not show the playing track on its card"; }
 echo "orbly://open shows Home with the card on \"Hoppípolla\", the clock and \"20%\""
 
-# The glyph's red on the screen, found through what a screen reader sees.
-extents=$(find_control Battery extents) || fail "no Battery element on Home"
-read -r bx by bw bh <<<"$extents"
-# The fill starts 1.5 points into the 25-point body, which ends 3 points before the end.
-fx=$((bx + bw - 28 + 3)); fy=$((by + bh / 2))
+# The glyph's red on the screen, found through what a screen reader sees: where the
+# element is now (the panel's rows may still be dropping into place).
 settled_red() {
     local colour
+    extents=$(find_control Battery extents) || return 1
+    read -r bx by bw bh <<<"$extents"
+    # The fill starts 1.5 points into the 25-point body, which ends 3 points before the end.
+    fx=$((bx + bw - 28 + 3)); fy=$((by + bh / 2))
     colour=$(screen_pixel "$fx" "$fy") || return 1
     IFS=, read -r r g b <<<"$colour"
     [ "$r" -gt 200 ] && [ "$g" -lt 140 ] && [ "$b" -lt 140 ]
 }
-wait_until settled_red 10 || fail "the battery glyph is not red at $fx,$fy ($(screen_pixel "$fx" "$fy"))"
+wait_until settled_red 10 || {
+    mkdir -p "$build/e2e-pictures" && timeout 20 import -window root "$build/e2e-pictures/panel-home-battery.png"
+    fail "the battery glyph is not red at ${fx:-?},${fy:-?} ($(screen_pixel "${fx:-0}" "${fy:-0}")); Battery at ${extents:-none} (the screen is in $build/e2e-pictures/panel-home-battery.png)"
+}
 read -r px py pw ph _ < <(window_facts "$panel")
 mkdir -p "$build/e2e-pictures"
 import -window root -crop "${pw}x${ph}+${px}+${py}" +repage "$build/e2e-pictures/panel-home.png"
@@ -99,11 +103,12 @@ wait_for_log 'ear peek: Pause "Hoppípolla — Sigur Rós"' 20 "$n" \
     || { grep "ear peek" "$E2E_DIR/orbly.log"; fail "the ear peek does not show the playing track"; }
 echo "hovering the ears brings the ear peek with the track"
 
-# Its play/pause button, placed from the accessible extents of the notch's view.
-extents=$(find_control Pause extents) || fail "no Pause button in the ear peek"
+# Its play/pause button, placed from the accessible extents of the notch's view once the
+# peek has come to rest.
+extents=$(settled_extents Pause) || fail "no Pause button in the ear peek"
 read -r cx cy cw ch <<<"$extents"
 xdotool mousemove $((cx + cw / 2)) $((cy + ch / 2))
 sleep 0.2
 xdotool click 1
-wait_until "grep -q '^PlayPause$' '$calls'" 10 || { cat "$calls"; fail "the ear peek's play/pause did not call PlayPause"; }
+wait_until "grep -q '^PlayPause$' '$calls'" 10 || { cat "$calls"; tail -25 "$E2E_DIR/orbly.log"; fail "the ear peek's play/pause did not call PlayPause"; }
 echo "the ear peek's play/pause calls PlayPause"
