@@ -179,6 +179,7 @@ void SettingsWindowPresenter::buildWindow() {
     recorder_->attach(view);
     // Closing hides the window and ends a recording; its views go once it stayed closed.
     connect(&view, &QWindow::visibleChanged, this, [this](bool visible) {
+        qCDebug(lcSettings) << (visible ? "settings window shown" : "settings window hidden");
         if (visible) {
             release_.stop();
             return;

@@ -13,7 +13,8 @@
 # showed content, and the machine's load beside them. Target:
 # first content within 300 ms of the key, cold and reopened.
 #
-#   bench/settings/settings_window_bench.sh [--runs N] [--renderer auto|software|opengl] [build]
+#   bench/settings/settings_window_bench.sh [--runs N] [--renderer auto|software|opengl]
+#                                           [--cases "cold prepared reopened"] [build]
 #
 # --renderer  auto (the default) lets the app choose; software and opengl force Qt Quick's
 #             software scene graph or its OpenGL one (QT_QUICK_BACKEND, QSG_RHI_BACKEND)
@@ -21,10 +22,12 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 runs=5
 renderer=auto
+cases="cold prepared reopened"
 while [ $# -gt 0 ]; do
     case $1 in
         --runs) runs=$2; shift 2 ;;
         --renderer) renderer=$2; shift 2 ;;
+        --cases) cases=$2; shift 2 ;;
         *) break ;;
     esac
 done
@@ -36,7 +39,7 @@ if [ -z "${ORBLY_BENCH_BUS:-}" ]; then
         cmake --build "$build" --target Orbly e2e_first_frame e2e_window >/dev/null
     fi
     ORBLY_BENCH_BUS=1 exec dbus-run-session --config-file="$root/tests/support/dbus/session.conf" -- \
-        bash "$0" --runs "$runs" --renderer "$renderer" "$build" 2> >(grep -v 'Failed to set fd limit' >&2)
+        bash "$0" --runs "$runs" --renderer "$renderer" --cases "$cases" "$build" 2> >(grep -v 'Failed to set fd limit' >&2)
 fi
 [ -x "$probe" ] || { echo "no $probe (cmake --build $build --target e2e_first_frame)" >&2; exit 1; }
 
@@ -110,6 +113,9 @@ run_one() {
         open_panel
         wait_quiet
         "$probe" key "Orbly Settings" >/dev/null || fail "the first show failed"
+        # Closed once the app has settled after the show: a close that comes while it is
+        # still busy then is at times lost.
+        wait_quiet
         lines=$(log_lines)
         "$probe" close "Orbly Settings" || fail "the settings window did not close"
         wait_for_log "settings window released" 30 "$lines" || { tail -n 20 "$E2E_DIR/orbly.log" >&2; fail "the settings window was not released"; }
@@ -126,7 +132,7 @@ median_of() { sort -n | awk '{v[NR] = $1} END {printf "%.0f", v[int((NR + 1) / 2
 range_of() { sort -n | awk 'NR == 1 {low = $1} {high = $1} END {printf "%.0f … %.0f", low, high}'; }
 
 echo "settings window, renderer $renderer, $runs runs each; $(nproc) cores; load $(load) at start"
-for mode in cold prepared reopened; do
+for mode in $cases; do
     results="$bench_dir/$mode.txt"
     : >"$results"
     for ((run = 0; run < runs; run++)); do
