@@ -99,6 +99,13 @@ std::vector<xcb_window_t> named(xcb_connection_t* c, xcb_window_t root, xcb_atom
     return found;
 }
 
+// Waits until the server has handled every request sent so far. A busy server that finds
+// a client's socket hung up closes the client down without reading what it still had to
+// read: requests sent just before a disconnect, unanswered, may never happen.
+void sync(xcb_connection_t* c) {
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
 struct Picture {
     double at = 0;
     std::vector<std::uint8_t> samples;
@@ -383,7 +390,7 @@ int close(xcb_connection_t* c, xcb_window_t root) {
         message.data.data32[1] = XCB_CURRENT_TIME;
         xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
     }
-    xcb_flush(c);
+    sync(c);
     return 0;
 }
 
