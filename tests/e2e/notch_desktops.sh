@@ -100,9 +100,10 @@ echo "stacking: the pill stays above a window mapped later"
 n=$(log_lines)
 xdotool mousemove "$cx" 16 click 1
 wait_for_log "presentation expanded" 30 "$n" || fail "a click on the pill did not open the notch"
-wait_until '[ "$(screen_pixel $cx 100)" = "0,0,0" ]' 30 || {
+# The panel's black margin, left of its tab's cards (whether or not they are drawn yet).
+wait_until '[ "$(screen_pixel $((px + 8)) 100)" = "0,0,0" ]' 30 || {
     mkdir -p "$build/e2e-pictures" && timeout 20 import -window root "$build/e2e-pictures/$config-opened-beneath.png"
-    fail "the panel opened beneath the window: $(screen_pixel $cx 100) at $cx,100 (the screen is in $build/e2e-pictures/$config-opened-beneath.png)"
+    fail "the panel opened beneath the window: $(screen_pixel $((px + 8)) 100) at $((px + 8)),100 (the screen is in $build/e2e-pictures/$config-opened-beneath.png)"
 }
 grep -q '^button' "$E2E_DIR/cover.log" && fail "the click on the pill went through to the window below"
 snapshot_and_compare "$E2E_DIR/open.png" "$refs/$config-open-over-window.png"
