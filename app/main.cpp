@@ -4,10 +4,13 @@
 #include "app/shell/unix_signal_watcher.h"
 #include "kit/foundation/app_paths.h"
 #include "kit/foundation/log_categories.h"
+#include "platform/panel/scene_graph_choice.h"
 #include "platform/platform.h"
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QLoggingCategory>
+#include <QQuickWindow>
 #include <QTimer>
 
 #include <csignal>
@@ -34,6 +37,9 @@ void keepLibrariesForTheLeakCheck() {
 #endif
 
 int main(int argc, char* argv[]) {
+    // Debug lines (track titles, drive names) only for a user who asks for them:
+    // QT_LOGGING_RULES and QT_LOGGING_CONF come after this rule and win.
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orbly"));
     QApplication::setOrganizationDomain(QStringLiteral("corvana.app"));
@@ -55,6 +61,10 @@ int main(int argc, char* argv[]) {
         // Another Orbly runs: it takes the URLs (or, with none, shows its settings), this
         // launch ends.
         return platform->instance().forward(urls) ? 0 : 1;
+    }
+
+    if (orbly::platform::SceneGraphChoice::prefersSoftware()) {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     }
 
     // No feature defaults yet: each area registers its own as the root installs it.

@@ -37,7 +37,7 @@ void CallNotesHotKey::registerKey() {
     const auto result = keys_->registerHotKey(id, spec);
     if (!result) {
         qCWarning(lcCalls).noquote()
-            << QStringLiteral("Orbly: ⌥⌘N unavailable for call notes (%1)").arg(result.error().code);
+            << QStringLiteral("Orbly: %1 unavailable for call notes (%2)").arg(spec.displayString()).arg(result.error().code);
         return;
     }
     registered_ = true;

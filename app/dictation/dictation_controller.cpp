@@ -216,14 +216,14 @@ void DictationController::showFnKeyHints() {
     if (!settings.boolValue(DictationUIPreferences::warnedCompetitorKey)) {
         if (const auto competitor = DictationCompetitors::runningCompetitor(services_.runningBundleIDs())) {
             settings.setValue(DictationUIPreferences::warnedCompetitorKey, true);
-            show(*competitor + QStringLiteral(" also uses 🌐"), QStringLiteral("If both react, pick another dictation key."),
+            show(*competitor + QStringLiteral(" also uses Fn"), QStringLiteral("If both react, pick another dictation key."),
                  QStringLiteral("exclamationmark.triangle.fill"));
             return;
         }
     }
     if (!settings.boolValue(DictationUIPreferences::warnedFnUsageKey) && services_.fnKeyHasSystemAction()) {
         settings.setValue(DictationUIPreferences::warnedFnUsageKey, true);
-        show(QStringLiteral("Set “Press 🌐 key to” to Do Nothing"), QStringLiteral("System Settings › Keyboard"),
+        show(QStringLiteral("Set “Press Fn key to” to Do Nothing"), QStringLiteral("System Settings › Keyboard"),
              QStringLiteral("globe"));
     }
 }

@@ -18,30 +18,8 @@ using Keys = DictationSettings::Keys;
 
 const QString table = QStringLiteral("DictationLibrary");
 
-// The trigger's name here: the right Alt key rather than ⌥.
-QString triggerTitle(DictationTriggerKey trigger) {
-    if (trigger == DictationTriggerKey::rightOption) {
-        return libraryText("Hold right Alt");
-    }
-    return displayName(trigger);
-}
-
 QVariantMap option(const QString& raw, const QString& title, bool enabled = true) {
     return {{QStringLiteral("raw"), raw}, {QStringLiteral("title"), title}, {QStringLiteral("enabled"), enabled}};
-}
-
-QString modifierName(VoiceNoteModifier modifier) {
-    switch (modifier) {
-    case VoiceNoteModifier::shift:
-        return libraryText("Shift");
-    case VoiceNoteModifier::command:
-        return libraryText("Command");
-    case VoiceNoteModifier::control:
-        return libraryText("Control");
-    case VoiceNoteModifier::option:
-        return libraryText("Option");
-    }
-    return {};
 }
 
 // The settings the section reads (the others keep their defaults).
@@ -138,7 +116,7 @@ QVariantList DictationSettingsSectionModel::triggerOptions() const {
     QVariantList options;
     for (const DictationTriggerKey trigger : allDictationTriggerKeys) {
         // The key tap cannot see Fn on X11.
-        options.append(option(toString(trigger), triggerTitle(trigger), trigger != DictationTriggerKey::fn));
+        options.append(option(toString(trigger), displayName(trigger), trigger != DictationTriggerKey::fn));
     }
     return options;
 }
@@ -194,8 +172,7 @@ QVariantList DictationSettingsSectionModel::modifierOptions() const {
     const DictationSettings current = currentSettings(env_.settings);
     QVariantList options;
     for (const VoiceNoteModifier modifier : VoiceNoteModifiers::available(current.trigger, current.shortcut)) {
-        options.append(option(toString(modifier),
-                              VoiceNoteModifiers::symbol(modifier) + QLatin1Char(' ') + modifierName(modifier)));
+        options.append(option(toString(modifier), VoiceNoteModifiers::symbol(modifier)));
     }
     return options;
 }
@@ -255,7 +232,7 @@ QString DictationSettingsSectionModel::voiceNoteHint() const {
     if (const auto shortcut = current.voiceNoteShortcut()) {
         keys = shortcut->displayString();
     } else {
-        keys = VoiceNoteModifiers::symbol(*modifier) + QStringLiteral(" + ") + triggerTitle(current.trigger);
+        keys = VoiceNoteModifiers::symbol(*modifier) + QStringLiteral(" + ") + displayName(current.trigger);
     }
     return L10n::format(table, QStringLiteral("Press %@ to dictate a note."), {keys});
 }

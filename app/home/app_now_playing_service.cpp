@@ -38,8 +38,8 @@ AppNowPlayingService::AppNowPlayingService(std::vector<std::unique_ptr<NowPlayin
                 self->providerChanged(i, reported);
             }
         };
-        providers_[i]->setShouldQuery([self, i](const QString& bundleID) {
-            return self && !self->isClaimedEarlier(bundleID, i);
+        providers_[i]->setShouldQuery([self, i](const QString& sessionID) {
+            return self && !self->isClaimedEarlier(sessionID, i);
         });
     }
     // Coarse: at most 250 ms late, within the resync's one-second tolerance.
@@ -109,6 +109,7 @@ void AppNowPlayingService::applyProviderState() {
     bool stopped = false;
     for (int i = 0; i < int(providers_.size()); ++i) {
         NowPlayingProvider& provider = *providers_[i];
+        provider.setAnyApp(monitor_->anyApp());
         const bool run = wanted && (!provider.usesPrivateAPI() || monitor_->anyApp());
         if (run && !active_.contains(i)) {
             active_.insert(i);
@@ -134,13 +135,14 @@ void AppNowPlayingService::providerChanged(int index, const std::vector<NowPlayi
     if (!active_.contains(index)) {
         return;
     }
+    // A session this provider no longer reports may be another's to report now.
     bool vanished = false;
     for (const auto& entry : list_.entries) {
         if (entry.provider != index || !entry.info.bundleID) {
             continue;
         }
         const bool stillThere = std::any_of(reported.begin(), reported.end(), [&](const NowPlayingInfo& info) {
-            return info.bundleID == entry.info.bundleID;
+            return info.id() == entry.info.id();
         });
         vanished = vanished || !stillThere;
     }
@@ -153,9 +155,9 @@ void AppNowPlayingService::providerChanged(int index, const std::vector<NowPlayi
     }
 }
 
-bool AppNowPlayingService::isClaimedEarlier(const QString& bundleID, int index) const {
+bool AppNowPlayingService::isClaimedEarlier(const QString& sessionID, int index) const {
     return std::any_of(list_.entries.begin(), list_.entries.end(), [&](const NowPlayingSessionList::Entry& entry) {
-        return entry.provider < index && entry.info.bundleID == bundleID;
+        return entry.provider < index && entry.info.id() == sessionID;
     });
 }
 
@@ -336,6 +338,9 @@ void AppNowPlayingService::send(const NowPlayingCommand& command) {
         }
         break;
     }
+    // The card and the peek keep following the session the user acted on, also once a
+    // pause has put another one that plays ahead of it.
+    list_.act(current->info.id(), now);
     refreshAfterCommand_.insert(current->provider);
     commandRefreshTimer_.start();
 }

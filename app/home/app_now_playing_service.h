@@ -99,7 +99,7 @@ Q_SIGNALS:
 
 private:
     void providerChanged(int index, const std::vector<NowPlayingInfo>& reported);
-    bool isClaimedEarlier(const QString& bundleID, int index) const;
+    bool isClaimedEarlier(const QString& sessionID, int index) const;
     void applyFollowed(const std::optional<NowPlayingInfo>& info, NowPlayingProvider* provider);
     void updatePosition(const std::optional<NowPlayingInfo>& info);
     void flashTrack(const NowPlayingInfo& info);

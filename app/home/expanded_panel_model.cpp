@@ -359,8 +359,8 @@ void ExpandedPanelModel::pressHeaderButton(const QString& id) {
     } else if (id == QLatin1String("settings")) {
         if (showSettings) {
             showSettings();
-        } else if (actions_ && actions_->collaborators().showSettingsWindow) {
-            actions_->collaborators().showSettingsWindow();
+        } else if (actions_ && actions_->collaborators().showSettings) {
+            actions_->collaborators().showSettings();
         }
     }
 }

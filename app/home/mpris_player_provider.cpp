@@ -19,6 +19,9 @@ namespace orbly {
 namespace {
 
 constexpr double kMicros = 1'000'000.0;
+// A proxy that mirrors the other players: never a player of its own.
+constexpr QLatin1String kProxyName("org.mpris.MediaPlayer2.playerctld");
+constexpr QLatin1String kPlayerPrefix("org.mpris.MediaPlayer2.");
 
 }  // namespace
 
@@ -75,6 +78,35 @@ const MprisPlayerProvider::Instance* MprisPlayerProvider::followed(const QString
     return best;
 }
 
+QString MprisPlayerProvider::busNameOf(const NowPlayingInfo& info) const {
+    if (!info.bundleID) {
+        return {};
+    }
+    for (const auto& [name, instance] : instances_) {
+        if (instance.bundleID == *info.bundleID && MprisNowPlaying::instanceOf(name) == info.instance) {
+            return name;
+        }
+    }
+    return {};
+}
+
+bool MprisPlayerProvider::claimedEarlier(const QString& busName, const Instance& instance) const {
+    return shouldQuery_ &&
+           !shouldQuery_(NowPlayingInfo::sessionID(instance.bundleID, MprisNowPlaying::instanceOf(busName)));
+}
+
+void MprisPlayerProvider::setAnyApp(bool anyApp) {
+    if (anyApp == anyApp_) {
+        return;
+    }
+    anyApp_ = anyApp;
+    if (running_) {
+        stop();
+        start();
+        report();
+    }
+}
+
 std::optional<QString> MprisPlayerProvider::busName(const QString& bundleID) const {
     QString name;
     if (!followed(bundleID, &name)) {
@@ -119,6 +151,7 @@ void MprisPlayerProvider::stop() {
     connections_.clear();
     client_.stop();
     sessions_.clear();
+    reported_.clear();
     instances_.clear();
     dirty_.clear();
 }
@@ -130,18 +163,25 @@ void MprisPlayerProvider::identify(const QString& name) {
         if (!self || !self->running_ || self->generation_ != generation) {
             return;
         }
-        const QString bundleID = entry && self->identify_ ? self->identify_(*entry) : QString();
+        QString bundleID = entry && self->identify_ ? self->identify_(*entry) : QString();
         const Player* found = self->player(bundleID);
         for (const Player& p : players()) {
             if (!found && !p.busName.isEmpty() && p.busName == name) {
                 found = &p;
             }
         }
-        if (!found) {
+        NowPlayingInfo::Source source = NowPlayingInfo::Source::mediaRemote;
+        if (found) {
+            bundleID = found->bundleID;
+            source = found->source;
+        } else if (!self->anyApp_ || name == kProxyName || !name.startsWith(kPlayerPrefix)) {
             return;
+        } else if (bundleID.isEmpty()) {
+            bundleID = name.mid(kPlayerPrefix.size()).section(QLatin1Char('.'), 0, 0);
         }
         Instance& instance = self->instances_[name];
-        instance.bundleID = found->bundleID;
+        instance.bundleID = bundleID;
+        instance.source = source;
         instance.changedAt = ++self->sequence_;
         self->query(name);
     });
@@ -152,13 +192,8 @@ void MprisPlayerProvider::playerVanished(const QString& name) {
     if (it == instances_.end()) {
         return;
     }
-    const QString bundleID = it->second.bundleID;
     instances_.erase(it);
-    update(bundleID);
-    // Another instance takes over: read it afresh.
-    if (const auto next = busName(bundleID)) {
-        query(*next);
-    }
+    store(name, std::nullopt);
 }
 
 void MprisPlayerProvider::touch(Instance& instance, bool wasPlaying) {
@@ -186,11 +221,12 @@ void MprisPlayerProvider::propertiesChanged(const QString& name, const QVariantM
         QLatin1String("Stopped")) {
         instance.info.reset();
         touch(instance, wasPlaying);
-        update(id);
+        store(name, std::nullopt);
         return;
     }
     if (auto info = instance.state.nowPlayingInfo(id, now)) {
-        info->source = player(id)->source;
+        info->source = instance.source;
+        info->instance = MprisNowPlaying::instanceOf(name);
         if (const auto& stored = instance.info;
             stored && stored->title == info->title && stored->artist == info->artist) {
             if (!info->elapsed) {
@@ -206,7 +242,7 @@ void MprisPlayerProvider::propertiesChanged(const QString& name, const QVariantM
         instance.info = std::move(info);
     }
     touch(instance, wasPlaying);
-    update(id);
+    store(name, instance.info);
     query(name);
 }
 
@@ -214,23 +250,25 @@ void MprisPlayerProvider::refresh() {
     if (!running_) {
         return;
     }
-    std::set<QString> gone;
+    std::vector<QString> gone;
     std::vector<QString> owned;
     for (auto it = instances_.begin(); it != instances_.end();) {
         if (client_.hasOwner(it->first)) {
             owned.push_back(it->first);
             ++it;
         } else {
-            gone.insert(it->second.bundleID);
+            gone.push_back(it->first);
             it = instances_.erase(it);
         }
     }
-    for (const QString& bundleID : gone) {
-        update(bundleID);
+    for (const QString& name : gone) {
+        store(name, std::nullopt);
     }
     for (const QString& name : owned) {
         query(name);
     }
+    // What an earlier provider reports may have changed meanwhile.
+    report();
 }
 
 void MprisPlayerProvider::query(const QString& name) {
@@ -238,8 +276,7 @@ void MprisPlayerProvider::query(const QString& name) {
     if (!running_ || it == instances_.end()) {
         return;
     }
-    const QString bundleID = it->second.bundleID;
-    if ((shouldQuery_ && !shouldQuery_(bundleID)) || !player(bundleID)) {
+    if (claimedEarlier(name, it->second)) {
         return;
     }
     // A player may be read while its name has an owner.
@@ -271,7 +308,8 @@ void MprisPlayerProvider::readDone(const QString& name, const std::optional<QVar
         state.apply(*properties, {}, now);
         auto info = state.nowPlayingInfo(bundleID, now);
         if (info) {
-            info->source = player(bundleID)->source;
+            info->source = instance.source;
+            info->instance = MprisNowPlaying::instanceOf(name);
         }
         instance.state = std::move(state);
         // A read that only finds the playhead further on is no change of the player.
@@ -284,20 +322,15 @@ void MprisPlayerProvider::readDone(const QString& name, const std::optional<QVar
         if (changed) {
             touch(instance, wasPlaying);
         }
-        update(bundleID);
+        store(name, instance.info);
     }
     if (dirty_.erase(name) > 0) {
         query(name);
     }
 }
 
-void MprisPlayerProvider::update(const QString& bundleID) {
-    const Instance* instance = followed(bundleID);
-    store(bundleID, instance ? instance->info : std::nullopt);
-}
-
-void MprisPlayerProvider::store(const QString& bundleID, const std::optional<NowPlayingInfo>& info) {
-    const auto it = sessions_.find(bundleID);
+void MprisPlayerProvider::store(const QString& busName, const std::optional<NowPlayingInfo>& info) {
+    const auto it = sessions_.find(busName);
     if (!info) {
         if (it == sessions_.end()) {
             return;
@@ -307,7 +340,7 @@ void MprisPlayerProvider::store(const QString& bundleID, const std::optional<Now
         if (it != sessions_.end() && it->second == *info) {
             return;
         }
-        sessions_.insert_or_assign(bundleID, *info);
+        sessions_.insert_or_assign(busName, *info);
     }
     report();
 }
@@ -316,25 +349,43 @@ void MprisPlayerProvider::report() {
     if (!onChange) {
         return;
     }
-    std::vector<NowPlayingInfo> list;
-    for (const Player& p : players()) {
-        if (const auto it = sessions_.find(p.bundleID); it != sessions_.end()) {
-            list.push_back(it->second);
+    // The named players first, in their order, then any others; the instances of one
+    // player by bus name. Sessions an earlier provider reports are left to it.
+    const auto rank = [](const NowPlayingInfo& info) {
+        const auto& named = players();
+        const auto at = std::find_if(named.begin(), named.end(),
+                                     [&info](const Player& p) { return info.bundleID == p.bundleID; });
+        return at - named.begin();
+    };
+    std::vector<std::pair<QString, NowPlayingInfo>> kept;
+    for (const auto& [name, info] : sessions_) {
+        const auto instance = instances_.find(name);
+        if (instance == instances_.end() || !claimedEarlier(name, instance->second)) {
+            kept.emplace_back(name, info);
         }
     }
+    std::stable_sort(kept.begin(), kept.end(), [&rank](const auto& a, const auto& b) {
+        return std::tuple(rank(a.second), a.second.bundleID, a.first) < std::tuple(rank(b.second), b.second.bundleID, b.first);
+    });
+    std::vector<NowPlayingInfo> list;
+    for (auto& [name, info] : kept) {
+        list.push_back(std::move(info));
+    }
+    if (list == reported_) {
+        return;
+    }
+    reported_ = list;
     onChange(list);
 }
 
 bool MprisPlayerProvider::send(const NowPlayingCommand& command, const NowPlayingInfo& info) {
-    if (!info.bundleID || !player(*info.bundleID)) {
-        return false;
-    }
-    QString name;
-    const Instance* instance = followed(*info.bundleID, &name);
+    const QString name = busNameOf(info);
+    const auto it = instances_.find(name);
     // A name without an owner reaches no player: the command is not reported as sent.
-    if (!instance || !client_.hasOwner(name)) {
+    if (name.isEmpty() || it == instances_.end() || !client_.hasOwner(name)) {
         return false;
     }
+    const Instance* instance = &it->second;
     const auto micros = [](double seconds) {
         return qlonglong(saturatingInt64(std::isfinite(seconds) ? seconds * kMicros : 0));
     };
@@ -378,8 +429,8 @@ void MprisPlayerProvider::loadArtwork(const NowPlayingInfo& info,
         return;
     }
     const QString music = QString::fromLatin1(platform::AppIdentityResolver::musicPlayerBundleID);
-    const Instance* instance = info.bundleID == music ? followed(music) : nullptr;
-    const auto path = instance ? MprisNowPlaying::artworkFilePath(instance->state.properties) : std::nullopt;
+    const auto it = info.bundleID == music ? instances_.find(busNameOf(info)) : instances_.end();
+    const auto path = it != instances_.end() ? MprisNowPlaying::artworkFilePath(it->second.state.properties) : std::nullopt;
     if (!path) {
         completion(std::nullopt);
         return;

@@ -21,14 +21,16 @@ class MprisClient;
 
 // The two players the notch follows by name over MPRIS, whatever "nowPlayingAnyApp"
 // says: Spotify's client, then the desktop's default audio player (which carries the
-// music player's bundle identifier). A player is known by its DesktopEntry through the
-// app identity resolver, Spotify also by its bus name. Reads are GetAll of the Player
-// interface; a property change is merged over the last known properties and followed by
-// a read (at most one more while one runs); a player that leaves the bus loses its
-// session. A player may run as several instances, one bus name each (mpv's
-// "….instance<pid>"): the session and the commands follow the instance that started
-// playing last, else the one that changed last, and another one takes over when it leaves.
-// Nothing runs while no player signals. Main thread only.
+// music player's bundle identifier); with "nowPlayingAnyApp" on, every other MPRIS player
+// too (its bundle identifier from its DesktopEntry, else its bus name's player part; the
+// source mediaRemote). A player is known by its DesktopEntry through the app identity
+// resolver, Spotify also by its bus name. Reads are GetAll of the Player interface; a
+// property change is merged over the last known properties and followed by a read (at
+// most one more while one runs); a player that leaves the bus loses its session. A
+// player may run as several instances, one bus name each (mpv's "….instance<pid>"): each
+// instance is a session of its own (NowPlayingInfo::instance), commands go to the
+// instance of the session they name. Nothing runs while no player signals. Main thread
+// only.
 class MprisPlayerProvider final : public QObject, public NowPlayingProvider {
     Q_OBJECT
 public:
@@ -63,6 +65,8 @@ public:
     void setShouldQuery(std::function<bool(const QString&)> shouldQuery) override {
         shouldQuery_ = std::move(shouldQuery);
     }
+    // Switching lists the players again.
+    void setAnyApp(bool anyApp) override;
 
     bool isRunning() const { return running_; }
     // The bus name of the followed instance of the player with that bundle identifier,
@@ -73,6 +77,7 @@ private:
     // One bus name of a player.
     struct Instance {
         QString bundleID;
+        NowPlayingInfo::Source source = NowPlayingInfo::Source::mediaRemote;
         MprisPlayerState state;
         // Its track as last read or signalled; none while stopped or unread.
         std::optional<NowPlayingInfo> info;
@@ -83,6 +88,10 @@ private:
 
     const Player* player(const QString& bundleID) const;
     const Instance* followed(const QString& bundleID, QString* busName = nullptr) const;
+    // The bus name of the instance a session names; empty when none is known.
+    QString busNameOf(const NowPlayingInfo& info) const;
+    // Whether an earlier provider reports the instance's session already.
+    bool claimedEarlier(const QString& busName, const Instance& instance) const;
     void identify(const QString& busName);
     void playerVanished(const QString& busName);
     void propertiesChanged(const QString& busName, const QVariantMap& changed, const QStringList& invalidated);
@@ -90,9 +99,8 @@ private:
     void readDone(const QString& busName, const std::optional<QVariantMap>& properties);
     // Notes a change of the instance, and whether it started playing.
     void touch(Instance& instance, bool wasPlaying);
-    // Stores the session of the bundle's followed instance.
-    void update(const QString& bundleID);
-    void store(const QString& bundleID, const std::optional<NowPlayingInfo>& info);
+    // Stores the instance's session.
+    void store(const QString& busName, const std::optional<NowPlayingInfo>& info);
     void report();
 
     platform::MprisClient& client_;
@@ -102,11 +110,14 @@ private:
     Background background_;
     std::function<bool(const QString&)> shouldQuery_;
     bool running_ = false;
+    bool anyApp_ = false;
     // Bumped by stop: identifications started before are dropped.
     int generation_ = 0;
     std::map<QString, Instance> instances_;  // bus name → instance
     std::uint64_t sequence_ = 0;
-    std::map<QString, NowPlayingInfo> sessions_;  // bundle identifier → reported session
+    std::map<QString, NowPlayingInfo> sessions_;  // bus name → session
+    // The list last handed to onChange.
+    std::vector<NowPlayingInfo> reported_;
     // Bus names with a read in flight, and with one more asked for meanwhile.
     std::set<QString> inFlight_;
     std::set<QString> dirty_;

@@ -222,7 +222,7 @@ LyricsToggle lyricsToggle(bool lyricsShown) {
 std::vector<NowPlayingInfo> others(const std::vector<NowPlayingInfo>& sessions, const NowPlayingInfo& shown) {
     std::vector<NowPlayingInfo> result;
     for (const NowPlayingInfo& session : sessions) {
-        if (!shown.bundleID || session.id() != *shown.bundleID) {
+        if (!shown.bundleID || session.id() != shown.id()) {
             result.push_back(session);
         }
     }

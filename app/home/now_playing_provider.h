@@ -44,7 +44,11 @@ public:
     // every few seconds while the panel shows one of theirs playing, since they are not
     // told when the playhead moves.
     virtual bool readsPlayersDirectly() const { return false; }
-    virtual void setShouldQuery(std::function<bool(const QString& bundleID)>) {}
+    // The question is asked of a session identifier (NowPlayingInfo::id).
+    virtual void setShouldQuery(std::function<bool(const QString& sessionID)>) {}
+    // Whether the user asked for media from any app ("nowPlayingAnyApp"), for a provider
+    // that reads more players then.
+    virtual void setAnyApp(bool) {}
 };
 
 }  // namespace orbly

@@ -21,6 +21,14 @@ QString hotKeysKey() {
     return QString(OrblyDefaults::hotKeys);
 }
 
+QString refusalText(const HotKeySpec& spec, const platform::InputError& error) {
+    const QString chord = spec.displayString();
+    if (error.kind == platform::InputError::Kind::chordTaken) {
+        return L10n::format(QStringLiteral("%@ is already in use"), {chord});
+    }
+    return L10n::format(QStringLiteral("%@ is unavailable"), {chord});
+}
+
 bool isModifierKey(int key) {
     switch (key) {
     case Qt::Key_Control:
@@ -127,9 +135,11 @@ QString HotKeyRecorderModel::label(const QString& target, bool compact) const {
 }
 
 QString HotKeyRecorderModel::problem(const QString& target) const {
+    if (const auto clash = clashes_.find(target); clash != clashes_.end()) {
+        return clash->second;
+    }
     if (env_.ownKeys.contains(target)) {
-        const auto clash = clashes_.find(target);
-        return clash == clashes_.end() ? QString() : clash->second;
+        return {};
     }
     const HotKeyCenter* center = env_.hotKeys;
     const auto parsed = HotKeyTarget::fromRawValue(target);
@@ -146,11 +156,7 @@ QString HotKeyRecorderModel::problem(const QString& target) const {
     if (!spec || !(center->map.spec(*parsed) == spec)) {
         return {};
     }
-    const QString chord = spec->displayString();
-    if (refused->second.kind == platform::InputError::Kind::chordTaken) {
-        return L10n::format(QStringLiteral("%@ is already in use"), {chord});
-    }
-    return L10n::format(QStringLiteral("%@ is unavailable"), {chord});
+    return refusalText(*spec, refused->second);
 }
 
 void HotKeyRecorderModel::attach(QWindow& window) {
@@ -203,6 +209,10 @@ void HotKeyRecorderModel::start(const HotKeyTarget& target) {
     const bool wasRecording = isRecording();
     recordingOwn_.reset();
     recording_ = target;
+    if (clashes_.erase(target.rawValue()) > 0) {
+        ++revision_;
+        emit hotKeysChanged();
+    }
     if (!wasRecording) {
         suspendOwners();
     }
@@ -307,11 +317,37 @@ bool HotKeyRecorderModel::handleKeyPress(const QKeyEvent& event) {
         break;
     case KeyPress::Kind::record:
         map.assign(press.spec, *recording_);
+        // A chord another program holds would leave the target without a working one:
+        // the old chord stays.
+        if (const auto refusal = triedRefusal(map, *recording_)) {
+            if (env_.beep) {
+                env_.beep();
+            }
+            clashes_[recording_->rawValue()] = refusalText(press.spec, *refusal);
+            ++revision_;
+            emit hotKeysChanged();
+            stop();
+            break;
+        }
         store(map);
         stop();
         break;
     }
     return true;
+}
+
+std::optional<platform::InputError> HotKeyRecorderModel::triedRefusal(const HotKeyMap& map, const HotKeyTarget& target) {
+    HotKeyCenter* center = env_.hotKeys;
+    if (!center) {
+        return std::nullopt;
+    }
+    const HotKeyMap before = center->map;
+    center->map = map;
+    const HotKeyCenter::Refusals refused = center->apply();
+    center->unregisterAll();
+    center->map = before;
+    const auto it = refused.find(target);
+    return it == refused.end() ? std::nullopt : std::optional(it->second);
 }
 
 bool HotKeyRecorderModel::refusesAsPanelChord(const QString& target, const HotKeySpec& spec) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/notch/hot_key_map.h"
+#include "platform/input/input_error.h"
 
 #include <QObject>
 #include <QPointer>
@@ -130,13 +131,17 @@ private:
     bool isRecording() const { return recording_.has_value() || recordingOwn_.has_value(); }
     void store(const HotKeyMap& map);
     bool refusesAsPanelChord(const QString& target, const HotKeySpec& spec) const;
+    // Registers the map for a try: the desktop's refusal of the target's chord, else none.
+    // The centre goes back to the map it had.
+    std::optional<platform::InputError> triedRefusal(const HotKeyMap& map, const HotKeyTarget& target);
     void grabKeyboard(bool grab);
 
     Environment env_;
     std::optional<HotKeyTarget> recording_;
     // The target with a key of its own being recorded.
     std::optional<QString> recordingOwn_;
-    // The panel-chord refusal of each own target, until its next recording.
+    // Why the last chord recorded for a target was not kept (a panel chord for an own
+    // target, a chord the desktop refused for a panel target), until its next recording.
     std::map<QString, QString> clashes_;
     QPointer<QWindow> window_;
     int revision_ = 0;

@@ -6,7 +6,28 @@
 #include "app/shell/notch_controller.h"
 #include "platform/platform.h"
 
+#include <QtGlobal>
+
+#include <chrono>
+
 namespace orbly::settings {
+
+namespace {
+
+// For the settings benchmark, which times the real app: ORBLY_SETTINGS_RELEASE_AFTER_MS
+// stands in for the release delay (a run need not wait a minute) and
+// ORBLY_SETTINGS_PREPARE=0 leaves out the idle preparation (a first show with nothing ahead).
+std::chrono::milliseconds releaseAfter(std::chrono::milliseconds usual) {
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("ORBLY_SETTINGS_RELEASE_AFTER_MS", &ok);
+    return ok && ms >= 0 ? std::chrono::milliseconds(ms) : usual;
+}
+
+bool preparesAhead() {
+    return qgetenv("ORBLY_SETTINGS_PREPARE") != "0";
+}
+
+}  // namespace
 
 void install(FeatureContext& context) {
     platform::Platform& platform = context.platform;
@@ -21,6 +42,7 @@ void install(FeatureContext& context) {
     settings.shield = context.shield;
     settings.beep = context.beep;
     settings.permissions = context.permissions;
+    settings.releaseAfter = releaseAfter(settings.releaseAfter);
     // The areas installed before this one.
     settings.sections = context.settingsSections;
     settings.clipboard = [&context]() -> QObject* {
@@ -37,7 +59,7 @@ void install(FeatureContext& context) {
         }
     };
     context.prepareSettings = [window] {
-        if (*window) {
+        if (*window && preparesAhead()) {
             (*window)->prepare();
         }
     };

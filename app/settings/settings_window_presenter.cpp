@@ -9,6 +9,7 @@
 #include "kit/extras/extras_defaults.h"
 #include "app/settings/jars_settings_model.h"
 #include "app/settings/screen_capture_settings_model.h"
+#include "app/shell/window_first_frame.h"
 #include "app/shell/window_frame_autosave.h"
 #include "kit/foundation/l10n.h"
 #include "kit/foundation/log_categories.h"
@@ -17,6 +18,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlError>
+#include <QQuickItem>
 #include <QQuickView>
 #include <QScreen>
 #include <QTimer>
@@ -82,6 +84,31 @@ void SettingsWindowPresenter::setSelection(SettingsPane pane) {
         recorder_->stop();
     }
     emit selectionChanged();
+}
+
+const std::map<QString, QUrl>& SettingsWindowPresenter::laterViews() {
+    static const std::map<QString, QUrl> views{
+        {QStringLiteral("generalLower"), QUrl(QStringLiteral("qrc:/Orbly/App/settings/qml/GeneralSettingsLower.qml"))},
+        {QStringLiteral("jars"), QUrl(QStringLiteral("qrc:/Orbly/App/settings/qml/JarsSettingsView.qml"))},
+        {QStringLiteral("displays"), QUrl(QStringLiteral("qrc:/Orbly/App/settings/qml/DisplaysSettingsView.qml"))},
+        {QStringLiteral("activities"), QUrl(QStringLiteral("qrc:/Orbly/App/activities/qml/ActivitiesSettingsView.qml"))},
+        {QStringLiteral("dictation"), QUrl(QStringLiteral("qrc:/Orbly/App/dictation/qml/DictationSettingsSection.qml"))},
+        {QStringLiteral("callNotes"), QUrl(QStringLiteral("qrc:/Orbly/App/calls/qml/CallNotesSettingsSection.qml"))},
+        {QStringLiteral("callTranscripts"),
+         QUrl(QStringLiteral("qrc:/Orbly/App/transcripts/qml/CallTranscriptSettingsSection.qml"))},
+        {QStringLiteral("updates"), QUrl(QStringLiteral("qrc:/Orbly/App/help/qml/UpdatesSettingsView.qml"))},
+    };
+    return views;
+}
+
+QUrl SettingsWindowPresenter::viewSource(const QString& name) const {
+    const auto it = laterViews().find(name);
+    return it == laterViews().end() ? QUrl() : it->second;
+}
+
+bool SettingsWindowPresenter::viewsComplete() const {
+    QObject* root = window_ ? window_->rootObject() : nullptr;
+    return root && !root->property("deferred").toBool();
 }
 
 void SettingsWindowPresenter::setSelectionName(const QString& raw) {
@@ -152,6 +179,7 @@ void SettingsWindowPresenter::buildWindow() {
     recorder_->attach(view);
     // Closing hides the window and ends a recording; its views go once it stayed closed.
     connect(&view, &QWindow::visibleChanged, this, [this](bool visible) {
+        qCDebug(lcSettings) << (visible ? "settings window shown" : "settings window hidden");
         if (visible) {
             release_.stop();
             return;
@@ -185,8 +213,20 @@ void SettingsWindowPresenter::buildWindow() {
             {QStringLiteral("permissions"), QVariant::fromValue<QObject*>(env_.permissions.data())},
             {QStringLiteral("displays"), QVariant::fromValue<QObject*>(displays_.get())},
             {QStringLiteral("clipboard"), QVariant::fromValue<QObject*>(clipboard_.data())},
+            {QStringLiteral("deferred"), true},
         });
         view.setSource(QUrl(QString::fromLatin1(viewURL)));
+        // What the first screen does not show is made once it is up, so that comes sooner.
+        connect(
+            &view, &QQuickWindow::frameSwapped, this,
+            [this] {
+                QTimer::singleShot(0, this, [this] {
+                    if (QObject* root = window_ ? window_->rootObject() : nullptr) {
+                        root->setProperty("deferred", false);
+                    }
+                });
+            },
+            Qt::SingleShotConnection);
         for (const QQmlError& error : view.errors()) {
             viewErrors_ += error.toString() + QLatin1Char('\n');
         }
@@ -211,9 +251,14 @@ std::unique_ptr<QObject> SettingsWindowPresenter::makeSection(const QString& nam
 }
 
 void SettingsWindowPresenter::prepare() {
-    if (!compiled_ && env_.engine) {
-        compiled_ = std::make_unique<QQmlComponent>(env_.engine, QUrl(QString::fromLatin1(viewURL)));
+    if (!compiled_.empty() || !env_.engine) {
+        return;
     }
+    compiled_.push_back(std::make_unique<QQmlComponent>(env_.engine, QUrl(QString::fromLatin1(viewURL))));
+    for (const auto& [name, url] : laterViews()) {
+        compiled_.push_back(std::make_unique<QQmlComponent>(env_.engine, url));
+    }
+    qCDebug(lcSettings) << "settings views compiled";
 }
 
 void SettingsWindowPresenter::releaseWindow() {
@@ -221,6 +266,7 @@ void SettingsWindowPresenter::releaseWindow() {
         return;
     }
     window_.reset();
+    qCDebug(lcSettings) << "settings window released";
     // The views' script objects go now rather than at some later collection, and what they
     // held goes back to the system once the deferred deletions ran (glibc keeps freed heap
     // pages otherwise).
@@ -235,7 +281,7 @@ void SettingsWindowPresenter::show() {
         buildWindow();
     }
     release_.stop();
-    window_->show();
+    showWithFirstFrame(*window_);
     window_->raise();
     window_->requestActivate();
 }

@@ -7,6 +7,7 @@
 #include <QSize>
 #include <QString>
 #include <QTimer>
+#include <QUrl>
 #include <QVariantList>
 
 #include <chrono>
@@ -86,6 +87,10 @@ public:
     static constexpr QSize firstContentSize{600, 620};
     static constexpr const char* frameName = "OrblySettings";
     static constexpr const char* viewURL = "qrc:/Orbly/App/settings/qml/SettingsView.qml";
+    // The views made later than the window, by name: the General tab's lower sections
+    // (once the window's first frame is up) and each other pane (on its first selection).
+    // prepare() compiles them with the window's.
+    static const std::map<QString, QUrl>& laterViews();
 
     explicit SettingsWindowPresenter(Environment environment, QObject* parent = nullptr);
     ~SettingsWindowPresenter() override;
@@ -107,6 +112,11 @@ public:
     QString selectionName() const { return toString(selection_); }
     // An unknown raw value changes nothing.
     void setSelectionName(const QString& raw);
+    // The file of a view made later (laterViews); empty for an unknown name.
+    Q_INVOKABLE QUrl viewSource(const QString& name) const;
+    // Whether the General tab's lower sections are made: after the first frame of each
+    // window the presenter makes.
+    bool viewsComplete() const;
     QVariantList tabs() const;
     // The panes that have a tab, in tab order.
     std::vector<SettingsPane> panes() const;
@@ -168,8 +178,8 @@ private:
     std::unique_ptr<WindowFrameAutosave> autosave_;
     // The clipboard service the view was given.
     QPointer<QObject> clipboard_;
-    // Keeps the compiled views in the engine's cache.
-    std::unique_ptr<QQmlComponent> compiled_;
+    // Keep the compiled views in the engine's cache.
+    std::vector<std::unique_ptr<QQmlComponent>> compiled_;
     std::unique_ptr<QQuickView> window_;
     QTimer release_;
     QString viewErrors_;

@@ -94,11 +94,6 @@ AppDelegate::AppDelegate(platform::Platform& platform, Options options, QObject*
     };
     NotchActions::Collaborators collaborators = actions_.collaborators();
     collaborators.showSettings = showSettings;
-    collaborators.showSettingsWindow = [this] {
-        if (options_.showSettings) {
-            options_.showSettings();
-        }
-    };
     actions_.setCollaborators(std::move(collaborators));
 
     MenuBarActions menu;
@@ -193,8 +188,8 @@ bool AppDelegate::exportShortcutsActions(QDBusConnection connection) {
 }
 
 void AppDelegate::reopen() {
-    if (options_.showSettings) {
-        options_.showSettings();
+    if (actions_.collaborators().showSettings) {
+        actions_.collaborators().showSettings();
     }
 }
 

@@ -51,10 +51,9 @@ public:
         PaletteController* palette = nullptr;
         PaletteExtensions* extensions = nullptr;
         ShortcutRunner* shortcuts = nullptr;
-        // Opens the settings window.
+        // Closes the panel, which would cover the window's title bar and tabs, and opens
+        // the settings window.
         std::function<void()> showSettings;
-        // Opens it and leaves the panel as it is (the panel header's button).
-        std::function<void()> showSettingsWindow;
         // Offered each key press of the open panel that has the keyboard before the panel's
         // own keys: an area's focused key view takes it (true) or lets it travel on.
         std::function<bool(QQuickWindow& panel, const QKeyEvent& event)> offerKeyPress;

@@ -139,10 +139,10 @@ void NotchController::updateMousePassThrough(Point point) {
         return QRect(int(std::floor(local.x)), int(std::floor(height - local.maxY())), int(std::ceil(local.width)),
                      int(std::ceil(local.height)));
     };
-    // The collapsed surface always takes clicks: the pointer stream that opens the input
-    // region can trail a click that comes with the pointer's arrival.
-    panel_->setIgnoresMouseEvents(!accept, inWindow(active),
-                                  inWindow(geometry->activeRect(NotchPresentation::collapsed, model_->earsVisible())));
+    // The surface on screen always takes clicks, collapsed or open: the pointer stream that
+    // would open the input region can trail a click that comes with the pointer's arrival.
+    const QRect surface = inWindow(active);
+    panel_->setIgnoresMouseEvents(!accept, surface, surface);
 }
 
 void NotchController::updateHoverZone(const NotchGeometry& geometry, bool inside, Point point) {

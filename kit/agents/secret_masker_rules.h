@@ -84,8 +84,10 @@ inline constexpr std::array<Expression, 15> kExpressions = {{
      R"re(("[^"]*"|'[^']*'|[^\s;&|'"]+))re"},
     {R"re((\bipmitool(?:[ \t]++(?!-P[ \t])[^\s;&|]++)*+(*SKIP)[ \t]++-P[ \t]++))re"
      R"re(("[^"]*"|'[^']*'|[^\s;&|'"]+))re"},
+    //    A quote opened before the user name closes after the password, which then runs to
+    //    that quote (or the line's end), spaces included.
     {R"re((\bcurl(?:[ \t]++(?!-u|--user[ \t])[^\s;&|]++)*+(*SKIP)[ \t]++(?:-u[ \t]*+|--user[ \t]++))re"
-     R"re(['"]?+[^\s:;&|'"]*+:)("[^"]*"|'[^']*'|[^\s;&|'"]+))re"},
+     R"re((['"])?+[^\s:;&|'"]*+:)(?(2)(?:(?!\2)[^\r\n])++|(?:"[^"]*"|'[^']*'|[^\s;&|'"]+)))re"},
     // Base64 runs. A run is only tried from its first character: from inside it the rest of
     // a run too short to match is shorter still, and a match takes its run whole, so no
     // later search starts inside one. Without the look-behind every short word was tried

@@ -106,7 +106,7 @@ QString DictationPermissionPlan::reason(SystemPermission permission) {
     case SystemPermission::accessibility:
         return text("Types the text into the app you're using.");
     case SystemPermission::inputMonitoring:
-        return text("Notices when you hold \U0001F310 or right \u2325. Orbly never reads what you type.");
+        return text("Notices when you hold right Alt. Orbly never reads what you type.");
     case SystemPermission::systemAudioRecording:
         break;
     }

@@ -33,9 +33,9 @@ QString displayName(DictationTriggerKey key) {
     case DictationTriggerKey::shortcut:
         return text("Keyboard shortcut");
     case DictationTriggerKey::fn:
-        return text("Hold \U0001F310 (fn)");
+        return text("Hold Fn");
     case DictationTriggerKey::rightOption:
-        return text("Hold right \u2325");
+        return text("Hold right Alt");
     }
     return {};
 }
@@ -45,7 +45,7 @@ std::optional<QString> fnUsageWarning(std::optional<std::int64_t> systemValue, D
         return std::nullopt;
     }
     return L10n::string(QStringLiteral("DictationLibrary"),
-                        QString::fromUtf8("macOS also uses \U0001F310. Set Keyboard \u203A \u201CPress \U0001F310 key "
+                        QString::fromUtf8("The desktop also uses Fn. Set Keyboard \u203A \u201CPress Fn key "
                                           "to\u201D to \u201CDo Nothing\u201D."));
 }
 

@@ -8,14 +8,13 @@ struct Row {
     VoiceNoteModifier modifier;
     const char16_t* raw;
     HotKeyModifiers flag;
-    const char16_t* symbol;
 };
 
 constexpr std::array<Row, 4> kRows{{
-    {VoiceNoteModifier::shift, u"shift", HotKeyModifiers::shift, u"⇧"},
-    {VoiceNoteModifier::command, u"command", HotKeyModifiers::command, u"⌘"},
-    {VoiceNoteModifier::control, u"control", HotKeyModifiers::control, u"⌃"},
-    {VoiceNoteModifier::option, u"option", HotKeyModifiers::option, u"⌥"},
+    {VoiceNoteModifier::shift, u"shift", HotKeyModifiers::shift},
+    {VoiceNoteModifier::command, u"command", HotKeyModifiers::command},
+    {VoiceNoteModifier::control, u"control", HotKeyModifiers::control},
+    {VoiceNoteModifier::option, u"option", HotKeyModifiers::option},
 }};
 
 const Row& rowOf(VoiceNoteModifier modifier) { return kRows[static_cast<std::size_t>(modifier)]; }
@@ -37,7 +36,10 @@ namespace VoiceNoteModifiers {
 
 HotKeyModifiers modifierFlag(VoiceNoteModifier modifier) { return rowOf(modifier).flag; }
 
-QString symbol(VoiceNoteModifier modifier) { return QString::fromUtf16(rowOf(modifier).symbol); }
+QString symbol(VoiceNoteModifier modifier) {
+    // The chord formatter's name for the key, without the "+" that joins it to the next.
+    return modifierFlag(modifier).displayPrefix().chopped(1);
+}
 
 QList<VoiceNoteModifier> available(DictationTriggerKey trigger, const std::optional<HotKeySpec>& shortcut) {
     QList<VoiceNoteModifier> result;

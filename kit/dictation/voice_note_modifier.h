@@ -25,7 +25,7 @@ std::optional<VoiceNoteModifier> voiceNoteModifierFromString(QStringView text);
 namespace VoiceNoteModifiers {
 
 HotKeyModifiers modifierFlag(VoiceNoteModifier modifier);
-// "⇧", "⌘", "⌃", "⌥".
+// The key's name as chords show it: "Shift", "Super", "Ctrl", "Alt".
 QString symbol(VoiceNoteModifier modifier);
 // The modifiers that can still mark a voice note, in case order: for the shortcut trigger
 // those the shortcut does not hold already, for fn all four, for right Option all but

@@ -2,6 +2,7 @@
 
 #include "kit/foundation/iso8601.h"
 #include "kit/media/finite_double.h"
+#include "kit/media/mpris_now_playing.h"
 
 #include <nlohmann/json.hpp>
 
@@ -118,6 +119,7 @@ void AdapterPayload::merge(const nlohmann::json& object, bool replace) {
     apply(object, "playbackRate", playbackRate, [](const json& v) { return finiteDouble(v); });
     apply(object, "artworkMimeType", artworkMimeType, stringValue);
     apply(object, "artworkData", artworkData, base64Value);
+    apply(object, "busName", busName, stringValue);
 }
 
 std::optional<NowPlayingInfo> AdapterPayload::nowPlayingInfo(double now) const {
@@ -162,7 +164,7 @@ std::optional<NowPlayingInfo> AdapterPayload::nowPlayingInfo(double now) const {
 
     return NowPlayingInfo(NowPlayingInfo::Source::adapter, *title, artist.value_or(QString()),
                           album.value_or(QString()), isPlaying, length, position, std::nullopt,
-                          artworkData, bundleID);
+                          artworkData, bundleID, MprisNowPlaying::instanceOf(busName.value_or(QString())));
 }
 
 }  // namespace orbly

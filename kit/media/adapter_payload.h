@@ -31,6 +31,9 @@ struct AdapterPayload {
     std::optional<double> playbackRate;
     std::optional<QByteArray> artworkData;
     std::optional<QString> artworkMimeType;
+    // The MPRIS bus name of the player (our helper's own member), which tells instances
+    // of one player apart.
+    std::optional<QString> busName;
 
     // Applies a JSON object's members (anything else is ignored). With `replace` the
     // payload is emptied first. A present member sets its field, to none when its value

@@ -224,4 +224,13 @@ bool MprisPlayerState::seeked(double positionMicros, double now) {
     return !sameState(*this, before);
 }
 
+QString MprisNowPlaying::instanceOf(const QString& busName) {
+    static const QLatin1String prefix("org.mpris.MediaPlayer2.");
+    if (!busName.startsWith(prefix)) {
+        return {};
+    }
+    const qsizetype dot = busName.indexOf(QLatin1Char('.'), prefix.size());
+    return dot < 0 ? QString() : busName.mid(dot);
+}
+
 }  // namespace orbly

@@ -62,6 +62,10 @@ struct MprisNowPlaying {
     // The local file of an artwork address with the "file" scheme, for the caller to
     // read; artworkURL only ever carries "https" addresses.
     static std::optional<QString> artworkFilePath(const QVariantMap& properties);
+    // Which of a player's running instances a bus name is: what follows the player's own
+    // name ("org.mpris.MediaPlayer2.mpv.instance4711" gives ".instance4711"); empty for
+    // the plain name, which a single instance takes.
+    static QString instanceOf(const QString& busName);
 };
 
 // One player's properties as the signals and reads of the Player interface leave them,

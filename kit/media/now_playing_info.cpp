@@ -26,7 +26,7 @@ NowPlayingInfo::NowPlayingInfo(Source source, QString title, QString artist, QSt
                                bool isPlaying, std::optional<double> duration,
                                std::optional<double> elapsed, std::optional<QUrl> artworkURL,
                                std::optional<QByteArray> artworkData,
-                               std::optional<QString> bundleID)
+                               std::optional<QString> bundleID, QString instance)
     : source(source),
       title(std::move(title)),
       artist(std::move(artist)),
@@ -36,7 +36,8 @@ NowPlayingInfo::NowPlayingInfo(Source source, QString title, QString artist, QSt
       elapsed(elapsed),
       artworkURL(std::move(artworkURL)),
       artworkData(std::move(artworkData)),
-      bundleID(bundleID ? std::move(bundleID) : defaultBundleID(source)) {}
+      bundleID(bundleID ? std::move(bundleID) : defaultBundleID(source)),
+      instance(std::move(instance)) {}
 
 QString NowPlayingInfo::toString(Source source) {
     for (const auto& entry : kSourceNames) {
@@ -76,8 +77,12 @@ QString peekLine(const NowPlayingInfo& info) {
     return info.title + QStringLiteral(" \u2014 ") + info.artist;
 }
 
+QString NowPlayingInfo::sessionID(const QString& player, const QString& instance) {
+    return instance.isEmpty() ? player : player + QLatin1Char('#') + instance;
+}
+
 QString NowPlayingInfo::id() const {
-    return bundleID ? *bundleID : toString(source);
+    return sessionID(bundleID ? *bundleID : toString(source), instance);
 }
 
 QString NowPlayingInfo::trackKey() const {
@@ -86,8 +91,8 @@ QString NowPlayingInfo::trackKey() const {
 
 QString NowPlayingInfo::artworkKey() const {
     const QChar bar(u'|');
-    return toString(source) + bar + bundleID.value_or(QString()) + bar + title + bar + artist +
-           bar + album;
+    const QString key = toString(source) + bar + bundleID.value_or(QString()) + bar + title + bar + artist + bar + album;
+    return instance.isEmpty() ? key : key + bar + instance;
 }
 
 std::optional<double> NowPlayingInfo::progress() const {

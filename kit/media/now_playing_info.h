@@ -29,19 +29,25 @@ struct NowPlayingInfo {
     std::optional<QUrl> artworkURL;
     std::optional<QByteArray> artworkData;
     std::optional<QString> bundleID;
+    // Which of the player's running instances plays, where it runs several at once (mpv
+    // started twice: the part of its bus name after the player's own); empty otherwise.
+    QString instance;
 
     // A missing bundle identifier becomes the source's default one.
     NowPlayingInfo(Source source, QString title, QString artist, QString album, bool isPlaying,
                    std::optional<double> duration, std::optional<double> elapsed,
                    std::optional<QUrl> artworkURL, std::optional<QByteArray> artworkData,
-                   std::optional<QString> bundleID);
+                   std::optional<QString> bundleID, QString instance = {});
 
     static QString toString(Source source);
+    // The session identifier of a player (bundle identifier or source) and an instance.
+    static QString sessionID(const QString& player, const QString& instance);
     static std::optional<Source> sourceFromString(QStringView raw);
     // "com.apple.Music" for music, "com.spotify.client" for spotify, none otherwise.
     static std::optional<QString> defaultBundleID(Source source);
 
-    // The player session: the bundle identifier, else the source's raw value.
+    // The player session: the bundle identifier, else the source's raw value; an instance
+    // follows after "#", so each instance of one player is a session of its own.
     QString id() const;
     // The track: title, U+001F, artist.
     QString trackKey() const;

@@ -14,6 +14,7 @@ void NowPlayingSessionList::update(int provider, const std::vector<NowPlayingInf
             next.push_back(entry);
         }
     }
+    std::erase_if(startedBefore, [now](const auto& item) { return now - item.second.seenAt > handOverSeconds; });
 
     QStringList seen;
     for (const auto& info : sessions) {
@@ -30,10 +31,34 @@ void NowPlayingSessionList::update(int provider, const std::vector<NowPlayingInf
         double startedAt = hasPrevious ? previous->startedAt : 0.0;
         if (info.isPlaying && (!hasPrevious || !previous->info.isPlaying)) {
             startedAt = now;
+            // Still playing since it was last reported, by this provider or another.
+            if (const auto before = startedBefore.find(id); !hasPrevious && before != startedBefore.end()) {
+                startedAt = before->second.at;
+            }
         }
         next.push_back(Entry{info, provider, startedAt, now});
     }
+    for (const auto& entry : next) {
+        if (entry.provider == provider) {
+            // Reported here: a later hand-over starts from this entry again.
+            if (entry.info.isPlaying) {
+                startedBefore[entry.info.id()] = Started{entry.startedAt, now};
+            } else {
+                startedBefore.erase(entry.info.id());
+            }
+        }
+    }
     entries = std::move(next);
+    if (entries.empty()) {
+        startedBefore.clear();
+    }
+
+    // Another session that started playing after the act takes the card back.
+    if (actedID && std::any_of(entries.begin(), entries.end(), [&](const Entry& e) {
+            return e.info.id() != *actedID && e.startedAt > actedAt;
+        })) {
+        actedID.reset();
+    }
 
     if (pinnedID) {
         const auto merged = ordered();
@@ -99,9 +124,12 @@ std::optional<NowPlayingSessionList::Entry> NowPlayingSessionList::current() con
     if (merged.empty()) {
         return std::nullopt;
     }
-    if (pinnedID) {
+    for (const auto& followed : {pinnedID, actedID}) {
+        if (!followed) {
+            continue;
+        }
         for (const auto& entry : merged) {
-            if (entry.info.id() == *pinnedID) {
+            if (entry.info.id() == *followed) {
                 return entry;
             }
         }
@@ -130,6 +158,11 @@ void NowPlayingSessionList::pin(const std::optional<QString>& id) {
                     [&](const Entry& e) { return e.info.id() == *id; })) {
         pinnedID = id;
     }
+}
+
+void NowPlayingSessionList::act(const QString& id, double now) {
+    actedID = id;
+    actedAt = now;
 }
 
 bool TrackChangeDetector::observe(const std::optional<NowPlayingInfo>& info) {

@@ -282,6 +282,16 @@ QString NowPlayingHelperStream::current() const {
             name = busName;
         }
     }
+    // The player reported last stays while it has a track and no other started playing
+    // after it did: a pause keeps it, as the desktop's own now playing does.
+    if (reported_ && best && name != reportedPlayer_) {
+        const auto kept = players_.find(reportedPlayer_);
+        if (kept != players_.end() && kept->second.read && !kept->second.properties.isEmpty() &&
+            kept->second.properties.value(kStatus).toString() != QLatin1String("Stopped") &&
+            !(isPlaying(best->properties) && best->playingSince > kept->second.playingSince)) {
+            return reportedPlayer_;
+        }
+    }
     return name;
 }
 
@@ -344,6 +354,8 @@ nlohmann::json NowPlayingHelperStream::payload(const QString& busName) const {
     }
     const Player& player = it->second;
     nlohmann::json out = members(player.properties, player.position, player.sampledAt, player.bundleID);
+    // Which player this is, so that a reader tells two instances of one player apart.
+    out["busName"] = busName.toStdString();
     if (player.artworkData) {
         out["artworkData"] = player.artworkData->toBase64().toStdString();
         out["artworkMimeType"] = player.artworkMimeType.toStdString();

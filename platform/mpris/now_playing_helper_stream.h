@@ -27,9 +27,11 @@ namespace orbly::platform {
 // The now-playing helper's stream: follows the system's now-playing player among the
 // MPRIS players and writes its state as JSON lines, a full report at start and on each
 // switch of player, then only the members that changed (null clearing one). Changes
-// within the debounce interval give one line. The current player is, of the playing
-// ones, the one that started playing last, else the one that changed last;
-// playerctld (a proxy that mirrors the others) is never followed. Main thread only.
+// within the debounce interval give one line; each report names the player's bus name
+// ("busName"). The current player is, of the playing ones, the one that started playing
+// last, else the one that changed last, except that the player reported last stays until
+// another starts playing after it (a pause keeps it) or it stops or leaves; playerctld (a
+// proxy that mirrors the others) is never followed. Main thread only.
 class NowPlayingHelperStream final : public QObject {
     Q_OBJECT
 public:

@@ -61,7 +61,7 @@ scroll_into_view() {
     return 1
 }
 
-# Clicks the middle of the control named $1 with the pointer.
+# Clicks the middle of the control named $1 with the pointer, where it has come to rest.
 click_control() {
     local extents
     extents=$(settled_extents "$1") || return 1

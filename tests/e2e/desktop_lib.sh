@@ -4,7 +4,8 @@
 #   openbox            openbox, no compositing manager
 #   openbox-xcompmgr   openbox with xcompmgr
 #   xfwm4              xfwm4 with its own compositor
-# DISPLAY points at it once start_desktop returns; stop_desktop ends what it started.
+# DISPLAY points at it once start_desktop returns; stop_desktop ends what it started. The
+# screen is 1280x800 unless a size follows the name.
 # start_display alone gives a bare display of the given size: scripts that move the
 # pointer, take the focus or change the monitors run on one of their own, so tests that
 # run beside them on the shared display cannot disturb them, nor they those.
@@ -24,7 +25,7 @@ start_display() {
 
 start_desktop() {
     local config=$1 window="$build/tests/bin/e2e_window"
-    start_display 1280x800
+    start_display "${2:-1280x800}"
     "$window" background 5b7fa6 || fail "no background"
     case $config in
     none) ;;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A chord another program holds: the recorder still receives it (the settings window
-# holds the keyboard while recording), stores it, and its row says the chord is in use;
-# a free chord clears the word. The settings window is reached by a plain second launch,
-# as from the desktop's menu. Controls are found over AT-SPI and clicked with the pointer.
+# holds the keyboard while recording) but keeps the old chord, which goes on working, and
+# its row says the new one is in use; a free chord is stored and clears the word. The
+# settings window is reached by a plain second launch, as from the desktop's menu. Controls
+# are found over AT-SPI and clicked with the pointer.
 set -u
 build=$1
 here=$(dirname "$0")
@@ -33,7 +34,7 @@ timeout 30 "$build/bin/Orbly" || fail "second launch failed"
 wait_until 'settings=$(xdotool search --onlyvisible --name "^Orbly Settings\$" 2>/dev/null | head -1); [ -n "$settings" ]' 30 \
     || fail "a plain second launch showed no settings window"
 
-# The panel toggle's recorder is at the foot of the pane: the wheel scrolls it into view.
+# The panel toggle's recorder is further down the pane: the wheel scrolls it into view.
 read -r wx wy ww wh _ _ <<<"$(window_facts "$settings")"
 wait_until 'find_control "Launch at login" >/dev/null' 60 || fail "the settings are not seen over AT-SPI"
 xdotool mousemove $((wx + ww / 2)) $((wy + wh / 2))
@@ -42,13 +43,20 @@ scroll_into_view "Ctrl+Alt+N" "$wy" $((wy + wh)) || fail "the recorder did not s
 click_control "Ctrl+Alt+N" || fail "no recorder showing Ctrl+Alt+N"
 wait_until 'find_control "Press keys…" >/dev/null' 30 || fail "the recorder did not start"
 xdotool key ctrl+alt+j
-wait_until "grep -q 'toggle=3:38' '$settings_file'" 30 || { cat "$settings_file"; fail "the held chord did not reach the recorder"; }
-wait_until 'find_control "Ctrl+Alt+J is already in use" >/dev/null' 30 || { find_control "Ctrl+Alt+J" siblings; fail "the row does not say the chord is in use"; }
+wait_until 'find_control "Ctrl+Alt+J is already in use" >/dev/null' 30 || { find_control "Ctrl+Alt+N" siblings; fail "the row does not say the chord is in use"; }
+wait_until 'find_control "Ctrl+Alt+N" >/dev/null' 30 || fail "the recorder does not show the old chord"
+! grep -q 'toggle=3:38' "$settings_file" 2>/dev/null || { cat "$settings_file"; fail "the held chord replaced the old one"; }
 grep -q "Orbly: hotkey Ctrl+Alt+J unavailable (10)" "$E2E_DIR/orbly.log" || fail "the refusal was not logged"
-echo "a chord another program holds is recorded and shown as in use"
+# The old chord still toggles the panel: open, then closed again.
+for step in expanded collapsed; do
+    lines=$(log_lines)
+    xdotool key ctrl+alt+n
+    wait_for_log "presentation $step" 30 "$lines" || fail "the old chord Control-Alt-N does not work any more"
+done
+echo "a chord another program holds is refused, shown as in use, and the old one stays"
 
 # A free chord: stored, and the word goes.
-click_control "Ctrl+Alt+J" || fail "no recorder showing Ctrl+Alt+J"
+click_control "Ctrl+Alt+N" || fail "no recorder showing Ctrl+Alt+N"
 wait_until 'find_control "Press keys…" >/dev/null' 30 || fail "the recorder did not start again"
 xdotool key ctrl+alt+m
 wait_until "grep -q 'toggle=3:46' '$settings_file'" 30 || { cat "$settings_file"; fail "Control-Alt-M not stored"; }

@@ -5,8 +5,10 @@
 # a click that comes with the pointer's arrival on the pill is the notch's, the keyboard
 # goes back to the window that had it after every way of opening and closing the panel,
 # a click into an xterm closes a panel opened from the keyboard, a file dropped while
-# there is no shelf is refused, a full-screen window hides the notch, and Ctrl+comma
-# closes the panel, which leaves the settings window's title bar and tabs free. Nowhere on the whole screen is there black that is not the notch's. The
+# there is no shelf is refused, a full-screen window hides the notch, and every road to
+# the settings window closes the panel, which leaves the window's title bar and tabs free,
+# and maps the window drawn. Nowhere on the whole screen is there black that is not the
+# notch's. The
 # screenshots of the notch window's part of the screen are kept in references/desktops/
 # for people to look at.
 #
@@ -255,17 +257,21 @@ wait_for_log "presentation collapsed" 30 "$n" || fail "Escape did not close the 
 no_stray_black "$config-closed" "$pill"
 echo "whole screen: no black outside the notch, after the other windows, open and closed"
 
-# Ctrl+comma in the open panel shows the settings window, which the panel would cover:
-# the panel closes, and the window's title bar and tab row (its frame's top and the
-# first 80 px of the window) lie outside what the notch window takes clicks from and,
-# where it is shaped to what it draws (no compositing manager), outside its shape; on
-# the screen they show none of the notch's black (the window is light, the panel black).
+# Every road to the settings window (Ctrl+comma in the open panel, the panel's gear
+# whether the panel was opened from the keyboard or by hovering, a second launch) closes
+# the panel, which would cover the window: the window's title bar and tab row (its frame's
+# top and the first 80 px of the window) lie outside what the notch window takes clicks
+# from and, where it is shaped to what it draws (no compositing manager), outside its
+# shape; on the screen they show none of the notch's black (the window is light, the panel
+# black). The gear is pressed as the pointer arrives on it, the way touch screens and
+# automation press. The window is mapped with its first frame in it, never empty.
 n=$(log_lines)
 xdotool key ctrl+alt+n
 wait_for_log "presentation expanded" 30 "$n" || fail "the hot key did not open the panel"
 wait_until '[ "$(focus)" = "$((panel))" ]' 30 || focus_fail "the panel did not take the keyboard"
 n=$(log_lines)
-xdotool key ctrl+comma
+"$bin/e2e_first_frame" key "Orbly Settings" >"$E2E_DIR/first-frame.log" || fail "Ctrl+comma did not show the settings window"
+grep -q 'first drawn' "$E2E_DIR/first-frame.log" || fail "the settings window was mapped empty: $(cat "$E2E_DIR/first-frame.log")"
 wait_until 'settings=$(xdotool search --onlyvisible --name "^Orbly Settings\$" 2>/dev/null | head -1); [ -n "$settings" ]' 30 \
     || fail "Ctrl+comma did not show the settings window"
 wait_for_log "presentation collapsed" 30 "$n" || fail "the panel stayed open over the settings window"
@@ -296,7 +302,54 @@ wait_until '! settings_top_covered' 30 || {
     mkdir -p "$build/e2e-pictures" && cp "$E2E_DIR/settings.png" "$build/e2e-pictures/$config-settings.png"
     fail "the notch window covers the settings window's title bar and tabs ($band): it takes clicks from ${input:-?} pixels, its shape holds ${bounding:-?}, ${black:-?} show black (kept in $build/e2e-pictures/$config-settings.png)"
 }
-echo "settings: the panel closes and leaves the settings window's title bar and tabs free"
+echo "settings by Ctrl+comma: mapped drawn; the panel closes and leaves its title bar and tabs free"
+
+# The window closed as its close button closes it, before the next road.
+close_settings() {
+    "$bin/e2e_first_frame" close "Orbly Settings" || fail "no settings window to close"
+    wait_until '[ -z "$(xdotool search --onlyvisible --name "^Orbly Settings\$" 2>/dev/null)" ]' 30 \
+        || fail "the settings window did not close"
+}
+# The panel's gear, in the header's right end.
+gear_x=$((px + pw - 30)) gear_y=$((py + 22))
+for road in keyboard hover launch; do
+    close_settings
+    n=$(log_lines)
+    case $road in
+    keyboard)
+        send_urls 'orbly://open' || fail "orbly://open failed"
+        wait_for_log "presentation expanded" 30 "$n" || fail "orbly://open did not open the panel"
+        wait_until '[ "$(focus)" = "$((panel))" ]' 30 || focus_fail "the panel did not take the keyboard"
+        ;;
+    hover)
+        xdotool mousemove "$cx" 16
+        wait_for_log "presentation expanded" 30 "$n" || fail "hovering did not open the panel"
+        ;;
+    launch)
+        send_urls 'orbly://open' || fail "orbly://open failed"
+        wait_for_log "presentation expanded" 30 "$n" || fail "orbly://open did not open the panel"
+        ;;
+    esac
+    n=$(log_lines)
+    if [ "$road" = launch ]; then
+        "$bin/e2e_first_frame" launch "Orbly Settings" "$build/bin/Orbly" >"$E2E_DIR/first-frame.log" \
+            || fail "a second launch did not show the settings window"
+        grep -q 'first drawn' "$E2E_DIR/first-frame.log" || fail "the settings window was mapped empty: $(cat "$E2E_DIR/first-frame.log")"
+    else
+        # Pressed once the panel is drawn, where the user sees the gear.
+        settled_screen "$E2E_DIR/open.png" 30 || fail "$road: the open panel never settled"
+        xdotool mousemove "$gear_x" "$gear_y" click 1
+    fi
+    wait_until 'settings=$(xdotool search --onlyvisible --name "^Orbly Settings\$" 2>/dev/null | head -1); [ -n "$settings" ]' 30 \
+        || { tail -n 40 "$E2E_DIR/orbly.log"; xdotool getmouselocation; fail "$road: the settings window did not show"; }
+    wait_for_log "presentation collapsed" 30 "$n" || fail "$road: the panel stayed open over the settings window"
+    wait_until '! settings_top_covered' 30 || {
+        mkdir -p "$build/e2e-pictures" && cp "$E2E_DIR/settings.png" "$build/e2e-pictures/$config-settings-$road.png"
+        fail "$road: the notch window covers the settings window's title bar and tabs ($band) (kept in $build/e2e-pictures/$config-settings-$road.png)"
+    }
+    xdotool mousemove 10 700
+    echo "settings by the $road road: the panel closes and leaves the window's title bar and tabs free"
+done
 
 stop_orbly || fail "Orbly did not exit cleanly"
 echo ok

@@ -13,12 +13,12 @@ wait_until() {
     return 1
 }
 
-# Starts the app in the background with the debug lines of the notch, the live activities,
-# the settings and the platform layer on; ORBLY_PID is its id. The welcome window counts as
-# shown unless the test asks for a first launch (mark_onboarding_shown).
+# Starts the app in the background with the debug lines of all its areas on (the app
+# writes none unless asked); ORBLY_PID is its id. The welcome window counts as shown unless
+# the test asks for a first launch (mark_onboarding_shown).
 start_orbly() {
     mark_onboarding_shown
-    QT_LOGGING_RULES="app.corvana.orbly.notch.debug=true;app.corvana.orbly.activities.debug=true;app.corvana.orbly.settings.debug=true;app.corvana.orbly.platform.debug=true" \
+    QT_LOGGING_RULES="app.corvana.*.debug=true" \
         "$build/bin/Orbly" "$@" >>"$E2E_DIR/orbly.log" 2>&1 &
     ORBLY_PID=$!
 }

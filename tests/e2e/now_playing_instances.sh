@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Two instances of mpv (with mpv-mpris: one bus name each, "org.mpris.MediaPlayer2.mpv" and
 # "….mpv.instance<pid>") under the now-playing card offscreen, on a private session bus.
+# Each instance is a row of its own in the card's source list (the player and its track).
 # With the players' own provider (mpv as the desktop's default audio player): the card
-# follows the instance that started last, and when that one quits it follows the other
-# one rather than showing nothing. With "Show media from any app" on (the helper): two
-# play/pause presses on the ear peek's controls pause one instance and then the other, as
-# mpv's PlaybackStatus says.
+# follows the instance that started last; pausing it from the card keeps the card on it
+# while the other plays on, so the card's next press resumes it; when it quits the card
+# follows the other one rather than showing nothing. With "Show media from any app" on
+# (the helper): the same from the ear peek and the card: pause the instance followed,
+# resume it, and the other one is never touched.
 set -u
 build=$1
 here=$(dirname "$0")
@@ -87,11 +89,44 @@ start_both() {
     echo "$1: mpv instances $NAME_A and $NAME_B"
 }
 
+# The source list: "<player> = <track>" rows, the shown one marked.
+sources() {
+    local seen
+    seen=$(grep -c '^sources ' "$out")
+    command sources
+    wait_until "[ \$(grep -c '^sources ' '$out') -gt $seen ]" 10 || { cat "$out"; fail "the card printed no source list"; }
+    grep '^sources ' "$out" | tail -1 | cut -d' ' -f2-
+}
+# Both instances in the source list, B shown.
+expect_two_rows() {
+    local rows
+    rows=$(sources)
+    [ "$(tr '|' '\n' <<<"$rows" | grep -c '= Tone [AB]')" = 2 ] && grep -q '= Tone B \*' <<<"$rows" \
+        || { cat "$out"; fail "$1: the source list is not one row per instance with B shown: $rows"; }
+}
+# A press of the card's play/pause (or the peek's, $2) pauses or resumes B ($1: Paused or
+# Playing) and leaves A playing; the card stays on B. The next press shows that it stayed
+# there: had the card gone over to A, it would pause A.
+press_b() {
+    local status=$1 playing=0
+    [ "$status" = Playing ] && playing=1
+    if [ "${2:-card}" = peek ]; then command peek toggle; else command click 1; fi
+    wait_until "[ \"\$(status_of $NAME_B)\" = $status ]" 10 || { cat "$out"; fail "${2:-card}: the press did not make B $status"; }
+    [ "$(status_of "$NAME_A")" = Playing ] || fail "${2:-card}: the press also reached A"
+    wait_until "last_info | grep -q '^info Tone B playing=$playing\$'" 10 \
+        || { cat "$out"; fail "${2:-card}: the card did not stay on B ($status)"; }
+}
+
 # The players' own provider.
 start_tool players
 start_both players
 wait_until "last_info | grep -q '^info Tone B playing=1$'" 30 || { cat "$out"; fail "the card did not follow the mpv that started last"; }
-echo "players: the card follows the mpv that started last"
+expect_two_rows players
+echo "players: the card follows the mpv that started last; each instance is a row"
+press_b Paused
+press_b Playing
+press_b Paused
+echo "players: pause and resume B from the card, while A plays on"
 kill $MPV_B; wait $MPV_B 2>/dev/null; MPV_B=
 wait_until "last_info | grep -q '^info Tone A playing=1$'" 30 \
     || { cat "$out"; fail "the second mpv quit and the card did not go back to the first one, still playing"; }
@@ -99,18 +134,18 @@ echo "players: when it quits, the card follows the other mpv"
 stop_all
 
 # Any app, through the helper alone (mpv is no longer the default audio player, so the
-# players' provider leaves it be): play/pause twice from the ear peek.
+# players' provider leaves it be): pause and resume B from the ear peek and the card.
 rm -f "$XDG_CONFIG_HOME/mimeapps.list"
 start_tool any-app
 start_both any-app
-wait_until "last_info | grep -q '^info Tone B playing=1$'" 30 || { cat "$out"; fail "any-app: the card did not follow the mpv that started last"; }
-command peek toggle
-wait_until "[ \"\$(status_of $NAME_B)\" = Paused ]" 10 || { cat "$out"; fail "the first play/pause did not pause the followed mpv"; }
-[ "$(status_of "$NAME_A")" = Playing ] || fail "the first play/pause also reached the other mpv"
-wait_until "last_info | grep -q '^info Tone A playing=1$'" 30 || { cat "$out"; fail "the card did not go on to the mpv still playing"; }
-command peek toggle
-wait_until "[ \"\$(status_of $NAME_A)\" = Paused ]" 10 \
-    || { cat "$out"; echo "A: $(status_of "$NAME_A") B: $(status_of "$NAME_B")"; fail "the second play/pause did not pause the mpv the card follows"; }
-[ "$(status_of "$NAME_B")" = Paused ] || fail "the second play/pause also reached the first mpv"
-echo "any-app: two play/pause presses on the peek pause one mpv, then the other"
+wait_until "last_info | grep -q '^info Tone B playing=1$'" 30 \
+    || { tail -n 20 "$out"; fail "any-app: the card did not follow the mpv that started last (sources: $(sources))"; }
+expect_two_rows any-app
+press_b Paused peek
+press_b Playing
+press_b Paused
+press_b Playing peek
+press_b Paused
+expect_two_rows any-app
+echo "any-app: pause and resume B from the peek and the card, while A plays on; each instance is a row"
 stop_all

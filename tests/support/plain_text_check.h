@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCursor>
 #include <QMetaObject>
 #include <QObject>
 #include <QQuickItem>
@@ -54,7 +55,8 @@ inline void collect(QObject* object, QList<QObject*>& found, QSet<QObject*>& see
 }  // namespace detail
 
 // Walks everything below root (items and their other children). Each of the app's tooltips
-// whose text holds the marker is opened at once and its label read, then closed again.
+// whose text holds the marker is opened at once, with the pointer on its owner (it opens only
+// there), and its label read, then closed again.
 inline PlainTextReport checkPlainText(QObject* root, const QString& marker) {
     PlainTextReport report;
     QList<QObject*> objects;
@@ -68,6 +70,9 @@ inline PlainTextReport checkPlainText(QObject* root, const QString& marker) {
         const QString className = QString::fromLatin1(object->metaObject()->className());
         if (className.startsWith(QLatin1String("CorvanaToolTip"))) {
             object->setProperty("delay", 0);
+            if (auto* owner = object->property("owner").value<QQuickItem*>()) {
+                QCursor::setPos(owner->mapToGlobal(QPointF(owner->width() / 2, owner->height() / 2)).toPoint());
+            }
             object->setProperty("shown", true);
             QQuickItem* label = nullptr;
             (void)QTest::qWaitFor([&] {

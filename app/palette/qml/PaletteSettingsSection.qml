@@ -35,7 +35,7 @@ SettingsSection {
     SettingsToggle {
         objectName: "doubleControlToggle"
         Layout.fillWidth: true
-        text: CorvanaKit.localized("Double-tap ⌃ to open the panel")
+        text: CorvanaKit.localized("Double-tap Ctrl to open the panel")
         checked: root.model.doubleControl
         onFlipped: on => root.model.doubleControl = on
     }

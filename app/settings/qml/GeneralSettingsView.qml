@@ -4,10 +4,10 @@ import QtQuick.Layouts
 import Corvana.UI
 import Orbly.App
 
-// The General tab: theme, launch at login, the panel's look, hovering, hidden apps,
-// screen capture, gestures and the panel's shortcut, then the features' sections.
-// Everything it shows and does comes from its models; sections of areas that are not part
-// of the app are left out.
+// The General tab: theme, launch at login, the panel's look and hovering, then (from its
+// own file, GeneralSettingsLower) hidden apps, screen capture, gestures and the panel's
+// shortcut and the features' sections. Everything it shows and does comes from its
+// models; sections of areas that are not part of the app are left out.
 Item {
     id: root
     objectName: "generalSettings"
@@ -23,6 +23,9 @@ Item {
     // The palette's section's model; none: the section is left out.
     property QtObject palette: null
     property QtObject permissions: null
+    // While true only the sections of the first screen are made (the window's first frame
+    // comes sooner); the lower ones follow once it turns false.
+    property bool deferred: false
 
     implicitWidth: 520
     implicitHeight: form.implicitHeight
@@ -142,89 +145,15 @@ Item {
             }
         }
 
-        HiddenAppsSettingsSection {
-            model: root.hiddenApps
-        }
-
-        ScreenCaptureSettingsSection {
-            model: root.capture
-        }
-
-        SettingsSection {
-            objectName: "gesturesSection"
-            title: CorvanaKit.localized("Gestures & Shortcuts")
-
-            SettingsToggle {
-                objectName: "swipeToggle"
-                Layout.fillWidth: true
-                text: CorvanaKit.localized("Two-finger swipe down opens, swipe up closes")
-                checked: root.general.swipeToOpen
-                onFlipped: on => root.general.swipeToOpen = on
-            }
-            SettingsPicker {
-                objectName: "swipeModePicker"
-                Layout.fillWidth: true
-                text: CorvanaKit.localized("Swipe left/right on Now Playing")
-                options: root.general.swipeModes
-                current: root.general.swipeMode
-                onChosen: raw => root.general.swipeMode = raw
-            }
-            SettingsToggle {
-                objectName: "jiggleToggle"
-                Layout.fillWidth: true
-                text: CorvanaKit.localized("Shake while dragging files to summon the basket")
-                checked: root.general.jiggle
-                onFlipped: on => root.general.jiggle = on
-            }
-            RowLayout {
-                objectName: "panelShortcutRow"
-                Layout.fillWidth: true
-                spacing: 12
-                CorvanaText {
-                    Layout.fillWidth: true
-                    Layout.alignment: Qt.AlignVCenter
-                    text: CorvanaKit.localized("Toggle the panel")
-                }
-                HotKeyRecorder {
-                    objectName: "panelShortcutRecorder"
-                    Layout.alignment: Qt.AlignVCenter
-                    recorder: root.recorder
-                    target: "toggle"
-                }
-            }
-        }
-
         Loader {
-            objectName: "paletteSectionLoader"
+            objectName: "generalLowerLoader"
             width: parent.width
-            active: root.palette !== null
-            visible: active
-            sourceComponent: PaletteSettingsSection {
-                model: root.palette
-                recorder: root.recorder
-            }
-        }
-
-        Loader {
-            objectName: "nowPlayingSectionLoader"
-            width: parent.width
-            active: root.nowPlaying !== null
-            visible: active
-            sourceComponent: NowPlayingSettingsSection {
-                model: root.nowPlaying
-            }
-        }
-
-        Loader {
-            objectName: "extrasSectionLoader"
-            width: parent.width
-            active: root.extras !== null
-            visible: active
-            sourceComponent: ExtrasSettingsSection {
-                model: root.extras
-                permissions: root.permissions
-                recorder: root.recorder
-            }
+            active: !root.deferred
+            Component.onCompleted: setSource(Qt.resolvedUrl("GeneralSettingsLower.qml"), {
+                general: root.general, capture: root.capture, hiddenApps: root.hiddenApps,
+                recorder: root.recorder, nowPlaying: root.nowPlaying, extras: root.extras,
+                palette: root.palette, permissions: root.permissions
+            })
         }
     }
 }

@@ -6,8 +6,9 @@ import Orbly.App
 
 // The settings window's content: a row of tabs and the selected pane below. Every pane
 // is made the first time it is selected and then kept, so each keeps its state while
-// another is shown. The selection
-// lives in the presenter, which outlives the window's hiding.
+// another is shown; the other panes' views are loaded from their files then, so a show
+// compiles and makes the General tab alone. The selection lives in the presenter, which
+// outlives the window's hiding.
 Rectangle {
     id: root
     objectName: "settingsView"
@@ -43,6 +44,9 @@ Rectangle {
     property QtObject dictation: null
     // The app's permission centre for the sections' permission rows.
     property QtObject permissions: null
+    // While true the General tab holds only what its first screen shows; the presenter
+    // clears it once the window's first frame is up, and the rest is made then.
+    property bool deferred: false
 
     Corvana.themed: true
     color: Corvana.colors.background
@@ -155,6 +159,7 @@ Rectangle {
                 extras: root.extras
                 palette: root.palette
                 permissions: root.permissions
+                deferred: root.deferred
             }
         }
 
@@ -165,13 +170,10 @@ Rectangle {
             Loader {
                 width: parent.width
                 active: root.jars !== null && jarsPage.used
-                sourceComponent: JarsSettingsView {
-                    model: root.jars
-                    recorder: root.recorder
-                    agents: root.agents
-                    shelf: root.shelf
+                Component.onCompleted: setSource(root.presenter.viewSource("jars"), {
+                    model: root.jars, recorder: root.recorder, agents: root.agents, shelf: root.shelf,
                     clipboard: root.clipboard
-                }
+                })
             }
         }
 
@@ -182,9 +184,7 @@ Rectangle {
             Loader {
                 width: parent.width
                 active: root.activities !== null && activitiesPage.used
-                sourceComponent: ActivitiesSettingsView {
-                    model: root.activities
-                }
+                Component.onCompleted: setSource(root.presenter.viewSource("activities"), {model: root.activities})
             }
         }
 
@@ -195,10 +195,9 @@ Rectangle {
             Loader {
                 width: parent.width
                 active: root.dictation !== null && dictationPage.used
-                sourceComponent: DictationSettingsSection {
-                    model: root.dictation
-                    recorder: root.recorder
-                }
+                Component.onCompleted: setSource(root.presenter.viewSource("dictation"), {
+                    model: root.dictation, recorder: root.recorder
+                })
             }
         }
 
@@ -213,17 +212,15 @@ Rectangle {
                 Loader {
                     width: parent.width
                     active: root.calls !== null && callsPage.used
-                    sourceComponent: CallNotesSettingsSection {
-                        model: root.calls
-                    }
+                    Component.onCompleted: setSource(root.presenter.viewSource("callNotes"), {model: root.calls})
                 }
                 Loader {
                     width: parent.width
                     active: root.callTranscripts !== null && callsPage.used
                     visible: active
-                    sourceComponent: CallTranscriptSettingsSection {
+                    Component.onCompleted: setSource(root.presenter.viewSource("callTranscripts"), {
                         model: root.callTranscripts
-                    }
+                    })
                 }
             }
         }
@@ -235,9 +232,7 @@ Rectangle {
             Loader {
                 width: parent.width
                 active: root.updates !== null && updatesPage.used
-                sourceComponent: UpdatesSettingsView {
-                    model: root.updates
-                }
+                Component.onCompleted: setSource(root.presenter.viewSource("updates"), {model: root.updates})
             }
         }
 
@@ -248,9 +243,7 @@ Rectangle {
             Loader {
                 width: parent.width
                 active: root.displays !== null && displaysPage.used
-                sourceComponent: DisplaysSettingsView {
-                    model: root.displays
-                }
+                Component.onCompleted: setSource(root.presenter.viewSource("displays"), {model: root.displays})
             }
         }
     }

@@ -6,7 +6,9 @@ import Corvana.UI
 // full (a command, a file name, a title), and markup there would hide part of it. It opens
 // in a tooltip window of its own, so a shaped or clipped owner (the notch) never cuts it.
 // Declare it inside the item it describes (its `owner`) and bind `shown` to that item's
-// hover. It takes no room: positioners and layouts skip an invisible child.
+// hover. It opens only while the pointer is really on the owner, and closes when it no
+// longer is: a hover stays on while its item moves away under a still pointer (a panel
+// that grows under it). It takes no room: positioners and layouts skip an invisible child.
 Item {
     id: tip
 
@@ -14,11 +16,15 @@ Item {
     property int delay: 800
     property bool shown: false
     property Item owner: parent
-    // Pointer rest before it opens; set by the timer, cleared when the pointer leaves.
+    // Pointer rest before it opens, on the owner; set by the timer, cleared when the
+    // pointer leaves.
     property bool rested: false
-    readonly property bool open: shown && text !== "" && owner !== null && owner.visible
-                                 && (delay <= 0 || rested)
-                                 && owner.Window.window !== null && owner.Window.window.visible
+    // The hover said the pointer was on the owner and it was not: looked at again at
+    // a calm pace until the hover ends or the pointer comes back.
+    property bool strayed: false
+    readonly property bool ownerOnScreen: owner !== null && owner.visible
+                                          && owner.Window.window !== null && owner.Window.window.visible
+    readonly property bool open: shown && text !== "" && ownerOnScreen && rested
     readonly property Window popup: loader.item
     readonly property Text label: loader.item ? loader.item.label : null
 
@@ -26,12 +32,31 @@ Item {
     width: 0
     height: 0
 
-    onShownChanged: if (!shown) rested = false
+    onShownChanged: if (!shown) { rested = false; strayed = false }
 
+    // A Timer of 0 ms never fires: 1 ms is the next turn of the event loop.
     Timer {
-        interval: Math.max(0, tip.delay)
-        running: tip.shown && tip.text !== "" && tip.delay > 0 && !tip.rested
-        onTriggered: tip.rested = true
+        interval: Math.max(tip.delay, tip.strayed ? 250 : 1)
+        running: tip.shown && tip.text !== "" && tip.ownerOnScreen && !tip.rested
+        repeat: true
+        onTriggered: {
+            if (CorvanaPointer.isOver(tip.owner))
+                tip.rested = true
+            else
+                tip.strayed = true
+        }
+    }
+    // While open: the owner may move away from a pointer that stays where it was.
+    Timer {
+        interval: 250
+        running: tip.open
+        repeat: true
+        onTriggered: {
+            if (!CorvanaPointer.isOver(tip.owner)) {
+                tip.rested = false
+                tip.strayed = true
+            }
+        }
     }
 
     Loader {

@@ -20,6 +20,7 @@
 
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QCursor>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -626,8 +627,8 @@ TEST_F(PeekViewQml, TheDrivesTooltipsOpenWholeInWindowsOfTheirOwn) {
         ASSERT_NE(tip, nullptr);
         QQuickItem* target = item(owner);
         // From outside, so the pointer enters the owner whatever an earlier test left.
-        QTest::mouseMove(fixture.window(), QPoint(2, 2));
-        QTest::mouseMove(fixture.window(), target->mapToScene({target->width() / 2, target->height() / 2}).toPoint());
+        QCursor::setPos(fixture.window()->mapToGlobal(QPoint(2, 2)));
+        QCursor::setPos(target->mapToGlobal(QPointF(target->width() / 2, target->height() / 2)).toPoint());
         tip->setProperty("delay", 0);
         ASSERT_TRUE(QTest::qWaitFor([&] { return tip->property("popup").value<QQuickWindow*>() != nullptr; }));
         auto* popup = tip->property("popup").value<QQuickWindow*>();
@@ -639,7 +640,7 @@ TEST_F(PeekViewQml, TheDrivesTooltipsOpenWholeInWindowsOfTheirOwn) {
         EXPECT_GE(popup->height(), label->property("paintedHeight").toDouble());
         EXPECT_GT(label->property("paintedHeight").toDouble(), 4);
         EXPECT_GE(popup->width(), label->property("paintedWidth").toDouble());
-        QTest::mouseMove(fixture.window(), QPoint(2, 2));
+        QCursor::setPos(fixture.window()->mapToGlobal(QPoint(2, 2)));
         EXPECT_TRUE(QTest::qWaitFor([&] { return tip->property("popup").value<QQuickWindow*>() == nullptr; }));
     }
 }

@@ -295,8 +295,8 @@ TEST(CallNotesCommands, AChordHeldElsewhereIsLoggedOnEachShowingAndTheCaptureSti
     CallNotesController& controller = h.start();
     LogCapture log;
     controller.show(false);
-    EXPECT_EQ(log.lines().filter(QStringLiteral("⌥⌘N unavailable for call notes")).size(), 1);
-    EXPECT_TRUE(log.lines().contains(QStringLiteral("Orbly: ⌥⌘N unavailable for call notes (10)")))
+    EXPECT_EQ(log.lines().filter(QStringLiteral("Alt+Super+N unavailable for call notes")).size(), 1);
+    EXPECT_TRUE(log.lines().contains(QStringLiteral("Orbly: Alt+Super+N unavailable for call notes (10)")))
         << log.lines().join(u'\n').toStdString();
     EXPECT_TRUE(h.hotKeys().registered().empty());
     h.editor.refuses = true;
@@ -305,7 +305,7 @@ TEST(CallNotesCommands, AChordHeldElsewhereIsLoggedOnEachShowingAndTheCaptureSti
     EXPECT_TRUE(controller.ui().text().contains(QStringLiteral("- [9:00 AM] ")));
     controller.hide();
     controller.show(false);
-    EXPECT_EQ(log.lines().filter(QStringLiteral("⌥⌘N unavailable for call notes")).size(), 2);
+    EXPECT_EQ(log.lines().filter(QStringLiteral("Alt+Super+N unavailable for call notes")).size(), 2);
 }
 
 TEST(CallNotesCommands, DictatedTextGoesIntoTheNoteOnlyWhileItsPanelIsKeyInNotesMode) {

@@ -199,7 +199,7 @@ TEST_F(CallNotesEndToEnd, ACallsNoteTakesTimeStampsFromTheHotKeyWhileThePanelIsS
         [](QtMsgType, const QMessageLogContext&, const QString& message) { logLines().append(message); });
     ASSERT_TRUE(controller->runCommand(FeatureCommandID::callNotesShow, std::nullopt));
     qInstallMessageHandler(previous);
-    EXPECT_TRUE(logLines().contains(QStringLiteral("Orbly: ⌥⌘N unavailable for call notes (10)")))
+    EXPECT_TRUE(logLines().contains(QStringLiteral("Orbly: Alt+Super+N unavailable for call notes (10)")))
         << logLines().join(u'\n').toStdString();
     ASSERT_TRUE(registry.run(QStringLiteral("callnotes.capture"), std::nullopt));
     ASSERT_TRUE(waitFor([&] { return readFile(path).count(QStringLiteral("- [")) == stamped.count(QStringLiteral("- [")) + 1; }))

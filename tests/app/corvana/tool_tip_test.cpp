@@ -1,6 +1,8 @@
 #include "corvana/ui/corvana_qml_api.h"
 #include "tests/support/qml_test_helper.h"
 
+#include <QCursor>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -48,6 +50,9 @@ protected:
         ASSERT_TRUE(tip && owner);
     }
     QQuickWindow* popup() const { return tip->property("popup").value<QQuickWindow*>(); }
+    // The pointer to a point of the fixture's window (the offscreen platform reports the
+    // move to the window under it).
+    void pointTo(QPoint inWindow) const { QCursor::setPos(fixture.window()->mapToGlobal(inWindow)); }
     QQuickItem* label() const { return tip->property("label").value<QQuickItem*>(); }
 
     orbly::test::QmlFixture fixture;
@@ -60,8 +65,8 @@ protected:
 TEST_F(ToolTipTest, OpensWithThePointerAsPlainTextInAWindowOfItsOwn) {
     EXPECT_EQ(popup(), nullptr);
     EXPECT_EQ(owner->width(), 10 + 10 + 60);
-    QTest::mouseMove(fixture.window(), QPoint(5, 35));
-    QTest::mouseMove(fixture.window(), owner->mapToScene({30, 10}).toPoint());
+    pointTo(QPoint(5, 35));
+    pointTo(owner->mapToScene({30, 10}).toPoint());
     ASSERT_TRUE(QTest::qWaitFor([&] { return popup() != nullptr && popup()->isVisible(); }));
     QQuickWindow* window = popup();
     EXPECT_NE(window, fixture.window());
@@ -77,14 +82,35 @@ TEST_F(ToolTipTest, OpensWithThePointerAsPlainTextInAWindowOfItsOwn) {
     EXPECT_GE(window->y(), ownerBottom.y());
     EXPECT_EQ(window->x(), ownerBottom.x());
 
-    QTest::mouseMove(fixture.window(), QPoint(5, 35));
+    pointTo(QPoint(5, 35));
     EXPECT_TRUE(QTest::qWaitFor([&] { return popup() == nullptr; }));
+}
+
+// A hover can say the pointer is on the owner when it is not: the owner moved away under a
+// still pointer (a panel that grows under it) and no pointer event came to end the hover.
+// The hover is held on here (its binding replaced). The tooltip shows only while the
+// pointer is really on its owner.
+TEST_F(ToolTipTest, ShowsOnlyWhileThePointerIsReallyOnItsOwner) {
+    pointTo(QPoint(5, 35));
+    ASSERT_TRUE(QQmlProperty::write(tip, QStringLiteral("shown"), true));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup() != nullptr || tip->property("strayed").toBool(); }));
+    EXPECT_EQ(popup(), nullptr) << "opened with the pointer off its owner";
+
+    // The pointer comes onto the owner: it opens.
+    pointTo(owner->mapToScene({30, 10}).toPoint());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup() != nullptr && popup()->isVisible(); }));
+
+    // The owner moves away under the still pointer, the hover held on: it closes.
+    owner->setX(owner->x() + 150);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return popup() == nullptr; }));
+    EXPECT_TRUE(tip->property("shown").toBool());
 }
 
 // Near the screen's right and bottom edges it stays on the screen, above its owner.
 TEST_F(ToolTipTest, StaysOnItsOwnersScreen) {
     const QRect screen = fixture.window()->screen()->geometry();
     fixture.window()->setPosition(screen.right() - 150, screen.bottom() - 30);
+    pointTo(owner->mapToScene({30, 10}).toPoint());
     tip->setProperty("shown", true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return popup() != nullptr && popup()->isVisible(); }));
     const QRect placed = popup()->geometry();
@@ -94,6 +120,7 @@ TEST_F(ToolTipTest, StaysOnItsOwnersScreen) {
 }
 
 TEST_F(ToolTipTest, EmptyTextNeverOpensItAndItClosesWithItsOwner) {
+    pointTo(owner->mapToScene({30, 10}).toPoint());
     tip->setProperty("shown", true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return popup() != nullptr; }));
     tip->setProperty("text", QString());

@@ -595,7 +595,7 @@ TEST(DictationControllerTest, TheFnKeyHintsShowOncePerUserAndOnlyOnTheUsersChang
     choose("shortcut");
     choose("fn");
     ASSERT_EQ(f.host.messages.size(), 1u);
-    EXPECT_EQ(f.host.messages[0].title(), DictationCompetitors::known().front().name + QStringLiteral(" also uses 🌐"));
+    EXPECT_EQ(f.host.messages[0].title(), DictationCompetitors::known().front().name + QStringLiteral(" also uses Fn"));
     EXPECT_EQ(f.host.messages[0].symbol(), QStringLiteral("exclamationmark.triangle.fill"));
     EXPECT_DOUBLE_EQ(f.host.messages[0].seconds(), 6.0);
 

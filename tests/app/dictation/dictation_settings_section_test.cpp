@@ -73,7 +73,7 @@ TEST_F(SectionFixture, FreshDefaults) {
     EXPECT_EQ(value(Keys::historyRetention), "7d");
     EXPECT_FALSE(model->holdTrigger());
     EXPECT_EQ(column(model->triggerOptions(), "title"),
-              (QStringList{"Keyboard shortcut", "Hold 🌐 (fn)", "Hold right Alt"}));
+              (QStringList{"Keyboard shortcut", "Hold Fn", "Hold right Alt"}));
     // Fn cannot be watched here.
     EXPECT_EQ(column(model->triggerOptions(), "enabled"), (QStringList{"true", "false", "true"}));
     EXPECT_EQ(column(model->languageOptions(), "raw").mid(0, 3), (QStringList{"keyboard", "system", "en-US"}));
@@ -130,11 +130,11 @@ TEST_F(SectionFixture, VoiceNoteModifiersAndHint) {
     } cases[] = {
         {"shortcut", "3:49", "shift", {"shift", "command"}, "Press Ctrl+Alt+Shift+Space to dictate a note."},
         {"shortcut", "3:49", "option", {"shift", "command"}, "Pick a key that isn't part of your shortcut."},
-        {"fn", "3:49", "shift", {"shift", "command", "control", "option"}, "Press ⇧ + Hold 🌐 (fn) to dictate a note."},
-        {"rightOption", "3:49", "command", {"shift", "command", "control"}, "Press ⌘ + Hold right Alt to dictate a note."},
+        {"fn", "3:49", "shift", {"shift", "command", "control", "option"}, "Press Shift + Hold Fn to dictate a note."},
+        {"rightOption", "3:49", "command", {"shift", "command", "control"}, "Press Super + Hold right Alt to dictate a note."},
         // No shortcut: every modifier, and the hint names the modifier and the trigger.
         {"shortcut", "", "control", {"shift", "command", "control", "option"},
-         "Press ⌃ + Keyboard shortcut to dictate a note."},
+         "Press Ctrl + Keyboard shortcut to dictate a note."},
     };
     for (const auto& c : cases) {
         settings.setValue(Keys::trigger, QString::fromLatin1(c.trigger));
@@ -143,7 +143,7 @@ TEST_F(SectionFixture, VoiceNoteModifiersAndHint) {
         EXPECT_EQ(column(model->modifierOptions(), "raw"), c.offered) << c.trigger << " " << c.modifier;
         EXPECT_EQ(model->voiceNoteHint(), c.hint) << c.trigger << " " << c.modifier;
     }
-    EXPECT_EQ(column(model->modifierOptions(), "title").first(), "⇧ Shift");
+    EXPECT_EQ(column(model->modifierOptions(), "title"), (QStringList{"Shift", "Super", "Ctrl", "Alt"}));
 }
 
 TEST_F(SectionFixture, DestinationStatusComesFromTheRouter) {

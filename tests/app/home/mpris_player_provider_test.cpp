@@ -75,60 +75,81 @@ TEST_F(ProviderTest, PlayersAreKnownByDesktopEntryOrSpotifysNameAndReportedInOrd
     EXPECT_EQ(client.reads, 2);  // vlc is not one of the players
 }
 
-// Two instances of one player (one bus name each, as mpv opens them): the session and the
-// commands follow the one that started playing last, else the one that changed last, and
-// the other takes over when that one leaves the bus.
-TEST_F(ProviderTest, InstancesOfOnePlayerAreFollowedByTheirLatestActivity) {
+// Two instances of one player (one bus name each, as mpv opens them): each is a session of
+// its own, in bus-name order, and a command goes to the instance of the session it names,
+// whichever plays; one that leaves takes its session along, the other stays.
+TEST_F(ProviderTest, EachInstanceOfAPlayerIsASessionOfItsOwn) {
     const QString first = QStringLiteral("org.mpris.MediaPlayer2.xplayer.instance101");
     const QString second = QStringLiteral("org.mpris.MediaPlayer2.xplayer.instance202");
-    const QString music = QStringLiteral("com.apple.Music");
-    const auto followed = [&]() -> std::string {
-        if (reports.empty() || reports.back().empty()) {
-            return "none";
+    const auto listed = [&] {
+        std::vector<std::string> out;
+        for (const NowPlayingInfo& info : reports.empty() ? std::vector<NowPlayingInfo>{} : reports.back()) {
+            out.push_back(info.id().toStdString() + " " + info.title.toStdString() + (info.isPlaying ? " playing" : " paused"));
         }
-        return reports.back().front().title.toStdString();
+        return out;
     };
-    const auto toggledOn = [&]() -> std::string {
+    const auto toggled = [&](std::size_t at) -> std::string {
         client.calls.clear();
-        if (reports.empty() || reports.back().empty() ||
-            !provider.send(NowPlayingCommand::togglePlayPause(), reports.back().front()) || client.calls.empty()) {
+        if (reports.empty() || reports.back().size() <= at ||
+            !provider.send(NowPlayingCommand::togglePlayPause(), reports.back()[at]) || client.calls.empty()) {
             return "none";
         }
         return client.calls.back().busName.toStdString();
     };
     provider.start();
     client.appear(first, {QStringLiteral("x-player"), properties(QStringLiteral("Jóga"))});
-    EXPECT_EQ(followed(), "Jóga");
-
-    // The second starts playing later: it is followed, and its bus name is the one known.
     client.appear(second, {QStringLiteral("x-player"), properties(QStringLiteral("Hyperballad"))});
-    EXPECT_EQ(followed(), "Hyperballad");
-    EXPECT_EQ(provider.busName(music), second);
-    EXPECT_EQ(toggledOn(), second.toStdString());
+    EXPECT_EQ(listed(), (std::vector<std::string>{"com.apple.Music#.instance101 Jóga playing",
+                                                  "com.apple.Music#.instance202 Hyperballad playing"}));
+    EXPECT_EQ(toggled(1), second.toStdString());
 
-    // Paused, it gives way to the one still playing.
+    // Paused, the second is still its own session, and still the one its commands reach.
     client.change(second, {{QStringLiteral("PlaybackStatus"), QStringLiteral("Paused")}});
-    EXPECT_EQ(followed(), "Jóga");
-    EXPECT_EQ(toggledOn(), first.toStdString());
+    EXPECT_EQ(listed(), (std::vector<std::string>{"com.apple.Music#.instance101 Jóga playing",
+                                                  "com.apple.Music#.instance202 Hyperballad paused"}));
+    EXPECT_EQ(toggled(1), second.toStdString());
+    EXPECT_EQ(toggled(0), first.toStdString());
 
-    // Both paused: the one that changed last.
-    client.change(first, {{QStringLiteral("PlaybackStatus"), QStringLiteral("Paused")}});
-    EXPECT_EQ(followed(), "Jóga");
-    client.change(second, {{QStringLiteral("Metadata"), properties(QStringLiteral("Army of Me")).value(QStringLiteral("Metadata"))}});
-    EXPECT_EQ(followed(), "Army of Me");
-
-    // The followed one quits: the other one is followed, not nothing.
-    client.change(second, {{QStringLiteral("PlaybackStatus"), QStringLiteral("Playing")}});
+    // A session whose instance has gone reaches nothing.
+    const NowPlayingInfo gone = reports.back()[1];
     client.vanish(second);
-    EXPECT_EQ(followed(), "Jóga");
-    EXPECT_EQ(provider.busName(music), first);
-    EXPECT_EQ(toggledOn(), first.toStdString());
-    provider.refresh();
-    EXPECT_EQ(followed(), "Jóga");
+    EXPECT_EQ(listed(), (std::vector<std::string>{"com.apple.Music#.instance101 Jóga playing"}));
+    client.calls.clear();
+    EXPECT_FALSE(provider.send(NowPlayingCommand::togglePlayPause(), gone));
+    EXPECT_TRUE(client.calls.empty());
+    EXPECT_EQ(provider.busName(QStringLiteral("com.apple.Music")), first);
 
     client.vanish(first);
-    EXPECT_EQ(followed(), "none");
-    EXPECT_FALSE(provider.busName(music));
+    EXPECT_EQ(listed(), std::vector<std::string>{});
+}
+
+// With "Show media from any app" the provider reads every player but the proxy that
+// mirrors the others; a session an earlier provider reports is left to it.
+TEST_F(ProviderTest, AnyAppReadsEveryPlayerAndLeavesClaimedSessions) {
+    client.appear(kPlayerBus, {QStringLiteral("x-player"), properties(QStringLiteral("Jóga"))});
+    client.appear(QStringLiteral("org.mpris.MediaPlayer2.vlc"), {QStringLiteral("vlc"), properties(QStringLiteral("Other"))});
+    client.appear(QStringLiteral("org.mpris.MediaPlayer2.mpv.instance7"), {std::nullopt, properties(QStringLiteral("Tone"))});
+    client.appear(QStringLiteral("org.mpris.MediaPlayer2.playerctld"), {std::nullopt, properties(QStringLiteral("Jóga"))});
+    QStringList claimed;
+    provider.setShouldQuery([&claimed](const QString& id) { return !claimed.contains(id); });
+    provider.start();
+    ASSERT_EQ(reports.back().size(), 1u);
+
+    provider.setAnyApp(true);
+    std::vector<std::string> ids;
+    for (const NowPlayingInfo& info : reports.back()) {
+        ids.push_back(info.id().toStdString() + " " + NowPlayingInfo::toString(info.source).toStdString());
+    }
+    EXPECT_EQ(ids, (std::vector<std::string>{"com.apple.Music music", "mpv#.instance7 mediaRemote", "vlc mediaRemote"}));
+
+    claimed << QStringLiteral("vlc");
+    provider.refresh();
+    ASSERT_EQ(reports.back().size(), 2u);
+    EXPECT_EQ(reports.back()[1].id(), QStringLiteral("mpv#.instance7"));
+
+    provider.setAnyApp(false);
+    ASSERT_EQ(reports.back().size(), 1u);
+    EXPECT_EQ(reports.back()[0].id(), QStringLiteral("com.apple.Music"));
 }
 
 TEST_F(ProviderTest, ChangesDuringAReadCostOneMoreRead) {

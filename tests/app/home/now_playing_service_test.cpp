@@ -391,6 +391,35 @@ TEST_F(NowPlayingServiceTest, OpeningThePanelReadsEveryRunningProviderAndTheMoni
     EXPECT_TRUE(players->running);
 }
 
+// Two instances of one player (mpv started twice, "Show media from any app" on): each is
+// a session; pausing the followed one from the notch keeps it followed although the other
+// plays, so the next press resumes it rather than pausing the other.
+TEST_F(NowPlayingServiceTest, APausedInstanceStaysFollowedAndTheNextPressResumesIt) {
+    make();
+    service->start();
+    const QString a = QStringLiteral("org.mpris.MediaPlayer2.mpv");
+    const QString b = QStringLiteral("org.mpris.MediaPlayer2.mpv.instance4711");
+    client.appear(a, {QStringLiteral("mpv"), spotifyProperties(QStringLiteral("Tone A"))});
+    clock.advance(1);
+    client.appear(b, {QStringLiteral("mpv"), spotifyProperties(QStringLiteral("Tone B"))});
+    ASSERT_EQ(service->sessions().size(), 2u);
+    ASSERT_TRUE(service->info());
+    EXPECT_EQ(service->info()->title, QStringLiteral("Tone B"));
+
+    for (const QString& status : {QStringLiteral("Paused"), QStringLiteral("Playing")}) {
+        client.calls.clear();
+        service->send(NowPlayingCommand::togglePlayPause());
+        ASSERT_EQ(client.calls.size(), 1u) << status.toStdString();
+        EXPECT_EQ(client.calls[0].busName, b);
+        clock.advance(1);
+        client.change(b, {{QStringLiteral("PlaybackStatus"), status}});
+        ASSERT_TRUE(service->info());
+        EXPECT_EQ(service->info()->title, QStringLiteral("Tone B")) << status.toStdString();
+        EXPECT_EQ(service->info()->isPlaying, status == QLatin1String("Playing"));
+        EXPECT_EQ(service->sessions().size(), 2u);
+    }
+}
+
 TEST_F(NowPlayingServiceTest, APinnedSessionIsFollowed) {
     make(false);
     service->start();

@@ -303,18 +303,15 @@ TEST_F(PanelSelection, TeleprompterBeepsWithoutAFeatureAndSettingsOpen) {
     panel.setActionsObject(&detached);
     panel.pressHeaderButton(QStringLiteral("teleprompter"));
     EXPECT_EQ(beeps, 1);
-    // Unset, the button opens the settings window through the actions and leaves the
-    // panel as it is.
+    // Unset, the button opens the settings window the way every other road does, which
+    // closes the panel first.
     panel.showSettings = nullptr;
-    int windows = 0;
     int closingOpens = 0;
     NotchActions::Collaborators collaborators;
     collaborators.showSettings = [&] { ++closingOpens; };
-    collaborators.showSettingsWindow = [&] { ++windows; };
     detached.setCollaborators(std::move(collaborators));
     panel.pressHeaderButton(QStringLiteral("settings"));
-    EXPECT_EQ(windows, 1);
-    EXPECT_EQ(closingOpens, 0);
+    EXPECT_EQ(closingOpens, 1);
 }
 
 TEST_F(PanelSelection, TabEntriesDescribeTheButtons) {

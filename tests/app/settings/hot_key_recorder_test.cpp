@@ -222,8 +222,9 @@ namespace orbly {
 namespace {
 
 // Another program holds Control-Alt-J and the palette's Control-Alt-K: the rows say so
-// instead of showing a shortcut that does nothing.
-TEST_F(HotKeyRecorderTest, AChordAnotherProgramHoldsIsShownAsInUse) {
+// instead of showing a shortcut that does nothing, and a held chord recorded for the panel
+// toggle leaves its old chord in place, still working.
+TEST_F(HotKeyRecorderTest, AChordAnotherProgramHoldsIsShownAsInUseAndKeepsTheOldOne) {
     keys.holdElsewhere({38, controlOption});
     keys.holdElsewhere({40, controlOption});
     center.apply();
@@ -235,12 +236,18 @@ TEST_F(HotKeyRecorderTest, AChordAnotherProgramHoldsIsShownAsInUse) {
     EXPECT_EQ(problem(palette), QStringLiteral("Ctrl+Alt+K is already in use"));
     EXPECT_EQ(problem(toggle), QString());
 
+    const HotKeyMap before = stored();
     click(toggle);
     press(toggle, Qt::Key_J, Qt::ControlModifier | Qt::AltModifier, 44);
-    EXPECT_EQ(stored().spec(HotKeyTarget::togglePanel()), (HotKeySpec{38, controlOption}));
-    EXPECT_EQ(label(toggle), QStringLiteral("Ctrl+Alt+J"));
+    EXPECT_TRUE(model.recordingTarget().isEmpty());
+    EXPECT_EQ(stored(), before);
+    EXPECT_EQ(bells, 1);
+    EXPECT_EQ(label(toggle), QStringLiteral("Ctrl+Alt+N"));
     EXPECT_EQ(problem(toggle), QStringLiteral("Ctrl+Alt+J is already in use"));
     EXPECT_EQ(problem(palette), QStringLiteral("Ctrl+Alt+K is already in use"));
+    ASSERT_TRUE(keys.press({45, controlOption}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !pressed.isEmpty(); }, 5000));
+    EXPECT_EQ(pressed, QStringList{"toggle"});
 
     // While recording again the row waits for keys; a free chord clears the word.
     click(toggle);

@@ -29,6 +29,7 @@
 #include <QFileInfo>
 #include <QScreen>
 #include <QSet>
+#include <QQmlComponent>
 #include <QTest>
 
 #include <functional>
@@ -181,6 +182,30 @@ TEST_F(SettingsWindowTest, TheFirstShowCentresTheWindowAndLaterShowsReuseIt) {
     EXPECT_EQ(presenter->window(), window);
     EXPECT_EQ(window->geometry(), QRect(40, 30, 640, 500));
     EXPECT_EQ(settingsWindows(), 1);
+}
+
+// A show makes what the window's first screen shows and nothing else: the General tab's
+// lower sections come after the first frame, the other panes when first selected, each
+// from a file of its own that the idle preparation compiles.
+TEST_F(SettingsWindowTest, TheFirstScreenIsMadeBeforeTheRest) {
+    auto presenter = makePresenter();
+    presenter->show();
+    ASSERT_TRUE(presenter->viewErrors().isEmpty()) << presenter->viewErrors().toStdString();
+    EXPECT_NE(find(*presenter, "notchSection"), nullptr);
+    EXPECT_EQ(find(*presenter, "gesturesSection"), nullptr);
+    EXPECT_EQ(find(*presenter, "jarsSettings"), nullptr);
+    EXPECT_FALSE(presenter->viewsComplete());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return presenter->viewsComplete(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find(*presenter, "gesturesSection") != nullptr; }, 10000));
+    EXPECT_NE(find(*presenter, "panelShortcutRecorder"), nullptr);
+
+    for (const auto& [name, url] : SettingsWindowPresenter::laterViews()) {
+        EXPECT_EQ(presenter->viewSource(name), url);
+        QQmlComponent view(&engine, url);
+        EXPECT_TRUE(view.isReady()) << name.toStdString() << ": " << view.errorString().toStdString();
+    }
+    EXPECT_TRUE(presenter->viewSource(QStringLiteral("general")).isEmpty());
 }
 
 TEST_F(SettingsWindowTest, ClosingKeepsTheTabAndEndsARecording) {
@@ -362,6 +387,7 @@ TEST_F(SettingsWindowTest, EachPaneShowsItsSectionsInOrder) {
     auto presenter = makePresenter(clipboard.service.get());
     presenter->show();
     ASSERT_TRUE(presenter->viewErrors().isEmpty()) << presenter->viewErrors().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return presenter->viewsComplete(); }, 10000));
 
     const std::map<QString, QStringList> expected{
         {"general",

@@ -276,7 +276,7 @@ TEST(NotchActions, PaletteExtensionsAndShortcuts) {
     ActionsFixture f;
     TestPalette palette;
     TestExtensions extensions;
-    f.actions.setCollaborators({&palette, &extensions, nullptr, {}, {}, {}, {}});
+    f.actions.setCollaborators({&palette, &extensions, nullptr, {}, {}, {}});
     EXPECT_TRUE(f.actions.perform(NotchCommand::openPalette()));
     EXPECT_TRUE(palette.visible);
     EXPECT_TRUE(f.actions.perform(NotchCommand::openPalette()));

@@ -155,7 +155,7 @@ TEST(NotchControllerPlacement, AnUnchangedRebuildKeepsTheMachineAndTheWindow) {
     EXPECT_TRUE(c.isOpen());
 }
 
-TEST(NotchControllerPassThrough, ThePanelTakesThePointerOverTheSurfaceAndAlwaysOnThePill) {
+TEST(NotchControllerPassThrough, ThePanelTakesThePointerOverTheSurfaceAndAlwaysOnTheSurfaceShown) {
     ShellFixture f;
     NotchController& c = f.start();
     f.screensService.setPointer({960, 1060});
@@ -170,10 +170,19 @@ TEST(NotchControllerPassThrough, ThePanelTakesThePointerOverTheSurfaceAndAlwaysO
     EXPECT_TRUE(c.panel()->ignoresMouseEvents());
     EXPECT_EQ(f.panels.inputRegion(c.panel()), QRegion(230, 0, 180, 38));
 
-    // Open and left: everything but the pill lets clicks through again.
+    // Open: the panel's surface takes clicks, also while the last move the app has seen
+    // is off it (a click can come with the pointer's arrival, ahead of the move's report);
+    // the rest of the window lets them through.
     c.open(std::nullopt, false);
+    f.screensService.setPointer({960, 1060});
     f.pointer.sendPointerEvent(platform::PointerEventType::mouseMoved, f.screensService.pointerLocation());
-    EXPECT_EQ(f.panels.inputRegion(c.panel()), QRegion(230, 0, 180, 38));
+    ASSERT_FALSE(c.panel()->ignoresMouseEvents());
+    const QRegion open(*c.panel()->inputRegion());
+    EXPECT_GT(open.boundingRect().width(), 180);
+    f.screensService.setPointer({960, 700});
+    f.pointer.sendPointerEvent(platform::PointerEventType::mouseMoved, f.screensService.pointerLocation());
+    EXPECT_TRUE(c.panel()->ignoresMouseEvents());
+    EXPECT_EQ(f.panels.inputRegion(c.panel()), open);
 }
 
 TEST(NotchControllerHost, OpenSelectsTheTabAndTakesTheKeyboard) {

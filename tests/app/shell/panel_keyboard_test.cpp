@@ -161,7 +161,7 @@ TEST_F(PanelKeys, ControlNAddsANoteOnlyOnThePlainNotesTab) {
     EXPECT_TRUE(key(Qt::Key_Comma, Qt::ControlModifier));
     EXPECT_EQ(f.beeps, 2);
     int shown = 0;
-    f.actions.setCollaborators({nullptr, nullptr, nullptr, [&] { ++shown; }, {}, {}, {}});
+    f.actions.setCollaborators({nullptr, nullptr, nullptr, [&] { ++shown; }, {}, {}});
     EXPECT_TRUE(key(Qt::Key_Comma, Qt::ControlModifier));
     EXPECT_EQ(shown, 1);
 }

@@ -265,7 +265,7 @@ TEST(ShortcutsActions, StartDictationRunsTheFeatureCommand) {
     EXPECT_EQ(f.run([&](auto done) { f.shortcuts.startDictation(done); }),
               ShortcutsFixture::refused(ShortcutsActions::dictationOff));
     EXPECT_EQ(f.beeps, 1);
-    f.actions.setCollaborators({nullptr, &extensions, nullptr, {}, {}, {}, {}});
+    f.actions.setCollaborators({nullptr, &extensions, nullptr, {}, {}, {}});
     EXPECT_EQ(f.run([&](auto done) { f.shortcuts.startDictation(done); }), Result());
     extensions.handles = false;
     EXPECT_EQ(f.run([&](auto done) { f.shortcuts.startDictation(done); }),

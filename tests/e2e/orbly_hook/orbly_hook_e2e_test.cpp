@@ -249,6 +249,18 @@ TEST_F(OrblyHookE2E, PermissionRequestReachesTheAppMaskedAndPrintsTheDecision) {
     EXPECT_EQ(server.lines().back().find("tok_"), std::string::npos);
 }
 
+// A quoted user:password of curl with a space in the password: none of it reaches the app.
+TEST_F(OrblyHookE2E, AQuotedCurlPasswordReachesTheAppMaskedWhole) {
+    FakeLineServer server(socketPath());
+    server.answer(Mode::reply, R"({"decision":"allow"})" "\n");
+    const HookRun run = runHook({"claude"}, {Input::Kind::bytes, permissionPayload("curl -u 'bob:open sesame' https://h").dump()});
+    EXPECT_EQ(run.status, 0);
+    ASSERT_TRUE(server.waitForLines(1));
+    const std::string line = server.lines().back();
+    EXPECT_NE(line.find(R"("preview":"curl -u 'bob:)" + kMask + R"(' https:\/\/h")"), std::string::npos) << line;
+    EXPECT_EQ(line.find("sesame"), std::string::npos) << line;
+}
+
 TEST_F(OrblyHookE2E, AskMalformedOrMissingAnswersPrintNothing) {
     FakeLineServer server(socketPath());
     const std::string payload = permissionPayload("make deploy").dump();

@@ -6,7 +6,8 @@
 // transport button N), "drag F" (a drag along the scrub bar released at fraction F),
 // "actions" (prints "actions " and the card's accessible action names joined by "|"),
 // "action NAME" (performs that accessible action), "peek toggle" (play/pause from the ear
-// peek's controls).
+// peek's controls), "sources" (prints "sources " and the source list's rows, "<player> =
+// <track>" with " *" on the shown one, joined by "|").
 #include "app/home/audio_output_service.h"
 #include "app/compose/app_qml_types.h"
 #include "app/home/app_now_playing_service.h"
@@ -141,6 +142,16 @@ NowPlayingCard { width: 360; height: 104 }
             say(QStringLiteral("actions ") +
                 (element && element->actionInterface() ? element->actionInterface()->actionNames().join(QLatin1Char('|'))
                                                        : QString()));
+        } else if (verb == QLatin1String("sources")) {
+            // The source list the badge opens: one "<player> — <track>" per row.
+            card.toggleList(QStringLiteral("sources"));
+            QStringList rows;
+            for (const CardListRow& row : card.rows()) {
+                rows << row.title + QStringLiteral(" = ") + row.detail.value_or(QString()) +
+                            (row.selected ? QStringLiteral(" *") : QString());
+            }
+            card.closeList();
+            say(QStringLiteral("sources ") + rows.join(QLatin1Char('|')));
         } else if (verb == QLatin1String("peek") && rest == QLatin1String("toggle")) {
             peek.togglePlayPause();
             say(QStringLiteral("peeked toggle"));

@@ -206,7 +206,9 @@ int main(int argc, char** argv) {
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, screen->root, atom(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW,
                             32, 1, &none);
     }
-    xcb_flush(c);
+    // Answered before the disconnect: a busy server that finds the socket hung up drops
+    // what it has not read yet.
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     xcb_disconnect(c);
     return 0;
 }

@@ -78,7 +78,7 @@ TEST(DictationPermissionPlan, ReasonsAndStateNames) {
     EXPECT_EQ(DictationPermissionPlan::reason(P::speechRecognition), u"Turns speech into text on this computer.");
     EXPECT_EQ(DictationPermissionPlan::reason(P::accessibility), u"Types the text into the app you're using.");
     EXPECT_EQ(DictationPermissionPlan::reason(P::inputMonitoring),
-              QString::fromUtf8("Notices when you hold 🌐 or right ⌥. Orbly never reads what you type."));
+              QString::fromUtf8("Notices when you hold right Alt. Orbly never reads what you type."));
     EXPECT_EQ(DictationPermissionPlan::reason(P::systemAudioRecording), u"");
     EXPECT_EQ(dictationPermissionStateFromString(u"notAsked"), S::notAsked);
     EXPECT_EQ(dictationPermissionStateFromString(u"NotAsked"), std::nullopt);

@@ -173,7 +173,7 @@ TEST(DictationSettings, VoiceNoteModifierTable) {
     for (const VoiceNoteModifier modifier : allVoiceNoteModifiers) {
         EXPECT_EQ(voiceNoteModifierFromString(toString(modifier)), modifier);
     }
-    EXPECT_EQ(VoiceNoteModifiers::symbol(VoiceNoteModifier::option), u"⌥"_s);
+    EXPECT_EQ(VoiceNoteModifiers::symbol(VoiceNoteModifier::option), u"Alt"_s);
 }
 
 TEST(DictationLanguageChoice, StoredValueRoundTrips) {

@@ -193,11 +193,11 @@ TEST(DictationSafetyPolicy, NextDeadlineIsTheFirstStop) {
 
 TEST(DictationTriggerKey, LabelsAndTheFnWarning) {
     EXPECT_EQ(displayName(DictationTriggerKey::shortcut), u"Keyboard shortcut");
-    EXPECT_EQ(displayName(DictationTriggerKey::fn), QString::fromUtf8("Hold 🌐 (fn)"));
-    EXPECT_EQ(displayName(DictationTriggerKey::rightOption), QString::fromUtf8("Hold right ⌥"));
+    EXPECT_EQ(displayName(DictationTriggerKey::fn), QString::fromUtf8("Hold Fn"));
+    EXPECT_EQ(displayName(DictationTriggerKey::rightOption), QString::fromUtf8("Hold right Alt"));
 
     const QString warning =
-        QString::fromUtf8("macOS also uses 🌐. Set Keyboard › “Press 🌐 key to” to “Do Nothing”.");
+        QString::fromUtf8("The desktop also uses Fn. Set Keyboard › “Press Fn key to” to “Do Nothing”.");
     const struct {
         std::optional<std::int64_t> value;
         DictationTriggerKey trigger;

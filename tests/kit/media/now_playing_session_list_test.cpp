@@ -153,6 +153,64 @@ TEST(NowPlayingSessionList, PinSurvivesWhileAnotherProviderStillReportsTheSessio
     EXPECT_EQ(list.pinnedID, u"b");
 }
 
+// Two instances of one player: the one the user paused stays followed while the other
+// plays on, also across a report that misses it for a moment, until a session starts
+// playing after the act; a pin still wins.
+TEST(NowPlayingSessionList, TheSessionActedOnStaysFollowedUntilAnotherStartsPlaying) {
+    NowPlayingInfo a = player(u"mpv"_qs, true, u"Tone A"_qs);
+    NowPlayingInfo b = player(u"mpv"_qs, true, u"Tone B"_qs);
+    b.instance = u".instance2"_qs;
+    EXPECT_EQ(b.id(), u"mpv#.instance2");
+    NowPlayingSessionList list;
+    list.update(kAppleScript, {a, b}, 1);
+    list.update(kAppleScript, {a, b}, 2);
+    EXPECT_EQ(ids(list), (QStringList{u"mpv"_qs, u"mpv#.instance2"_qs}));
+
+    list.act(b.id(), 3);
+    NowPlayingInfo paused = b;
+    paused.isPlaying = false;
+    list.update(kAppleScript, {a, paused}, 3.5);
+    EXPECT_EQ(ids(list).front(), u"mpv");
+    EXPECT_EQ(list.currentInfo()->title, u"Tone B");
+
+    list.update(kAppleScript, {a}, 4);
+    EXPECT_EQ(list.currentInfo()->title, u"Tone A");
+    list.update(kHelper, {paused}, 4.5);
+    EXPECT_EQ(list.currentInfo()->title, u"Tone B");
+
+    // Resumed by the act itself: still the one.
+    list.update(kHelper, {b}, 5);
+    EXPECT_EQ(list.currentInfo()->title, u"Tone B");
+
+    list.pin(u"mpv"_qs);
+    EXPECT_EQ(list.currentInfo()->title, u"Tone A");
+    list.pin(std::nullopt);
+    EXPECT_EQ(list.currentInfo()->title, u"Tone B");
+
+    // Another player starts after the act: the usual order takes over again.
+    list.update(kMediaRemote, {player(u"vlc"_qs, true, u"Other"_qs)}, 6);
+    EXPECT_FALSE(list.actedID);
+    EXPECT_EQ(list.currentInfo()->title, u"Other");
+}
+
+// The helper follows B, so the players' provider reads A instead (and the other way
+// round): a playing session handed from one provider to the other keeps when it started,
+// so the one that started last stays first; a session gone for longer is new again.
+TEST(NowPlayingSessionList, APlayingSessionHandedToAnotherProviderKeepsWhenItStarted) {
+    NowPlayingInfo a = player(u"mpv"_qs, true, u"Tone A"_qs);
+    NowPlayingInfo b = player(u"mpv"_qs, true, u"Tone B"_qs);
+    b.instance = u".instance2"_qs;
+    NowPlayingSessionList list;
+    list.update(kHelper, {a}, 1);
+    list.update(kHelper, {b}, 2);
+    list.update(kAppleScript, {a}, 2.5);
+    EXPECT_EQ(ids(list), (QStringList{u"mpv#.instance2"_qs, u"mpv"_qs}));
+
+    list.update(kAppleScript, {}, 3);
+    list.update(kAppleScript, {a}, 3 + NowPlayingSessionList::handOverSeconds + 1);
+    EXPECT_EQ(ids(list), (QStringList{u"mpv"_qs, u"mpv#.instance2"_qs}));
+}
+
 TEST(NowPlayingSessionList, RemovingTheOnlyProviderEmptiesTheList) {
     NowPlayingSessionList list;
     list.update(kHelper, {player(u"a"_qs, true)}, 1);

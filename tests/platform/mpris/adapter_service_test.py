@@ -87,8 +87,10 @@ def main():
         fail("not one helper: %r" % running)
     killed_at = time.monotonic()
     os.kill(running[0], signal.SIGKILL)
-    if not service.wait_for("info com.spotify.client spotify", 5):
-        fail("killing the helper did not drop its session")
+    # Its session goes; the app's own reading of every player, which "any app" turns on,
+    # keeps vlc meanwhile.
+    if not service.wait_for("info vlc mediaRemote playing=1", 5):
+        fail("killing the helper did not drop its session for the app's own reading of vlc")
     if not service.wait_for("info vlc adapter", 5 - (time.monotonic() - killed_at)):
         fail("the session did not return within 5 s of killing the helper")
     ok("a killed helper is restarted and its session returns")

@@ -51,7 +51,7 @@ def logged(player, line):
 
 def main():
     members = {"title", "artist", "album", "durationMicros", "elapsedTimeMicros", "timestampEpochMicros",
-               "playbackRate", "playing", "bundleIdentifier"}
+               "playbackRate", "playing", "bundleIdentifier", "busName"}
 
     # No player: an empty full report.
     helper = Helper()
@@ -67,7 +67,8 @@ def main():
         fail("the player's first report is not a full one with every member: %r" % report)
     payload = report["payload"]
     expected = {"title": "Hoppípolla", "artist": "Sigur Rós, Amiina", "album": "Ágætis byrjun",
-                "durationMicros": 200000000, "playbackRate": 1, "playing": True, "bundleIdentifier": "vlc"}
+                "durationMicros": 200000000, "playbackRate": 1, "playing": True, "bundleIdentifier": "vlc",
+                "busName": "org.mpris.MediaPlayer2.vlc"}
     if {k: payload[k] for k in expected} != expected:
         fail("the full report's members are wrong: %r" % payload)
     if abs(payload["timestampEpochMicros"] / 1e6 - time.time()) > 30:
@@ -156,12 +157,15 @@ def main():
         fail("send 2 did not reach B")
     if a.calls():
         fail("a command reached A")
-    # B paused: the stream goes back to A, which still plays.
+    # B paused: the stream stays on B, as the desktop's own now playing keeps a paused
+    # player, and says it pauses; A, which still plays, does not take over.
     report = helper.next_line()
-    while report and report["payload"].get("title") != "From A":
+    while report and report["payload"].get("playing") is not False:
+        if report["payload"].get("title") == "From A":
+            fail("with B paused the stream went over to A")
         report = helper.next_line()
-    if not report or report["diff"] is not False:
-        fail("with B paused the stream does not go back to A")
+    if not report or report["diff"] is not True or "title" in report["payload"]:
+        fail("with B paused the stream does not stay on B: %r" % report)
     ok("send and seek reach the followed player")
 
     # The noted player gone: a one-shot run reaches the player that plays.

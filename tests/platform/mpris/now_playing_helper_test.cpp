@@ -161,7 +161,8 @@ TEST(NowPlayingHelperStream, MembersAndDifferences) {
 }
 
 // The player choice over a fake bus: of the playing players the one that started last,
-// else the one that changed last; the proxy is never followed.
+// else the one that changed last, except that the one followed stays until another starts
+// after it; the proxy is never followed.
 class HelperStreamChoice : public ::testing::Test {
 protected:
     HelperStreamChoice() {
@@ -196,7 +197,9 @@ protected:
     std::vector<QString> noted;
 };
 
-TEST_F(HelperStreamChoice, FollowsThePlayerThatStartedLast) {
+TEST_F(HelperStreamChoice, FollowsThePlayerThatStartedLastAndKeepsItWhilePaused) {
+    const QString a = "org.mpris.MediaPlayer2.a";
+    const QString b = "org.mpris.MediaPlayer2.b";
     appear("a", "From A", "Playing");
     client.players["org.mpris.MediaPlayer2.playerctld"] = {"playerctld", playerProperties("Proxy", "Playing")};
     stream->start();
@@ -204,6 +207,7 @@ TEST_F(HelperStreamChoice, FollowsThePlayerThatStartedLast) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0]["diff"], false);
     EXPECT_EQ(lines[0]["payload"]["timestampEpochMicros"], 1'700'000'000'000'000);
+    EXPECT_EQ(lines[0]["payload"]["busName"], "org.mpris.MediaPlayer2.a");
     EXPECT_EQ(followed(), "From A");
 
     appear("b", "From B", "Playing");
@@ -211,32 +215,33 @@ TEST_F(HelperStreamChoice, FollowsThePlayerThatStartedLast) {
     EXPECT_EQ(followed(), "From B");
     EXPECT_EQ(lines.back()["diff"], false);
 
-    // B pauses: A still plays.
-    client.change("org.mpris.MediaPlayer2.b", {{"PlaybackStatus", "Paused"}});
+    // B pauses: it stays followed, as the desktop's own now playing keeps a paused
+    // player; A, which plays since before, does not take over.
+    client.change(b, {{"PlaybackStatus", "Paused"}});
     settle();
-    EXPECT_EQ(followed(), "From A");
+    EXPECT_EQ(noted.back(), b);
+    EXPECT_EQ(lines.back()["diff"], true);
+    EXPECT_EQ(lines.back()["payload"]["playing"], false);
 
-    // A pauses too: the last changed (A) stays; B's new title makes B the last changed.
+    // A pauses too, then B gets a new title: B all along.
     clock.advance(5);
-    client.change("org.mpris.MediaPlayer2.a", {{"PlaybackStatus", "Paused"}});
+    client.change(a, {{"PlaybackStatus", "Paused"}});
     settle();
-    EXPECT_EQ(lines.back()["payload"], nlohmann::json::parse(R"({"playing":false,"timestampEpochMicros":1700000005000000})"));
-    client.change("org.mpris.MediaPlayer2.b", {{"Metadata", QVariantMap{{"xesam:title", "Later"}}}});
+    client.change(b, {{"Metadata", QVariantMap{{"xesam:title", "Later"}}}});
     settle();
-    EXPECT_EQ(followed(), "Later");
+    EXPECT_EQ(noted.back(), b);
+    EXPECT_EQ(lines.back()["payload"]["title"], "Later");
 
-    // A plays again: it started last.
-    client.change("org.mpris.MediaPlayer2.a", {{"PlaybackStatus", "Playing"}});
+    // A plays again: it started after B did, and takes over.
+    client.change(a, {{"PlaybackStatus", "Playing"}});
     settle();
     EXPECT_EQ(followed(), "From A");
 
-    client.vanish("org.mpris.MediaPlayer2.a");
-    client.vanish("org.mpris.MediaPlayer2.b");
+    client.vanish(a);
+    client.vanish(b);
     settle();
     EXPECT_EQ(lines.back(), nlohmann::json::parse(R"({"type":"data","diff":false,"payload":{}})"));
-    EXPECT_EQ(noted, (std::vector<QString>{"org.mpris.MediaPlayer2.a", "org.mpris.MediaPlayer2.b",
-                                           "org.mpris.MediaPlayer2.a", "org.mpris.MediaPlayer2.b",
-                                           "org.mpris.MediaPlayer2.a", ""}));
+    EXPECT_EQ(noted, (std::vector<QString>{a, b, a, ""}));
 }
 
 TEST_F(HelperStreamChoice, APlayerThatCannotBeReadIsNotFollowed) {

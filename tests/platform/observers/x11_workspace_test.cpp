@@ -25,6 +25,8 @@ public:
     ~Desktop() {
         if (ok()) {
             setActive(XCB_WINDOW_NONE);
+            // Handled before the disconnect, which would drop it on a busy server.
+            sync();
         }
         xcb_disconnect(c_);
     }
