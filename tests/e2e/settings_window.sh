@@ -61,23 +61,8 @@ echo "launch at login writes and removes the autostart entry"
 # Record Control-Alt-J for the panel toggle (its recorder shows Ctrl+Alt+N), at the foot of the
 # pane: the wheel scrolls it into view.
 read -r wx wy ww wh _ _ <<<"$(window_facts "$settings")"
-<<<<<<< HEAD
 xdotool mousemove $((wx + ww / 2)) $((wy + wh / 2))
 scroll_into_view "Ctrl+Alt+N" "$wy" $((wy + wh)) || fail "the recorder did not scroll into view"
-=======
-# Whether the control is in the window's view; if not, the wheel turns a little towards it,
-# down while it is not seen at all (a screen reader sees what is on screen).
-in_view() {
-    local extents
-    extents=$(find_control "$1" extents) || { xdotool click --repeat 2 5; return 1; }
-    read -r x y w h <<<"$extents"
-    ((y >= wy && y + h <= wy + wh)) && return 0
-    if ((y + h > wy + wh)); then xdotool click --repeat 2 5; else xdotool click --repeat 2 4; fi
-    return 1
-}
-xdotool mousemove $((wx + ww / 2)) $((wy + wh / 2))
-wait_until 'in_view "Ctrl+Alt+N"' 30 || fail "the recorder did not scroll into view"
->>>>>>> set
 click_control "Ctrl+Alt+N" || fail "no recorder showing Ctrl+Alt+N"
 wait_until 'find_control "Press keys…" >/dev/null' 30 || fail "the recorder did not start"
 xdotool key ctrl+alt+j
