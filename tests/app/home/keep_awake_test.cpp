@@ -17,6 +17,7 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QCursor>
 #include <QMenu>
 #include <QQuickItem>
 #include <QGuiApplication>
@@ -441,6 +442,8 @@ Rectangle {
         QQuickItem* button = qml.findItem(QStringLiteral("headerButton_keepAwake"));
         ASSERT_NE(button, nullptr);
         const QPoint at = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+        // The tooltip asks the display where the pointer is, as a real pointer resting there.
+        QCursor::setPos(qml.window()->mapToGlobal(at));
         QTest::mouseMove(qml.window(), at);
         if (!c.clickBeforeTooltip) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return shownTexts(qml.window()) == QStringList{"Keep Awake"}; }, 10000));
