@@ -349,16 +349,17 @@ TEST_F(CallTranscriptViewsTest, TheListFollowsItsLastLine) {
 
     lines.push_back(line(TranscriptSpeaker::call, QStringLiteral("Gro"), false));
     model.setLines(lines);
-    fixture.settle(300);
+    // The list scrolls once the new row is laid out, which a busy machine does late.
+    EXPECT_TRUE(QTest::qWaitFor(atEnd, 5000)) << "the new row's bottom at the list's bottom";
     EXPECT_EQ(live->property("follows").toInt(), 1);
     EXPECT_GT(list->property("contentY").toDouble(), 0);
-    EXPECT_TRUE(atEnd()) << "the new row's bottom at the list's bottom";
 
     lines.back().text = QStringLiteral("Growing partial line that goes on and on, wrapping over several lines of the "
                                        "card as the caller keeps talking about the quarterly numbers and the launch");
+    const double shortHeight = list->property("contentHeight").toDouble();
     model.setLines(lines);
-    fixture.settle(300);
-    EXPECT_TRUE(atEnd()) << "the grown line's end stayed below the fold";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->property("contentHeight").toDouble() > shortHeight && atEnd(); }, 5000))
+        << "the grown line's end stayed below the fold";
 
     // Scrolled up to read (dragged down): growth leaves the list where the user put it.
     const QPoint from = centreOf(list);
@@ -380,9 +381,8 @@ TEST_F(CallTranscriptViewsTest, TheListFollowsItsLastLine) {
 
     lines.push_back(line(TranscriptSpeaker::you, QStringLiteral("Next"), true));
     model.setLines(lines);
-    fixture.settle(300);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return live->property("follows").toInt() == follows + 1 && atEnd(); }, 5000));
     EXPECT_EQ(live->property("follows").toInt(), follows + 1);
-    EXPECT_TRUE(atEnd());
 }
 
 // "No sound from the call yet." only while the call side is listened to (not while
