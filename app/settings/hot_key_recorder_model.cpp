@@ -2,6 +2,7 @@
 
 #include "app/shell/hot_key_center.h"
 #include "kit/foundation/l10n.h"
+#include "kit/foundation/log_categories.h"
 #include "kit/foundation/settings_store.h"
 #include "kit/notch/orbly_defaults.h"
 #include "platform/input/keyboard_layout.h"
@@ -209,6 +210,7 @@ void HotKeyRecorderModel::start(const HotKeyTarget& target) {
     const bool wasRecording = isRecording();
     recordingOwn_.reset();
     recording_ = target;
+    qCDebug(lcSettings).noquote() << "recording a shortcut for" << target.rawValue();
     if (clashes_.erase(target.rawValue()) > 0) {
         ++revision_;
         emit hotKeysChanged();
@@ -324,6 +326,8 @@ bool HotKeyRecorderModel::handleKeyPress(const QKeyEvent& event) {
                 env_.beep();
             }
             clashes_[recording_->rawValue()] = refusalText(press.spec, *refusal);
+            qCDebug(lcSettings).noquote() << "shortcut for" << recording_->rawValue() << "refused:"
+                                          << clashes_[recording_->rawValue()];
             ++revision_;
             emit hotKeysChanged();
             stop();
