@@ -94,12 +94,16 @@ void TextBlockStyler::styleBlocks(int first, int last, bool force) {
         dirtyTo = block.position() + block.length();
     }
     if (dirtyFrom >= 0) {
-        // One pass of layout over what changed; the document reports it as a change of
-        // its own, which this styler does not take for an edit.
-        applying_ = true;
-        document_->markContentsDirty(dirtyFrom, dirtyTo - dirtyFrom);
-        applying_ = false;
+        relayout(dirtyFrom, dirtyTo);
     }
+}
+
+void TextBlockStyler::relayout(int from, int to) {
+    // One pass of layout over what changed; the document reports it as a change of its
+    // own, which this styler does not take for an edit.
+    applying_ = true;
+    document_->markContentsDirty(from, to - from);
+    applying_ = false;
 }
 
 void TextBlockStyler::contentsChanged(int position, int /*removed*/, int added) {
@@ -134,9 +138,7 @@ void TextBlockStyler::contentsChanged(int position, int /*removed*/, int added) 
         }
     }
     if (dirtyFrom >= 0) {
-        applying_ = true;
-        document_->markContentsDirty(dirtyFrom, dirtyTo - dirtyFrom);
-        applying_ = false;
+        relayout(dirtyFrom, dirtyTo);
     }
     // The document lays the change out after this signal: what is in view is known then,
     // before the next frame is drawn.

@@ -54,6 +54,8 @@ private:
     // Styles the blocks first…last (block numbers) not yet styled with the current style;
     // `force`: those too.
     void styleBlocks(int first, int last, bool force);
+    // Lays out again what lies between the positions, without taking it for an edit.
+    void relayout(int from, int to);
     // The block whose layout holds y (the nearest one).
     int blockAt(double y) const;
     bool isStyled(const QTextBlock& block) const;
