@@ -69,6 +69,9 @@ panel_window() {
     return 0
 }
 
+# Whether the panel window has the keyboard.
+panel_focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(($(panel_window)))" ]; }
+
 # "x y width height map-state override-redirect depth" of a window. Without an id xwininfo
 # would wait for a click on the window it is to describe.
 window_facts() {

@@ -39,7 +39,6 @@ send_urls 'orbly://open/shelf' || fail "orbly://open/shelf did not reach the app
 wait_for_log "presentation expanded" 30 "$n" || { cat "$E2E_DIR/orbly.log"; fail "the panel did not open"; }
 wait_until 'find_control "notes.txt" >/dev/null' 30 || { cat "$E2E_DIR/orbly.log"; fail "no pebble notes.txt"; }
 press_control "notes.txt" || fail "no pebble notes.txt at rest"
-panel_focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(($(panel_window)))" ]; }
 wait_until panel_focused 30 || { cat "$E2E_DIR/orbly.log"; fail "the click gave the panel no keyboard"; }
 read -r px py pw ph _ < <(window_facts "$(panel_window)")
 xdotool key space

@@ -91,7 +91,6 @@ wait_until 'find_control "one.txt" >/dev/null' 30 || fail "the copied pebble lef
 viewable() { xwininfo -name Preview 2>/dev/null | grep -q 'IsViewable'; }
 # Space goes to the shelf once the click on the pebble has given the panel the keyboard.
 press_control "two words.txt" || fail "no pebble \"two words.txt\" at rest"
-panel_focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(($(panel_window)))" ]; }
 wait_until panel_focused 30 || { cat "$E2E_DIR/orbly.log"; fail "the click gave the panel no keyboard"; }
 xdotool key space
 wait_until viewable 10 || { cat "$E2E_DIR/orbly.log"; fail "Space showed no preview window"; }
