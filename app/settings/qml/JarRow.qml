@@ -38,10 +38,17 @@ Item {
         // The list does not take a row drag for a flick.
         preventStealing: true
         drag.onActiveChanged: row.list.dragging = drag.active
-        onReleased: {
-            if (!drag.active && body.y === 4)
+        property real pressY: 0
+        onPressed: mouse => pressY = mouse.y
+        onReleased: mouse => {
+            // Where the pointer let go, not where the row was drawn last: a busy app folds a
+            // quick drag's moves into one, which moves no row.
+            const moved = mouse.y - pressY
+            if (!drag.active && Math.abs(moved) < drag.threshold) {
+                body.y = 4
                 return
-            const centre = row.y + body.y + body.height / 2
+            }
+            const centre = row.y + 4 + moved + body.height / 2
             const over = row.list.indexAt(row.width / 2, centre)
             let target = over
             if (over < 0)

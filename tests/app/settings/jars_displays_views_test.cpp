@@ -42,6 +42,28 @@ protected:
         }
         return loaded;
     }
+    // Drags Timers by its handle onto the top of Home in the given number of pointer moves,
+    // and checks the new order everywhere it shows.
+    void dragTimersAboveHome(int steps) {
+        ASSERT_TRUE(loadJars()) << fixture.errors().toStdString();
+        QQuickItem* handle = in(QStringLiteral("jarRow_timers"), "dragHandle");
+        QQuickItem* home = in(QStringLiteral("jarRow_home"), "dragHandle");
+        ASSERT_TRUE(handle && home);
+        const QPoint from = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
+        const QPoint to = home->mapToScene(QPointF(home->width() / 2, 0)).toPoint();
+        QTest::mousePress(fixture.window(), Qt::LeftButton, {}, from);
+        for (int step = 1; step <= steps; ++step) {
+            QTest::mouseMove(fixture.window(), from + (to - from) * step / steps);
+            fixture.settle();
+        }
+        QTest::mouseRelease(fixture.window(), Qt::LeftButton, {}, to);
+        fixture.settle();
+        EXPECT_TRUE(settings.stringValue(QString(D::jarLayout))->startsWith(QStringLiteral("timers:111,home:111,")))
+            << settings.stringValue(QString(D::jarLayout))->toStdString();
+        EXPECT_EQ(rowJars().front(), QStringLiteral("Timers"));
+        EXPECT_EQ(pickerText("openOnPicker"), QStringLiteral("Now Playing"));
+        EXPECT_EQ(jars.openOnOptions().front().toMap().value(QStringLiteral("title")), QStringLiteral("Timers"));
+    }
     bool loadDisplays() {
         const bool loaded = fixture.load(QUrl(QStringLiteral("qrc:/Orbly/App/settings/qml/DisplaysSettingsView.qml")),
                                          {{QStringLiteral("model"), QVariant::fromValue<QObject*>(&displays)},
@@ -140,24 +162,13 @@ TEST_F(JarsDisplaysViewsTest, TheJarListShowsEachRowsControls) {
 }
 
 TEST_F(JarsDisplaysViewsTest, DraggingTimersAboveHomeReordersTheTabs) {
-    ASSERT_TRUE(loadJars()) << fixture.errors().toStdString();
-    QQuickItem* handle = in(QStringLiteral("jarRow_timers"), "dragHandle");
-    QQuickItem* home = in(QStringLiteral("jarRow_home"), "dragHandle");
-    ASSERT_TRUE(handle && home);
-    const QPoint from = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
-    const QPoint to = home->mapToScene(QPointF(home->width() / 2, 0)).toPoint();
-    QTest::mousePress(fixture.window(), Qt::LeftButton, {}, from);
-    for (int step = 1; step <= 10; ++step) {
-        QTest::mouseMove(fixture.window(), from + (to - from) * step / 10);
-        fixture.settle();
-    }
-    QTest::mouseRelease(fixture.window(), Qt::LeftButton, {}, to);
-    fixture.settle();
-    EXPECT_TRUE(settings.stringValue(QString(D::jarLayout))->startsWith(QStringLiteral("timers:111,home:111,")))
-        << settings.stringValue(QString(D::jarLayout))->toStdString();
-    EXPECT_EQ(rowJars().front(), QStringLiteral("Timers"));
-    EXPECT_EQ(pickerText("openOnPicker"), QStringLiteral("Now Playing"));
-    EXPECT_EQ(jars.openOnOptions().front().toMap().value(QStringLiteral("title")), QStringLiteral("Timers"));
+    dragTimersAboveHome(10);
+}
+
+// A busy app gets the pointer's moves of a quick drag folded into one: the row follows
+// that one move as it follows ten.
+TEST_F(JarsDisplaysViewsTest, AQuickDragInOneMoveReordersTheTabs) {
+    dragTimersAboveHome(1);
 }
 
 TEST_F(JarsDisplaysViewsTest, TheFormFollowsTheOptions) {
