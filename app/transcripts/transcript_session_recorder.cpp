@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <exception>
+#include <utility>
 
 namespace orbly {
 
@@ -410,6 +411,11 @@ void TranscriptSessionRecorder::windDown(bool drain, std::function<void()> done)
             return;
         }
         consumers_.clear();
+        // A recogniser cut off by the bound never said its last words as final: what it
+        // showed of them stays.
+        for (const TranscriptSpeaker side : std::exchange(drainCut_, {})) {
+            assembler_.keepVolatile(side);
+        }
         done();
     });
 }
@@ -445,8 +451,11 @@ void TranscriptSessionRecorder::windDownSide(std::vector<TranscriptSpeaker> side
     // The watchdog cancels an engine that has not finished within the bound.
     auto finishing = std::make_shared<bool>(true);
     std::weak_ptr<DictationEngine> weakEngine = engine;
-    env_.schedule(drainBound, [finishing, weakEngine] {
+    env_.schedule(drainBound, [this, alive, side, finishing, weakEngine] {
         if (*finishing) {
+            if (alive.lock()) {
+                drainCut_.insert(side);
+            }
             if (const auto held = weakEngine.lock()) {
                 held->cancel();
             }

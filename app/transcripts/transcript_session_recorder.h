@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 class QObject;
 
@@ -135,6 +136,8 @@ private:
     bool callHeard_ = false;
     bool finished_ = false;
     bool stopping_ = false;
+    // Sides whose recogniser was cancelled while draining: their partial line is kept.
+    std::set<TranscriptSpeaker> drainCut_;
     std::optional<QDateTime> dictationSince_;
     // The bus subscriptions' receiver: dropping it ends them.
     std::unique_ptr<QObject> subscriptions_;

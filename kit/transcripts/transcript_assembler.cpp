@@ -305,6 +305,21 @@ void TranscriptAssembler::clearVolatile(std::optional<TranscriptSpeaker> side) {
     }
 }
 
+bool TranscriptAssembler::keepVolatile(TranscriptSpeaker side) {
+    const auto it = volatile_.find(side);
+    if (it == volatile_.end()) {
+        return false;
+    }
+    TranscriptTurn turn = std::move(it->second);
+    volatile_.erase(it);
+    turn.isFinal = true;
+    insert(turn);
+    if (side == TranscriptSpeaker::call) {
+        dropEchoes(turn);
+    }
+    return true;
+}
+
 bool TranscriptAssembler::toggleStar(const Uuid& id) {
     const auto it = std::find_if(turns_.begin(), turns_.end(), [&](const TranscriptTurn& t) { return t.id == id; });
     if (it == turns_.end()) {

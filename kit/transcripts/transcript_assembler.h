@@ -90,6 +90,9 @@ public:
     bool exclude(Range range);
     // Removes that side's partial turn, or both.
     void clearVolatile(std::optional<TranscriptSpeaker> side = std::nullopt);
+    // Takes the side's partial turn as final, as it stands (a recogniser cut off before its
+    // final word); false when it has none.
+    bool keepVolatile(TranscriptSpeaker side);
     // Flips the star of the first final turn with that id; false when there is none.
     bool toggleStar(const Uuid& id);
     // Labels the first final turn with that id when it is a call turn.

@@ -356,6 +356,38 @@ TEST_F(RecorderTest, StopWithSaveDrainsEachEngineAtMostFourSeconds) {
     EXPECT_EQ(store->saves, saves);
 }
 
+// A recogniser behind on a busy machine is cut off by the bound before it says its last
+// words as final: what it showed of them is saved, and one that finished in time keeps
+// only its final words.
+TEST_F(RecorderTest, ARecogniserCutOffWhileDrainingKeepsItsPartialLine) {
+    makeWithSinks();
+    ASSERT_TRUE(start()->has_value());
+    call->say(QStringLiteral("said in full"), true, 0.0, 1.0);
+    call->say(QStringLiteral("and then the last wor"), false, 1.0, 2.0);
+    you->say(QStringLiteral("my partial"), false, 0.5, 1.5);
+    settle();
+
+    std::optional<std::optional<TranscriptDocument>> answer;
+    recorder->stop(true, [&answer](CallTranscriptRecorder::Stopped stopped) { answer = std::move(stopped.document); });
+    settle();
+    timers.advance(4.0);
+    settle();
+    ASSERT_EQ(call->cancels, 1);
+    ASSERT_EQ(you->finishes, 1);
+    you->say(QStringLiteral("my final words"), true, 0.5, 1.5);
+    you->endRun(DictationEvent::finished());
+    ASSERT_TRUE(testing::waitFor([&] {
+        settle();
+        return answer.has_value();
+    }));
+    ASSERT_TRUE(*answer);
+    EXPECT_EQ(texts((*answer)->turns), (QStringList{QStringLiteral("said in full"), QStringLiteral("my final words"),
+                                                    QStringLiteral("and then the last wor")}));
+    const auto saved = onDisk();
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(texts(saved->turns), texts((*answer)->turns));
+}
+
 TEST_F(RecorderTest, DiscardIgnoresLaterResultsAndDeletes) {
     makeWithSinks();
     ASSERT_TRUE(start()->has_value());
