@@ -8,13 +8,48 @@
 
 namespace orbly {
 
-void showWithFirstFrame(QQuickWindow& window) {
-    // Only the software renderer draws a hidden window cheaply; OpenGL would set up a
-    // whole offscreen renderer for it.
+namespace {
+
+// The hidden window's next frame, drawn now; null where it cannot be drawn here.
+QImage hiddenFrame(QQuickWindow& window) {
     const QSGRendererInterface* renderer = window.rendererInterface();
-    if (!window.isVisible() && renderer && renderer->graphicsApi() == QSGRendererInterface::Software) {
+    if (!renderer) {
+        return {};
+    }
+    switch (renderer->graphicsApi()) {
+    case QSGRendererInterface::Software:
+        return window.grabWindow();
+    case QSGRendererInterface::OpenGL:
+        // A window hidden after it was shown still holds its scene graph, and Qt 6.4's
+        // threaded render loop grabs such a window on its render thread into the swap chain
+        // that the hide gave up, which crashes. Released, the frame is drawn offscreen on
+        // this thread as for a window never shown; the render loop sets its graphics up
+        // again at the map. The basic render loop keeps the scene graph and grabs nothing
+        // while hidden: then there is no picture.
+        if (window.isSceneGraphInitialized()) {
+            const bool keepGraphics = window.isPersistentGraphics();
+            const bool keepSceneGraph = window.isPersistentSceneGraph();
+            window.setPersistentGraphics(false);
+            window.setPersistentSceneGraph(false);
+            window.releaseResources();
+            window.setPersistentGraphics(keepGraphics);
+            window.setPersistentSceneGraph(keepSceneGraph);
+            if (window.isSceneGraphInitialized()) {
+                return {};
+            }
+        }
+        return window.grabWindow();
+    default:
+        return {};
+    }
+}
+
+}  // namespace
+
+void showWithFirstFrame(QQuickWindow& window) {
+    if (!window.isVisible()) {
         window.create();
-        if (platform::X11WindowBackground::set(window, window.grabWindow())) {
+        if (platform::X11WindowBackground::set(window, hiddenFrame(window))) {
             QPointer<QQuickWindow> shown(&window);
             QObject::connect(
                 &window, &QQuickWindow::frameSwapped, &window,

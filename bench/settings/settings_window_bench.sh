@@ -9,12 +9,14 @@
 #             settings some seconds after login
 #   reopened  the window was shown, closed and its views released (the release delay is
 #             injected, 0.5 s instead of 60 s) before the key
+#   kept      the window was shown and closed, and is still kept hidden with its views
+#             (closed for less than the release delay)
 # Prints the median and the range per case, how many runs mapped the window before it
 # showed content, and the machine's load beside them. Target:
 # first content within 300 ms of the key, cold and reopened.
 #
 #   bench/settings/settings_window_bench.sh [--runs N] [--renderer auto|software|opengl]
-#                                           [--cases "cold prepared reopened"] [build]
+#                                           [--cases "cold prepared reopened kept"] [build]
 #
 # --renderer  auto (the default) lets the app choose; software and opengl force Qt Quick's
 #             software scene graph or its OpenGL one (QT_QUICK_BACKEND, QSG_RHI_BACKEND)
@@ -22,7 +24,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 runs=5
 renderer=auto
-cases="cold prepared reopened"
+cases="cold prepared reopened kept"
 while [ $# -gt 0 ]; do
     case $1 in
         --runs) runs=$2; shift 2 ;;
@@ -109,7 +111,7 @@ run_one() {
         wait_for_log "settings views compiled" 60 || fail "the settings views were not compiled ahead"
     fi
     wait_quiet
-    if [ "$mode" = reopened ]; then
+    if [ "$mode" = reopened ] || [ "$mode" = kept ]; then
         open_panel
         wait_quiet
         "$probe" key "Orbly Settings" >/dev/null || fail "the first show failed"
@@ -118,7 +120,11 @@ run_one() {
         wait_quiet
         lines=$(log_lines)
         "$probe" close "Orbly Settings" || fail "the settings window did not close"
-        wait_for_log "settings window released" 30 "$lines" || { tail -n 20 "$E2E_DIR/orbly.log" >&2; fail "the settings window was not released"; }
+        if [ "$mode" = reopened ]; then
+            wait_for_log "settings window released" 30 "$lines" || { tail -n 20 "$E2E_DIR/orbly.log" >&2; fail "the settings window was not released"; }
+        else
+            wait_for_log "settings window hidden" 30 "$lines" || fail "the settings window did not close"
+        fi
         wait_quiet
     fi
     open_panel

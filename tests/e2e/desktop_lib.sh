@@ -4,6 +4,7 @@
 #   openbox            openbox, no compositing manager
 #   openbox-xcompmgr   openbox with xcompmgr
 #   xfwm4              xfwm4 with its own compositor
+#   xfwm4-nocompositor xfwm4 with its compositor off
 # DISPLAY points at it once start_desktop returns; stop_desktop ends what it started. The
 # screen is 1280x800 unless a size follows the name.
 # start_display alone gives a bare display of the given size: scripts that move the
@@ -44,6 +45,10 @@ start_desktop() {
         # Without the accessibility bridge: it would wait for an accessibility bus, one
         # that the desktops of tests running beside this one share.
         NO_AT_BRIDGE=1 xfwm4 --compositor=on --vblank=xpresent >"$E2E_DIR/wm.log" 2>&1 &
+        DESKTOP_PIDS+=($!)
+        ;;
+    xfwm4-nocompositor)
+        NO_AT_BRIDGE=1 xfwm4 --compositor=off >"$E2E_DIR/wm.log" 2>&1 &
         DESKTOP_PIDS+=($!)
         ;;
     *) fail "unknown desktop $config" ;;
