@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QString>
+
+#include <expected>
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+namespace orbly::platform {
+
+// The folder of the app's own modules: the install's library folder ("lib/orbly") beside
+// the bin/ folder of the running executable.
+QString moduleFolder();
+
+// One of the app's own modules (<folder>/<name>.so), opened when a feature first needs the
+// system libraries it links and closed when its last holder lets it go, so that a session
+// that never uses the feature never maps them. A module of another version of the app is
+// refused. Any thread.
+class FeatureModule {
+public:
+    // The module, opened; else a sentence for a person saying why not (missing, broken,
+    // from another version), which is also logged.
+    static std::expected<std::shared_ptr<FeatureModule>, QString> open(const QString& name,
+                                                                       const QString& folder = moduleFolder());
+    ~FeatureModule();
+
+    FeatureModule(const FeatureModule&) = delete;
+    FeatureModule& operator=(const FeatureModule&) = delete;
+
+    // The function the module exports under that name; null when it has none.
+    template <class Function>
+    Function* function(const char* symbol) const {
+        return reinterpret_cast<Function*>(lookUp(symbol));
+    }
+    const QString& path() const { return path_; }
+
+private:
+    FeatureModule(void* handle, QString path) : handle_(handle), path_(std::move(path)) {}
+    void* lookUp(const char* symbol) const;
+
+    void* handle_;
+    QString path_;
+};
+
+// An object a module made: deleted by the module's own code while the module is open, which
+// it holds open until then.
+struct ModuleObjectDeleter {
+    std::shared_ptr<FeatureModule> module;
+
+    template <class T>
+    void operator()(T* object) {
+        delete object;
+        module.reset();
+    }
+};
+template <class T>
+using ModuleObject = std::unique_ptr<T, ModuleObjectDeleter>;
+
+// Opens the module and makes a T with its factory, exported as
+// `T* factory(Params..., QString* error)` (null and a reason when it cannot make one). The
+// parameter types are named by the caller, as the module declares them.
+template <class T, class... Params>
+std::expected<ModuleObject<T>, QString> makeModuleObject(const QString& name, const QString& folder,
+                                                         const char* factory, std::type_identity_t<Params>... args) {
+    auto module = FeatureModule::open(name, folder);
+    if (!module) {
+        return std::unexpected(module.error());
+    }
+    using Factory = T*(Params..., QString*);
+    Factory* make = (*module)->template function<Factory>(factory);
+    if (make == nullptr) {
+        return std::unexpected((*module)->path() + QStringLiteral(" has no ") + QLatin1String(factory) +
+                               QStringLiteral(": reinstall Orbly."));
+    }
+    QString error;
+    T* object = make(std::forward<Params>(args)..., &error);
+    if (object == nullptr) {
+        return std::unexpected(error.isEmpty() ? QStringLiteral("unknown failure") : error);
+    }
+    return ModuleObject<T>(object, ModuleObjectDeleter{std::move(*module)});
+}
+
+}  // namespace orbly::platform
