@@ -85,8 +85,10 @@ QSet<QString> fillersOf(const QByteArray& noiseDictionary) {
 
 std::expected<platform::ModuleObject<PocketSphinxDecoder>, QString> PocketSphinxDecoder::load(
     const QString& modelFolder, const QString& moduleFolder) {
-    auto decoder = platform::makeModuleObject<PocketSphinxDecoder, const QString&>(QStringLiteral("orbly-speech"), moduleFolder,
-                                                                   "orbly_speech_load_decoder", modelFolder);
+    // The library goes with the last decoder: it hands out only text it allocated.
+    auto decoder = platform::makeModuleObject<PocketSphinxDecoder, const QString&>(
+        QStringLiteral("orbly-speech"), moduleFolder, platform::ModuleLifetime::whileHeld, "orbly_speech_load_decoder",
+        modelFolder);
     if (!decoder) {
         return decoder;
     }

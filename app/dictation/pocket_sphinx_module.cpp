@@ -1,6 +1,7 @@
 // The recogniser's module (lib/orbly/orbly-speech.so): the decoder on libpocketsphinx, which
 // the app opens on the first run of its on-device recogniser and closes once no decoder is
-// left, so that PocketSphinx and sphinxbase are mapped only while they are used.
+// left, so that PocketSphinx and sphinxbase are mapped only while they are used. What it
+// hands out is text it allocated (never a literal of its own) and plain values.
 #include "app/dictation/pocket_sphinx_decoder.h"
 #include "platform/modules/module_export.h"
 

@@ -18,7 +18,8 @@ QString moduleFolder() {
                            QStringLiteral(ORBLY_MODULE_RELATIVE_DIR));
 }
 
-std::expected<std::shared_ptr<FeatureModule>, QString> FeatureModule::open(const QString& name, const QString& folder) {
+std::expected<std::shared_ptr<FeatureModule>, QString> FeatureModule::open(const QString& name, const QString& folder,
+                                                                           ModuleLifetime lifetime) {
     const QString path = QDir(folder).filePath(name + QStringLiteral(".so"));
     auto refuse = [&](QString reason) {
         qCWarning(lcPlatform).noquote() << "module" << name << "not opened:" << reason;
@@ -29,7 +30,8 @@ std::expected<std::shared_ptr<FeatureModule>, QString> FeatureModule::open(const
     }
     // Its own symbols stay its own; everything is bound now, so a broken module fails here
     // rather than in the middle of a feature.
-    void* handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    const int stays = lifetime == ModuleLifetime::process ? RTLD_NODELETE : 0;
+    void* handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL | stays);
     if (handle == nullptr) {
         const char* error = dlerror();
         return refuse(QStringLiteral("Orbly's module %1 could not be loaded (%2): reinstall Orbly.")

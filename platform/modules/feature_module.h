@@ -13,16 +13,22 @@ namespace orbly::platform {
 // the bin/ folder of the running executable.
 QString moduleFolder();
 
+// How long a module stays mapped once opened. Most stay for the process's life: their Qt
+// objects, registered types and text literals may outlive the objects they made. A module
+// whose objects hand out nothing of their own (plain data, text they allocated) may go when
+// its last holder lets go.
+enum class ModuleLifetime { process, whileHeld };
+
 // One of the app's own modules (<folder>/<name>.so), opened when a feature first needs the
-// system libraries it links and closed when its last holder lets it go, so that a session
-// that never uses the feature never maps them. A module of another version of the app is
-// refused. Any thread.
+// system libraries it links, so that a session that never uses the feature never maps
+// them. A module of another version of the app is refused. A failed open is tried again
+// the next time (the module may have been installed since). Any thread.
 class FeatureModule {
 public:
     // The module, opened; else a sentence for a person saying why not (missing, broken,
     // from another version), which is also logged.
-    static std::expected<std::shared_ptr<FeatureModule>, QString> open(const QString& name,
-                                                                       const QString& folder = moduleFolder());
+    static std::expected<std::shared_ptr<FeatureModule>, QString> open(
+        const QString& name, const QString& folder = moduleFolder(), ModuleLifetime lifetime = ModuleLifetime::process);
     ~FeatureModule();
 
     FeatureModule(const FeatureModule&) = delete;
@@ -62,8 +68,9 @@ using ModuleObject = std::unique_ptr<T, ModuleObjectDeleter>;
 // parameter types are named by the caller, as the module declares them.
 template <class T, class... Params>
 std::expected<ModuleObject<T>, QString> makeModuleObject(const QString& name, const QString& folder,
-                                                         const char* factory, std::type_identity_t<Params>... args) {
-    auto module = FeatureModule::open(name, folder);
+                                                         ModuleLifetime lifetime, const char* factory,
+                                                         std::type_identity_t<Params>... args) {
+    auto module = FeatureModule::open(name, folder, lifetime);
     if (!module) {
         return std::unexpected(module.error());
     }
@@ -76,7 +83,9 @@ std::expected<ModuleObject<T>, QString> makeModuleObject(const QString& name, co
     QString error;
     T* object = make(std::forward<Params>(args)..., &error);
     if (object == nullptr) {
-        return std::unexpected(error.isEmpty() ? QStringLiteral("unknown failure") : error);
+        // A copy: the reason may be a literal of the module, which goes once it is closed.
+        return std::unexpected(error.isEmpty() ? QStringLiteral("unknown failure")
+                                               : QString(error.constData(), error.size()));
     }
     return ModuleObject<T>(object, ModuleObjectDeleter{std::move(*module)});
 }
