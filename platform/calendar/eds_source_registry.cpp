@@ -4,14 +4,12 @@
 
 #include "platform/calendar/eds_source_registry.h"
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
 
 namespace orbly::platform::eds {
 
 namespace {
 
-const char* const kRegistryName = "org.gnome.evolution.dataserver.Sources5";
+const char* const kRegistryName = kSourceRegistryName;
 const char* const kRegistryPath = "/org/gnome/evolution/dataserver/SourceManager";
 const char* const kCompleteKey = "orbly-view-complete";
 
@@ -43,18 +41,6 @@ ESourceRegistry* connectSourceRegistry(QString& errorText) {
         errorText = take(error);
     }
     return registry;
-}
-
-bool sourceRegistryReachable() {
-    const QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !bus.interface()) {
-        return false;
-    }
-    const QString name = QString::fromLatin1(kRegistryName);
-    if (bus.interface()->isServiceRegistered(name).value()) {
-        return true;
-    }
-    return bus.interface()->activatableServiceNames().value().contains(name);
 }
 
 namespace {

@@ -22,7 +22,11 @@ namespace orbly::platform::eds {
 // succeeds on a bus where nothing answers. Null with the reason in `error` otherwise.
 ESourceRegistry* connectSourceRegistry(QString& error);
 
+// The registry's bus name.
+inline constexpr const char* kSourceRegistryName = "org.gnome.evolution.dataserver.Sources5";
+
 // The registry's name is owned or activatable on the session bus; false without a bus.
+// Asked over Qt's bus connection, so the stores can tell before their module is opened.
 bool sourceRegistryReachable();
 
 // The registry and a watched ECalClient per source of one kind (calendars or task lists):
