@@ -60,7 +60,9 @@ OnDeviceSpeechBackend::~OnDeviceSpeechBackend() {
         sinkRun_ = 0;
         std::swap(dropped, sink_);
     }
-    // Tasks still due see a stale run and return; then the decoder is the main thread's.
+    // Tasks still due see a stale run and return, and arm no unload (the queue is going);
+    // then the decoder is the main thread's.
+    closing_.store(true);
     queue_.reset();
     closeUtterance();
     if (decoder_) {
@@ -188,7 +190,7 @@ bool OnDeviceSpeechBackend::ensureDecoder(const QString& modelFolder) {
 
 void OnDeviceSpeechBackend::scheduleUnload() {
     unload_.cancel();
-    if (decoder_) {
+    if (decoder_ && !closing_.load()) {
         unload_ = queue_->asyncAfter(unloadAfter, [this] { unloadIfQuiet(); });
     }
 }

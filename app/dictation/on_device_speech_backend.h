@@ -141,6 +141,8 @@ private:
     std::int64_t runSamples_ = 0;
     std::int64_t samplesSincePartial_ = 0;
 
+    // Set while the destructor stops the queue, whose last tasks then arm nothing on it.
+    std::atomic<bool> closing_{false};
     std::unique_ptr<SerialQueue> queue_;
 };
 

@@ -75,7 +75,7 @@ export XDG_RUNTIME_DIR="$work/run" TMPDIR="$work/tmp"
 mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR" "$TMPDIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 export LC_ALL=C.UTF-8 LANG=C.UTF-8 GSETTINGS_BACKEND=memory
-unset QT_QUICK_BACKEND
+# The renderer is the app's choice (or the environment's, as for a user who sets one).
 
 Xvfb -displayfd 5 -screen 0 1920x1080x24 -nolisten tcp -noreset 5>"$work/display" >/dev/null 2>&1 &
 pids+=($!)
