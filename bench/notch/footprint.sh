@@ -127,9 +127,15 @@ joined() { tr '\n' ',' | sed 's/,$//'; }
 field_kib() { awk -v key="$2:" '$1 == key {print $2}' "/proc/$1/smaps_rollup" 2>/dev/null || echo 0; }
 mib() { awk -v k="$1" 'BEGIN {printf "%.1f", k / 1024}'; }
 threads() { awk '/^Threads:/ {print $2}' "/proc/$1/status" 2>/dev/null || echo -; }
-# Every process of this desktop: what the bus session started (this script, the bus, the
-# services it started, the X server, the window manager, the app, CopyQ and their children).
-desktop_pids() { family "$session_root" | joined; }
+# Every process of this desktop: what the bus session started (this script, the bus, the X
+# server, the window manager, the app, CopyQ and their children) and the services the bus
+# started, which leave the bus's process tree (found by the bus address they were given).
+desktop_pids() {
+    {
+        family "$session_root"
+        grep -lzs "^DBUS_SESSION_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS\$" /proc/[0-9]*/environ | cut -d/ -f3
+    } | sort -un | joined
+}
 session_root=$PPID
 # "session pss rss" in KiB for each group (main and with children, for the app and for
 # CopyQ), read in one pass so that all share one count of the desktop's mappings.
