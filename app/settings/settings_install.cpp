@@ -4,6 +4,7 @@
 #include "app/settings/settings_window_presenter.h"
 #include "app/shell/feature_context.h"
 #include "app/shell/notch_controller.h"
+#include "platform/memory/heap_trim.h"
 #include "platform/platform.h"
 
 namespace orbly::settings {
@@ -39,6 +40,8 @@ void install(FeatureContext& context) {
     context.prepareSettings = [window] {
         if (*window) {
             (*window)->prepare();
+            // Compiling the views at idle frees much of what it allocated.
+            platform::returnFreedHeapSoon();
         }
     };
     context.beforeNotchGoes.push_back([window] {
