@@ -38,7 +38,12 @@ AppCalendarService::AppCalendarService(Environment environment, QObject* parent)
         environment_.fetch = [](SerialQueue::Task task) { calendarFetchQueue().async(std::move(task)); };
     }
     access_ = readAccess();
-    connect(environment_.store.get(), &platform::CalendarStore::changed, this, &AppCalendarService::refresh);
+    // A change of the store may be the store itself going or coming back (its server
+    // stopped or started again): the access follows it.
+    connect(environment_.store.get(), &platform::CalendarStore::changed, this, [this] {
+        setAccess(readAccess());
+        refresh();
+    });
     if (environment_.clockChanges) {
         connect(environment_.clockChanges, &platform::ClockChanges::clockDidChange, this, [this] {
             refresh();

@@ -32,7 +32,8 @@ QString toString(CalendarAccess access);
 // refresh starts a new generation and fetches on the calendar fetch queue; only the newest
 // generation's result is applied, and only while access is still granted. Refreshes come
 // from the periodic timer (every 60 s while the panel shows the calendar tab), a store
-// change, the day change at local midnight and a set of the wall clock. Main thread only.
+// change (which re-reads the access first: the store's server may have gone or come back),
+// the day change at local midnight and a set of the wall clock. Main thread only.
 class AppCalendarService final : public CalendarService {
     Q_OBJECT
 public:

@@ -4,6 +4,8 @@
 #include "app/calls/teleprompter_pane_model.h"
 #include "app/calls/teleprompter_text_view.h"
 #include "app/calls/call_notes_ui_model.h"
+#include "app/shell/checklist_text_editor.h"
+#include "app/shell/editor_text_form.h"
 #include "corvana/ui/corvana_type.h"
 #include "kit/calls/call_note_markdown.h"
 #include "kit/notes/checklist.h"
@@ -104,66 +106,69 @@ std::optional<int> continueList(QTextDocument& document, int selectionStart, int
 }
 
 int replaceText(QTextDocument& document, const QString& text, qsizetype caret) {
-    QTextCursor edit(&document);
-    edit.beginEditBlock();
-    edit.select(QTextCursor::Document);
-    edit.insertText(text);
-    edit.endEditBlock();
+    // One undo step that puts the whole new text in place; only the span that differs is
+    // edited, so the rest keeps its layout (a time stamp added to a long note touches one
+    // line, not all of them).
+    const QString shown = EditorTextForm::text(document);
+    const QString wanted = EditorTextForm::documentForm(text);
+    const auto [prefix, suffix] = EditorTextForm::sharedEnds(shown, wanted);
+    if (prefix + suffix < shown.size() || prefix + suffix < wanted.size()) {
+        QTextCursor edit(&document);
+        edit.beginEditBlock();
+        edit.setPosition(static_cast<int>(prefix));
+        edit.setPosition(static_cast<int>(shown.size() - suffix), QTextCursor::KeepAnchor);
+        edit.insertText(wanted.mid(prefix, wanted.size() - suffix - prefix));
+        edit.endEditBlock();
+    }
     return static_cast<int>(std::clamp<qsizetype>(caret, 0, text.size()));
 }
 
 }  // namespace CallNoteEditing
 
-CallNoteHighlighter::CallNoteHighlighter(QTextDocument* document) : QSyntaxHighlighter(document) {
-    style_.label = CallNotesPalette::label();
-    style_.secondaryLabel = CallNotesPalette::secondaryLabel();
-    style_.tertiaryLabel = CallNotesPalette::tertiaryLabel();
-    style_.accent = QColor(69, 227, 211);
+namespace CallNoteStyle {
+
+Look standard() {
+    Look look;
+    look.label = CallNotesPalette::label();
+    look.secondaryLabel = CallNotesPalette::secondaryLabel();
+    look.tertiaryLabel = CallNotesPalette::tertiaryLabel();
+    look.accent = QColor(69, 227, 211);
+    return look;
 }
 
-void CallNoteHighlighter::setStyle(const Style& style) {
-    if (style.fontSize == style_.fontSize && style.label == style_.label &&
-        style.secondaryLabel == style_.secondaryLabel && style.tertiaryLabel == style_.tertiaryLabel &&
-        style.accent == style_.accent) {
-        return;
-    }
-    style_ = style;
-    rehighlight();
-}
-
-void CallNoteHighlighter::highlightBlock(const QString& text) {
+QList<QTextLayout::FormatRange> formats(const QString& text, const Look& look) {
     const auto length = static_cast<int>(text.size());
     if (length == 0) {
-        return;
+        return {};
     }
     using corvana::CorvanaFonts::monospacedFamily;
     using corvana::CorvanaFonts::standardFamily;
     using corvana::CorvanaFonts::tabularFamily;
-    const double size = style_.fontSize;
-    // One format per character, so later attributes add to earlier ones; written as runs.
+    const double size = look.fontSize;
+    // One format per character, so later attributes add to earlier ones; handed out as runs.
     QTextCharFormat base = fontFormat(standardFamily, size, QFont::Normal);
-    base.setForeground(style_.label);
-    std::vector<QTextCharFormat> formats(static_cast<std::size_t>(length), base);
+    base.setForeground(look.label);
+    std::vector<QTextCharFormat> chars(static_cast<std::size_t>(length), base);
     const auto add = [&](qsizetype from, qsizetype count, const QTextCharFormat& extra) {
         const auto begin = std::clamp<qsizetype>(from, 0, length);
         const auto end = std::clamp<qsizetype>(from + count, begin, length);
         for (auto i = begin; i < end; ++i) {
-            formats[static_cast<std::size_t>(i)].merge(extra);
+            chars[static_cast<std::size_t>(i)].merge(extra);
         }
     };
 
     for (const Checklist::Line& line : Checklist::lines(text)) {
         QTextCharFormat marker;
-        marker.setForeground(style_.secondaryLabel);
+        marker.setForeground(look.secondaryLabel);
         add(line.lineRange.location, line.boxRange.end() - line.lineRange.location, marker);
         add(line.boxRange.location, line.boxRange.length, fontFormat(monospacedFamily, size - 0.5, QFont::Medium));
         if (line.checked) {
             QTextCharFormat box;
-            box.setForeground(style_.accent);
+            box.setForeground(look.accent);
             add(line.boxRange.location, line.boxRange.length, box);
             QTextCharFormat content;
             content.setFontStrikeOut(true);
-            content.setForeground(style_.tertiaryLabel);
+            content.setForeground(look.tertiaryLabel);
             add(line.contentRange.location, line.contentRange.length, content);
         }
     }
@@ -185,7 +190,7 @@ void CallNoteHighlighter::highlightBlock(const QString& text) {
             break;
         case Case::timestamp: {
             QTextCharFormat stamp = fontFormat(tabularFamily, size - 1, QFont::Medium);
-            stamp.setForeground(style_.secondaryLabel);
+            stamp.setForeground(look.secondaryLabel);
             add(from, count, stamp);
             break;
         }
@@ -193,28 +198,27 @@ void CallNoteHighlighter::highlightBlock(const QString& text) {
         case Case::boldMarker:
         case Case::bullet: {
             QTextCharFormat dim;
-            dim.setForeground(style_.tertiaryLabel);
+            dim.setForeground(look.tertiaryLabel);
             add(from, count, dim);
             break;
         }
         }
     }
 
+    QList<QTextLayout::FormatRange> runs;
     int start = 0;
     for (int i = 1; i <= length; ++i) {
-        if (i == length || formats[static_cast<std::size_t>(i)] != formats[static_cast<std::size_t>(start)]) {
-            setFormat(start, i - start, formats[static_cast<std::size_t>(start)]);
+        if (i == length || chars[static_cast<std::size_t>(i)] != chars[static_cast<std::size_t>(start)]) {
+            runs.append({start, i - start, chars[static_cast<std::size_t>(start)]});
             start = i;
         }
     }
+    return runs;
 }
 
-CallNoteEditorCore::CallNoteEditorCore(QQuickItem* parent) : QQuickItem(parent) {
-    style_.label = CallNotesPalette::label();
-    style_.secondaryLabel = CallNotesPalette::secondaryLabel();
-    style_.tertiaryLabel = CallNotesPalette::tertiaryLabel();
-    style_.accent = QColor(69, 227, 211);
-}
+}  // namespace CallNoteStyle
+
+CallNoteEditorCore::CallNoteEditorCore(QQuickItem* parent) : QQuickItem(parent) {}
 
 CallNoteEditorCore::~CallNoteEditorCore() {
     if (model_) {
@@ -244,7 +248,6 @@ void CallNoteEditorCore::setTextEdit(QQuickItem* item) {
     if (textEdit_) {
         textEdit_->removeEventFilter(this);
     }
-    delete highlighter_;
     textEdit_ = item;
     if (completed_) {
         attachDocument();
@@ -259,23 +262,37 @@ void CallNoteEditorCore::componentComplete() {
 }
 
 void CallNoteEditorCore::attachDocument() {
-    QTextDocument* doc = document();
-    if (!doc) {
+    if (!document()) {
         return;
     }
     // Installed after the checklist editor's filter, so Return reaches this one first.
     textEdit_->installEventFilter(this);
-    // The note's styling replaces the plain checklist styling on this document; it draws
-    // the task lines itself.
-    for (QSyntaxHighlighter* other : doc->findChildren<QSyntaxHighlighter*>(Qt::FindDirectChildrenOnly)) {
-        if (other != highlighter_) {
-            other->setDocument(nullptr);
-        }
+    installStyle();
+}
+
+QObject* CallNoteEditorCore::checklist() const {
+    return checklist_.data();
+}
+
+void CallNoteEditorCore::setChecklist(QObject* checklist) {
+    auto* editor = qobject_cast<ChecklistTextEditor*>(checklist);
+    if (editor == checklist_) {
+        return;
     }
-    if (!highlighter_) {
-        highlighter_ = new CallNoteHighlighter(doc);
+    checklist_ = editor;
+    installStyle();
+    emit checklistChanged();
+}
+
+void CallNoteEditorCore::installStyle() {
+    if (!checklist_) {
+        return;
     }
-    highlighter_->setStyle(style_);
+    // The note's styling replaces the plain checklist styling; it draws the task lines itself.
+    QPointer<CallNoteEditorCore> self(this);
+    checklist_->setBlockStyle([self](const QString& text) {
+        return self ? CallNoteStyle::formats(text, self->look_) : QList<QTextLayout::FormatRange>();
+    });
 }
 
 void CallNoteEditorCore::itemChange(ItemChange change, const ItemChangeData& value) {
@@ -310,23 +327,23 @@ void CallNoteEditorCore::setModel(QObject* object) {
 }
 
 void CallNoteEditorCore::setFontSize(double value) {
-    if (value == style_.fontSize) {
+    if (value == look_.fontSize) {
         return;
     }
-    style_.fontSize = value;
-    if (highlighter_) {
-        highlighter_->setStyle(style_);
+    look_.fontSize = value;
+    if (checklist_) {
+        checklist_->restyle();
     }
     emit styleChanged();
 }
 
 void CallNoteEditorCore::setAccent(const QColor& value) {
-    if (value == style_.accent) {
+    if (value == look_.accent) {
         return;
     }
-    style_.accent = value;
-    if (highlighter_) {
-        highlighter_->setStyle(style_);
+    look_.accent = value;
+    if (checklist_) {
+        checklist_->restyle();
     }
     emit styleChanged();
 }

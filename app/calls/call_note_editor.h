@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
-#include <QSyntaxHighlighter>
+#include <QTextLayout>
 
 #include <optional>
 
@@ -15,6 +15,7 @@ class QTextDocument;
 namespace orbly {
 
 class CallNotesUIModel;
+class ChecklistTextEditor;
 
 // The call note's edits on a document, each one undoable step. Positions are UTF-16.
 namespace CallNoteEditing {
@@ -25,31 +26,24 @@ std::optional<int> continueList(QTextDocument& document, int selectionStart, int
 int replaceText(QTextDocument& document, const QString& text, qsizetype caret);
 }  // namespace CallNoteEditing
 
-// Styles a call note's Markdown as it is typed, one paragraph (block) at a time: headings
-// larger, bold runs heavier, markers and bullets dimmed, time stamps in tabular digits,
-// task boxes monospaced with ticked tasks struck through.
-class CallNoteHighlighter final : public QSyntaxHighlighter {
-public:
-    struct Style {
-        double fontSize = 13;
-        QColor label;
-        QColor secondaryLabel;
-        QColor tertiaryLabel;
-        QColor accent;
-    };
-
-    explicit CallNoteHighlighter(QTextDocument* document);
-
-    const Style& style() const { return style_; }
-    // Restyles the whole document when it changes.
-    void setStyle(const Style& style);
-
-protected:
-    void highlightBlock(const QString& text) override;
-
-private:
-    Style style_;
+// The call note's Markdown styling of one paragraph (block): headings larger, bold runs
+// heavier, markers and bullets dimmed, time stamps in tabular digits, task boxes
+// monospaced with ticked tasks struck through. The editor styles paragraphs as they come
+// into view and as they are typed (TextBlockStyler).
+namespace CallNoteStyle {
+struct Look {
+    double fontSize = 13;
+    QColor label;
+    QColor secondaryLabel;
+    QColor tertiaryLabel;
+    QColor accent;
+    bool operator==(const Look&) const = default;
 };
+// The panel's colours at 13 pt.
+Look standard();
+// The formats of the paragraph's text; none for an empty one.
+QList<QTextLayout::FormatRange> formats(const QString& text, const Look& look);
+}  // namespace CallNoteStyle
 
 // The call-note editor's own part beside the shell's checklist editor on one TextEdit:
 // its styling, bullet lists continued on Return, and the text view the controller edits
@@ -57,6 +51,8 @@ private:
 class CallNoteEditorCore : public QQuickItem, public CallNoteTextView {
     Q_OBJECT
     Q_PROPERTY(QQuickItem* textEdit READ textEdit WRITE setTextEdit NOTIFY textEditChanged)
+    // The shell's checklist editor on the same text edit, which styles what is in view.
+    Q_PROPERTY(QObject* checklist READ checklist WRITE setChecklist NOTIFY checklistChanged)
     Q_PROPERTY(QObject* model READ model WRITE setModel NOTIFY modelChanged)
     Q_PROPERTY(double fontSize READ fontSize WRITE setFontSize NOTIFY styleChanged)
     Q_PROPERTY(QColor accent READ accent WRITE setAccent NOTIFY styleChanged)
@@ -69,13 +65,16 @@ public:
     QObject* model() const;
     // Attaches this view to the model's bridge (and leaves the previous one's).
     void setModel(QObject* model);
-    double fontSize() const { return style_.fontSize; }
+    double fontSize() const { return look_.fontSize; }
     void setFontSize(double value);
-    QColor accent() const { return style_.accent; }
+    QColor accent() const { return look_.accent; }
     void setAccent(const QColor& value);
 
+    QObject* checklist() const;
+    void setChecklist(QObject* checklist);
+    const CallNoteStyle::Look& look() const { return look_; }
+
     QTextDocument* document() const;
-    CallNoteHighlighter* highlighter() const { return highlighter_; }
 
     // The controller's text view.
     bool replaceText(const QString& text, qsizetype caret) override;
@@ -85,6 +84,7 @@ public:
 
 signals:
     void textEditChanged();
+    void checklistChanged();
     void modelChanged();
     void styleChanged();
 
@@ -96,12 +96,13 @@ protected:
 
 private:
     void attachDocument();
+    void installStyle();
     int intProperty(const char* name) const;
 
     QPointer<QQuickItem> textEdit_;
-    QPointer<CallNoteHighlighter> highlighter_;
+    QPointer<ChecklistTextEditor> checklist_;
     QPointer<CallNotesUIModel> model_;
-    CallNoteHighlighter::Style style_;
+    CallNoteStyle::Look look_ = CallNoteStyle::standard();
     bool completed_ = false;
 };
 

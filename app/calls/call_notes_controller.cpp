@@ -35,6 +35,9 @@ CallNotesController::CallNotesController(Services services, QObject* parent)
     prompter.settings = &services_.platform.settings();
     prompter.clock = &services_.clock;
     prompter.makeEngine = services_.makeDictationEngine;
+    if (platform::MicrophoneProbe* microphone = services_.platform.permissions().microphone.get()) {
+        prompter.soundInput = [microphone] { return microphone->soundInput(); };
+    }
     prompter_ = std::make_unique<TeleprompterController>(prefs_, std::move(prompter));
     ui_ = std::make_unique<CallNotesUIModel>(*prompter_);
     // The bus holds the target weakly; it lives as long as the controller.
@@ -411,6 +414,8 @@ void CallNotesController::setCurrentNote(const CallNote& note) {
         saveNow();
     }
     currentNote_ = note;
+    diskBody_ = note.body;
+    watchNotesFolder();
     ui_->setNoteKey(note.key);
     ui_->setNoteTitle(note.title);
     if (ui_->text() != note.body) {
@@ -486,34 +491,6 @@ void CallNotesController::rekeyNote(const QString& oldKey, const CallContext& ca
         (void)services_.store->save(note);
     }
     setCurrentNote(note);
-}
-
-void CallNotesController::noteTextChanged(const QString& text) {
-    if (!currentNote_ || currentNote_->body == text) {
-        return;
-    }
-    currentNote_->body = text;
-    currentNote_->updatedAt = now();
-    const std::uint64_t generation = ++saveGeneration_;
-    savePending_ = true;
-    QPointer<CallNotesController> self(this);
-    services_.schedule(saveDelay, [self, generation] {
-        if (self && self->saveGeneration_ == generation && self->savePending_) {
-            self->saveNow();
-        }
-    });
-}
-
-void CallNotesController::saveNow() {
-    ++saveGeneration_;
-    savePending_ = false;
-    if (!currentNote_ || !services_.store) {
-        return;
-    }
-    const auto stored = services_.store->load(currentNote_->key);
-    if (!stored || stored->body != currentNote_->body) {
-        (void)services_.store->save(*currentNote_);
-    }
 }
 
 void CallNotesController::systemWillSleep() {

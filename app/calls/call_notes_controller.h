@@ -29,6 +29,8 @@
 #include <optional>
 #include <vector>
 
+class QFileSystemWatcher;
+
 namespace orbly {
 
 class CallNotesPanelTabs;
@@ -116,7 +118,11 @@ public:
     // Notes.
     void newNote();
     void noteTextChanged(const QString& text);
+    // Writes the open note unless its file was changed by another program meanwhile; then
+    // the file's text is taken in (with the text typed here before it, when both changed).
     void saveNow();
+    // Every call note goes, copies set aside included; the open note first, unsaved.
+    void deleteAllNotes();
 
     // Commands.
     QList<PaletteItem> paletteItems() const;
@@ -159,6 +165,9 @@ private:
     void ensureNote();
     void rekeyNote(const QString& oldKey, const CallContext& call, const QDateTime& date);
     void setCurrentNote(const CallNote& note);
+    // The open note's file changed since it was read or saved here: takes the change in.
+    bool takeOutsideChange();
+    void watchNotesFolder();
     QString templateBody(const std::optional<CallContext>& call, const QDateTime& date) const;
     void refreshRecent();
     void publishVisibleTab();
@@ -185,6 +194,9 @@ private:
     std::unique_ptr<CallNotesUIModel> ui_;
     std::unique_ptr<CallNotesPanel> panel_;
     std::optional<CallNote> currentNote_;
+    // The open note's text as its file held it when last read or written here.
+    QString diskBody_;
+    QFileSystemWatcher* notesFolderWatch_ = nullptr;
     bool wantsVisible_ = false;
     bool screenLocked_ = false;
     bool asleep_ = false;

@@ -30,6 +30,8 @@ namespace {
 // What the app's call-notes feature learns once the app's controller is made.
 struct AppShared {
     QPointer<NotchActions> actions;
+    // The jar's controller once made.
+    QPointer<CallNotesController> controller;
     // The panel's extra tabs, which other areas fill through the context.
     CallNotesPanelTabs tabs;
 };
@@ -94,6 +96,7 @@ std::unique_ptr<CallNotesController> makeController(FeatureContext& context, con
     }
     auto controller = std::make_unique<CallNotesController>(std::move(services));
     *made = controller.get();
+    shared->controller = controller.get();
     return controller;
 }
 
@@ -103,7 +106,8 @@ void installCallNotes(FeatureContext& context) {
     // The app registered the hub's defaults before the areas installed.
     context.platform.settings().registerDefaults(CallNotesPreferences::registrationDefaults());
     context.qmlTypes.push_back(registerCallNotesQmlTypes);
-    context.settingsSections[QStringLiteral("callNotes")] = [&context]() -> std::unique_ptr<QObject> {
+    auto shared = std::make_shared<AppShared>();
+    context.settingsSections[QStringLiteral("callNotes")] = [&context, shared]() -> std::unique_ptr<QObject> {
         platform::Platform& platform = context.platform;
         CallNotesSettingsModel::Environment section;
         section.settings = &platform.settings();
@@ -116,9 +120,16 @@ void installCallNotes(FeatureContext& context) {
         section.captureNote = context.shield ? context.shield->settingNote() : QString();
         section.permissions = context.permissionsObject;
         section.openFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
+        section.deleteAllNotes = [weak = std::weak_ptr<AppShared>(shared), store = section.store] {
+            const auto link = weak.lock();
+            if (link && link->controller) {
+                link->controller->deleteAllNotes();
+            } else if (store) {
+                store->deleteAll();
+            }
+        };
         return std::make_unique<CallNotesSettingsModel>(std::move(section));
     };
-    auto shared = std::make_shared<AppShared>();
     // Other areas' tabs go into the panel's tabs through the context.
     CallNotesPanelTabs* tabs = &shared->tabs;
     context.callNotesTabs.setTab = [tabs](const FeatureContext::CallNotesTabs::Tab& tab) {

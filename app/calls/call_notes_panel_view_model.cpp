@@ -4,6 +4,7 @@
 #include "app/calls/call_notes_panel_tabs.h"
 #include "app/calls/call_notes_hot_key.h"
 #include "app/calls/call_notes_ui_model.h"
+#include "app/shell/qml_ownership.h"
 #include "kit/calls/call_note_template.h"
 #include "kit/foundation/icu_format.h"
 #include "kit/foundation/l10n.h"
@@ -45,7 +46,7 @@ CallNotesPanelViewModel::CallNotesPanelViewModel(CallNotesUIModel& ui, CallNotes
 }
 
 QObject* CallNotesPanelViewModel::uiObject() const {
-    return &ui_;
+    return cppOwned(&ui_);
 }
 
 std::optional<Note> CallNotesPanelViewModel::shownJarNote() const {

@@ -201,7 +201,9 @@ void CallNotesSettingsModel::showFolder() {
 }
 
 void CallNotesSettingsModel::deleteAllNotes() {
-    if (env_.store) {
+    if (env_.deleteAllNotes) {
+        env_.deleteAllNotes();
+    } else if (env_.store) {
         env_.store->deleteAll();
     }
 }

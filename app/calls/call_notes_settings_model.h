@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/shell/qml_ownership.h"
 #include "kit/calls/call_app_catalog.h"
 #include "kit/calls/call_note_store.h"
 
@@ -59,6 +60,9 @@ public:
         QString captureNote;
         QObject* permissions = nullptr;
         std::function<void(const QString& folder)> openFolder;
+        // "Delete All": the running feature's own, which closes the open note first; unset:
+        // the store's files go.
+        std::function<void()> deleteAllNotes;
         QLocale locale;
     };
 
@@ -97,7 +101,7 @@ public:
     QString captureSymbol() const;
     QString captureText() const;
     QString captureFootnote() const;
-    QObject* permissions() const { return env_.permissions; }
+    QObject* permissions() const { return cppOwned(env_.permissions); }
 
 Q_SIGNALS:
     void valuesChanged();

@@ -2,6 +2,7 @@
 
 #include "app/calls/call_notes_mode.h"
 #include "app/calls/call_notes_panel.h"
+#include "app/shell/qml_ownership.h"
 #include "kit/calls/call_context.h"
 #include "kit/calls/call_note.h"
 #include "kit/calls/call_note_template.h"
@@ -115,7 +116,7 @@ public:
 
     CallNotesActions& actions() { return actions_; }
     CallNoteEditorBridge& editor() { return editor_; }
-    TeleprompterController* prompter() const { return &prompter_; }
+    TeleprompterController* prompter() const { return cppOwned(&prompter_); }
     // The Notes jar's store; not owned, set by the controller.
     ScratchpadStore* scratchpad = nullptr;
 
@@ -139,7 +140,7 @@ private:
     QString noteKeyText() const { return noteKey_.value_or(QString()); }
     QDateTime hidingAtValue() const { return hidingAt_.value_or(QDateTime()); }
     QVariantList recentList() const;
-    CallNotesActions* actionsObject() { return &actions_; }
+    CallNotesActions* actionsObject() { return cppOwned(&actions_); }
 
     std::optional<CallContext> call_;
     std::optional<QString> noteKey_;

@@ -285,6 +285,7 @@ void TeleprompterController::startPacer() {
     }
     if (!pacer_) {
         pacer_ = std::make_unique<TeleprompterVoicePacer>(env_.makeEngine, env_.locale);
+        pacer_->soundInput = env_.soundInput;
     }
     QPointer<TeleprompterController> self(this);
     pacer_->onPosition = [self](qsizetype word) {

@@ -52,6 +52,9 @@ public:
         TeleprompterVoicePacer::EngineMaker makeEngine;
         // The system's ("en-US" form).
         DictationLocale locale = DictationLocale::ofSystem(QLocale::system());
+        // What there is to record from, for the words of a refused start; unset: a
+        // microphone is there.
+        std::function<platform::SoundInput()> soundInput;
     };
 
     explicit TeleprompterController(const CallNotesPreferences& prefs, QObject* parent = nullptr);

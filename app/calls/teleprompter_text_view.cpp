@@ -71,6 +71,11 @@ void TeleprompterTextView::setScript(const TeleprompterScript& script, double fo
 }
 
 void TeleprompterTextView::layoutText() {
+    layoutLines();
+    measureWords();
+}
+
+void TeleprompterTextView::layoutLines() {
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout_.setTextOption(option);
@@ -85,7 +90,6 @@ void TeleprompterTextView::layoutText() {
     }
     layout_.endLayout();
     textHeight_ = y;
-    measureWords();
 }
 
 // One y per word, the words of a line sharing its height evenly, then the text's bottom.
@@ -147,6 +151,9 @@ void TeleprompterTextView::highlight(qsizetype word) {
     ahead.length = int(script_.text.size() - split);
     ahead.format.setForeground(Qt::white);
     layout_.setFormats({read, ahead});
+    // New formats drop the laid-out lines (Qt 6.4): without them nothing is drawn. The
+    // words keep their places, as only the colour changed.
+    layoutLines();
     ++recolourCount_;
     update();
 }

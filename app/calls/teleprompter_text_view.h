@@ -88,6 +88,7 @@ protected:
 
 private:
     void layoutText();
+    void layoutLines();
     void measureWords();
 
     QPointer<TeleprompterController> controller_;

@@ -3,9 +3,27 @@
 #include "kit/dictation/dictation_context.h"
 #include "kit/dictation/dictation_request.h"
 
+#include "kit/foundation/l10n.h"
+
 #include <QPointer>
 
 namespace orbly {
+
+QString TeleprompterVoicePacer::failureText(const DictationError& error, platform::SoundInput input) {
+    const bool microphone =
+        error.kind == DictationError::Kind::permissionDenied && error.permission == SystemPermission::microphone;
+    if (microphone) {
+        switch (input) {
+        case platform::SoundInput::noServer:
+            return L10n::string(QStringLiteral("CallNotes"), QStringLiteral("No microphone: no sound server is running"));
+        case platform::SoundInput::noSource:
+            return L10n::string(QStringLiteral("CallNotes"), QStringLiteral("No microphone is connected"));
+        case platform::SoundInput::available:
+            break;
+        }
+    }
+    return error.message();
+}
 
 TeleprompterVoicePacer::TeleprompterVoicePacer(EngineMaker makeEngine, DictationLocale locale, QObject* parent)
     : QObject(parent),
@@ -36,7 +54,7 @@ void TeleprompterVoicePacer::start(const TeleprompterScript& script, qsizetype s
     }
     if (!begun) {
         engine_.reset();
-        onState(false, begun.error().message());
+        onState(false, failureText(begun.error(), soundInput ? soundInput() : platform::SoundInput::available));
         return;
     }
     running_ = true;

@@ -5,6 +5,7 @@
 #include "kit/dictation/dictation_locale.h"
 #include "kit/dictation/dictation_transcript.h"
 #include "kit/foundation/main_thread.h"
+#include "platform/permissions/permission_probes.h"
 
 #include <QObject>
 #include <QString>
@@ -35,6 +36,12 @@ public:
     // Listening or not, and a failure's text (none when there is nothing to say).
     std::function<void(bool listening, const std::optional<QString>& status)> onState =
         [](bool, const std::optional<QString>&) {};
+
+    // What the sound server offers to record from; unset: a microphone is there.
+    std::function<platform::SoundInput()> soundInput;
+
+    // What a failure says: a refused microphone where there is none to allow says so.
+    static QString failureText(const DictationError& error, platform::SoundInput input);
 
     // A run is being read.
     bool isRunning() const { return running_; }

@@ -17,6 +17,7 @@ std::unique_ptr<AppClipboardService> makeService(platform::Platform& platform, c
     AppClipboardService::Environment environment{platform.clipboard(), platform.workspace(), platform.systemEvents(),
                                                  platform.keyPoster(), platform.settings()};
     environment.clock = std::shared_ptr<const Clock>(&clock, [](const Clock*) {});
+    environment.apps = &platform.installedApps();
     if (gate) {
         // Both live in the controller's services, the gate no shorter than the clipboard's ticks.
         environment.gate = [gate] { return gate->state(); };

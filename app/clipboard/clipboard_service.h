@@ -73,8 +73,10 @@ public:
         Recognizer recognize;
         // This process, which the paster never pastes into.
         std::int32_t ownPid = 0;
-        // For tests: the paster's delayed keystroke.
+        // For tests: the paster's waits.
         ClipboardPaster::Schedule pasteSchedule;
+        // Tells the paster which programs are terminals; none: by their window class alone.
+        platform::InstalledApps* apps = nullptr;
     };
 
     static constexpr std::int64_t kMaxCapturedImageBytes = 33554432;

@@ -28,7 +28,8 @@ void AppClipboardService::refreshCanPaste() {
         Q_EMIT canPasteChanged();
     }
     if (trusted && !paster_) {
-        paster_ = std::make_unique<ClipboardPaster>(env_.workspace, env_.keys, env_.ownPid, env_.pasteSchedule);
+        paster_ = std::make_unique<ClipboardPaster>(env_.workspace, env_.keys, env_.clipboard, env_.ownPid,
+                                                    env_.pasteSchedule, env_.apps);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/clipboard/clipboard_view_rules.h"
+#include "app/shell/qml_ownership.h"
 #include "kit/clipboard/clipboard_item.h"
 
 #include <QAbstractListModel>
@@ -146,7 +147,7 @@ public:
     QVariantList scopes() const;
     QVariantList shown() const;
     QList<ClipboardItem> shownItems() const;
-    QAbstractListModel* cards() { return &cards_; }
+    QAbstractListModel* cards() { return cppOwned(&cards_); }
     bool clearEnabled() const;
     bool showsClearSearch() const;
     QString searchHelp() const;

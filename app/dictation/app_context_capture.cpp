@@ -51,7 +51,16 @@ std::optional<platform::RunningApplication> AppContextCapture::targetApplication
 }
 
 DictationContext AppContextCapture::context() {
-    const auto app = targetApplication();
+    return contextOf(targetApplication());
+}
+
+DictationTarget AppContextCapture::target() {
+    auto app = targetApplication();
+    DictationContext context = contextOf(app);
+    return DictationTarget{std::move(context), std::move(app)};
+}
+
+DictationContext AppContextCapture::contextOf(const std::optional<platform::RunningApplication>& app) {
     if (!app) {
         return DictationContext::unknown();
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/dictation/dictation_target.h"
 #include "kit/dictation/dictation_app_categories.h"
 #include "kit/dictation/dictation_context.h"
 #include "platform/accessibility/accessibility_client.h"
@@ -55,6 +56,8 @@ public:
 
     std::optional<platform::RunningApplication> targetApplication();
     DictationContext context();
+    // The target application with its window, and the context built from it, read once.
+    DictationTarget target();
     // The normalised host of the page in front in that process.
     std::optional<QString> browserHost(std::int32_t pid);
     // The element's page address, parsed; none when it has none or it does not parse.
@@ -62,6 +65,7 @@ public:
 
 private:
     bool isOwn(const platform::RunningApplication& app) const;
+    DictationContext contextOf(const std::optional<platform::RunningApplication>& app);
     void activated();
 
     Services services_;

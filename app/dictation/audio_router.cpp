@@ -73,6 +73,12 @@ void AudioRouter::forward(const platform::AudioBuffer& buffer) {
 void AudioRouter::deliver(const DictationSegment& segment) {
     std::lock_guard guard(lock_);
     if (!closed_) {
+        heardText_ = heardText_ || !segment.text.trimmed().isEmpty();
+        if (segment.isFinal) {
+            lastPartial_.reset();
+        } else {
+            lastPartial_ = segment;
+        }
         publish(DictationEvent::segmentOf(segment));
     }
 }
@@ -116,6 +122,21 @@ void AudioRouter::close(const DictationEvent& event) {
         converter_.reset();
         publish(event);
     }
+}
+
+void AudioRouter::keepPartialText() {
+    std::lock_guard guard(lock_);
+    if (closed_ || !lastPartial_) {
+        return;
+    }
+    DictationSegment kept = *std::exchange(lastPartial_, std::nullopt);
+    kept.isFinal = true;
+    publish(DictationEvent::segmentOf(kept));
+}
+
+bool AudioRouter::heardText() const {
+    std::lock_guard guard(lock_);
+    return heardText_;
 }
 
 bool AudioRouter::heardSpeech() const {

@@ -44,6 +44,11 @@ public:
 
     // Whether the speech gate has counted its minimum of speech.
     bool heardSpeech() const;
+    // Whether the recogniser delivered any text, partial or final.
+    bool heardText() const;
+    // Main thread: the last partial text, not followed by a final one, becomes final (the
+    // recogniser ran out of time for it). Nothing without one, or once closed.
+    void keepPartialText();
     // Seconds of audio held back (for tests and diagnostics).
     double pendingDuration() const;
 
@@ -61,6 +66,8 @@ private:
     double clock_ = 0;
     bool sawFirstBuffer_ = false;
     bool closed_ = false;
+    bool heardText_ = false;
+    std::optional<DictationSegment> lastPartial_;
     std::shared_ptr<RecognitionBackend> backend_;
     std::unique_ptr<platform::DictationAudioConverter> converter_;
     std::deque<platform::AudioBuffer> pending_;

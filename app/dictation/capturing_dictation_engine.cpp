@@ -81,6 +81,12 @@ QString describeDictationError(const DictationError& error) {
         return QStringLiteral("insertionFailed");
     case Kind::cancelled:
         return QStringLiteral("cancelled");
+    case Kind::targetLost:
+        return QStringLiteral("targetLost");
+    case Kind::engineTookTooLong:
+        return QStringLiteral("engineTookTooLong");
+    case Kind::engineRefused:
+        return QStringLiteral("engineRefused(%1)").arg(error.detail);
     }
     return QStringLiteral("unknown");
 }
@@ -255,13 +261,13 @@ void CapturingDictationEngine::finish(std::function<void()> completion) {
             return;
         }
         if (!started) {
-            conclude(run, startedAt, done);
+            conclude(run, startedAt, false, done);
             return;
         }
         run->router->drainPending();
         withTimeout(
-            finishTimeout, [this](std::function<void()> resume) { backend_->endAudio(std::move(resume)); },
-            [this, weak, run, startedAt, done] {
+            backend_->finishTimeout(), [this](std::function<void()> resume) { backend_->endAudio(std::move(resume)); },
+            [this, weak, run, startedAt, done](bool timedOut) {
                 if (!weak.lock()) {
                     return;
                 }
@@ -269,43 +275,50 @@ void CapturingDictationEngine::finish(std::function<void()> completion) {
                     done();
                     return;
                 }
-                conclude(run, startedAt, done);
+                conclude(run, startedAt, timedOut, done);
             });
     });
 }
 
-void CapturingDictationEngine::conclude(const std::shared_ptr<Run>& run, double startedAt,
+void CapturingDictationEngine::conclude(const std::shared_ptr<Run>& run, double startedAt, bool timedOut,
                                         std::function<void()> completion) {
     const double milliseconds = (environment_.clock->uptime() - startedAt) * 1000.0;
     qCInfo(lcDictationEngine).noquote() << QStringLiteral("finalised in %1 ms (engine %2)")
                                                .arg(QString::number(milliseconds, 'f', 0), backend_->id());
     DictationEvent event = DictationEvent::finished();
-    if (run->request.purpose == DictationPurpose::dictation && !run->router->heardSpeech()) {
+    const bool dictation = run->request.purpose == DictationPurpose::dictation;
+    if (timedOut && dictation && !run->router->heardText()) {
+        // Nothing came at all: the engine was too slow, which is not the same as silence.
+        event = DictationEvent::failed(DictationError::of(DictationError::Kind::engineTookTooLong));
+    } else if (dictation && !run->router->heardSpeech()) {
         event = DictationEvent::failed(DictationError::of(DictationError::Kind::noSpeech));
+    } else if (timedOut) {
+        // What the engine heard so far is kept, its last partial text too.
+        run->router->keepPartialText();
     }
     endRun(run, event);
     completion();
 }
 
 void CapturingDictationEngine::withTimeout(double seconds, std::function<void(std::function<void()>)> operation,
-                                           std::function<void()> then) {
+                                           std::function<void(bool)> then) {
     // Main thread only, so the flag needs no lock; whichever comes first resumes.
     auto done = std::make_shared<bool>(false);
-    auto resume = [done, then] {
+    auto resume = [done, then](bool timedOut) {
         if (*done) {
             return;
         }
         *done = true;
-        then();
+        then(timedOut);
     };
-    operation(resume);
+    operation([resume] { resume(false); });
     environment_.scheduler(seconds, [done, resume, seconds] {
         if (*done) {
             return;
         }
         qCCritical(lcDictationEngine).noquote()
             << QStringLiteral("recogniser didn't finalise in %1 s").arg(QString::number(seconds, 'f', 0));
-        resume();
+        resume(true);
     });
 }
 

@@ -45,7 +45,8 @@ public:
     // onto a built-in one unless Bluetooth microphones are allowed.
     static CaptureMaker microphoneCaptures(platform::AudioObjects& objects);
 
-    // How long `finish` waits for the recogniser's last result.
+    // How long `finish` waits for the on-device recogniser's last result; a backend may
+    // take longer (RecognitionBackend::finishTimeout).
     static constexpr double finishTimeout = 4.0;
 
     CapturingDictationEngine(std::shared_ptr<RecognitionBackend> backend, Environment environment);
@@ -77,9 +78,10 @@ private:
     void runFailed(const DictationError& error, int generation);
     void endRun(const std::shared_ptr<Run>& run, const DictationEvent& event);
     void restoreIfDucked(const Run& run);
-    void conclude(const std::shared_ptr<Run>& run, double startedAt, std::function<void()> completion);
+    // `timedOut`: the recogniser never gave its last result.
+    void conclude(const std::shared_ptr<Run>& run, double startedAt, bool timedOut, std::function<void()> completion);
     void withTimeout(double seconds, std::function<void(std::function<void()>)> operation,
-                     std::function<void()> then);
+                     std::function<void(bool timedOut)> then);
     // The callers' completions are theirs: they are called even when the engine has gone.
     static void completeFinishes(Run& run);
 

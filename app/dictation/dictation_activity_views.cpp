@@ -158,6 +158,8 @@ QVariantMap DictationActivityViews::peekIcon(const DictationActivity& activity, 
         return icon("waveform", NotchLook::accent());
     case PhaseKind::inserted:
         return icon("checkmark.circle.fill", NotchLook::accent());
+    case PhaseKind::sent:
+        return icon("checkmark.circle", NotchLook::accent());
     case PhaseKind::failed:
         break;
     }
@@ -184,8 +186,12 @@ QVariantMap DictationActivityViews::peekIcon(const DictationActivity& activity, 
     case ErrorKind::unsupportedSystem:
         return icon("globe", faded);
     case ErrorKind::timeLimit:
+    case ErrorKind::engineTookTooLong:
         return icon("timer", faded);
+    case ErrorKind::targetLost:
+        return icon("doc.on.clipboard", faded);
     case ErrorKind::engine:
+    case ErrorKind::engineRefused:
     case ErrorKind::insertionFailed:
     case ErrorKind::cancelled:
         break;
@@ -195,9 +201,25 @@ QVariantMap DictationActivityViews::peekIcon(const DictationActivity& activity, 
 
 QVariantMap DictationActivityViews::peekDetail(const DictationActivity& activity, bool hasCorrection) const {
     QVariantList buttons;
-    if (activity.phase.kind == PhaseKind::inserted) {
+    const auto copyButton = [&buttons] {
         buttons.append(button(QStringLiteral("doc.on.doc"), dictationText("Copy dictated text"), QStringLiteral("dictation.copy"),
                               QStringLiteral("copy")));
+    };
+    const DictationError& error = activity.phase.error;
+    const bool failed = activity.phase.kind == PhaseKind::failed;
+    // The text waits on the clipboard: the peek says so and offers it again.
+    const bool copied = failed && (error.kind == DictationError::Kind::targetLost ||
+                                   error == DictationError::permissionDenied(SystemPermission::accessibility));
+    QString text = ActivityText::peekDetail(LiveActivity(activity));
+    if (failed && error.kind == DictationError::Kind::permissionDenied &&
+        error.permission == SystemPermission::accessibility) {
+        text = L10n::format(QStringLiteral("Dictation"), QStringLiteral("Copied \u00B7 %@"), {text});
+    }
+    if (copied) {
+        copyButton();
+    }
+    if (activity.phase.kind == PhaseKind::inserted || activity.phase.kind == PhaseKind::sent) {
+        copyButton();
         if (hasCorrection) {
             buttons.append(button(QStringLiteral("character.book.closed"), dictationText("Add correction"),
                                   QStringLiteral("dictation.correct"), QStringLiteral("correct")));
@@ -209,8 +231,7 @@ QVariantMap DictationActivityViews::peekDetail(const DictationActivity& activity
         buttons.append(button(QStringLiteral("gearshape"), dictationText("Open system settings"),
                               QStringLiteral("dictation.settings"), QStringLiteral("settings")));
     }
-    return {{QStringLiteral("text"), ActivityText::peekDetail(LiveActivity(activity))},
-            {QStringLiteral("buttons"), buttons}};
+    return {{QStringLiteral("text"), text}, {QStringLiteral("buttons"), buttons}};
 }
 
 QVariantMap DictationActivityViews::earGlyphOf(const QVariant& activity, double size, const QList<double>& liveBars,

@@ -2,6 +2,7 @@
 
 #include "app/dictation/dictation_add_app_rule_sheet.h"
 #include "app/dictation/dictation_app_rules_model.h"
+#include "app/shell/qml_ownership.h"
 
 #include <QObject>
 #include <QStringList>
@@ -44,9 +45,9 @@ public:
     ~DictationAppRulesSectionModel() override;
 
     DictationAppRulesModel& rules() { return *rules_; }
-    QObject* rulesObject() { return rules_.get(); }
+    QObject* rulesObject() { return cppOwned(rules_.get()); }
     DictationAddAppRuleSheet* sheet() const { return sheet_.get(); }
-    QObject* sheetObject() const { return sheet_.get(); }
+    QObject* sheetObject() const { return cppOwned(sheet_.get()); }
 
     // "app" or "website": a new sheet each time, starting its scan.
     Q_INVOKABLE void openSheet(const QString& kind);

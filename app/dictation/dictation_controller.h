@@ -3,6 +3,7 @@
 #include "app/shell/feature_hub.h"
 #include "kit/dictation/compiled_dictionary.h"
 #include "kit/dictation/dictation_activity.h"
+#include "app/dictation/dictation_target.h"
 #include "kit/dictation/dictation_context.h"
 #include "kit/dictation/dictation_engine.h"
 #include "kit/dictation/dictation_permission_plan.h"
@@ -74,8 +75,8 @@ struct DictationDeliveryRequest {
     std::optional<VoiceNoteDestination> voiceNote;
     // Reference-date seconds of the first ready.
     std::optional<double> startedAt;
-    // The app the run serves.
-    DictationContext context = DictationContext::unknown();
+    // The app and window the run serves, as they were when it started.
+    DictationTarget target = {};
     // Why the run stopped by itself, if it did.
     std::optional<DictationSafetyPolicy::Stop> stop = std::nullopt;
     // Whether the run is still the current one (false once the controller is gone).
@@ -117,8 +118,8 @@ public:
         std::function<std::optional<platform::ModifierFlags>()> liveModifierFlags = [] {
             return std::optional<platform::ModifierFlags>{};
         };
-        // The program text goes to.
-        std::function<DictationContext()> captureContext = [] { return DictationContext::unknown(); };
+        // The program and window the text goes to, read when a run starts.
+        std::function<DictationTarget()> captureTarget = [] { return DictationTarget{}; };
         std::function<CompiledDictionary()> compiledDictionary = [] { return CompiledDictionary::empty(); };
         // The run's locale from the settings' language choice.
         std::function<DictationLocale(const DictationSettings&)> resolveLocale;

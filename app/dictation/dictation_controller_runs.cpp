@@ -6,11 +6,14 @@
 #include "app/dictation/dictation_live_state.h"
 #include "app/dictation/dictation_shortcut_recording.h"
 #include "app/shell/modifier_key_tap.h"
+#include "kit/activities/activity_text.h"
+#include "kit/activities/live_activity.h"
 #include "kit/dictation/dictation_app_categories.h"
 #include "kit/dictation/dictation_live_text.h"
 #include "kit/dictation/dictation_override_store.h"
 #include "kit/dictation/dictation_run_setup.h"
 #include "kit/dictation/dictation_ui_preferences.h"
+#include "kit/foundation/log_categories.h"
 #include "kit/foundation/settings_store.h"
 #include "kit/notch/notch_message.h"
 #include "platform/feedback/screen_reader.h"
@@ -59,6 +62,7 @@ struct DictationController::Run {
     std::shared_ptr<DictationTextSession> session;
     CompiledDictionary dictionary;
     std::optional<VoiceNoteDestination> voiceNote;
+    DictationTarget target;
     std::optional<double> startedAt;
     std::optional<double> uptimeStart;
     std::optional<double> lastSpeechAt;
@@ -109,7 +113,8 @@ void DictationController::startRun() {
     engineRelease_.next();
     services_.runStarting();
 
-    const DictationContext context = services_.captureContext();
+    DictationTarget target = services_.captureTarget();
+    const DictationContext& context = target.context;
     CompiledDictionary dictionary = services_.compiledDictionary();
     const DictationLocale locale = services_.resolveLocale(settings);
     const DictationRequest request =
@@ -140,6 +145,7 @@ void DictationController::startRun() {
     run->session = std::move(session);
     run->dictionary = std::move(dictionary);
     run->voiceNote = voiceNote;
+    run->target = std::move(target);
     run_ = std::move(run);
 
     if (!engine_ && services_.makeEngine) {
@@ -234,6 +240,9 @@ void DictationController::checkAvailability(int id) {
             return;
         case Kind::unsupportedSystem:
             controller.endRun(Phase::failed(DictationError::of(DictationError::Kind::unsupportedSystem)));
+            return;
+        case Kind::failed:
+            controller.endRun(Phase::failed(availability.error));
             return;
         }
     });
@@ -333,7 +342,9 @@ void DictationController::handleEvent(int id, const DictationEvent& event) {
         }
         const std::weak_ptr<DictationController*> weak = self_;
         DictationDeliveryRequest request{run.id, run.session, run.dictionary, run.voiceNote, run.startedAt};
-        request.context = run.request.context;
+        request.target = run.target;
+        // The context the run's text was shaped for.
+        request.target.context = run.request.context;
         request.stop = run.stop;
         request.isCurrent = [weak, id] {
             const auto self = weak.lock();
@@ -446,6 +457,7 @@ void DictationController::endRun(std::optional<Phase> phase) {
     if (!phase) {
         return;
     }
+    qCInfo(lcDictation).noquote() << "run ended:" << ActivityText::peekDetail(LiveActivity(DictationActivity{*phase, 0, false}));
     if (phase->kind == Phase::Kind::failed) {
         announce(phase->error.message());
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/dictation/dictionary_entry_sheet_model.h"
+#include "app/shell/qml_ownership.h"
 #include "kit/dictation/dictation_history.h"
 #include "kit/foundation/clock.h"
 
@@ -67,7 +68,7 @@ public:
     QString keptFor() const;
     bool canDeleteAll() const;
     QString copiedID() const { return copied_ ? QString::fromStdString(copied_->toString()) : QString(); }
-    QObject* sheet() const { return sheet_.get(); }
+    QObject* sheet() const { return cppOwned(sheet_.get()); }
     QString hovered() const { return hovered_; }
     // The pointer entered or left a row. A late exit from the previous row leaves the
     // hover of the row the pointer moved to.

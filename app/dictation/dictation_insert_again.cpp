@@ -1,20 +1,25 @@
 #include "app/dictation/dictation_insert_again.h"
 
 #include "platform/clipboard/key_poster.h"
+#include "platform/clipboard/paste_method.h"
 #include "platform/clipboard/system_clipboard.h"
 #include "platform/observers/app_identity.h"
 
 namespace orbly {
 
 DictationInsertAgain::DictationInsertAgain(Environment environment, QObject* parent)
-    : QObject(parent), env_(std::move(environment)), alive_(std::make_shared<bool>(true)) {}
+    : QObject(parent),
+      env_(std::move(environment)),
+      paster_({env_.keys, env_.clipboard, env_.scheduler}),
+      alive_(std::make_shared<bool>(true)) {}
 
 DictationInsertAgain::~DictationInsertAgain() {
     *alive_ = false;
 }
 
 void DictationInsertAgain::remember(const std::optional<platform::RunningApplication>& app) {
-    if (app && app->pid && *app->pid != env_.ownPid) {
+    // A window that names no process (Tk) is another program's: this app's all name it.
+    if (app && app->window && (!app->pid || *app->pid != env_.ownPid)) {
         lastOtherApp_ = app;
     }
 }
@@ -36,48 +41,23 @@ void DictationInsertAgain::insertAgain(const QString& text) {
         }
         return;
     }
-    if (!lastOtherApp_ || !env_.keys.isRunning(*lastOtherApp_->pid)) {
+    const auto beep = [this] {
         if (env_.beep) {
             env_.beep();
         }
+    };
+    const std::optional<platform::PasteTarget> target =
+        lastOtherApp_ && (!lastOtherApp_->pid || env_.keys.isRunning(*lastOtherApp_->pid))
+            ? platform::pasteTargetOf(*lastOtherApp_, &env_.apps)
+            : std::nullopt;
+    if (!target) {
+        beep();
         return;
     }
-    const platform::RunningApplication target = *lastOtherApp_;
-    env_.keys.activate(*target.pid);
-    env_.scheduler(activationDelay, [this, alive = alive_, text, target] {
-        if (*alive) {
-            pasteText(text, target);
-        }
-    });
-}
-
-bool DictationInsertAgain::isTerminal(const platform::RunningApplication& app) const {
-    if (app.identity.bundleID.isEmpty()) {
-        return false;
-    }
-    const std::optional<platform::InstalledApp> installed = env_.apps.find(app.identity.bundleID);
-    return installed && installed->terminalEmulator;
-}
-
-void DictationInsertAgain::pasteText(const QString& text, const platform::RunningApplication& target) {
-    platform::SystemClipboard& clipboard = env_.clipboard;
-    // None when the clipboard held more than a snapshot keeps: then it is not put back.
-    const std::optional<platform::ClipboardSnapshot> saved = clipboard.snapshot();
-    clipboard.writeText(text, true, true);
-    const std::int64_t ours = clipboard.changeCount();
-    env_.keys.postPaste(isTerminal(target));
-    env_.scheduler(restoreDelay, [this, alive = alive_, saved, ours] {
-        if (!*alive || env_.clipboard.changeCount() != ours) {
-            // Something else was copied meanwhile: it stays.
-            return;
-        }
-        if (!saved) {
-            return;
-        }
-        if (saved->formats.isEmpty()) {
-            env_.clipboard.clear();
-        } else {
-            env_.clipboard.restore(*saved);
+    paster_.pasteText(*target, {text, true, true}, [alive = alive_, beep](platform::WindowPaster::Outcome outcome) {
+        if (*alive && (outcome == platform::WindowPaster::Outcome::notFocused ||
+                       outcome == platform::WindowPaster::Outcome::unavailable)) {
+            beep();
         }
     });
 }

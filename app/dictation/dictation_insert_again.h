@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/foundation/main_thread.h"
+#include "platform/clipboard/window_paster.h"
 #include "platform/observers/workspace.h"
 
 #include <QObject>
@@ -19,21 +20,20 @@ class KeyPoster;
 class SystemClipboard;
 }  // namespace platform
 
-// Pastes an earlier dictation into the app the user last worked in: the app is activated,
-// the text goes on the clipboard with the transient and concealed markers, the paste chord
-// follows, and the user's clipboard comes back unless something else was copied meanwhile.
-// Main thread; the waits run on the scheduler and never block.
+// Pastes an earlier dictation into the window the user last worked in (through the
+// app's one paste path): the window gets the keyboard back, the text goes on the clipboard
+// with the transient and concealed markers, the program's paste chord follows, and the
+// user's clipboard comes back unless something else was copied meanwhile. A window that is
+// gone or refuses the keyboard gets nothing: a beep. Main thread; the waits run on the
+// scheduler and never block.
 class DictationInsertAgain : public QObject {
     Q_OBJECT
 public:
-    static constexpr double activationDelay = 0.25;
-    static constexpr double restoreDelay = 0.6;
-
     struct Environment {
         platform::Workspace& workspace;
         platform::KeyPoster& keys;
         platform::SystemClipboard& clipboard;
-        // Whether the app is a terminal (pasted with Ctrl+Shift+V).
+        // Whether the app is a terminal, which pastes its own way.
         platform::InstalledApps& apps;
         std::int32_t ownPid = 0;
         std::function<bool()> accessibilityGranted = {};
@@ -54,10 +54,9 @@ public:
 
 private:
     void remember(const std::optional<platform::RunningApplication>& app);
-    void pasteText(const QString& text, const platform::RunningApplication& target);
-    bool isTerminal(const platform::RunningApplication& app) const;
 
     Environment env_;
+    platform::WindowPaster paster_;
     bool tracking_ = false;
     std::optional<platform::RunningApplication> lastOtherApp_;
     std::shared_ptr<bool> alive_;

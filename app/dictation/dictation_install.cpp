@@ -27,6 +27,7 @@
 #include "app/shell/palette_extension_registry.h"
 #include "kit/dictation/dictation_settings.h"
 #include "kit/dictation/dictation_engine_kind.h"
+#include "kit/foundation/log_categories.h"
 #include "platform/feedback/screen_reader.h"
 #include "platform/observers/app_identity.h"
 #include "platform/observers/system_events.h"
@@ -81,6 +82,10 @@ std::unique_ptr<DictationEngine> makeMicrophoneEngine(platform::Platform& platfo
     RecognitionBackendFactory factory = RecognitionBackendFactory::forApp(settings);
     const DictationEngineKind kind = DictationEngineSelector::resolve(
         DictationEngineSelector::storedKind(settings), purpose, factory.currentEnvironment());
+    // The on-device engine takes over: the user is told why in the settings, the log says so.
+    if (const auto notice = factory.externalEngineNotice()) {
+        qCWarning(lcDictationEngine).noquote() << *notice;
+    }
     CapturingDictationEngine::Environment environment{settings,
                                                       CapturingDictationEngine::microphoneCaptures(platform.audio()),
                                                       microphoneAuthorizationFrom(*platform.permissions().microphone)};
@@ -121,7 +126,7 @@ std::unique_ptr<DictationController> makeController(FeatureContext& context, App
     };
     services.fnKeyHasSystemAction = [] { return ModifierKeyTap::fnKeyHasSystemAction(); };
     services.isScreenLocked = [&platform] { return platform.systemEvents().isScreenLocked(); };
-    services.captureContext = [capture = shared.capture.get()] { return capture->context(); };
+    services.captureTarget = [capture = shared.capture.get()] { return capture->target(); };
     services.makeRefiner = [&settings = platform.settings()](const DictationRequest& request) {
         return makeDictationRefiner(request, settings);
     };
@@ -135,14 +140,14 @@ std::unique_ptr<DictationController> makeController(FeatureContext& context, App
 
     FinalTextDelivery::Services deliveryServices(context.clock);
     TextInserter* inserter = shared.inserter.get();
-    deliveryServices.insert = [inserter](const QString& text, const DictationContext& target,
+    deliveryServices.insert = [inserter](const QString& text, const DictationTarget& target,
                                          TextInserter::Completion done) { inserter->insert(text, target, std::move(done)); };
     deliveryServices.copyToClipboard = [inserter](const QString& text) { inserter->copyToClipboard(text); };
     deliveryServices.router = shared.router.get();
     deliveryServices.history = &shared.library->history();
     deliveryServices.liveState = shared.live;
     deliveryServices.beep = context.beep ? context.beep : [] {};
-    deliveryServices.captureContext = services.captureContext;
+    deliveryServices.captureTarget = services.captureTarget;
     auto delivery = std::make_shared<FinalTextDelivery>(std::move(deliveryServices));
     shared.delivery = delivery;
 

@@ -84,6 +84,9 @@ std::function<void()> installSettings(FeatureContext& context, DictationLibraryH
         };
         environment.router = &router;
         environment.needsSpeechRecognition = [&context] { return runNeedsSpeechRecognition(context); };
+        environment.engineNotice = [&context] {
+            return RecognitionBackendFactory::forApp(context.platform.settings()).externalEngineNotice();
+        };
         environment.showSetup = showSetup;
         environment.showDictionary = [&library] { library.showDictionaryWindow(); };
         environment.showHistory = [&library] { library.showHistoryWindow(); };

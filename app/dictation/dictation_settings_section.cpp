@@ -1,6 +1,7 @@
 #include "app/dictation/dictation_settings_section.h"
 
 #include "app/dictation/dictation_texts.h"
+#include "app/dictation/on_device_speech_backend.h"
 #include "app/dictation/voice_note_router.h"
 #include "kit/dictation/dictation_history.h"
 #include "kit/dictation/dictation_settings.h"
@@ -82,11 +83,17 @@ DictationSettingsSectionModel::DictationSettingsSectionModel(Environment environ
         appRules_ = env_.makeAppRules();
     }
     connect(&env_.settings, &SettingsStore::changed, this, [this](const QStringList& keys) {
+        bool dictation = false;
+        bool engine = false;
         for (const QString& key : keys) {
-            if (key.startsWith(QStringLiteral("orbly.dictation."))) {
-                emit changed();
-                return;
-            }
+            dictation = dictation || key.startsWith(QStringLiteral("orbly.dictation."));
+            engine = engine || key.startsWith(QStringLiteral("dictation.engine."));
+        }
+        if (engine) {
+            emit engineChanged();
+        }
+        if (dictation || engine) {
+            emit changed();
         }
     });
     if (QObject* centre = env_.permissions) {
@@ -136,11 +143,35 @@ QVariantList DictationSettingsSectionModel::triggerOptions() const {
     return options;
 }
 
+// The on-device recogniser has one model, US English, which serves every English variant;
+// an external engine is taken to serve every language offered.
+std::optional<QString> DictationSettingsSectionModel::servedName(const QString& identifier, bool onDevice,
+                                                                 bool* served) const {
+    const QString name = DictationLanguageChoice::displayName(identifier, QLocale());
+    *served = true;
+    if (!onDevice) {
+        return name;
+    }
+    const auto model = OnDeviceSpeechBackend::modelName(DictationLocale(identifier));
+    if (!model) {
+        *served = false;
+        return L10n::format(table, QStringLiteral("%@ \u2014 needs an external engine"), {name});
+    }
+    if (identifier.compare(QStringLiteral("en-US"), Qt::CaseInsensitive) != 0 &&
+        identifier.compare(QStringLiteral("en"), Qt::CaseInsensitive) != 0) {
+        return L10n::format(table, QStringLiteral("%@ \u2014 uses US English"), {name});
+    }
+    return name;
+}
+
 QVariantList DictationSettingsSectionModel::languageOptions() const {
     QVariantList options{option(QStringLiteral("keyboard"), libraryText("Follow keyboard")),
                          option(QStringLiteral("system"), libraryText("System language"))};
+    const bool onDevice = env_.needsSpeechRecognition();
     for (const QString& identifier : DictationLanguageChoice::commonLocaleIdentifiers()) {
-        options.append(option(identifier, DictationLanguageChoice::displayName(identifier, QLocale())));
+        bool served = true;
+        const auto title = servedName(identifier, onDevice, &served);
+        options.append(option(identifier, title.value_or(identifier), served));
     }
     return options;
 }
@@ -173,8 +204,10 @@ QString DictationSettingsSectionModel::languageLine() const {
     const DictationSettings current = currentSettings(env_.settings);
     const DictationLocale locale =
         current.language.resolveLocale(env_.keyboardLanguages(), env_.preferredLanguages(), env_.region(), std::nullopt);
+    bool served = true;
+    const auto name = servedName(locale.identifier(), env_.needsSpeechRecognition(), &served);
     return L10n::format(table, QStringLiteral("Now: %@. Recognition runs on this computer."),
-                        {DictationLanguageChoice::displayName(locale.identifier(), QLocale())});
+                        {name.value_or(locale.identifier())});
 }
 
 QString DictationSettingsSectionModel::refineHint() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/shell/qml_ownership.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -29,11 +31,15 @@ class DictationSettingsSectionModel : public QObject {
     Q_PROPERTY(bool holdTrigger READ holdTrigger NOTIFY changed)
     // [{raw, title, enabled}] of the pickers, in their order.
     Q_PROPERTY(QVariantList triggerOptions READ triggerOptions CONSTANT)
-    Q_PROPERTY(QVariantList languageOptions READ languageOptions CONSTANT)
+    // The languages the engine that runs serves; the others are disabled, saying they need
+    // an external engine; English variants say the US English model serves them.
+    Q_PROPERTY(QVariantList languageOptions READ languageOptions NOTIFY engineChanged)
     Q_PROPERTY(QVariantList retentionOptions READ retentionOptions CONSTANT)
     Q_PROPERTY(QVariantList destinationOptions READ destinationOptions CONSTANT)
     Q_PROPERTY(QVariantList modifierOptions READ modifierOptions NOTIFY changed)
     Q_PROPERTY(QString languageLine READ languageLine NOTIFY changed)
+    // "External engine not used: <reason>", or empty.
+    Q_PROPERTY(QString engineNotice READ engineNotice NOTIFY engineChanged)
     Q_PROPERTY(bool refineAvailable READ refineAvailable CONSTANT)
     Q_PROPERTY(QString refineHint READ refineHint CONSTANT)
     // [{permission, reason}] of the Permissions group.
@@ -66,6 +72,8 @@ public:
         QPointer<VoiceNoteRouter> router = {};
         // Whether a run would use the on-device recogniser (speech recognition applies).
         std::function<bool()> needsSpeechRecognition = [] { return false; };
+        // Why the external engine the user chose is not used; none when it is or none was.
+        std::function<std::optional<QString>()> engineNotice = [] { return std::optional<QString>(); };
         // The windows the buttons open; unset: nothing.
         std::function<void()> showSetup = {};
         std::function<void()> showDictionary = {};
@@ -92,11 +100,12 @@ public:
     QVariantList destinationOptions() const;
     QVariantList modifierOptions() const;
     QString languageLine() const;
+    QString engineNotice() const { return env_.engineNotice().value_or(QString()); }
     // No on-device language model here.
     bool refineAvailable() const { return false; }
     QString refineHint() const;
     QVariantList permissionRows() const;
-    QObject* permissions() const { return env_.permissions; }
+    QObject* permissions() const { return cppOwned(env_.permissions.data()); }
     QString dictionarySummary() const;
     QString voiceNoteHint() const;
     QString destinationTitle() const;
@@ -104,7 +113,7 @@ public:
     QString destinationStatus() const;
     bool destinationNeedsSettings() const;
     QUrl appRulesView() const { return env_.appRulesView; }
-    QObject* appRules() const { return appRules_.get(); }
+    QObject* appRules() const { return cppOwned(appRules_.get()); }
 
     // Writes one "orbly.dictation." key.
     Q_INVOKABLE void set(const QString& key, const QVariant& value);
@@ -125,8 +134,14 @@ public Q_SLOTS:
 
 signals:
     void changed();
+    // The stored engine choice or configuration changed (the menu is rebuilt only then).
+    void engineChanged();
 
 private:
+    // The language's name as the menu shows it, with the on-device recogniser or not;
+    // `served` tells whether the engine that runs recognises it.
+    std::optional<QString> servedName(const QString& identifier, bool onDevice, bool* served) const;
+
     Environment env_;
     std::unique_ptr<QObject> appRules_;
 };

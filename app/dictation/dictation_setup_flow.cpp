@@ -74,11 +74,38 @@ void DictationSetupFlowModel::update() {
 }
 
 QString DictationSetupFlowModel::subtitle() const {
-    if (const auto progress = plan().progress()) {
+    const DictationPermissionPlan current = plan();
+    if (const auto progress = current.progress()) {
         return L10n::format(QStringLiteral("DictationLibrary"), QStringLiteral("Step %lld of %lld"),
                             {static_cast<qint64>(progress->first), static_cast<qint64>(progress->second)});
     }
+    // A restricted step is no step the user can take here, and nothing is ready while it is.
+    for (const DictationPermissionStep& step : current.steps) {
+        if (step.state == DictationPermissionState::restricted) {
+            return restrictedReason(step.permission);
+        }
+    }
     return libraryText(QStringLiteral("Everything's ready. Hold your shortcut and talk."));
+}
+
+QString DictationSetupFlowModel::restrictedReason(SystemPermission permission) {
+    switch (permission) {
+    case SystemPermission::speechRecognition:
+        // The on-device recogniser's model comes in its own Debian package.
+        return libraryText(QStringLiteral("Speech recognition needs the package pocketsphinx-en-us. Install it, then "
+                                          "open this window again."));
+    case SystemPermission::accessibility:
+        return libraryText(QStringLiteral("Inserting text needs an X server that offers XTEST."));
+    case SystemPermission::microphone:
+        return libraryText(QStringLiteral("No microphone was found."));
+    case SystemPermission::inputMonitoring:
+        return libraryText(QStringLiteral("Holding a key to dictate needs an X server that offers RECORD; choose a "
+                                          "shortcut instead."));
+    case SystemPermission::systemAudioRecording:
+        break;
+    }
+    return L10n::format(QStringLiteral("DictationLibrary"), QStringLiteral("%@ isn't available on this computer."),
+                        {toString(permission)});
 }
 
 QVariantList DictationSetupFlowModel::steps() const {
@@ -96,7 +123,9 @@ QVariantList DictationSetupFlowModel::steps() const {
         steps.append(QVariantMap{
             {QStringLiteral("permission"), name},
             {QStringLiteral("title"), title},
-            {QStringLiteral("reason"), DictationPermissionPlan::reason(each.permission)},
+            {QStringLiteral("reason"), each.state == DictationPermissionState::restricted
+                                           ? restrictedReason(each.permission)
+                                           : DictationPermissionPlan::reason(each.permission)},
             {QStringLiteral("symbol"), symbolName(each.permission)},
             {QStringLiteral("state"), toString(each.state)},
             {QStringLiteral("required"), each.isRequired},

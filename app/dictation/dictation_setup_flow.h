@@ -29,7 +29,8 @@ DictationPermissionPlan makeDictationPermissionPlan(DictationTriggerKey trigger,
 // requestFromRow, refresh), since a feature includes no other area. Main thread only.
 class DictationSetupFlowModel : public QObject {
     Q_OBJECT
-    // "Step 1 of 2", or "Everything's ready. Hold your shortcut and talk." with no current step.
+    // "Step 1 of 2"; with no step left, "Everything's ready. Hold your shortcut and talk."
+    // only when every step is granted, else what keeps a restricted one (a missing package).
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
     // [{permission, title, reason, symbol, state, required, current}] in plan order.
     Q_PROPERTY(QVariantList steps READ steps NOTIFY changed)
@@ -61,6 +62,8 @@ public:
 
     // A text of the window, by its English form.
     Q_INVOKABLE static QString text(const QString& english);
+    // What the user lacks for a permission nothing here can grant.
+    static QString restrictedReason(SystemPermission permission);
 
 signals:
     void changed();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/dictation/dictionary_entry_sheet_model.h"
+#include "app/shell/qml_ownership.h"
 #include "kit/dictation/personal_dictionary.h"
 
 #include <QObject>
@@ -64,7 +65,7 @@ public:
     void setSelection(const QStringList& ids);
     QString status() const { return status_.value_or(QString()); }
     QString conflict() const;
-    QObject* sheet() const { return sheet_.get(); }
+    QObject* sheet() const { return cppOwned(sheet_.get()); }
     DictionaryEntrySheetModel* entrySheet() const { return sheet_.get(); }
 
     // "Add" and Return in either field.

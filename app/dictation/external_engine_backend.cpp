@@ -3,6 +3,7 @@
 #include "app/dictation/external_engine_connection.h"
 #include "app/dictation/external_engine_path_trust.h"
 #include "kit/dictation/dictation_audio_math.h"
+#include "kit/foundation/log_categories.h"
 #include "kit/foundation/main_thread.h"
 
 #include <QCoreApplication>
@@ -17,7 +18,7 @@ namespace {
 namespace Protocol = DictationExternalProtocol;
 using Transport = DictationExternalEngineConfiguration::Transport;
 
-DictationError notConfigured() { return DictationError::engine(QStringLiteral("external.notConfigured")); }
+DictationError refusedError(const ExternalEngineRefusal& refusal) { return DictationError::engineRefused(refusal.text()); }
 
 // Completions run on the main thread, after the call that took them has returned.
 void onMainThread(std::move_only_function<void()> call) {
@@ -33,7 +34,7 @@ std::shared_ptr<ExternalEngineBackend> ExternalEngineBackend::make(Configuration
 ExternalEngineBackend::ExternalEngineBackend(Configuration configuration, Options options)
     : configuration_(std::move(configuration)),
       clock_(options.clock ? std::move(options.clock) : SystemClock::shared()),
-      trustCheck_(options.trustCheck ? std::move(options.trustCheck) : TrustCheck(&ExternalEngineBackend::pathIsTrusted)),
+      trustCheck_(options.trustCheck ? std::move(options.trustCheck) : TrustCheck(&ExternalEngineBackend::pathRefusal)),
       idlePolicy_(options.idlePolicy),
       queue_(std::make_unique<SerialQueue>("orbly.dictation.external", clock_)),
       lastUsed_(clock_->uptime()) {}
@@ -53,23 +54,36 @@ bool ExternalEngineBackend::pathIsTrusted(const Configuration& configuration) {
     return ExternalEnginePathTrust::isTrusted(configuration);
 }
 
+std::optional<ExternalEngineRefusal> ExternalEngineBackend::pathRefusal(const Configuration& configuration) {
+    return ExternalEnginePathTrust::refusal(configuration);
+}
+
 const platform::AudioFormat& ExternalEngineBackend::audioFormat() {
     static const platform::AudioFormat format{double(Protocol::sampleRate), 1};
     return format;
 }
 
-bool ExternalEngineBackend::trusted() const { return trustCheck_(configuration_); }
+std::optional<ExternalEngineRefusal> ExternalEngineBackend::refusal() const {
+    auto refused = trustCheck_(configuration_);
+    if (refused) {
+        qCWarning(lcDictationEngine).noquote() << QStringLiteral("External engine not used: ") + refused->text();
+    }
+    return refused;
+}
 
 void ExternalEngineBackend::availability(const DictationRequest&, std::function<void(DictationAvailability)> completion) {
-    const auto answer = DictationAvailability::of(trusted() ? DictationAvailability::Kind::available
-                                                            : DictationAvailability::Kind::unsupportedSystem);
+    const auto refused = refusal();
+    const auto answer = refused ? DictationAvailability::failed(refusedError(*refused))
+                                : DictationAvailability::of(DictationAvailability::Kind::available);
     onMainThread([completion = std::move(completion), answer] { completion(answer); });
 }
 
 void ExternalEngineBackend::prepare(const DictationRequest&,
                                     std::function<void(std::expected<void, DictationError>)> completion) {
-    if (!trusted()) {
-        onMainThread([completion = std::move(completion)] { completion(std::unexpected(notConfigured())); });
+    if (const auto refused = refusal()) {
+        onMainThread([completion = std::move(completion), error = refusedError(*refused)] {
+            completion(std::unexpected(error));
+        });
         return;
     }
     queue_->async([self = shared_from_this(), completion = std::move(completion)]() mutable {
@@ -79,8 +93,8 @@ void ExternalEngineBackend::prepare(const DictationRequest&,
 }
 
 std::expected<void, DictationError> ExternalEngineBackend::preflight(const DictationRequest&) {
-    if (!trusted()) {
-        return std::unexpected(notConfigured());
+    if (const auto refused = refusal()) {
+        return std::unexpected(refusedError(*refused));
     }
     return {};
 }
@@ -182,8 +196,8 @@ std::expected<void, DictationError> ExternalEngineBackend::ensureRunning() {
             return {};
         }
     }
-    if (!trusted()) {
-        return std::unexpected(notConfigured());
+    if (const auto refused = refusal()) {
+        return std::unexpected(refusedError(*refused));
     }
     const Transport& transport = configuration_.transport;
     auto made = transport.kind == Transport::Kind::unixSocket
@@ -250,12 +264,21 @@ std::optional<RecognitionSink> ExternalEngineBackend::currentSink() {
 
 void ExternalEngineBackend::handleLines(const ExternalEngineConnection* connection, QByteArrayView bytes) {
     QList<QByteArray> lines;
+    bool flooding = false;
     {
         std::lock_guard lock(mutex_);
         if (connection_.get() != connection) {
             return;
         }
         lines = lineBuffer_.append(bytes);
+        idleOutput_ = sink_ ? 0 : idleOutput_ + bytes.size();
+        flooding = idleOutput_ > maxIdleOutput;
+    }
+    if (flooding) {
+        qCWarning(lcDictationEngine).noquote()
+            << QStringLiteral("the external engine keeps writing after its run ended: it is ended");
+        unload();
+        return;
     }
     for (const QByteArray& line : lines) {
         const auto message = Protocol::decode(line);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/dictation/external_engine_path_trust.h"
 #include "app/dictation/recognition_backend.h"
 #include "kit/dictation/dictation_engine_kind.h"
 #include "kit/dictation/dictation_external_engine_configuration.h"
@@ -29,25 +30,34 @@ class ExternalEngineBackend final : public RecognitionBackend,
                                     public std::enable_shared_from_this<ExternalEngineBackend> {
 public:
     using Configuration = DictationExternalEngineConfiguration;
-    using TrustCheck = std::function<bool(const Configuration&)>;
+    // Why the engine may not be run now; nothing when it may.
+    using TrustCheck = std::function<std::optional<ExternalEngineRefusal>(const Configuration&)>;
 
     struct Options {
         std::shared_ptr<const Clock> clock;  // none: the system clock
-        TrustCheck trustCheck;               // none: pathIsTrusted
+        TrustCheck trustCheck;               // none: pathRefusal
         DictationEngineIdlePolicy idlePolicy;
     };
 
     static constexpr qsizetype maxLineLength = 1048576;
+    // Output an engine may write between runs before it is ended: one that keeps writing
+    // would keep the app reading until it is unloaded while idle.
+    static constexpr qsizetype maxIdleOutput = 65536;
+    // The time after the end of the audio for an engine's last result: engines that decode
+    // the whole audio at the end (a PocketSphinx wrapper, a large model) need seconds.
+    static constexpr double slowFinishTimeout = 15.0;
 
     static std::shared_ptr<ExternalEngineBackend> make(Configuration configuration, Options options = {});
     // The file-system trust check for this process and the app's install root.
     static bool pathIsTrusted(const Configuration& configuration);
+    static std::optional<ExternalEngineRefusal> pathRefusal(const Configuration& configuration);
     // 32-bit float samples, 16000 Hz, one channel: what `start` answers.
     static const platform::AudioFormat& audioFormat();
 
     ~ExternalEngineBackend() override;
 
     QString id() const override { return QStringLiteral("external"); }
+    double finishTimeout() const override { return slowFinishTimeout; }
     const Configuration& configuration() const { return configuration_; }
 
     void availability(const DictationRequest& request, std::function<void(DictationAvailability)> completion) override;
@@ -73,7 +83,8 @@ public:
 private:
     ExternalEngineBackend(Configuration configuration, Options options);
 
-    bool trusted() const;
+    // Nothing when the engine may be run now; logs a refusal.
+    std::optional<ExternalEngineRefusal> refusal() const;
     std::expected<void, DictationError> ensureRunning();
     void send(const DictationExternalProtocol::Outgoing& message);
     void write(std::shared_ptr<ExternalEngineConnection> connection, QByteArray line, bool closesOnFailure);
@@ -99,6 +110,8 @@ private:
     std::function<void()> finishedContinuation_;  // a waiting endAudio's completion
     bool isFinished_ = true;
     double lastUsed_ = 0;
+    // What the engine wrote since the last run ended.
+    qsizetype idleOutput_ = 0;
     SerialQueue::Token idleTimer_;
 };
 

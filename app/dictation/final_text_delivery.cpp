@@ -19,6 +19,7 @@ struct FinalTextDelivery::Final {
     double duration = 0;
     std::optional<DictationSafetyPolicy::Stop> stop;
     std::function<bool()> isCurrent;
+    DictationTarget target = {};
 };
 
 FinalTextDelivery::FinalTextDelivery(Services services)
@@ -48,7 +49,8 @@ void FinalTextDelivery::deliver(DictationDeliveryRequest request, std::function<
         auto final = std::make_shared<Final>();
         final->rawText = request.session->transcript().finalText();
         final->text = text;
-        final->context = request.context;
+        final->context = request.target.context;
+        final->target = request.target;
         final->duration = request.startedAt ? std::max(0.0, delivery.referenceNow() - *request.startedAt) : 0.0;
         final->stop = request.stop;
         final->isCurrent = request.isCurrent;
@@ -71,27 +73,47 @@ void FinalTextDelivery::insert(std::shared_ptr<Final> final, std::function<void(
         return;
     }
     const std::weak_ptr<FinalTextDelivery*> weak = self_;
-    services_.insert(final->text, final->context, [weak, final, end = std::move(end)](TextInserter::Result result) {
+    services_.insert(final->text, final->target, [weak, final, end = std::move(end)](TextInserter::Result result) {
         const auto self = weak.lock();
         if (!self || !*self || !final->isCurrent()) {
             return;
         }
         FinalTextDelivery& delivery = **self;
         if (!result) {
-            end(Phase::failed(result.error()));
+            const DictationError& error = result.error();
+            // The text waits on the clipboard: Copy gives it again, and a run whose window
+            // went away is kept in the history like any other.
+            if (error.kind == DictationError::Kind::targetLost ||
+                error == DictationError::permissionDenied(SystemPermission::accessibility)) {
+                delivery.rememberLastInserted(final->text);
+            }
+            if (error.kind == DictationError::Kind::targetLost && !delivery.recordHistory(*final, std::nullopt) &&
+                delivery.services_.liveState) {
+                delivery.services_.liveState->setCorrectionEntryID(std::nullopt);
+            }
+            end(Phase::failed(error));
             return;
         }
-        const std::optional<QString> appName = *result;
         delivery.rememberLastInserted(final->text);
         const bool added = delivery.recordHistory(*final, std::nullopt);
         if (!added && delivery.services_.liveState) {
             delivery.services_.liveState->setCorrectionEntryID(std::nullopt);
         }
-        delivery.announce(appName ? dictationText("Inserted in ") + *appName : dictationText("Inserted"));
+        const Phase phase = delivery.insertedPhase(*result);
         end(final->stop == DictationSafetyPolicy::Stop::timeLimit
                 ? Phase::failed(DictationError::of(DictationError::Kind::timeLimit))
-                : Phase::inserted(appName));
+                : phase);
     });
+}
+
+FinalTextDelivery::Phase FinalTextDelivery::insertedPhase(const TextInserter::Inserted& inserted) {
+    const std::optional<QString>& appName = inserted.appName;
+    if (inserted.confirmed) {
+        announce(appName ? dictationText("Inserted in ") + *appName : dictationText("Inserted"));
+        return Phase::inserted(appName);
+    }
+    announce(appName ? dictationText("Sent to ") + *appName : dictationText("Sent"));
+    return Phase::sent(appName);
 }
 
 bool FinalTextDelivery::recordHistory(const Final& final, std::optional<VoiceNoteDestination> destination) {
@@ -223,7 +245,7 @@ void FinalTextDelivery::insertAgain(const QString& text) {
     }
     const int runsBefore = controller->runsStarted();
     const std::weak_ptr<FinalTextDelivery*> weak = self_;
-    services_.insert(text, services_.captureContext(), [weak, text, runsBefore](TextInserter::Result result) {
+    services_.insert(text, services_.captureTarget(), [weak, text, runsBefore](TextInserter::Result result) {
         const auto self = weak.lock();
         if (!self || !*self) {
             return;
@@ -234,6 +256,9 @@ void FinalTextDelivery::insertAgain(const QString& text) {
             return;
         }
         if (!result) {
+            if (result.error().kind == DictationError::Kind::targetLost) {
+                delivery.rememberLastInserted(text);
+            }
             controller->announce(result.error().message());
             delivery.peek(Phase::failed(result.error()));
             return;
@@ -242,7 +267,7 @@ void FinalTextDelivery::insertAgain(const QString& text) {
         if (delivery.services_.liveState) {
             delivery.services_.liveState->setCorrectionEntryID(std::nullopt);
         }
-        delivery.peek(Phase::inserted(*result));
+        delivery.peek(result->confirmed ? Phase::inserted(result->appName) : Phase::sent(result->appName));
     });
 }
 

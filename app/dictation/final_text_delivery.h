@@ -32,15 +32,15 @@ public:
 
         const Clock& clock;
         MainThreadScheduler scheduler = mainThreadTimerScheduler();
-        std::function<void(const QString&, const DictationContext&, TextInserter::Completion)> insert;
+        std::function<void(const QString&, const DictationTarget&, TextInserter::Completion)> insert;
         // Plain text with the concealed marker, so clipboard histories skip it.
         std::function<void(const QString&)> copyToClipboard;
         VoiceNoteRouter* router = nullptr;
         DictationHistorySink* history = nullptr;
         DictationLiveState* liveState = nullptr;
         std::function<void()> beep = [] {};
-        // The target app's context now, for Insert Again.
-        std::function<DictationContext()> captureContext = [] { return DictationContext::unknown(); };
+        // The target app now, for Insert Again.
+        std::function<DictationTarget()> captureTarget = [] { return DictationTarget{}; };
     };
 
     static constexpr double lastInsertedLifetime = 60;
@@ -75,6 +75,8 @@ private:
     struct Final;
 
     void insert(std::shared_ptr<Final> final, std::function<void(std::optional<Phase>)> end);
+    // The phase of an insertion's success; the announcement goes with it.
+    Phase insertedPhase(const TextInserter::Inserted& inserted);
     void sendVoiceNote(const Final& final, VoiceNoteDestination destination);
     bool recordHistory(const Final& final, std::optional<VoiceNoteDestination> destination);
     void announce(const QString& text);

@@ -72,8 +72,9 @@ OnDeviceSpeechBackend::~OnDeviceSpeechBackend() {
 }
 
 std::optional<QString> OnDeviceSpeechBackend::modelName(const DictationLocale& locale) {
+    // The one model there is, US English, serves every English variant.
     const QString identifier = locale.identifier().toLower();
-    if (identifier == QLatin1String("en-us") || identifier == QLatin1String("en")) {
+    if (identifier == QLatin1String("en") || identifier.startsWith(QLatin1String("en-"))) {
         return QStringLiteral("en-us");
     }
     return std::nullopt;

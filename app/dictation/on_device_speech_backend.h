@@ -57,7 +57,8 @@ public:
     OnDeviceSpeechBackend(QStringList dataFolders, Options options);
     ~OnDeviceSpeechBackend() override;
 
-    // The model's name for a locale: "en-us" for US English and a bare "en"; nothing else.
+    // The model's name for a locale: "en-us" for every English variant and a bare "en"
+    // (the one model there is serves them all); nothing else.
     static std::optional<QString> modelName(const DictationLocale& locale);
 
     QString id() const override { return QStringLiteral("apple.sfSpeech"); }

@@ -24,24 +24,34 @@ void dropLibraryLogLine(void*, err_lvl_t, const char*, ...) {}
 // transcript loads two at once), which corrupts the heap. So its log is switched off once,
 // before the first decoder, and no decoder names a log file. Making a decoder also writes
 // other process-wide state (the frequency warp's parameters, the debug level), so decoders
-// are made and freed one at a time.
-std::mutex& libraryLock() {
-    static std::mutex lock;
-    static std::once_flag silenced;
-    std::call_once(silenced, [] {
-        // The callback takes the log lines; no stream takes the settings' dump, which is
-        // written to the stream itself.
-        err_set_callback(&dropLibraryLogLine, nullptr);
-        err_set_logfp(nullptr);
-    });
-    return lock;
-}
+// are made and freed one at a time. The log is switched off under the same lock, so a thread
+// that takes it next sees it done (also to thread checkers, which do not follow pthread_once).
+class LibraryLock {
+public:
+    LibraryLock() : guard_(lock()) {
+        static bool silenced = false;
+        if (!silenced) {
+            // The callback takes the log lines; no stream takes the settings' dump, which is
+            // written to the stream itself.
+            err_set_callback(&dropLibraryLogLine, nullptr);
+            err_set_logfp(nullptr);
+            silenced = true;
+        }
+    }
+
+private:
+    static std::mutex& lock() {
+        static std::mutex mutex;
+        return mutex;
+    }
+    std::lock_guard<std::mutex> guard_;
+};
 
 class SphinxDecoder final : public PocketSphinxDecoder {
 public:
     explicit SphinxDecoder(ps_decoder_t* decoder) : decoder_(decoder) {}
     ~SphinxDecoder() override {
-        const std::lock_guard guard(libraryLock());
+        const LibraryLock guard;
         ps_free(decoder_);
     }
 
@@ -92,7 +102,7 @@ ORBLY_MODULE_EXPORT orbly::PocketSphinxDecoder* orbly_speech_load_decoder(const 
     const QByteArray dict = QFile::encodeName(folder.filePath(QStringLiteral("cmudict-en-us.dict")));
     ps_decoder_t* decoder = nullptr;
     {
-        const std::lock_guard guard(orbly::libraryLock());
+        const orbly::LibraryLock guard;
         cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(),
                                        "-dict", dict.constData(), nullptr);
         if (config == nullptr) {

@@ -63,6 +63,8 @@ public:
 
     // "apple.sfSpeech", "apple.speechAnalyzer" or "external".
     virtual QString id() const = 0;
+    // How long `endAudio` may take before the run ends without it.
+    virtual double finishTimeout() const { return 4.0; }
 
     // Whether a run for this request can start now. Never fails.
     virtual void availability(const DictationRequest& request,

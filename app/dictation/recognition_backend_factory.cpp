@@ -30,6 +30,7 @@ RecognitionBackendFactory RecognitionBackendFactory::forApp(const SettingsStore&
                                           }};
     };
     makers.isTrusted = &ExternalEngineBackend::pathIsTrusted;
+    makers.refusal = &ExternalEngineBackend::pathRefusal;
     return RecognitionBackendFactory(settings, appInstallRoot(), std::move(makers));
 }
 
@@ -38,11 +39,32 @@ std::optional<QString> RecognitionBackendFactory::appInstallRoot() { return Exte
 std::optional<DictationExternalEngineConfiguration> RecognitionBackendFactory::usableExternalConfiguration() const {
     auto configuration =
         DictationExternalEngineConfiguration::decode(settings_.dataValue(DictationEngineDefaultsKey::external));
-    if (!configuration || !configuration->isUsable(installRoot_) || !makers_.isTrusted ||
-        !makers_.isTrusted(*configuration)) {
+    if (!configuration || !configuration->isUsable(installRoot_)) {
+        return std::nullopt;
+    }
+    const bool trusted = makers_.refusal ? !makers_.refusal(*configuration)
+                                         : makers_.isTrusted && makers_.isTrusted(*configuration);
+    if (!trusted) {
         return std::nullopt;
     }
     return configuration;
+}
+
+std::optional<QString> RecognitionBackendFactory::externalEngineNotice() const {
+    const auto configuration =
+        DictationExternalEngineConfiguration::decode(settings_.dataValue(DictationEngineDefaultsKey::external));
+    if (!configuration || !makers_.refusal) {
+        return std::nullopt;
+    }
+    const bool chosen = DictationEngineSelector::storedKind(settings_) == DictationEngineKind::external;
+    if (!chosen && !configuration->enabled) {
+        return std::nullopt;
+    }
+    const auto refused = makers_.refusal(*configuration);
+    if (!refused) {
+        return std::nullopt;
+    }
+    return DictationError::engineRefused(refused->text()).message();
 }
 
 DictationEngineEnvironment RecognitionBackendFactory::currentEnvironment() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/dictation/external_engine_path_trust.h"
 #include "app/dictation/recognition_backend.h"
 #include "kit/dictation/dictation_engine_kind.h"
 #include "kit/dictation/dictation_external_engine_configuration.h"
@@ -46,6 +47,8 @@ public:
         // Whether the configured engine's files may be run (who owns and may write them).
         // Asked only about a configuration that `validate` accepts; unset trusts nothing.
         std::function<bool(const DictationExternalEngineConfiguration&)> isTrusted;
+        // Why not, where it can tell; when set it decides instead of isTrusted.
+        std::function<std::optional<ExternalEngineRefusal>(const DictationExternalEngineConfiguration&)> refusal = {};
     };
 
     // `installRoot`: the folder holding bin/Orbly, whose files an external engine may not be.
@@ -71,6 +74,10 @@ public:
     // The stored configuration under "dictation.engine.external" when it passes every
     // check; nothing otherwise.
     std::optional<DictationExternalEngineConfiguration> usableExternalConfiguration() const;
+
+    // "External engine not used: <reason>" when the user chose the external engine (the
+    // stored kind, or a configuration switched on) and it may not run; nothing otherwise.
+    std::optional<QString> externalEngineNotice() const;
 
 private:
     const SettingsStore& settings_;

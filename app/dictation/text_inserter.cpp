@@ -5,6 +5,7 @@
 #include "kit/dictation/dictation_app_categories.h"
 #include "kit/dictation/dictation_settings.h"
 #include "kit/foundation/l10n.h"
+#include "kit/foundation/log_categories.h"
 #include "kit/foundation/qstring_text.h"
 #include "kit/foundation/settings_store.h"
 #include "platform/clipboard/key_poster.h"
@@ -16,20 +17,13 @@ namespace orbly {
 
 namespace {
 
-// The terminals among the apps that take pastes: they paste with Control+Shift+V.
-const QStringList& knownTerminals() {
-    static const QStringList terminals{
-        QStringLiteral("com.apple.terminal"),     QStringLiteral("com.googlecode.iterm2"),
-        QStringLiteral("com.mitchellh.ghostty"),  QStringLiteral("dev.warp.warp-stable"),
-        QStringLiteral("net.kovidgoyal.kitty"),   QStringLiteral("io.alacritty"),
-        QStringLiteral("com.github.wez.wezterm"),
-    };
-    return terminals;
-}
+using Outcome = platform::WindowPaster::Outcome;
 
 std::optional<QString> nonEmpty(const QString& text) {
     return text.isEmpty() ? std::nullopt : std::optional(text);
 }
+
+DictationError failure(DictationError::Kind kind) { return DictationError::of(kind); }
 
 }  // namespace
 
@@ -38,10 +32,11 @@ std::function<bool()> accessibilityTrustFrom(platform::AccessibilityProbe& probe
 }
 
 // One insertion between its waits.
-struct TextInserter::Target {
+struct TextInserter::Insertion {
     QString trimmed;
     DictationContext context = DictationContext::unknown();
     Completion completion;
+    platform::PasteTarget window;
     std::optional<std::int32_t> pid;
     std::optional<QString> bundleID;
     std::optional<QString> name;
@@ -49,7 +44,10 @@ struct TextInserter::Target {
 };
 
 TextInserter::TextInserter(Services services, QObject* parent)
-    : QObject(parent), services_(std::move(services)), alive_(std::make_shared<bool>(true)) {}
+    : QObject(parent),
+      services_(std::move(services)),
+      paster_({services_.keys, services_.clipboard, services_.scheduler}),
+      alive_(std::make_shared<bool>(true)) {}
 
 TextInserter::~TextInserter() {
     *alive_ = false;
@@ -59,117 +57,118 @@ void TextInserter::copyToClipboard(const QString& text) {
     services_.clipboard.writeText(text, true, false);
 }
 
-bool TextInserter::isTerminal(const std::optional<QString>& bundleID) const {
-    if (!bundleID) {
-        return false;
-    }
-    if (knownTerminals().contains(bundleID->toLower())) {
-        return true;
-    }
-    // Any other terminal by its desktop entry's category.
-    const std::optional<platform::InstalledApp> app = services_.apps.find(*bundleID);
-    return app && app->terminalEmulator;
-}
-
-void TextInserter::insert(const QString& text, const DictationContext& context, Completion completion) {
+void TextInserter::insert(const QString& text, const DictationTarget& target, Completion completion) {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty()) {
-        completion(std::unexpected(DictationError::of(DictationError::Kind::noSpeech)));
+        completion(std::unexpected(failure(DictationError::Kind::noSpeech)));
         return;
     }
     if (services_.bus) {
-        if (const auto target = services_.bus->dictationTarget()) {
+        if (const auto notes = services_.bus->dictationTarget()) {
             const QString spaced = DictationSpacing::apply(trimmed, std::nullopt).value_or(trimmed);
-            if (target->insertDictation(spaced)) {
-                completion(L10n::string(QStringLiteral("CallNotes"), QStringLiteral("Call notes")));
+            if (notes->insertDictation(spaced)) {
+                completion(Inserted{L10n::string(QStringLiteral("CallNotes"), QStringLiteral("Call notes")), true});
                 return;
             }
         }
     }
 
-    auto target = std::make_shared<Target>();
-    target->trimmed = trimmed;
-    target->context = context;
-    target->completion = std::move(completion);
-    // The context's process while it runs, else the capture's target app.
-    std::optional<platform::RunningApplication> app;
-    if (context.processID && services_.keys.isRunning(*context.processID)) {
-        // The app in front or the capture's target tells its identity; any other process
-        // is known by its pid alone.
-        app = services_.capture.targetApplication();
-        if (!app || app->pid != context.processID) {
-            app = platform::RunningApplication{};
-            app->pid = context.processID;
-        }
-    } else {
-        app = services_.capture.targetApplication();
-    }
-    if (!app || (app->pid && !services_.keys.isRunning(*app->pid))) {
-        target->completion(std::unexpected(DictationError::of(DictationError::Kind::insertionFailed)));
+    auto insertion = std::make_shared<Insertion>();
+    insertion->trimmed = trimmed;
+    insertion->context = target.context;
+    insertion->completion = std::move(completion);
+    // The app and window the run started in; the one in front for a target that names none.
+    const std::optional<platform::RunningApplication> app =
+        target.app ? target.app : services_.capture.targetApplication();
+    if (!app) {
+        insertion->completion(std::unexpected(failure(DictationError::Kind::insertionFailed)));
         return;
     }
-    target->pid = app->pid;
+    insertion->pid = app->pid;
     const auto appBundle = nonEmpty(app->identity.bundleID);
-    target->name = appBundle ? std::optional(services_.apps.displayName(*appBundle)) : context.appName;
-    target->bundleID = context.bundleID ? context.bundleID : appBundle;
+    insertion->name = appBundle ? std::optional(services_.apps.displayName(*appBundle)) : target.context.appName;
+    insertion->bundleID = target.context.bundleID ? target.context.bundleID : appBundle;
     // X11 has no secure keyboard entry: password fields are refused by their role.
-    target->trusted = services_.accessibilityTrusted && services_.accessibilityTrusted();
-    if (!target->trusted) {
-        readFocusAndRoute(std::move(target));
+    insertion->trusted = services_.accessibilityTrusted && services_.accessibilityTrusted();
+    const std::optional<platform::PasteTarget> window = platform::pasteTargetOf(*app, &services_.apps);
+    const bool gone = !window || !services_.keys.windowExists(window->window) ||
+                      (app->pid && !services_.keys.isRunning(*app->pid));
+    if (!insertion->trusted) {
+        // Nothing is activated or sent without the right to: the text goes on the clipboard.
+        readFocusAndRoute(std::move(insertion));
         return;
     }
-    const auto front = services_.workspace.frontmostApplication();
-    const bool inFront = front && front->pid && target->pid && *front->pid == *target->pid;
-    if (inFront || !target->pid) {
-        readFocusAndRoute(std::move(target));
+    if (gone) {
+        lose(std::move(insertion));
         return;
     }
-    // A process without a window to activate gets the keys as if it were in front.
-    services_.keys.activate(*target->pid);
-    services_.scheduler(activationDelay, [this, alive = alive_, target]() mutable {
-        if (*alive) {
-            readFocusAndRoute(std::move(target));
+    insertion->window = *window;
+    paster_.focus(window->window, [this, alive = alive_, insertion](bool focused, bool activated) mutable {
+        if (!*alive) {
+            return;
         }
+        if (!focused) {
+            lose(std::move(insertion));
+            return;
+        }
+        if (!activated) {
+            readFocusAndRoute(std::move(insertion));
+            return;
+        }
+        services_.scheduler(activationDelay, [this, alive, insertion]() mutable {
+            if (*alive) {
+                readFocusAndRoute(std::move(insertion));
+            }
+        });
     });
 }
 
-void TextInserter::readFocusAndRoute(std::shared_ptr<Target> target) {
+// The window is gone or would not take the keyboard: nothing is typed anywhere, and the
+// text waits on the clipboard.
+void TextInserter::lose(std::shared_ptr<Insertion> insertion) {
+    qCWarning(lcDictation).noquote() << QStringLiteral("the window dictated into is gone or refused the keyboard; "
+                                                       "the text is on the clipboard");
+    copyToClipboard(insertion->trimmed);
+    insertion->completion(std::unexpected(failure(DictationError::Kind::targetLost)));
+}
+
+void TextInserter::readFocusAndRoute(std::shared_ptr<Insertion> insertion) {
     std::optional<platform::AccessibleElement> focused;
     std::optional<QString> role;
-    if (target->trusted && target->pid) {
+    if (insertion->trusted && insertion->pid) {
         const platform::AccessibilityCallTimeout timeout(readTimeout);
-        if (const auto application = services_.accessibility.application(*target->pid)) {
+        if (const auto application = services_.accessibility.application(*insertion->pid)) {
             focused = services_.accessibility.focusedElement(*application);
         }
         if (focused) {
             role = platform::accessibleRoleName(services_.accessibility, *focused);
         }
     }
-    const bool browser = DictationAppCategories::isBrowser(target->bundleID);
-    const auto route = DictationInsertionPolicy::route(false, role, std::nullopt, target->trusted, target->bundleID,
-                                                       browser, target->context.category,
-                                                       text::graphemeCount(target->trimmed));
+    const bool browser = DictationAppCategories::isBrowser(insertion->bundleID);
+    const auto route = DictationInsertionPolicy::route(false, role, std::nullopt, insertion->trusted,
+                                                       insertion->bundleID, browser, insertion->context.category,
+                                                       text::graphemeCount(insertion->trimmed));
     std::optional<QString> previous;
     if (focused) {
         const platform::AccessibilityCallTimeout timeout(readTimeout);
         previous = characterBeforeCaret(*focused);
     }
-    const QString spaced = DictationSpacing::apply(target->trimmed, previous).value_or(target->trimmed);
-    const Result success = target->name;
-    const bool terminal = isTerminal(target->bundleID);
-    auto pasteThen = [this, target, success, spaced, terminal] {
-        paste(spaced, terminal, [target, success](bool pasted) {
-            target->completion(pasted ? success
-                                      : Result(std::unexpected(DictationError::of(DictationError::Kind::insertionFailed))));
+    const QString spaced = DictationSpacing::apply(insertion->trimmed, previous).value_or(insertion->trimmed);
+    const bool keep = services_.settings.boolValue(DictationSettings::Keys::keepOnClipboard);
+    const auto pasteThen = [this, alive = alive_, insertion, spaced, keep] {
+        paster_.pasteText(insertion->window, {spaced, !keep, !keep}, [this, alive, insertion](Outcome outcome) mutable {
+            if (*alive) {
+                deliver(std::move(insertion), outcome);
+            }
         });
     };
     switch (route) {
     case DictationInsertionRoute::refuseSecure:
-        target->completion(std::unexpected(DictationError::of(DictationError::Kind::secureField)));
+        insertion->completion(std::unexpected(failure(DictationError::Kind::secureField)));
         return;
     case DictationInsertionRoute::needsAccessibility:
-        copyToClipboard(target->trimmed);
-        target->completion(std::unexpected(DictationError::permissionDenied(SystemPermission::accessibility)));
+        copyToClipboard(insertion->trimmed);
+        insertion->completion(std::unexpected(DictationError::permissionDenied(SystemPermission::accessibility)));
         return;
     case DictationInsertionRoute::accessibilityThenPaste: {
         bool written = false;
@@ -178,7 +177,7 @@ void TextInserter::readFocusAndRoute(std::shared_ptr<Target> target) {
             written = insertByAccessibility(*focused, spaced);
         }
         if (written) {
-            target->completion(success);
+            insertion->completion(Inserted{insertion->name, true});
             return;
         }
         pasteThen();
@@ -188,7 +187,29 @@ void TextInserter::readFocusAndRoute(std::shared_ptr<Target> target) {
         pasteThen();
         return;
     case DictationInsertionRoute::type:
-        type(spaced, [target, success] { target->completion(success); });
+        paster_.type(insertion->window, spaced, DictationInsertionPolicy::typingLimit,
+                     [this, alive = alive_, insertion](Outcome outcome) mutable {
+                         if (*alive) {
+                             deliver(std::move(insertion), outcome);
+                         }
+                     });
+        return;
+    }
+}
+
+void TextInserter::deliver(std::shared_ptr<Insertion> insertion, Outcome outcome) {
+    switch (outcome) {
+    case Outcome::confirmed:
+        insertion->completion(Inserted{insertion->name, true});
+        return;
+    case Outcome::sent:
+        insertion->completion(Inserted{insertion->name, false});
+        return;
+    case Outcome::notFocused:
+        lose(std::move(insertion));
+        return;
+    case Outcome::unavailable:
+        insertion->completion(std::unexpected(failure(DictationError::Kind::insertionFailed)));
         return;
     }
 }
@@ -230,57 +251,6 @@ bool TextInserter::insertByAccessibility(const platform::AccessibleElement& elem
         return true;
     }
     return *after == expected || *after != *before;
-}
-
-void TextInserter::paste(const QString& text, bool terminal, std::function<void(bool)> done) {
-    auto& clipboard = services_.clipboard;
-    const bool keep = services_.settings.boolValue(DictationSettings::Keys::keepOnClipboard);
-    if (!keep) {
-        restoreQueue_.willPaste(clipboard.changeCount(), [&clipboard] { return clipboard.snapshot(); });
-    }
-    // Concealed and transient: the markers clipboard histories skip.
-    clipboard.writeText(text, !keep, !keep);
-    if (!keep) {
-        restoreQueue_.markOurs(clipboard.changeCount());
-    }
-    services_.keys.postPaste(terminal);
-    services_.scheduler(DictationClipboardRestore::restoreDelay, [this, alive = alive_, keep, done = std::move(done)] {
-        if (!*alive) {
-            return;
-        }
-        if (!keep) {
-            if (auto saved = restoreQueue_.pasteFinished(services_.clipboard.changeCount()); saved && *saved) {
-                services_.clipboard.restore(**saved);
-            }
-        }
-        done(true);
-    });
-}
-
-void TextInserter::type(const QString& text, std::function<void()> done) {
-    auto chunks = std::make_shared<std::vector<DictationTypingChunks::Chunk>>(
-        DictationTypingChunks::split(text, chunkUnits, DictationInsertionPolicy::typingLimit));
-    typeChunks(std::move(chunks), 0, std::move(done));
-}
-
-void TextInserter::typeChunks(std::shared_ptr<std::vector<DictationTypingChunks::Chunk>> chunks, std::size_t next,
-                              std::function<void()> done) {
-    if (next >= chunks->size()) {
-        services_.keys.endTyping();
-        done();
-        return;
-    }
-    const auto& chunk = (*chunks)[next];
-    if (chunk.kind == DictationTypingChunks::Chunk::Kind::newline) {
-        services_.keys.postShiftReturn();
-    } else {
-        services_.keys.typeText(chunk.text);
-    }
-    services_.scheduler(chunkDelay, [this, alive = alive_, chunks, next, done = std::move(done)]() mutable {
-        if (*alive) {
-            typeChunks(std::move(chunks), next + 1, std::move(done));
-        }
-    });
 }
 
 }  // namespace orbly

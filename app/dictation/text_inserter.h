@@ -1,11 +1,13 @@
 #pragma once
 
+#include "app/dictation/dictation_target.h"
 #include "kit/dictation/dictation_context.h"
 #include "kit/dictation/dictation_error.h"
 #include "kit/dictation/dictation_insertion.h"
 #include "kit/foundation/main_thread.h"
 #include "platform/accessibility/accessibility_client.h"
 #include "platform/clipboard/system_clipboard.h"
+#include "platform/clipboard/window_paster.h"
 
 #include <QObject>
 #include <QPointer>
@@ -30,8 +32,11 @@ class Workspace;
 }  // namespace platform
 
 // Puts a dictation's finished text into its target: the feature that wants it, else the
-// focused text element through accessibility, a paste with the user's clipboard given
-// back, or typed keys. Main thread; the waits run on the scheduler and never block.
+// window the run started in, and nowhere else: that window gets the keyboard back (and is
+// read back to have it) before anything is written; where it is gone or refuses, the text
+// goes on the clipboard instead. Into the window it goes through accessibility, a paste
+// with the user's clipboard given back, or typed keys. Main thread; the waits run on the
+// scheduler and never block.
 class TextInserter : public QObject {
     Q_OBJECT
 public:
@@ -50,38 +55,41 @@ public:
         MainThreadScheduler scheduler;
     };
 
-    // The receiving app's name (none when nothing names it), or why nothing was inserted.
-    using Result = std::expected<std::optional<QString>, DictationError>;
+    // Where the text went: the receiving app's name (none when nothing names it), and
+    // whether the app showed that it took the text (an accessibility write read back,
+    // the pasted text read) rather than only being sent it.
+    struct Inserted {
+        std::optional<QString> appName;
+        bool confirmed = true;
+
+        bool operator==(const Inserted&) const = default;
+    };
+    using Result = std::expected<Inserted, DictationError>;
     using Completion = std::function<void(Result)>;
 
+    // How long the accessibility tree is given to follow an activation.
     static constexpr double activationDelay = 0.15;
-    static constexpr double chunkDelay = 0.004;
     static constexpr std::chrono::milliseconds readTimeout{250};
-    static constexpr qsizetype chunkUnits = 20;
 
     explicit TextInserter(Services services, QObject* parent = nullptr);
     ~TextInserter() override;
 
-    void insert(const QString& text, const DictationContext& context, Completion completion);
+    // Into the target's window (its app is the one in front when the target names none).
+    void insert(const QString& text, const DictationTarget& target, Completion completion);
     // The text alone with the concealed marker; saves and restores nothing.
     void copyToClipboard(const QString& text);
 
 private:
-    struct Target;
-    struct Paste;
+    struct Insertion;
 
-    void readFocusAndRoute(std::shared_ptr<Target> target);
+    void readFocusAndRoute(std::shared_ptr<Insertion> insertion);
+    void deliver(std::shared_ptr<Insertion> insertion, platform::WindowPaster::Outcome outcome);
+    void lose(std::shared_ptr<Insertion> insertion);
     std::optional<QString> characterBeforeCaret(const platform::AccessibleElement& element);
     bool insertByAccessibility(const platform::AccessibleElement& element, const QString& text);
-    void paste(const QString& text, bool terminal, std::function<void(bool)> done);
-    void type(const QString& text, std::function<void()> done);
-    void typeChunks(std::shared_ptr<std::vector<DictationTypingChunks::Chunk>> chunks, std::size_t next,
-                    std::function<void()> done);
-    bool isTerminal(const std::optional<QString>& bundleID) const;
 
     Services services_;
-    // Saved is none when the clipboard was too large to keep.
-    DictationClipboardRestoreQueue<std::optional<platform::ClipboardSnapshot>> restoreQueue_;
+    platform::WindowPaster paster_;
     // Cleared on destruction, so waits that end later do nothing.
     std::shared_ptr<bool> alive_;
 };

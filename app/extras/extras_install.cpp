@@ -65,13 +65,15 @@ void makeShared(const std::shared_ptr<AppShared>& link) {
     const auto scheduler = mainThreadTimerScheduler();
     link->hotKey = std::make_unique<ExtrasHotKey>(platform.hotKeys());
     link->pasteboard = std::make_unique<ExtrasPasteboard>(ExtrasPasteboard::Environment{
-        &platform.clipboard(), &platform.keyPoster(), &platform.workspace(), scheduler, static_cast<std::int32_t>(::getpid())});
+        &platform.clipboard(), &platform.keyPoster(), &platform.workspace(), scheduler, static_cast<std::int32_t>(::getpid()),
+        &platform.installedApps()});
     ExtrasSnippetStore::Environment snippets;
     snippets.file = ExtrasSnippetStore::defaultFile();
     snippets.settings = &platform.settings();
     snippets.pasteboard = link->pasteboard.get();
     snippets.clipboard = &platform.clipboard();
     snippets.keys = &platform.keyPoster();
+    snippets.apps = &platform.installedApps();
     snippets.scheduler = scheduler;
     snippets.showMessage = messenger(link);
     link->snippets = std::make_unique<ExtrasSnippetStore>(std::move(snippets));

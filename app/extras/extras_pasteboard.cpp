@@ -1,17 +1,27 @@
 #include "app/extras/extras_pasteboard.h"
 
 #include "platform/clipboard/key_poster.h"
+#include "platform/clipboard/paste_method.h"
+#include "platform/clipboard/window_paster.h"
 
 namespace orbly {
 
 struct ExtrasPasteboard::Capture {
+    std::optional<std::uint32_t> window;
     std::int64_t startCount = 0;
     std::optional<Snapshot> saved;
     int polls = 0;
     std::function<void(std::optional<QString>)> done;
 };
 
-ExtrasPasteboard::ExtrasPasteboard(Environment environment) : env_(std::move(environment)) {}
+ExtrasPasteboard::ExtrasPasteboard(Environment environment) : env_(std::move(environment)) {
+    if (env_.keys && env_.clipboard) {
+        paster_ = std::make_unique<platform::WindowPaster>(
+            platform::WindowPaster::Services{*env_.keys, *env_.clipboard, env_.scheduler});
+    }
+}
+
+ExtrasPasteboard::~ExtrasPasteboard() = default;
 
 std::int64_t ExtrasPasteboard::write(const QString& text, bool transient) {
     env_.clipboard->writeText(text, false, transient);
@@ -45,21 +55,47 @@ std::optional<platform::RunningApplication> ExtrasPasteboard::frontmostOtherApp(
     return front;
 }
 
-void ExtrasPasteboard::copySelection(const platform::RunningApplication&,
+void ExtrasPasteboard::copySelection(const platform::RunningApplication& app,
                                      std::function<void(std::optional<QString>)> done) {
     auto capture = std::make_shared<Capture>();
+    const std::optional<platform::PasteTarget> target = platform::pasteTargetOf(app, env_.apps);
+    const bool terminal = target && (target->terminal || platform::PasteMethod::of(*target).primary);
+    capture->window = target ? std::optional(target->window) : std::nullopt;
     capture->startCount = env_.clipboard->changeCount();
-    capture->saved = snapshot();
+    capture->saved = terminal ? std::nullopt : snapshot();
     capture->done = std::move(done);
     const std::weak_ptr<int> alive = alive_;
-    env_.scheduler(selectionDelay, [this, alive, capture] {
+    env_.scheduler(selectionDelay, [this, alive, capture, terminal] {
         if (alive.expired()) {
             return;
         }
-        // X11 keys go to the window with the keyboard: the application in front's.
+        if (terminal) {
+            capture->done(env_.clipboard->primaryText());
+            return;
+        }
+        sendCopy(capture);
+    });
+}
+
+void ExtrasPasteboard::sendCopy(std::shared_ptr<Capture> capture) {
+    // Without a window of its own the application is the one with the keyboard.
+    if (!capture->window || !paster_) {
         if (env_.keys) {
             env_.keys->postControlC();
         }
+        poll(capture);
+        return;
+    }
+    const std::weak_ptr<int> alive = alive_;
+    paster_->focus(*capture->window, [this, alive, capture](bool focused, bool) {
+        if (alive.expired()) {
+            return;
+        }
+        if (!focused) {
+            capture->done(std::nullopt);
+            return;
+        }
+        env_.keys->postControlC();
         poll(capture);
     });
 }

@@ -14,7 +14,9 @@
 namespace orbly {
 
 namespace platform {
+class InstalledApps;
 class KeyPoster;
+class WindowPaster;
 }
 
 // The clipboard operations the extras tools share: writing text, saving and putting back
@@ -32,6 +34,8 @@ public:
         MainThreadScheduler scheduler;
         // This process.
         std::int32_t ownPid = 0;
+        // Tells terminals by their desktop entries; none: by their window class alone.
+        platform::InstalledApps* apps = nullptr;
     };
 
     static constexpr double selectionDelay = 0.12;
@@ -39,6 +43,7 @@ public:
     static constexpr int pollCount = 24;
 
     explicit ExtrasPasteboard(Environment environment);
+    ~ExtrasPasteboard();
 
     // Replaces the contents with the text; a transient write carries the marker history
     // keepers skip. Returns the change count after the write.
@@ -50,10 +55,12 @@ public:
     std::optional<QString> string(bool allowConcealed);
     // The application in front, unless it is this one.
     std::optional<platform::RunningApplication> frontmostOtherApp();
-    // Sends Control+C to the window that has the keyboard (the application in front's)
-    // and answers the text it copied, then puts the clipboard back as it was. Nothing when
-    // the application copies nothing within about 0.6 s. `done` runs later, on the main
-    // thread.
+    // Sends Control+C to the application's window once it has the keyboard (to the window
+    // with the keyboard when the application names none) and answers the text it copied,
+    // then puts the clipboard back as it was. Nothing when the application copies nothing
+    // within about 0.6 s, or its window will not take the keyboard. A terminal is sent no
+    // key (Control+C would interrupt its program): what is selected in it is read from
+    // PRIMARY. `done` runs later, on the main thread.
     void copySelection(const platform::RunningApplication& app, std::function<void(std::optional<QString>)> done);
 
 private:
@@ -61,7 +68,10 @@ private:
     void poll(std::shared_ptr<Capture> capture);
     void collect(std::shared_ptr<Capture> capture);
 
+    void sendCopy(std::shared_ptr<Capture> capture);
+
     Environment env_;
+    std::unique_ptr<platform::WindowPaster> paster_;
     // Expires with the pasteboard: a capture in flight then stops.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -2,6 +2,7 @@
 
 #include "app/extras/extras_card.h"
 #include "app/extras/extras_snippet_list_model.h"
+#include "app/shell/qml_ownership.h"
 #include "kit/extras/translate_text.h"
 #include "kit/foundation/icu_format.h"
 #include "kit/foundation/settings_store.h"
@@ -110,7 +111,7 @@ void ExtrasSettingsModel::setSnippets(ExtrasSnippetListModel* snippets) {
 }
 
 QObject* ExtrasSettingsModel::snippets() const {
-    return snippets_.data();
+    return cppOwned(snippets_.data());
 }
 
 QString ExtrasSettingsModel::text(const QString& key) const {

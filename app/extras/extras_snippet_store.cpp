@@ -2,7 +2,6 @@
 
 #include "app/extras/extras_card.h"
 #include "app/extras/extras_pasteboard.h"
-#include "app/shell/clipboard_paster.h"
 #include "kit/extras/extras_defaults.h"
 #include "kit/extras/snippet_expander.h"
 #include "kit/foundation/app_paths.h"
@@ -13,6 +12,8 @@
 #include "kit/foundation/settings_store.h"
 #include "kit/notch/notch_message.h"
 #include "platform/clipboard/key_poster.h"
+#include "platform/clipboard/paste_method.h"
+#include "platform/clipboard/window_paster.h"
 #include "platform/clipboard/system_clipboard.h"
 
 namespace orbly {
@@ -200,25 +201,34 @@ bool ExtrasSnippetStore::paste(const Snippet& snippet) {
     }
     const bool pasteOn = !env_.settings || env_.settings->boolValue(ExtrasDefaults::snippetsPasteKey);
     const bool trusted = env_.keys && env_.keys->canPost();
-    if (pasteOn && trusted && env_.pasteboard->frontmostOtherApp()) {
-        std::optional<ExtrasPasteboard::Snapshot> snapshot = env_.pasteboard->snapshot();
-        const std::int64_t written = env_.pasteboard->write(text, true);
+    const std::optional<platform::RunningApplication> front = env_.pasteboard->frontmostOtherApp();
+    const std::optional<platform::PasteTarget> target = front ? platform::pasteTargetOf(*front, env_.apps) : std::nullopt;
+    if (pasteOn && trusted && target && env_.clipboard) {
+        if (!paster_) {
+            paster_ = std::make_unique<platform::WindowPaster>(
+                platform::WindowPaster::Services{*env_.keys, *env_.clipboard, env_.scheduler});
+        }
         std::weak_ptr<int> alive = alive_;
-        platform::KeyPoster* keys = env_.keys;
-        env_.scheduler(pasteDelay, [alive, keys] {
-            if (!alive.expired()) {
-                ClipboardPaster::postCommandV(*keys);
-            }
-        });
-        env_.scheduler(restoreDelay, [this, alive, written, snapshot = std::move(snapshot)] {
-            // Anything written since, by the user or a second paste, stays.
-            if (alive.expired() || !snapshot || !env_.clipboard || env_.clipboard->changeCount() != written) {
+        env_.scheduler(pasteDelay, [this, alive, target = *target, text] {
+            if (alive.expired()) {
                 return;
             }
-            env_.pasteboard->restore(*snapshot);
+            paster_->pasteText(target, {text, true, true}, [this, alive, text](platform::WindowPaster::Outcome outcome) {
+                // The window went away or would not take the keyboard: the text waits on
+                // the clipboard.
+                if (!alive.expired() && (outcome == platform::WindowPaster::Outcome::notFocused ||
+                                         outcome == platform::WindowPaster::Outcome::unavailable)) {
+                    copyWithMessage(text);
+                }
+            });
         });
         return true;
     }
+    copyWithMessage(text);
+    return true;
+}
+
+void ExtrasSnippetStore::copyWithMessage(const QString& text) {
     env_.pasteboard->write(text, false);
     if (env_.showMessage) {
         if (auto message = NotchMessage::make(extrasString("Snippet copied"), extrasString("Press Ctrl+V to paste it"),
@@ -226,7 +236,6 @@ bool ExtrasSnippetStore::paste(const Snippet& snippet) {
             env_.showMessage(*message);
         }
     }
-    return true;
 }
 
 }  // namespace orbly

@@ -18,8 +18,10 @@ class ExtrasPasteboard;
 class NotchMessage;
 class SettingsStore;
 namespace platform {
+class InstalledApps;
 class KeyPoster;
 class SystemClipboard;
+class WindowPaster;
 }  // namespace platform
 
 // The user's snippets and their file, "snippets.json" in the app's folder: read once,
@@ -39,6 +41,8 @@ public:
         ExtrasPasteboard* pasteboard = nullptr;
         platform::SystemClipboard* clipboard = nullptr;
         platform::KeyPoster* keys = nullptr;
+        // Tells the paste which programs are terminals; none: by their window class alone.
+        platform::InstalledApps* apps = nullptr;
         MainThreadScheduler scheduler;
         std::function<void(const NotchMessage&)> showMessage;
         // The expander's time, locale and zone.
@@ -47,8 +51,8 @@ public:
         std::function<QTimeZone()> timeZone = [] { return QTimeZone::systemTimeZone(); };
     };
 
+    // The palette lets go of the keyboard before the paste begins.
     static constexpr double pasteDelay = 0.12;
-    static constexpr double restoreDelay = 0.75;
 
     explicit ExtrasSnippetStore(Environment environment, QObject* parent = nullptr);
     ~ExtrasSnippetStore() override;
@@ -82,6 +86,8 @@ Q_SIGNALS:
 private:
     void setSaveProblem(const QString& problem);
     void retryLater();
+    // On the clipboard, with the message that says how to paste it.
+    void copyWithMessage(const QString& text);
 
     Environment env_;
     SnippetLibrary library_;
@@ -93,6 +99,7 @@ private:
     // Consecutive failed saves; the next retry waits the back-off of this many.
     std::int64_t failures_ = 0;
     bool retryPending_ = false;
+    std::unique_ptr<platform::WindowPaster> paster_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

@@ -3,6 +3,7 @@
 #include "app/home/lyrics_lines.h"
 #include "app/home/now_playing_card.h"
 #include "app/home/scrub_bar.h"
+#include "app/shell/qml_ownership.h"
 #include "kit/media/now_playing_command.h"
 
 #include <QColor>
@@ -129,8 +130,8 @@ public:
     QVariantMap listLook() const;
     QString hoveredRow() const { return hovered_.value_or(QString()); }
     QStringList accessibleActionNames() const;
-    ScrubBarModel* scrub() { return &scrub_; }
-    LyricsLinesModel* lyricsLines() { return &lyricsLines_; }
+    ScrubBarModel* scrub() { return cppOwned(&scrub_); }
+    LyricsLinesModel* lyricsLines() { return cppOwned(&lyricsLines_); }
     bool hasSnapshotDate() const;
 
     // The view's operations.

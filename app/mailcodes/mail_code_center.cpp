@@ -36,8 +36,9 @@ MailCodeCenter::MailCodeCenter(NotchViewModel& model, Environment environment, Q
             return std::make_unique<ListenerMailCodeBridge>(path, peers);
         };
     }
-    if (env_.workspace && env_.keys) {
-        paster_ = std::make_unique<ClipboardPaster>(*env_.workspace, *env_.keys, env_.ownPid, env_.pasteSchedule);
+    if (env_.workspace && env_.keys && env_.clipboard) {
+        paster_ = std::make_unique<ClipboardPaster>(*env_.workspace, *env_.keys, *env_.clipboard, env_.ownPid,
+                                                    env_.pasteSchedule, env_.apps);
     }
     ui_.setNow(now());
     if (env_.settings) {
@@ -356,6 +357,7 @@ std::unique_ptr<ActivityCompanion> makeMailCodeCenter(platform::Platform& platfo
     environment.screenReader = &platform.screenReader();
     environment.workspace = &platform.workspace();
     environment.keys = &platform.keyPoster();
+    environment.apps = &platform.installedApps();
     environment.ownPid = static_cast<std::int32_t>(::getpid());
     environment.screens = &platform.screens();
     environment.panels = &platform.panels();

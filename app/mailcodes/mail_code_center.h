@@ -34,6 +34,7 @@ class NotchViewModel;
 class SettingsStore;
 namespace platform {
 class ClockChanges;
+class InstalledApps;
 class KeyPoster;
 class PanelWindowSystem;
 class PeerVerifier;
@@ -84,6 +85,8 @@ public:
         // The paster is built from these when both are given.
         platform::Workspace* workspace = nullptr;
         platform::KeyPoster* keys = nullptr;
+        // Tells the paster which programs are terminals.
+        platform::InstalledApps* apps = nullptr;
         std::int32_t ownPid = 0;
         std::function<void(int milliseconds, std::function<void()> call)> pasteSchedule;
         // The panel.

@@ -1,6 +1,7 @@
 #include "app/palette/palette_view_model.h"
 
 #include "app/palette/shortcut_runner.h"
+#include "app/shell/qml_ownership.h"
 
 #include <QVariantMap>
 
@@ -31,7 +32,7 @@ PaletteViewModel::PaletteViewModel(Environment environment, QObject* parent)
 }
 
 QObject* PaletteViewModel::runnerObject() const {
-    return runner_.data();
+    return cppOwned(runner_.data());
 }
 
 void PaletteViewModel::setQuery(const QString& query) {

@@ -170,6 +170,7 @@ void AppReminderService::add(const ParsedReminder& reminder) {
     if (readAccess() != ReminderAccess::granted) {
         setAccess(ReminderAccess::denied);
         environment_.beep();
+        Q_EMIT addFinished(reminder.title, false);
         return;
     }
     setAccess(ReminderAccess::granted);
@@ -182,15 +183,22 @@ void AppReminderService::add(const ParsedReminder& reminder) {
     QPointer<QObject> context(this);
     environment_.run([store = environment_.store, task, context, service = this] {
         const auto added = store->add(task);
-        postToMainThread(context, [service, added] {
+        postToMainThread(context, [service, added, title = task.title] {
             if (added) {
                 service->setStatus(L10n::string("Added to Reminders"));
                 service->refresh();
             } else if (added.error() == platform::TaskStoreError::noDefaultList) {
                 service->setStatus(L10n::string("No default Reminders list"));
+            } else if (added.error() == platform::TaskStoreError::readOnly) {
+                service->setStatus(L10n::string("The default Reminders list is read-only"));
+            } else if (added.error() == platform::TaskStoreError::unavailable) {
+                // The server went away since the access was read.
+                service->setStatus(L10n::string("Couldn't add the reminder"));
+                service->refresh();
             } else {
                 service->setStatus(L10n::string("Couldn't add the reminder"));
             }
+            Q_EMIT service->addFinished(title, added.has_value());
         });
     });
 }

@@ -28,6 +28,17 @@ QuickReminderFieldModel::QuickReminderFieldModel(ReminderService& service, Remin
     : QObject(parent), service_(&service), time_(std::move(time)) {
     connect(&service, &ReminderService::accessChanged, this, &QuickReminderFieldModel::changed);
     connect(&service, &ReminderService::statusChanged, this, &QuickReminderFieldModel::changed);
+    connect(&service, &ReminderService::addFinished, this, [this](const QString& title, bool added) {
+        if (!submitted_ || submitted_->title != title) {
+            return;
+        }
+        // Saved: the field empties, unless the user has typed on meanwhile. Anything else
+        // keeps what they typed.
+        if (added && text_ == submitted_->text) {
+            setText(QString());
+        }
+        submitted_.reset();
+    });
     connect(&NotchLook::shared(), &NotchLook::increaseContrastChanged, this, &QuickReminderFieldModel::changed);
 }
 
@@ -105,10 +116,12 @@ void QuickReminderFieldModel::submit() {
     if (!parsed) {
         return;
     }
-    if (service_) {
-        service_->add(*parsed);
+    // One add at a time for the field's text: a second Return waits for the first's outcome.
+    if (!service_ || (submitted_ && submitted_->text == text_)) {
+        return;
     }
-    setText(QString());
+    submitted_ = Submitted{text_, parsed->title};
+    service_->add(*parsed);
 }
 
 // MARK: the rows

@@ -60,8 +60,9 @@ public:
     QString trailingAccessibleName() const;
     static double secondaryOpacity();
 
-    // Return: adds what the text says (the service beeps when access is refused) and empties
-    // the field; nothing for a text that gives no reminder.
+    // Return: adds what the text says (the service beeps when access is refused); the field
+    // empties once the reminder is saved and keeps the text when it is not. Nothing for a
+    // text that gives no reminder.
     Q_INVOKABLE void submit();
 
 Q_SIGNALS:
@@ -71,9 +72,16 @@ Q_SIGNALS:
 private:
     std::optional<double> previewDue() const;
 
+    struct Submitted {
+        QString text;
+        QString title;
+    };
+
     QPointer<ReminderService> service_;
     ReminderViewTime time_;
     QString text_;
+    // The add under way, until the service tells how it went.
+    std::optional<Submitted> submitted_;
 };
 
 // The reminder rows: one per reminder due today (overdue ones included), in the service's

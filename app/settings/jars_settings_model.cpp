@@ -1,6 +1,7 @@
 #include "app/settings/jars_settings_model.h"
 
 #include "app/shell/notch_look.h"
+#include "app/shell/qml_ownership.h"
 #include "kit/clipboard/clipboard_history.h"
 #include "kit/foundation/l10n.h"
 #include "kit/foundation/settings_store.h"
@@ -70,7 +71,7 @@ JarsSettingsModel::JarsSettingsModel(SettingsStore& settings, std::unique_ptr<QO
 JarsSettingsModel::~JarsSettingsModel() = default;
 
 QObject* JarsSettingsModel::focusSettings() const {
-    return focusSettings_.get();
+    return cppOwned(focusSettings_.get());
 }
 
 void JarsSettingsModel::settingsChanged(const QStringList& keys) {

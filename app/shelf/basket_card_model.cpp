@@ -2,6 +2,7 @@
 
 #include "app/shelf/shelf_items_model.h"
 #include "app/shelf/shelf_tab_model.h"
+#include "app/shell/qml_ownership.h"
 
 namespace orbly {
 
@@ -49,7 +50,7 @@ int BasketCardModel::count() const {
 }
 
 QObject* BasketCardModel::pebblesObject() const {
-    return pebbles_.get();
+    return cppOwned(pebbles_.get());
 }
 
 QVariantList BasketCardModel::visibleTargets() const {

@@ -26,8 +26,10 @@ bool ScreenshotFolderWatch::start(const QString& folder) {
     if (fd < 0) {
         return false;
     }
-    // A file counts once it is complete: closed after writing, or renamed into place.
-    if (inotify_add_watch(fd, QFile::encodeName(folder).constData(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_ONLYDIR) < 0) {
+    // A file counts once it is complete: closed after writing, or renamed into place; a
+    // folder once it is made or renamed into place.
+    if (inotify_add_watch(fd, QFile::encodeName(folder).constData(),
+                          IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_ONLYDIR) < 0) {
         ::close(fd);
         return false;
     }
@@ -50,6 +52,7 @@ void ScreenshotFolderWatch::stop() {
 void ScreenshotFolderWatch::readEvents() {
     alignas(inotify_event) std::array<char, 16384> buffer;
     QStringList paths;
+    QStringList folders;
     for (;;) {
         const ssize_t length = ::read(fd_, buffer.data(), buffer.size());
         if (length <= 0) {
@@ -60,14 +63,27 @@ void ScreenshotFolderWatch::readEvents() {
             std::memcpy(&event, buffer.data() + offset, sizeof(event));
             const char* name = buffer.data() + offset + sizeof(inotify_event);
             offset += static_cast<ssize_t>(sizeof(inotify_event) + event.len);
-            if (event.len == 0 || (event.mask & IN_ISDIR) || !(event.mask & (IN_CLOSE_WRITE | IN_MOVED_TO))) {
+            if (event.len == 0) {
                 continue;
             }
-            paths.append(folder_ + QLatin1Char('/') + QFile::decodeName(name));
+            const QString path = folder_ + QLatin1Char('/') + QFile::decodeName(name);
+            if (event.mask & IN_ISDIR) {
+                if (event.mask & (IN_CREATE | IN_MOVED_TO)) {
+                    folders.append(path);
+                }
+            } else if (event.mask & (IN_CLOSE_WRITE | IN_MOVED_TO)) {
+                paths.append(path);
+            }
         }
     }
-    if (!paths.isEmpty() && onFiles) {
-        onFiles(paths);
+    // Either callback may stop or restart this watch.
+    const auto filesDone = onFiles;
+    const auto foldersDone = onFolders;
+    if (!paths.isEmpty() && filesDone) {
+        filesDone(paths);
+    }
+    if (!folders.isEmpty() && foldersDone) {
+        foldersDone(folders);
     }
 }
 
@@ -78,6 +94,14 @@ std::optional<double> ScreenshotFolderWatch::birthTime(const QString& path) {
         return std::nullopt;
     }
     return static_cast<double>(info.stx_btime.tv_sec) + info.stx_btime.tv_nsec / 1e9;
+}
+
+std::optional<double> ScreenshotFolderWatch::changeTime(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        return std::nullopt;
+    }
+    return static_cast<double>(info.st_ctim.tv_sec) + info.st_ctim.tv_nsec / 1e9;
 }
 
 }  // namespace orbly

@@ -12,9 +12,9 @@ class QSocketNotifier;
 
 namespace orbly {
 
-// An inotify watch of one folder that reports files once they are complete: written and
-// closed, or moved in whole. Files that were there before the watch are never reported,
-// nor are folders. Events are read on the main thread. Main thread only.
+// An inotify watch of one folder that reports files once they are complete (written and
+// closed, or moved in whole) and folders made or moved into it. Files that were there
+// before the watch are never reported. Events are read on the main thread. Main thread only.
 class ScreenshotFolderWatch : public QObject {
     Q_OBJECT
 public:
@@ -28,9 +28,13 @@ public:
 
     // The full paths of the files completed since the last read, in event order.
     std::function<void(const QStringList&)> onFiles;
+    // The full paths of the folders made or moved in since the last read.
+    std::function<void(const QStringList&)> onFolders;
 
     // The file's birth time (seconds since 1970); none where the file system keeps none.
     static std::optional<double> birthTime(const QString& path);
+    // The file's change time (seconds since 1970); none when it cannot be read.
+    static std::optional<double> changeTime(const QString& path);
 
 private:
     void readEvents();

@@ -20,7 +20,10 @@
 namespace orbly {
 
 AppScreenshotStager::AppScreenshotStager(Environment environment, QObject* parent)
-    : QObject(parent), env_(std::move(environment)), watch_(std::make_unique<ScreenshotFolderWatch>()) {
+    : QObject(parent),
+      env_(std::move(environment)),
+      watch_(std::make_unique<ScreenshotFolderWatch>()),
+      arrivalWatch_(std::make_unique<ScreenshotFolderWatch>()) {
     if (!env_.schedule) {
         env_.schedule = mainThreadTimerScheduler();
     }
@@ -37,12 +40,19 @@ AppScreenshotStager::AppScreenshotStager(Environment environment, QObject* paren
         env_.birthTime = &ScreenshotFolderWatch::birthTime;
     }
     watch_->onFiles = [this](const QStringList& paths) { filesArrived(paths); };
+    // A new folder restarts watches, which is not done from inside a watch's own event.
+    const auto appeared = [this](const QStringList&) {
+        QMetaObject::invokeMethod(this, &AppScreenshotStager::foldersAppeared, Qt::QueuedConnection);
+    };
+    watch_->onFolders = appeared;
+    arrivalWatch_->onFolders = appeared;
 }
 
 AppScreenshotStager::~AppScreenshotStager() {
     disconnect(settingsObserver_);
     disconnect(tabsObserver_);
     stopWatch();
+    arrivalWatch_->stop();
 }
 
 void AppScreenshotStager::attachModel(NotchViewModel* model) {
@@ -74,6 +84,8 @@ void AppScreenshotStager::stop() {
     settingsObserver_ = {};
     started_ = false;
     stopWatch();
+    arrivalWatch_->stop();
+    arrivalFolder_.clear();
     if (env_.peek) {
         env_.peek->hide();
     }
@@ -103,14 +115,69 @@ QString AppScreenshotStager::screenshotFolder() const {
 void AppScreenshotStager::refresh() {
     if (!isActive()) {
         stopWatch();
+        updateArrivalWatch();
         return;
     }
     const QString folder = screenshotFolder();
-    if (activeFolder_ == folder) {
+    if (activeFolder_ != folder) {
+        stopWatch();
+        startWatch(folder);
+    }
+    updateArrivalWatch();
+}
+
+void AppScreenshotStager::updateArrivalWatch() {
+    const QString pictures = isActive() ? env_.picturesFolder() : QString();
+    QString wanted;
+    if (!pictures.isEmpty()) {
+        const QString screenshots = QDir(pictures).filePath(QStringLiteral("Screenshots"));
+        if (!QFileInfo(screenshots).isDir()) {
+            // The nearest folder on the way that exists: "Screenshots" or the pictures
+            // folder itself will be made in it.
+            QString folder = QFileInfo(screenshots).absolutePath();
+            while (!QFileInfo(folder).isDir() && folder != QDir::rootPath()) {
+                folder = QFileInfo(folder).absolutePath();
+            }
+            wanted = QDir::cleanPath(folder);
+        }
+    }
+    if (wanted == arrivalFolder_ && (wanted.isEmpty() || arrivalWatch_->isRunning())) {
         return;
     }
-    stopWatch();
-    startWatch(folder);
+    arrivalWatch_->stop();
+    arrivalFolder_.clear();
+    if (!wanted.isEmpty() && arrivalWatch_->start(wanted)) {
+        arrivalFolder_ = wanted;
+    }
+}
+
+void AppScreenshotStager::foldersAppeared() {
+    if (!started_) {
+        return;
+    }
+    const std::optional<QString> before = activeFolder_;
+    refresh();
+    if (activeFolder_ && activeFolder_ != before) {
+        stageFilesIn(*activeFolder_);
+    }
+}
+
+void AppScreenshotStager::stageFilesIn(const QString& folder) {
+    std::vector<Hit> hits;
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Time | QDir::Reversed);
+    for (const QFileInfo& file : files) {
+        const QString path = file.absoluteFilePath();
+        // Without a birth time the change time tells a file saved just now from one that
+        // came with a folder moved in.
+        std::optional<double> created = env_.birthTime(path);
+        if (!created) {
+            created = ScreenshotFolderWatch::changeTime(path);
+        }
+        hits.push_back({path, false, created});
+    }
+    if (!hits.empty()) {
+        stage(hits);
+    }
 }
 
 void AppScreenshotStager::startWatch(const QString& folder) {

@@ -73,6 +73,9 @@ public:
     QString screenshotFolder() const;
     // The folder under watch; empty while none is.
     const QString& watchedFolder() const { return watchedFolder_; }
+    // The folder watched for the "Screenshots" folder (or the pictures folder) to appear:
+    // the nearest one that exists on the way; empty while it exists.
+    const QString& arrivalFolder() const { return arrivalFolder_; }
     const std::set<QString>& staged() const { return staged_; }
     // Files reported and waiting for the batch's end.
     qsizetype pendingFiles() const { return pending_.size(); }
@@ -86,12 +89,20 @@ public:
 private:
     void startWatch(const QString& folder);
     void stopWatch();
+    // Watches for the preferred folder to appear while it does not exist.
+    void updateArrivalWatch();
+    void foldersAppeared();
+    // What a folder that just appeared already holds: a screenshot saved in the moment
+    // before its watch began.
+    void stageFilesIn(const QString& folder);
     void filesArrived(const QStringList& paths);
     void flushBatch();
 
     Environment env_;
     QPointer<NotchViewModel> model_;
     std::unique_ptr<ScreenshotFolderWatch> watch_;
+    std::unique_ptr<ScreenshotFolderWatch> arrivalWatch_;
+    QString arrivalFolder_;
     bool started_ = false;
     QMetaObject::Connection settingsObserver_;
     QMetaObject::Connection tabsObserver_;

@@ -98,6 +98,9 @@ QString ShelfActionColumnModel::heading() const {
         return L10n::format(QStringLiteral("%lld selected"), {qint64(items.size())});
     }
     const qsizetype n = store_ ? store_->shelf().items().size() : 0;
+    if (n == 1) {
+        return L10n::string(QStringLiteral("1 file"));
+    }
     return n > 0 ? L10n::format(QStringLiteral("%lld files"), {qint64(n)}) : L10n::string(QStringLiteral("Quick Actions"));
 }
 

@@ -36,6 +36,8 @@ class ShelfActionColumnModel : public QObject {
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
     // Each {action, text, symbol, help, enabled}.
     Q_PROPERTY(QVariantList tiles READ tiles NOTIFY changed)
+    // How many tiles there can be: the view keeps a slot for each.
+    Q_PROPERTY(int tileSlots READ tileSlots CONSTANT)
     Q_PROPERTY(QVariantList moreItems READ moreItems NOTIFY changed)
     Q_PROPERTY(bool showsShelfTiles READ showsShelfTiles NOTIFY changed)
     Q_PROPERTY(bool airDropEnabled READ airDropEnabled CONSTANT)
@@ -49,6 +51,7 @@ class ShelfActionColumnModel : public QObject {
 
 public:
     static constexpr int tileCount = 6;
+    static int tileSlots() { return tileCount; }
 
     struct Tile {
         ShelfAction action;

@@ -1,14 +1,19 @@
 #include "app/shelf/shelf_action_runner.h"
 
 #include "app/shelf/shelf_file_helpers.h"
+#include "app/shelf/shelf_file_moves.h"
 #include "app/shelf/shelf_store.h"
+#include "app/shell/qml_ownership.h"
+#include "kit/foundation/icu_format.h"
 #include "kit/foundation/l10n.h"
+#include "kit/foundation/log_categories.h"
 #include "kit/shelf/shelf_output_naming.h"
 #include "kit/shelf/shelf_path.h"
 #include "platform/clipboard/system_clipboard.h"
 #include "platform/memory/heap_trim.h"
 
 #include <QFileInfo>
+#include <QThread>
 #include <QThreadPool>
 
 #include <sys/stat.h>
@@ -38,6 +43,13 @@ void ShelfJob::setShowsProgress(bool value) {
 
 ShelfActionRunner::ShelfActionRunner(Environment environment, QObject* parent)
     : QObject(parent), env_(std::move(environment)) {
+    if (!env_.conversionPool) {
+        // One conversion per core at most: a queued export waits here, not in the pool that
+        // moves, undos and thumbnails share.
+        ownConversionPool_ = std::make_unique<QThreadPool>();
+        ownConversionPool_->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+        ownConversionPool_->setObjectName(QStringLiteral("app.corvana.orbly.shelf.conversions"));
+    }
     if (!env_.schedule) {
         env_.schedule = mainThreadTimerScheduler();
     }
@@ -50,7 +62,16 @@ ShelfActionRunner::ShelfActionRunner(Environment environment, QObject* parent)
     }
 }
 
-ShelfActionRunner::~ShelfActionRunner() = default;
+ShelfActionRunner::~ShelfActionRunner() {
+    // Running exports stop and take their partial files with them; the pool then waits for
+    // the last of them.
+    for (const auto& job : jobs_) {
+        job->token().cancel();
+    }
+    if (ownConversionPool_) {
+        ownConversionPool_->waitForDone();
+    }
+}
 
 QList<ShelfJob*> ShelfActionRunner::jobs() const {
     QList<ShelfJob*> result;
@@ -71,6 +92,10 @@ QList<QObject*> ShelfActionRunner::jobObjects() const {
 void ShelfActionRunner::runInBackground(std::function<void()> work) {
     QThreadPool* pool = env_.pool ? env_.pool : QThreadPool::globalInstance();
     pool->start(std::move(work));
+}
+
+QThreadPool& ShelfActionRunner::conversionPool() const {
+    return env_.conversionPool ? *env_.conversionPool : *ownConversionPool_;
 }
 
 // MARK: actions
@@ -153,9 +178,19 @@ void ShelfActionRunner::startJob(ShelfAction action, const QList<QUrl>& urls) {
     }
     const QString title = urls.size() == 1 ? QFileInfo(paths.front()).fileName()
                                            : QString::number(urls.size()) + QStringLiteral(" items");
-    // The last owner may be a worker: the job goes on the main thread's event loop.
-    std::shared_ptr<ShelfJob> job(new ShelfJob(action, title, std::move(ids), env_.clock->now()),
-                                  [](ShelfJob* j) { j->deleteLater(); });
+    // The last owner may be a worker: the job then goes on the main thread's event loop. On
+    // the main thread it goes at once: at quit the last owner is a finishing call that was
+    // never delivered, dropped while the application holds its event queue's lock, which a
+    // deleteLater would wait for forever.
+    std::shared_ptr<ShelfJob> job(new ShelfJob(action, title, std::move(ids), env_.clock->now()), [](ShelfJob* j) {
+        if (QThread::currentThread() == j->thread()) {
+            delete j;
+        } else {
+            j->deleteLater();
+        }
+    });
+    // The views get the job from calls; without this QML's collector would delete it.
+    cppOwned(job.get());
     jobs_.append(job);
     Q_EMIT jobsChanged();
 
@@ -173,8 +208,8 @@ void ShelfActionRunner::startJob(ShelfAction action, const QList<QUrl>& urls) {
     QPointer<ShelfActionRunner> self(this);
     const QPointer<QObject> context(this);
     const QPointer<QObject> jobContext(job.get());
-    runInBackground([self, context, job, weakJob, jobContext, convert = env_.convert, folder = env_.outputFolder,
-                     action, paths]() mutable {
+    conversionPool().start([self, context, job, weakJob, jobContext, convert = env_.convert,
+                            folder = env_.outputFolder, action, paths]() mutable {
         auto outcome = convert(action, paths, folder, job->token(), [weakJob, jobContext](double value) {
             postToMainThread(jobContext, [weakJob, value] {
                 if (weakJob) {
@@ -201,6 +236,12 @@ void ShelfActionRunner::finishJob(const ShelfJob* job, const ShelfConversionExpe
     if (!outcome) {
         if (outcome.error().kind == ShelfConversionError::Kind::cancelled) {
             showToast(L10n::string(QStringLiteral("Cancelled")), false);
+        } else if (outcome.error().kind == ShelfConversionError::Kind::tooLarge) {
+            env_.beep();
+            showToast(L10n::format(QStringLiteral("Stopped unzipping %@: it unpacks to more than %@"),
+                                   {job->title(), IcuFormat::fileByteCount(outcome.error().limitBytes,
+                                                                           L10n::bundle()->locale())}),
+                      false);
         } else {
             env_.beep();
             showToast(L10n::string(QStringLiteral("Couldn't convert ")) + job->title(), false);
@@ -314,16 +355,16 @@ QList<ShelfAction> ShelfActionRunner::menuActions(const QList<ShelfItem>& items)
 
 // MARK: the output sweep
 
-void ShelfActionRunner::sweepOutputFolder(const fs::path& folder, const QSet<QString>& keep, double now,
-                                          QThreadPool* pool) {
-    (pool ? pool : QThreadPool::globalInstance())->start([folder, keep, now] { sweepOutputFolderNow(folder, keep, now); });
-}
+namespace {
 
-void ShelfActionRunner::sweepOutputFolderNow(const fs::path& folder, const QSet<QString>& keep, double now) {
+// The top level of the output folder with each entry's change time: when the app last put
+// it there (a rename, an unzip, a write), which an old modification date carried over by an
+// unzip or a move does not tell.
+std::optional<QList<ShelfOutputNaming::OutputEntry>> outputEntries(const fs::path& folder) {
     std::error_code error;
     fs::directory_iterator it(folder, error);
     if (error) {
-        return;
+        return std::nullopt;
     }
     QList<ShelfOutputNaming::OutputEntry> entries;
     for (const fs::directory_iterator end; !error && it != end; it.increment(error)) {
@@ -331,13 +372,68 @@ void ShelfActionRunner::sweepOutputFolderNow(const fs::path& folder, const QSet<
         if (::lstat(it->path().c_str(), &info) != 0) {
             continue;
         }
-        const double modified = static_cast<double>(info.st_mtim.tv_sec) + info.st_mtim.tv_nsec / 1e9;
-        entries.append({QString::fromStdString(it->path().string()), modified});
+        const double changed = static_cast<double>(info.st_ctim.tv_sec) + info.st_ctim.tv_nsec / 1e9;
+        entries.append({QString::fromStdString(it->path().string()), changed});
     }
-    for (const QString& path : ShelfOutputNaming::staleOutputs(entries, keep, now, outputMaxAge)) {
-        std::error_code ignored;
-        fs::remove_all(fs::path(path.toStdString()), ignored);
+    return entries;
+}
+
+// The hidden names conversions, archives and new files are written under before they
+// take their own.
+bool isPartialOutput(const QString& name) {
+    static const QLatin1String prefixes[] = {QLatin1String(".convert-"), QLatin1String(".zip-"),
+                                             QLatin1String(".unzip-")};
+    for (const QLatin1String& prefix : prefixes) {
+        if (name.startsWith(prefix)) {
+            return true;
+        }
     }
+    return name.startsWith(QLatin1String(".place.")) && name.endsWith(QLatin1String(".tmp"));
+}
+
+}  // namespace
+
+void ShelfActionRunner::sweepOutputFolder(const fs::path& folder, const std::optional<QSet<QString>>& keep,
+                                          double now, QThreadPool* pool) {
+    (pool ? pool : QThreadPool::globalInstance())->start([folder, keep, now] {
+        const int partial = removePartialOutputsNow(folder, now);
+        if (!keep) {
+            qCInfo(lcShelf).noquote() << "output sweep: removed" << partial
+                                      << "partial outputs; old outputs kept, as the shelf file was not read";
+            return;
+        }
+        const int old = sweepOutputFolderNow(folder, *keep, now);
+        qCInfo(lcShelf).noquote() << "output sweep: removed" << partial << "partial outputs and" << old
+                                  << "outputs older than a week";
+    });
+}
+
+int ShelfActionRunner::sweepOutputFolderNow(const fs::path& folder, const QSet<QString>& keep, double now) {
+    const auto entries = outputEntries(folder);
+    if (!entries) {
+        return 0;
+    }
+    const QStringList stale = ShelfOutputNaming::staleOutputs(*entries, keep, now, outputMaxAge);
+    for (const QString& path : stale) {
+        ShelfFileMoves::removeQuietly(fs::path(path.toStdString()));
+    }
+    return int(stale.size());
+}
+
+int ShelfActionRunner::removePartialOutputsNow(const fs::path& folder, double startedAt) {
+    const auto entries = outputEntries(folder);
+    if (!entries) {
+        return 0;
+    }
+    int removed = 0;
+    for (const auto& entry : *entries) {
+        // What a job of this run is writing right now is younger than the run.
+        if (isPartialOutput(QFileInfo(entry.path).fileName()) && entry.placedAt < startedAt) {
+            ShelfFileMoves::removeQuietly(fs::path(entry.path.toStdString()));
+            ++removed;
+        }
+    }
+    return removed;
 }
 
 }  // namespace orbly

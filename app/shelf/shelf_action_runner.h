@@ -110,8 +110,11 @@ public:
         std::shared_ptr<const Clock> clock = SystemClock::shared();
         // The 1 s progress wait, the toasts' clearing (precise single-shot timers when unset).
         MainThreadScheduler schedule{};
-        // Conversions, transfers and undos; the global pool when unset.
+        // Transfers and undos; the global pool when unset.
         QThreadPool* pool = nullptr;
+        // Conversions; when unset, a pool of the runner's own with one thread per core, so
+        // long exports never hold up moves, undos or thumbnails.
+        QThreadPool* conversionPool = nullptr;
         // The picture, PDF, text and media conversions the dispatcher hands work to.
         ShelfConverters converters{};
         // performShelfConversion with `converters` when unset.
@@ -175,11 +178,16 @@ public:
     void transfer(const QList<QUrl>& urls, const QString& folder, bool copy, const QString& folderName);
     void undoLastTransfer();
 
-    // Removes the outputs older than a week that hold no kept path; in the background.
-    static void sweepOutputFolder(const std::filesystem::path& folder, const QSet<QString>& keep, double now,
-                                  QThreadPool* pool = nullptr);
-    // The same at once, on the calling thread.
-    static void sweepOutputFolderNow(const std::filesystem::path& folder, const QSet<QString>& keep, double now);
+    // In the background: removes the partial outputs a run that ended before `now` left
+    // (hidden staging names), and, when the store knows what is parked (`keep`), the
+    // outputs put there more than a week ago that hold no kept path.
+    static void sweepOutputFolder(const std::filesystem::path& folder, const std::optional<QSet<QString>>& keep,
+                                  double now, QThreadPool* pool = nullptr);
+    // The two at once, on the calling thread. Ages count from when the app put an entry
+    // there (its change time), not from its modification time.
+    // Each gives how many entries it removed.
+    static int sweepOutputFolderNow(const std::filesystem::path& folder, const QSet<QString>& keep, double now);
+    static int removePartialOutputsNow(const std::filesystem::path& folder, double startedAt);
 
 Q_SIGNALS:
     void jobsChanged();
@@ -199,6 +207,7 @@ private:
     void startJob(ShelfAction action, const QList<QUrl>& urls);
     void finishJob(const ShelfJob* job, const ShelfConversionExpected<ShelfConversionResult>& outcome);
     void runInBackground(std::function<void()> work);
+    QThreadPool& conversionPool() const;
     static TransferOutcome transferFiles(const QStringList& paths, const QString& folder, bool copy, double now,
                                          const std::function<void(const QString&)>& beforePlacing);
     void reportTransfer(const TransferOutcome& outcome, const QString& folderName);
@@ -207,6 +216,7 @@ private:
     void applyMoves(const QMap<QString, QString>& moves);
 
     Environment env_;
+    std::unique_ptr<QThreadPool> ownConversionPool_;
     QList<std::shared_ptr<ShelfJob>> jobs_;
     std::optional<ShelfToast> toast_;
     Generation toastClear_;

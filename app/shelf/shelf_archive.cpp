@@ -5,13 +5,16 @@
 #include "kit/foundation/uuid.h"
 #include "kit/shelf/shelf_output_naming.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -51,12 +54,13 @@ ShelfConversionExpected<void> writeArchive(const std::vector<std::pair<fs::path,
     return (*functions)->writeZip(roots, temporary, [&token] { return token.isCancelled(); });
 }
 
-ShelfConversionExpected<void> extract(const QString& archive, const fs::path& staging, ShelfCancelToken& token) {
+ShelfConversionExpected<void> extract(const QString& archive, const fs::path& staging, ShelfCancelToken& token,
+                                      std::int64_t limit) {
     const auto functions = formats();
     if (!functions) {
         return std::unexpected(functions.error());
     }
-    return (*functions)->extractZip(archive, staging, [&token] { return token.isCancelled(); });
+    return (*functions)->extractZip(archive, staging, [&token] { return token.isCancelled(); }, limit);
 }
 
 fs::path stagingFolder(const fs::path& outputDirectory, const char* prefix) {
@@ -119,13 +123,37 @@ ShelfConversionExpected<fs::path> zipItems(const QStringList& items, const fs::p
     return archive;
 }
 
+std::int64_t unzipLimit(std::int64_t archiveBytes, std::optional<std::int64_t> freeBytes) {
+    constexpr std::int64_t gib = std::int64_t(1) << 30;
+    constexpr std::int64_t maxRatio = 100;
+    constexpr std::int64_t freeMargin = 256 * (std::int64_t(1) << 20);
+    std::int64_t limit = archiveBytes > std::numeric_limits<std::int64_t>::max() / maxRatio
+                             ? std::numeric_limits<std::int64_t>::max()
+                             : std::max(gib, std::max<std::int64_t>(archiveBytes, 0) * maxRatio);
+    if (freeBytes) {
+        limit = std::min(limit, std::max<std::int64_t>(*freeBytes - freeMargin, 0));
+    }
+    return limit;
+}
+
 ShelfConversionExpected<fs::path> unzipArchive(const QString& archive, const fs::path& outputDirectory,
-                                               ShelfCancelToken& token) {
+                                               ShelfCancelToken& token, std::optional<std::int64_t> maxOutputBytes) {
     const fs::path staging = stagingFolder(outputDirectory, ".unzip-");
     if (::mkdir(staging.c_str(), 0700) != 0) {
         return std::unexpected(fileError("mkdir", staging, errno));
     }
-    if (auto extracted = extract(archive, staging, token); !extracted) {
+    std::int64_t limit = 0;
+    if (maxOutputBytes) {
+        limit = *maxOutputBytes;
+    } else {
+        struct statvfs disk {};
+        const auto freeBytes = ::statvfs(outputDirectory.c_str(), &disk) == 0
+                                   ? std::optional<std::int64_t>(std::int64_t(disk.f_bavail) * std::int64_t(disk.f_frsize))
+                                   : std::nullopt;
+        limit = unzipLimit(ShelfFileMoves::fileByteCount(fs::path(QFile::encodeName(archive).toStdString())).value_or(0),
+                           freeBytes);
+    }
+    if (auto extracted = extract(archive, staging, token, limit); !extracted) {
         ShelfFileMoves::removeQuietly(staging);
         return std::unexpected(token.isCancelled() ? ShelfConversionError::cancelled() : extracted.error());
     }

@@ -17,17 +17,19 @@
 
 namespace orbly {
 
-// Why a conversion gave no result: cancelled, failed, or the file system's own error
-// passed on unchanged.
+// Why a conversion gave no result: cancelled, failed, the file system's own error passed
+// on unchanged, or an unzip stopped because its output passed `limitBytes`.
 struct ShelfConversionError {
-    enum class Kind { cancelled, failed, system };
+    enum class Kind { cancelled, failed, system, tooLarge };
 
     Kind kind = Kind::failed;
     FileError system;
+    std::int64_t limitBytes = 0;
 
     static ShelfConversionError cancelled() { return {Kind::cancelled, {}}; }
     static ShelfConversionError failed() { return {Kind::failed, {}}; }
     static ShelfConversionError fromFile(FileError error) { return {Kind::system, std::move(error)}; }
+    static ShelfConversionError tooLarge(std::int64_t limit) { return {Kind::tooLarge, {}, limit}; }
 
     bool operator==(const ShelfConversionError&) const = default;
 };

@@ -23,7 +23,15 @@ FileError errorOf(const char* call, const fs::path& path, int errnum = errno) {
     return FileError{call, errnum, path.string()};
 }
 
-std::expected<void, FileError> copyFile(const fs::path& from, const fs::path& to, mode_t mode) {
+// The access and modification times of the original, so a copy (and a move across file
+// systems, which is a copy) keeps the dates the file manager shows.
+bool keepTimes(int fd, const fs::path& path, const struct stat& info, int flags = 0) {
+    const struct timespec times[2] = {info.st_atim, info.st_mtim};
+    return fd >= 0 ? ::futimens(fd, times) == 0 : ::utimensat(AT_FDCWD, path.c_str(), times, flags) == 0;
+}
+
+std::expected<void, FileError> copyFile(const fs::path& from, const fs::path& to, const struct stat& info) {
+    const mode_t mode = info.st_mode;
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
         return std::unexpected(errorOf("open", from));
@@ -65,6 +73,9 @@ std::expected<void, FileError> copyFile(const fs::path& from, const fs::path& to
         }
     }
     ::close(in);
+    if (result && !keepTimes(out, to, info)) {
+        result = std::unexpected(errorOf("futimens", to));
+    }
     if (::close(out) != 0 && result) {
         result = std::unexpected(errorOf("close", to));
     }
@@ -91,6 +102,8 @@ std::expected<void, FileError> copyTree(const fs::path& from, const fs::path& to
             return std::unexpected(errorOf("symlink", to));
         }
         made = true;
+        // A link's own times are kept where the file system can; it is no failure where not.
+        keepTimes(-1, to, info, AT_SYMLINK_NOFOLLOW);
         return {};
     }
     if (S_ISDIR(info.st_mode)) {
@@ -108,10 +121,14 @@ std::expected<void, FileError> copyTree(const fs::path& from, const fs::path& to
         if (error) {
             return std::unexpected(errorOf("opendir", from, error.value()));
         }
+        // After its contents, whose arrival changed the folder's own times.
+        if (!keepTimes(-1, to, info)) {
+            return std::unexpected(errorOf("utimensat", to));
+        }
         return {};
     }
     if (S_ISREG(info.st_mode)) {
-        return copyFile(from, to, info.st_mode);
+        return copyFile(from, to, info);
     }
     // Sockets, pipes and devices are not the shelf's to copy.
     return std::unexpected(errorOf("copy", from, ENOTSUP));

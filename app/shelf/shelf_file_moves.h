@@ -14,8 +14,8 @@
 namespace orbly::ShelfFileMoves {
 
 // A copy at `to` made only where nothing is: files opened with O_EXCL, folders made with
-// mkdir (their contents are copied into the new folder), symbolic links as links. A
-// partial copy is removed again.
+// mkdir (their contents are copied into the new folder), symbolic links as links, every
+// one with the original's access and modification times. A partial copy is removed again.
 std::expected<void, FileError> copyExclusively(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // A rename that refuses an existing `to`; across file systems a copy as above, then the

@@ -40,9 +40,9 @@ struct ShelfFormatFunctions {
                                               const std::filesystem::path& temporary,
                                               const std::function<bool()>& cancelled);
     // Extracts a zip into `staging` (an existing folder), refusing any entry that would
-    // land outside it.
+    // land outside it; stops with `tooLarge` once more than `limit` bytes would be written.
     ShelfConversionExpected<void> (*extractZip)(const QString& archive, const std::filesystem::path& staging,
-                                                const std::function<bool()>& cancelled);
+                                                const std::function<bool()>& cancelled, std::int64_t limit);
     std::optional<ShelfMediaExport::MediaSource> (*probeMedia)(const QString& path);
     // Whether libheif reads the file, and the picture it holds, upright (null when not).
     bool (*isHeif)(const QString& path);

@@ -2,6 +2,7 @@
 // libarchive, PDF documents on poppler, HEIC pictures on libheif and media probes on
 // libavformat, which the app opens when a shelf item first needs one of them.
 #include "app/shelf/shelf_formats.h"
+#include "kit/foundation/text.h"
 #include "platform/modules/module_export.h"
 
 #include <QFile>
@@ -15,6 +16,7 @@ extern "C" {
 #include <poppler-qt6.h>
 
 #include <fcntl.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,6 +49,32 @@ using ArchivePtr = std::unique_ptr<archive, ArchiveDeleter>;
 
 struct EntryDeleter {
     void operator()(archive_entry* e) const { archive_entry_free(e); }
+};
+
+// The calling thread's locale for one scope. libarchive takes the character set of names
+// from it: the zip writer marks a name that is not ASCII as UTF-8 whenever the locale's
+// set is UTF-8, whatever its bytes, and the reader turns names marked UTF-8 into the
+// locale's set. So a name that is valid UTF-8 is written under C.UTF-8 (marked), any other
+// under C (its bytes as they are, unmarked), and archives are read under C.UTF-8.
+class ThreadLocale {
+public:
+    explicit ThreadLocale(bool utf8) {
+        static const locale_t utf8Locale = ::newlocale(LC_ALL_MASK, "C.UTF-8", locale_t(nullptr));
+        static const locale_t plainLocale = ::newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+        if (const locale_t wanted = utf8 ? utf8Locale : plainLocale) {
+            previous_ = ::uselocale(wanted);
+        }
+    }
+    ~ThreadLocale() {
+        if (previous_) {
+            ::uselocale(previous_);
+        }
+    }
+    ThreadLocale(const ThreadLocale&) = delete;
+    ThreadLocale& operator=(const ThreadLocale&) = delete;
+
+private:
+    locale_t previous_ = nullptr;
 };
 
 // Writes one file system entry (and what a folder holds) under `name` in the archive.
@@ -97,8 +125,12 @@ ShelfConversionExpected<void> addEntry(archive* out, const fs::path& path, const
             }
         }
     } closer{fd};
-    if (archive_write_header(out, entry.get()) != ARCHIVE_OK) {
-        return std::unexpected(ShelfConversionError::failed());
+    {
+        const char* entryName = archive_entry_pathname(entry.get());
+        const ThreadLocale names(text::isValidUtf8(entryName ? entryName : ""));
+        if (archive_write_header(out, entry.get()) != ARCHIVE_OK) {
+            return std::unexpected(ShelfConversionError::failed());
+        }
     }
     if (fd >= 0) {
         std::vector<char> buffer(kChunk);
@@ -180,7 +212,9 @@ bool isContained(const char* name) {
     return std::none_of(path.begin(), path.end(), [](const fs::path& part) { return part == ".."; });
 }
 
-ShelfConversionExpected<void> extractZip(const QString& archivePath, const fs::path& staging, const std::function<bool()>& cancelled) {
+ShelfConversionExpected<void> extractZip(const QString& archivePath, const fs::path& staging,
+                                         const std::function<bool()>& cancelled, std::int64_t limit) {
+    const ThreadLocale names(true);
     ArchivePtr in(archive_read_new());
     ArchivePtr out(archive_write_disk_new());
     if (!in || !out) {
@@ -200,6 +234,8 @@ ShelfConversionExpected<void> extractZip(const QString& archivePath, const fs::p
     if (error) {
         return std::unexpected(fileError("realpath", staging, error.value()));
     }
+    // Every byte written counts, whatever the entries claim, so a bomb stops at the limit.
+    std::int64_t written = 0;
     for (;;) {
         if (cancelled()) {
             return std::unexpected(ShelfConversionError::cancelled());
@@ -209,8 +245,12 @@ ShelfConversionExpected<void> extractZip(const QString& archivePath, const fs::p
         if (status == ARCHIVE_EOF) {
             break;
         }
-        if (status != ARCHIVE_OK) {
+        // A warning (a name not in the set it claims) still gives a usable entry.
+        if (status != ARCHIVE_OK && status != ARCHIVE_WARN) {
             return std::unexpected(ShelfConversionError::failed());
+        }
+        if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > limit - written) {
+            return std::unexpected(ShelfConversionError::tooLarge(limit));
         }
         const char* name = archive_entry_pathname(entry);
         if (!isContained(name)) {
@@ -241,6 +281,10 @@ ShelfConversionExpected<void> extractZip(const QString& archivePath, const fs::p
                 if (got == 0) {
                     break;
                 }
+                if (got > limit - written) {
+                    return std::unexpected(ShelfConversionError::tooLarge(limit));
+                }
+                written += got;
                 if (archive_write_data(out.get(), buffer.data(), static_cast<size_t>(got)) != got) {
                     return std::unexpected(ShelfConversionError::failed());
                 }

@@ -10,6 +10,7 @@
 #include "app/shelf/shelf_preview_panel.h"
 #include "app/shelf/shelf_settings_model.h"
 #include "app/shelf/shelf_surfaces.h"
+#include "app/shelf/thumbnailer.h"
 #include "app/shelf/shelf_store.h"
 #include "app/shell/feature_bus.h"
 #include "app/shell/feature_context.h"
@@ -43,6 +44,8 @@ struct ShelfRuntime {
 }  // namespace
 
 void install(FeatureContext& context) {
+    // Pebbles of documents show their type's icon under any window manager.
+    Thumbnailer::useInstalledIconTheme();
     auto runtime = std::make_shared<ShelfRuntime>();
     context.services[ServiceSlot::shelf] = [&context, runtime](NotchServices& services) {
         AppShelfStore::Environment shelf;
@@ -117,10 +120,15 @@ void install(FeatureContext& context) {
                    ShelfPreviewPanel::isPreviewWindow(window);
         };
         actions.setCollaborators(std::move(collaborators));
-        // Outputs older than a week go, unless a pebble still shows them.
-        QSet<QString> keep;
-        for (const QString& path : runtime->store->itemPaths()) {
-            keep.insert(path);
+        // Outputs put there more than a week ago go, unless a pebble still shows them; with
+        // the shelf file set aside nothing tells which are parked, so none goes this start.
+        // Partial outputs of an earlier run always go.
+        std::optional<QSet<QString>> keep;
+        if (runtime->store->knowsParkedFiles()) {
+            keep.emplace();
+            for (const QString& path : runtime->store->itemPaths()) {
+                keep->insert(path);
+            }
         }
         ShelfActionRunner::sweepOutputFolder(runtime->store->outputFolder(), keep, context.clock.now());
     });
@@ -134,6 +142,14 @@ void install(FeatureContext& context) {
             environment.clipboard = &context.platform.clipboard();
             if (!runtime->preview) {
                 runtime->preview = std::make_unique<ShelfPreviewPanel>();
+                // The open panel stays above other windows: the preview opens below it.
+                runtime->preview->setAvoidedFrame([]() -> std::optional<QRect> {
+                    QQuickItem* view = notchHostViewProvider() ? notchHostViewProvider()() : nullptr;
+                    if (!view || !view->window() || !view->window()->isVisible()) {
+                        return std::nullopt;
+                    }
+                    return view->window()->geometry();
+                });
             }
             environment.preview = runtime->preview.get();
             environment.beep = context.beep ? context.beep : [] {};

@@ -8,6 +8,8 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace orbly {
 
 namespace {
@@ -50,6 +52,14 @@ std::optional<QString> dropText(const DropData& drop) {
         }
     }
     return std::nullopt;
+}
+
+QStringList formatNames(const DropData& drop) {
+    QStringList names;
+    for (const auto& format : drop.formats) {
+        names.append(format.first);
+    }
+    return names;
 }
 
 }  // namespace
@@ -96,6 +106,14 @@ ShelfPasteboard ShelfPasteboard::fromClipboard(platform::SystemClipboard& clipbo
 }
 
 bool AppShelfStore::acceptDrop(const DropData& drop, const std::optional<QUuid>& anchor) {
+    // A source that gave no bytes for any of its types (it quit, or did not answer in time)
+    // hears a refusal, not a drop taken that added nothing.
+    const bool anyBytes = std::any_of(drop.formats.begin(), drop.formats.end(),
+                                      [](const auto& format) { return !format.second.isEmpty(); });
+    if (!drop.formats.isEmpty() && !anyBytes) {
+        qCWarning(lcShelf).noquote() << "a drop brought no data for" << formatNames(drop).join(QStringLiteral(", "));
+        return false;
+    }
     const ShelfPasteboard board = ShelfPasteboard::fromDrop(drop);
     const std::optional<Uuid> before = fromQUuid(anchor);
     // Files first; the rest of the drop is then ignored.

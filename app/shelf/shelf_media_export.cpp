@@ -9,11 +9,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -37,14 +38,19 @@ std::optional<QStringList> ffmpegArguments(const MediaExportPlan& plan, const Me
     const QStringList aac{QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("256k")};
     if (plan.method.kind == MediaExportPlan::Method::Kind::exportSession) {
         const QString& preset = plan.method.preset;
+        // 4:2:0 as every player takes it (a 4:4:4 source would give High 4:4:4 or Rext, which
+        // browsers and phones refuse); subtitles and data streams stay behind, as a bitmap
+        // subtitle track of a Matroska file cannot go into MP4 or QuickTime.
+        const QStringList video420{QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-sn"),
+                                   QStringLiteral("-dn")};
         if (preset == QLatin1String("AVAssetExportPresetHighestQuality")) {
             arguments << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-crf")
-                      << QStringLiteral("18") << aac << QStringLiteral("-movflags") << QStringLiteral("+faststart")
-                      << QStringLiteral("-f") << QStringLiteral("mp4");
+                      << QStringLiteral("18") << video420 << aac << QStringLiteral("-movflags")
+                      << QStringLiteral("+faststart") << QStringLiteral("-f") << QStringLiteral("mp4");
         } else if (preset == QLatin1String("AVAssetExportPresetHEVCHighestQuality")) {
             arguments << QStringLiteral("-c:v") << QStringLiteral("libx265") << QStringLiteral("-crf")
                       << QStringLiteral("20") << QStringLiteral("-x265-params") << QStringLiteral("log-level=error")
-                      << QStringLiteral("-tag:v") << QStringLiteral("hvc1") << aac << QStringLiteral("-f")
+                      << QStringLiteral("-tag:v") << QStringLiteral("hvc1") << video420 << aac << QStringLiteral("-f")
                       << QStringLiteral("mov");
         } else if (preset == QLatin1String("AVAssetExportPresetAppleM4A")) {
             arguments << QStringLiteral("-vn") << aac << QStringLiteral("-f") << QStringLiteral("ipod");
@@ -93,8 +99,38 @@ struct Child {
     bool reaped = false;
 };
 
+// The program's file: a name with a slash as it is, else the first executable of that name
+// along PATH (looked up before the fork, where the child may only make plain system calls).
+std::string resolveProgram(const QString& program) {
+    const std::string name = QFile::encodeName(program).toStdString();
+    if (name.find('/') != std::string::npos) {
+        return name;
+    }
+    const char* path = std::getenv("PATH");
+    const std::string folders = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
+    for (size_t start = 0; start <= folders.size();) {
+        const size_t end = std::min(folders.find(':', start), folders.size());
+        const std::string folder = end > start ? folders.substr(start, end - start) : ".";
+        const std::string candidate = folder + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+        start = end + 1;
+    }
+    return {};
+}
+
 // Starts the program without a shell, standard output to a pipe, the rest to /dev/null.
+// It leads a session of its own, as a terminal gives a command: where the kernel shares the
+// CPU among sessions (autogroup, on by default), an export inside the app's session shared
+// the app's share with the app's own threads (its renderer's among them) and took up to a
+// third longer than the same ffmpeg run from a terminal on a busy machine. It dies with the
+// thread that waits for it, so an app that crashes leaves no export writing on.
 pid_t spawn(const QString& program, const QStringList& arguments, int& readEnd) {
+    const std::string file = resolveProgram(program);
+    if (file.empty()) {
+        return -1;
+    }
     int pipeEnds[2];
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
         return -1;
@@ -109,16 +145,30 @@ pid_t spawn(const QString& program, const QStringList& arguments, int& readEnd) 
         argv.push_back(s.data());
     }
     argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int failed = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Only async-signal-safe calls from here to the exec.
+        ::setsid();
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) {
+            ::_exit(127);
+        }
+        const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        const int err = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (in < 0 || err < 0 || ::dup2(in, STDIN_FILENO) < 0 || ::dup2(pipeEnds[1], STDOUT_FILENO) < 0 ||
+            ::dup2(err, STDERR_FILENO) < 0) {
+            ::_exit(127);
+        }
+        // dup2 onto the same number keeps close-on-exec: the three stay open either way.
+        for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+            ::fcntl(fd, F_SETFD, 0);
+        }
+        ::execve(file.c_str(), argv.data(), environ);
+        ::_exit(127);
+    }
     ::close(pipeEnds[1]);
-    if (failed != 0) {
+    if (pid < 0) {
         ::close(pipeEnds[0]);
         return -1;
     }

@@ -13,11 +13,14 @@
 #include <QLabel>
 #include <QMimeDatabase>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QStackedLayout>
 #include <QStringDecoder>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace orbly {
 
@@ -25,6 +28,10 @@ namespace {
 
 constexpr QSize kPictureBounds(1200, 900);
 constexpr QSize kIconSize(128, 128);
+// Room between the panel and the window, enough for a window manager's title bar above
+// the window's own top.
+constexpr int kGapBelowPanel = 40;
+constexpr int kShortestHeight = 200;
 
 }  // namespace
 
@@ -139,10 +146,31 @@ bool ShelfPreviewPanel::isPreviewWindow(const QWindow& window) {
     return false;
 }
 
+std::optional<QRect> ShelfPreviewPanel::placement(const QRect& avoided, const QRect& area, const QSize& size) {
+    const int top = std::max(area.top(), avoided.bottom() + 1 + kGapBelowPanel);
+    const int height = std::min(size.height(), area.bottom() + 1 - top);
+    if (height < kShortestHeight) {
+        return std::nullopt;
+    }
+    const int width = std::min(size.width(), area.width());
+    const int left = std::clamp(avoided.center().x() - width / 2, area.left(), area.right() + 1 - width);
+    return QRect(left, top, width, height);
+}
+
 void ShelfPreviewPanel::present() {
     if (!window_) {
         window_ = new Window(*this);
         window_->show(content_);
+    }
+    if (!window_->isVisible() && avoidedFrame_) {
+        if (const std::optional<QRect> avoided = avoidedFrame_()) {
+            QScreen* screen = QGuiApplication::screenAt(avoided->center());
+            screen = screen ? screen : QGuiApplication::primaryScreen();
+            if (const auto place = screen ? placement(*avoided, screen->availableGeometry(), window_->size())
+                                          : std::nullopt) {
+                window_->setGeometry(*place);
+            }
+        }
     }
     window_->QWidget::show();
     window_->raise();

@@ -3,8 +3,10 @@
 #include <QImage>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QKeyEvent;
@@ -57,8 +59,16 @@ public:
     int currentIndex() const { return index_; }
     void setCurrentIndex(int index);
     bool isVisible() const;
-    // Shown, raised and given the keyboard.
+    // Shown, raised and given the keyboard; a window not yet showing opens clear of the
+    // avoided frame.
     void present();
+    // The frame the window opens below (the open notch panel, which stays above other
+    // windows): none leaves the place to the window manager.
+    void setAvoidedFrame(std::function<std::optional<QRect>()> frame) { avoidedFrame_ = std::move(frame); }
+    // Where a window of that size opens: centred under the avoided frame, a gap below it,
+    // inside the screen's free area, made shorter when the room below is less than its
+    // height. None when even a short window has no room there.
+    static std::optional<QRect> placement(const QRect& avoided, const QRect& area, const QSize& size);
     // Hidden without telling the source.
     void orderOut();
 
@@ -81,6 +91,7 @@ private:
     int index_ = 0;
     Content content_;
     Window* window_ = nullptr;
+    std::function<std::optional<QRect>()> avoidedFrame_;
 };
 
 }  // namespace orbly

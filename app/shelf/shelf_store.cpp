@@ -78,6 +78,8 @@ AppShelfStore::AppShelfStore(Environment environment, QObject* parent)
     JsonFileLoad outcome{};
     const QList<ShelfItem> items = persistence_.fileURL.empty() ? QList<ShelfItem>() : persistence_.load(&outcome);
     logLoad(outcome, items.size());
+    knowsParkedFiles_ = persistence_.fileURL.empty() || outcome.status == JsonFileStatus::loaded ||
+                        outcome.status == JsonFileStatus::missing;
     shelf_ = Shelf(items, maxItems);
     schedulePrune();
 }

@@ -108,6 +108,10 @@ public:
     void writeClipping(const ShelfClipping& clipping, const std::optional<Uuid>& anchor,
                        const std::optional<QString>& title);
     std::filesystem::path outputFolder() const;
+    // Whether the shelf file was read whole (or there was none yet): only then does the
+    // store know which files are parked. A file set aside, unreadable or from a newer
+    // version leaves it not knowing.
+    bool knowsParkedFiles() const { return knowsParkedFiles_; }
 
     // The seam.
     std::set<QString> itemPaths() const override;
@@ -145,6 +149,7 @@ private:
     bool pruneScheduled_ = false;
     bool pruneInFlight_ = false;
     bool prunePending_ = false;
+    bool knowsParkedFiles_ = true;
 };
 
 }  // namespace orbly

@@ -9,6 +9,8 @@
 #include "app/shelf/shelf_view_rules.h"
 #include "app/shell/notch_look.h"
 #include "app/shell/notch_view_model.h"
+#include "app/shell/qml_ownership.h"
+#include "kit/foundation/log_categories.h"
 #include "kit/foundation/settings_store.h"
 
 #include <QDir>
@@ -102,7 +104,7 @@ ShelfTabModel::~ShelfTabModel() {
 }
 
 QObject* ShelfTabModel::itemsObject() const {
-    return items_.get();
+    return cppOwned(items_.get());
 }
 
 int ShelfTabModel::count() const {
@@ -114,7 +116,7 @@ QObject* ShelfTabModel::interactionObject() const {
 }
 
 QObject* ShelfTabModel::columnObject() const {
-    return column_.get();
+    return cppOwned(column_.get());
 }
 
 DropTargetList ShelfTabModel::storedList() const {
@@ -319,7 +321,7 @@ void ShelfTabModel::setWellTargeted(const QString& targetID, bool targeted) {
     }
 }
 
-void ShelfTabModel::dropOnWell(const QString& targetID, const QList<QUrl>& urls, QQuickItem* anchor) {
+bool ShelfTabModel::dropOnWell(const QString& targetID, const QList<QUrl>& urls, QQuickItem* anchor) {
     haptic(platform::HapticPattern::levelChange);
     // The drag has ended by the time its drop arrives, so the wells are no longer
     // "visible": the well's target is looked up in the stored list.
@@ -336,9 +338,14 @@ void ShelfTabModel::dropOnWell(const QString& targetID, const QList<QUrl>& urls,
             files.append(url);
         }
     }
-    if (target && runner_) {
-        runner_->performDrop(files, target->kind, anchor);
+    // No file (a source that gave no addresses, or none of a file) or no target: the
+    // source hears a refusal.
+    if (files.isEmpty() || !target || !runner_) {
+        qCWarning(lcShelf).noquote() << "a drop on the well" << targetID << "took no file of" << urls.size();
+        return false;
     }
+    runner_->performDrop(files, target->kind, anchor);
+    return true;
 }
 
 void ShelfTabModel::syncFocus() {

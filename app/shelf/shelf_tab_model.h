@@ -116,9 +116,10 @@ public:
     Q_INVOKABLE void backgroundTap();
     // The view leaves: no stale zone and no marker.
     Q_INVOKABLE void disappear();
-    // A well a drag is over, and files dropped on it (the anchor places its menus).
+    // A well a drag is over, and files dropped on it (the anchor places its menus); false
+    // when nothing was taken.
     Q_INVOKABLE void setWellTargeted(const QString& targetID, bool targeted);
-    Q_INVOKABLE void dropOnWell(const QString& targetID, const QList<QUrl>& urls, QQuickItem* anchor);
+    Q_INVOKABLE bool dropOnWell(const QString& targetID, const QList<QUrl>& urls, QQuickItem* anchor);
     // The home folder pebbles' help texts shorten to "~"; the user's when unset.
     void setHome(const QString& home) { home_ = home; }
 

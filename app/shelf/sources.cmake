@@ -27,7 +27,8 @@ pkg_check_modules(LIBHEIF REQUIRED IMPORTED_TARGET libheif)
 pkg_check_modules(POPPLER_QT6 REQUIRED IMPORTED_TARGET poppler-qt6)
 pkg_check_modules(LIBARCHIVE REQUIRED IMPORTED_TARGET libarchive)
 orbly_add_module(orbly-shelf-formats SOURCES ${CMAKE_CURRENT_LIST_DIR}/shelf_formats_module.cpp
-  LIBS Qt6::Gui PkgConfig::LIBAVFORMAT PkgConfig::LIBHEIF PkgConfig::POPPLER_QT6 PkgConfig::LIBARCHIVE)
+  ${PROJECT_SOURCE_DIR}/kit/foundation/text.cpp
+  LIBS Qt6::Gui PkgConfig::LIBAVFORMAT PkgConfig::LIBHEIF PkgConfig::POPPLER_QT6 PkgConfig::LIBARCHIVE PkgConfig::UTF8PROC)
 cmake_language(DEFER CALL add_dependencies orbly_shelf orbly-shelf-formats)
 # What a surface of pebbles does with the pointer and the keys, its pebbles' pointer item,
 # the key catcher and the preview window.
@@ -54,6 +55,7 @@ list(APPEND ORBLY_APP_QML_FILES shelf/qml/PebbleJobOverlay.qml)
 list(APPEND ORBLY_APP_QML_FILES shelf/qml/ShelfJobRow.qml)
 list(APPEND ORBLY_APP_QML_FILES shelf/qml/ShelfActionColumn.qml)
 list(APPEND ORBLY_APP_QML_FILES shelf/qml/ShelfActionTile.qml)
+list(APPEND ORBLY_APP_QML_FILES shelf/qml/ShelfLabel.qml)
 list(APPEND ORBLY_APP_QML_FILES shelf/qml/RippleView.qml)
 list(APPEND ORBLY_APP_QML_FILES shelf/qml/ShelfProgressBar.qml)
 list(APPEND ORBLY_APP_QML_FILES shelf/qml/ShelfSpinner.qml)

@@ -6,11 +6,13 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QImageReader>
 #include <QMimeDatabase>
 #include <QPainter>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QThreadPool>
 #include <QUrl>
 
@@ -163,11 +165,19 @@ QImage Thumbnailer::renderFile(const QString& path, QSize pixels) {
     QImageReader reader(path);
     reader.setAutoTransform(true);
     if (reader.canRead()) {
+        // A 1-bit picture (a scan, a fax, line art) scaled as it is keeps only every nth
+        // pixel, black or white: dots. It is read whole and shrunk in grey.
+        const bool bilevel = reader.imageFormat() == QImage::Format_Mono ||
+                             reader.imageFormat() == QImage::Format_MonoLSB;
         const QSize full = reader.size();
-        if (full.isValid() && (full.width() > pixels.width() || full.height() > pixels.height())) {
+        if (!bilevel && full.isValid() && (full.width() > pixels.width() || full.height() > pixels.height())) {
             reader.setScaledSize(full.scaled(pixels, Qt::KeepAspectRatio));
         }
         if (QImage image = reader.read(); !image.isNull()) {
+            if (image.depth() == 1) {
+                image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                                      : QImage::Format_Grayscale8);
+            }
             return fitted(image, pixels);
         }
     }
@@ -178,7 +188,41 @@ QImage Thumbnailer::renderFile(const QString& path, QSize pixels) {
     return {};
 }
 
+void Thumbnailer::useInstalledIconTheme() {
+    // Without a desktop's platform theme (openbox, a bare X server) Qt's theme is "hicolor",
+    // which has no icons for file types and inherits from none; an installed full theme
+    // takes its place, found where the desktop keeps themes.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ||
+        QIcon::hasThemeIcon(QStringLiteral("text-x-generic"))) {
+        return;
+    }
+    QStringList folders = QIcon::themeSearchPaths();
+    for (const QString& folder :
+         QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"), QStandardPaths::LocateDirectory)) {
+        if (!folders.contains(folder)) {
+            folders.append(folder);
+        }
+    }
+    for (const QString& theme : {QStringLiteral("Adwaita"), QStringLiteral("gnome"), QStringLiteral("breeze"),
+                                 QStringLiteral("oxygen"), QStringLiteral("Tango")}) {
+        for (const QString& folder : folders) {
+            if (QFileInfo::exists(folder + QLatin1Char('/') + theme + QStringLiteral("/index.theme"))) {
+                if (!QIcon::themeSearchPaths().contains(folder)) {
+                    QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() << folder);
+                }
+                QIcon::setThemeName(theme);
+                return;
+            }
+        }
+    }
+}
+
 QImage Thumbnailer::fileIcon(const QString& path, QSize pixels) {
+    static const bool themed = [] {
+        useInstalledIconTheme();
+        return true;
+    }();
+    Q_UNUSED(themed);
     static const QMimeDatabase database;
     const QMimeType type = database.mimeTypeForFile(path);
     const QIcon icon = QIcon::fromTheme(

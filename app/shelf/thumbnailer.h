@@ -54,6 +54,9 @@ public:
     static std::int64_t imageCost(const QImage& image);
     // The icon of the file's type from the icon theme (a generic one when it has none).
     static QImage fileIcon(const QString& path, QSize pixels);
+    // Makes an installed full icon theme the app's when the current one has no icons for
+    // file types (no desktop's theme). Main thread; `fileIcon` calls it once.
+    static void useInstalledIconTheme();
     // A current thumbnail of the freedesktop cache under `cacheHome`, or a null image.
     static QImage cachedDesktopThumbnail(const QString& path, const QString& cacheHome, int pixels);
     // The picture read from the file itself (scaled to fit), or a null image.

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "app/shell/text_block_styler.h"
+
 #include <QColor>
 #include <QPointer>
 #include <QQuickItem>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
+#include <QTextLayout>
 
 #include <functional>
 #include <optional>
@@ -14,7 +17,6 @@ class QTextDocument;
 
 namespace orbly {
 
-class ChecklistHighlighter;
 
 // What turns a QML TextEdit (plain text, in NoteTextEditor.qml) into the note editor:
 // Markdown task lines drawn as boxes, ticked by a click, Ctrl+Return or an accessibility
@@ -37,6 +39,9 @@ class ChecklistTextEditor : public QQuickItem {
     Q_PROPERTY(bool applyingExternal READ applyingExternal NOTIFY applyingExternalChanged)
     // The most characters (grapheme clusters) the text may hold; 0: no limit.
     Q_PROPERTY(int maximumLength READ maximumLength WRITE setMaximumLength NOTIFY maximumLengthChanged)
+    // What of the text edit is in view (its own coordinates): only that part is styled.
+    Q_PROPERTY(double viewportTop READ viewportTop WRITE setViewportTop NOTIFY viewportChanged)
+    Q_PROPERTY(double viewportHeight READ viewportHeight WRITE setViewportHeight NOTIFY viewportChanged)
 public:
     // Task lines beyond this many get no accessibility action.
     static constexpr int maxAccessibilityActions = 20;
@@ -71,6 +76,20 @@ public:
     bool applyingExternal() const { return applyingExternal_; }
     int maximumLength() const { return maximumLength_; }
     void setMaximumLength(int value);
+    double viewportTop() const { return viewportTop_; }
+    void setViewportTop(double value);
+    double viewportHeight() const { return viewportHeight_; }
+    void setViewportHeight(double value);
+
+    // The formats of one paragraph: the task lines' by default; another editor (the call
+    // notes) gives its own. Only paragraphs in view are styled (see TextBlockStyler).
+    using BlockStyle = std::function<QList<QTextLayout::FormatRange>(const QString& text)>;
+    void setBlockStyle(BlockStyle style);
+    // The style's inputs changed: what is in view is styled again.
+    void restyle();
+    // The task lines' formats of one paragraph, in this editor's colours and size.
+    QList<QTextLayout::FormatRange> checklistFormats(const QString& text) const;
+    TextBlockStyler* styler() const { return styler_; }
 
     // Receives the location of a box's "[" to tick or clear; the note editor's own
     // handler flips it in place. Another editor (the call notes) installs its own; an
@@ -101,6 +120,7 @@ signals:
     void accessibilityLabelChanged();
     void applyingExternalChanged();
     void maximumLengthChanged();
+    void viewportChanged();
     // The user changed the text (the owner writes it into the note).
     void textEdited(const QString& text);
     // An edit would have passed the maximum length: what passed it was taken out again.
@@ -112,21 +132,33 @@ protected:
 
 private Q_SLOTS:
     void applyPendingText();
+    void preeditChanged();
     void viewTextChanged();
 
 private:
+    // The owner's text into the view; `mayReload`: as a new document when most of it is
+    // new (else as an edit of the one shown); `now`: the first text goes in even before
+    // the text edit is sized.
+    void applyText(bool mayReload, bool now = false);
     bool handleKey(QKeyEvent* event);
     bool handleReturn();
     bool handlePress(QMouseEvent* event);
     void updateHoverCursor(QPointF point);
     void scheduleFocus(bool onlyWhenKey);
+    void takeFocus(QQuickWindow* window, bool onlyWhenKey);
     void focusOnActivation(QQuickWindow* window);
     // The document's text as EditorTextForm::text reads it.
     QString documentText() const;
     int intProperty(const char* name) const;
 
+    BlockStyle currentStyle();
+    void showViewport();
+
     QPointer<QQuickItem> textEdit_;
-    QPointer<ChecklistHighlighter> highlighter_;
+    QPointer<TextBlockStyler> styler_;
+    BlockStyle blockStyle_;
+    double viewportTop_ = 0;
+    double viewportHeight_ = 0;
     QString text_;
     double fontSize_ = 13;
     QColor textColor_ = Qt::white;
@@ -144,6 +176,10 @@ private:
     bool refusing_ = false;
     // Appearing in a window that is not active yet: the focus waits for its activation.
     QMetaObject::Connection activation_;
+    // The first text waits for the text edit's width.
+    QMetaObject::Connection sizeWait_;
+    // Focus asked for before the text edit is in its window.
+    QMetaObject::Connection windowWait_;
     // The last press that went to the text edit, to tell the second click of a double click.
     qulonglong lastPressTime_ = 0;
     QPointF lastPressPoint_;

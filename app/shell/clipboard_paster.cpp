@@ -1,18 +1,37 @@
 #include "app/shell/clipboard_paster.h"
 
+#include "platform/clipboard/paste_method.h"
+
 #include <QPointer>
 #include <QTimer>
 
+#include <cmath>
+
 namespace orbly {
 
-ClipboardPaster::ClipboardPaster(platform::Workspace& workspace, platform::KeyPoster& keys, std::int32_t ownPid,
-                                 Schedule schedule, QObject* parent)
-    : QObject(parent), workspace_(workspace), keys_(keys), ownPid_(ownPid), schedule_(std::move(schedule)) {
-    if (!schedule_) {
-        schedule_ = [this](int milliseconds, std::function<void()> call) {
-            QTimer::singleShot(milliseconds, this, std::move(call));
-        };
-    }
+namespace {
+
+MainThreadScheduler schedulerOf(const ClipboardPaster::Schedule& schedule) {
+    return [schedule](double seconds, std::function<void()> task) {
+        schedule(static_cast<int>(std::lround(seconds * 1000)), std::move(task));
+    };
+}
+
+}  // namespace
+
+ClipboardPaster::ClipboardPaster(platform::Workspace& workspace, platform::KeyPoster& keys,
+                                 platform::SystemClipboard& clipboard, std::int32_t ownPid, Schedule schedule,
+                                 platform::InstalledApps* apps, QObject* parent)
+    : QObject(parent),
+      workspace_(workspace),
+      keys_(keys),
+      ownPid_(ownPid),
+      schedule_(schedule ? std::move(schedule)
+                         : Schedule([this](int milliseconds, std::function<void()> call) {
+                               QTimer::singleShot(milliseconds, this, std::move(call));
+                           })),
+      apps_(apps),
+      paster_({keys, clipboard, schedulerOf(schedule_)}) {
     noteFrontmost();
     connect(&workspace_, &platform::Workspace::didActivateApplication, this, &ClipboardPaster::noteFrontmost);
 }
@@ -39,40 +58,16 @@ void ClipboardPaster::paste() {
         return;
     }
     const std::optional<platform::RunningApplication> front = workspace_.frontmostApplication();
-    const std::optional<platform::RunningApplication> target = front && isOther(*front) ? front : lastOtherApp_;
-    if (!target) {
+    const std::optional<platform::RunningApplication> app = front && isOther(*front) ? front : lastOtherApp_;
+    if (!app || (app->pid && !keys_.isRunning(*app->pid))) {
         return;
     }
-    platform::KeyPoster* keys = &keys_;
-    const auto post = [keys] { postCommandV(*keys); };
-    // The keys go to whatever holds the keyboard: the window the user typed in is what
-    // counts, whether or not it names its process.
-    if (const std::optional<std::uint32_t> window = target->window) {
-        if (!keys_.windowExists(*window)) {
-            return;
-        }
-        if (front && front->window == window) {
-            schedule_(kInFrontDelay, post);
-            return;
-        }
-        // X11 reports no completion of an activation: the key follows the request.
-        schedule_(keys_.activateWindow(*window) ? kActivatedDelay : kInFrontDelay, post);
+    // The window the user typed in is what counts, whether or not it names its process.
+    const std::optional<platform::PasteTarget> target = platform::pasteTargetOf(*app, apps_);
+    if (!target || !keys_.windowExists(target->window)) {
         return;
     }
-    // A desktop that names only processes.
-    if (!target->pid || !keys_.isRunning(*target->pid)) {
-        return;
-    }
-    const std::int32_t pid = *target->pid;
-    if (front && front->pid == pid) {
-        schedule_(kInFrontDelay, post);
-        return;
-    }
-    schedule_(keys_.activate(pid) ? kActivatedDelay : kInFrontDelay, post);
-}
-
-void ClipboardPaster::postCommandV(platform::KeyPoster& keys) {
-    keys.postControlV();
+    schedule_(kSettleDelay, [this, target = *target] { paster_.pasteClipboard(target, [](auto) {}); });
 }
 
 }  // namespace orbly

@@ -46,15 +46,7 @@ Splice splice(const QString& exact, const QString& form) {
     const QString old = plain ? exact : documentForm(exact);
     const qsizetype oldSize = old.size();
     const qsizetype newSize = form.size();
-    const qsizetype common = std::min(oldSize, newSize);
-    qsizetype prefix = 0;
-    while (prefix < common && old[prefix] == form[prefix]) {
-        ++prefix;
-    }
-    qsizetype suffix = 0;
-    while (suffix < common - prefix && old[oldSize - 1 - suffix] == form[newSize - 1 - suffix]) {
-        ++suffix;
-    }
+    const auto [prefix, suffix] = sharedEnds(old, form);
     // The document's positions back to the owner's: one per character, "\r\n" two units.
     qsizetype exactStart = prefix;
     qsizetype exactEnd = oldSize - suffix;
@@ -75,6 +67,18 @@ Splice splice(const QString& exact, const QString& form) {
         exactEnd = index;
     }
     return Splice{prefix, exact.left(exactStart), form.mid(prefix, newSize - suffix - prefix), exact.mid(exactEnd)};
+}
+
+SharedEnds sharedEnds(QStringView a, QStringView b) {
+    const qsizetype common = std::min(a.size(), b.size());
+    SharedEnds ends;
+    while (ends.prefix < common && a[ends.prefix] == b[ends.prefix]) {
+        ++ends.prefix;
+    }
+    while (ends.suffix < common - ends.prefix && a[a.size() - 1 - ends.suffix] == b[b.size() - 1 - ends.suffix]) {
+        ++ends.suffix;
+    }
+    return ends;
 }
 
 bool limit(Splice& edit, qsizetype limit) {

@@ -31,6 +31,13 @@ struct Splice {
 // span that differs takes the document's text.
 Splice splice(const QString& exact, const QString& form);
 
+// How many UTF-16 units two texts share at their start and (after that) at their end.
+struct SharedEnds {
+    qsizetype prefix = 0;
+    qsizetype suffix = 0;
+};
+SharedEnds sharedEnds(QStringView a, QStringView b);
+
 // Cuts what the splice inserted so that its whole text holds at most `limit` characters
 // (grapheme clusters); true when something was cut.
 bool limit(Splice& edit, qsizetype limit);

@@ -115,6 +115,8 @@ public:
     const Scheduler& scheduler() const { return scheduler_; }
     void setScheduler(Scheduler scheduler) { scheduler_ = std::move(scheduler); }
     void beep() const;
+    // The clock's uptime in seconds.
+    double uptime() const;
 
     // The message waiting for the panel to close and until when (clock uptime).
     struct PendingMessage {
@@ -136,7 +138,6 @@ private:
     bool clearShelf();
     bool runExtension(const QString& id, const std::optional<QString>& argument);
     bool openPalette();
-    double uptime() const;
 
     std::function<void()> beep_;
     const Clock* clock_;

@@ -176,7 +176,8 @@ public:
     // The outcome message, for 2.5 s.
     virtual std::optional<QString> status() const = 0;
     virtual void refresh() = 0;
-    // Adds to the default list (beeps while access is denied).
+    // Adds to the default list (beeps while access is denied); `addFinished` tells how it
+    // went.
     virtual void add(const ParsedReminder& reminder) = 0;
     // Marks it complete; it leaves both lists at once.
     virtual void complete(const ReminderItem& item) = 0;
@@ -186,6 +187,8 @@ Q_SIGNALS:
     void dueTodayChanged();
     void upcomingChanged();
     void statusChanged();
+    // An `add` of a reminder with that title ended: saved, or refused or failed.
+    void addFinished(const QString& title, bool added);
 };
 
 class CalendarService : public QObject {

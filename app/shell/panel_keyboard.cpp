@@ -43,7 +43,8 @@ bool isManaged(const QWindow& window) {
 
 }  // namespace
 
-PanelKeyboard::PanelKeyboard(NotchActions& actions, QObject* parent) : QObject(parent), actions_(&actions) {
+PanelKeyboard::PanelKeyboard(NotchActions& actions, QObject* parent)
+    : QObject(parent), actions_(&actions), earlyKeys_([this] { return actions_ ? actions_->uptime() : 0.0; }) {
     if (QCoreApplication* app = QCoreApplication::instance()) {
         app->installEventFilter(this);
     }
@@ -201,7 +202,7 @@ bool PanelKeyboard::handleKeyPress(QObject* target, const QKeyEvent& event) {
         return false;
     }
     if (!control) {
-        return false;
+        return earlyKeys_.hold(*panel, event);
     }
     if (key >= Qt::Key_1 && key <= Qt::Key_9) {
         const std::optional<NotchTab> tab = tabs.tabForNumber(key - Qt::Key_0);

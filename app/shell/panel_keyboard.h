@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/shell/early_key_hold.h"
+
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
@@ -17,7 +19,8 @@ class NotchActions;
 // Ctrl+Shift+Tab (or Ctrl+Shift+] and [) step through the tabs, Ctrl+1…9 jumps to a tab,
 // Ctrl+F searches the clipboard, Ctrl+N adds a note and Ctrl+comma opens the settings.
 // An area's focused key view is offered each key first (`Collaborators::offerKeyPress`);
-// a key either handles goes no further; every other key passes untouched. (The desktop's
+// a key either handles goes no further; a key with text typed while no item of the panel
+// takes keys waits for the first that does (`EarlyKeyHold`); every other key passes untouched. (The desktop's
 // Control key stands for both of the panel's Control and Command keys.) When the open panel
 // loses the keyboard to another window it closes as on Escape: the keys typed next are
 // that window's, and the panel would stay over it for good; a window of the app that holds
@@ -53,6 +56,8 @@ protected:
 
 private:
     QPointer<NotchActions> actions_;
+    // Keys typed while the view that takes them is still being made (a long note opening).
+    EarlyKeyHold earlyKeys_;
     // Where the app's last press into a popup was, until the monitor reports a press.
     std::optional<QPointF> popupPress_;
 };

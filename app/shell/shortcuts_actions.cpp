@@ -115,6 +115,7 @@ const QString ShortcutsActions::remindersUnavailable = QStringLiteral("This vers
 const QString ShortcutsActions::remindersStoreDown =
     QStringLiteral("Reminders need Evolution Data Server, which isn't running.");
 const QString ShortcutsActions::noDefaultRemindersList = QStringLiteral("There's no default Reminders list.");
+const QString ShortcutsActions::readOnlyRemindersList = QStringLiteral("The default Reminders list is read-only.");
 const QString ShortcutsActions::reminderNotSaved = QStringLiteral("Couldn't add the reminder");
 const QString ShortcutsActions::dictationOff = QStringLiteral("The Dictation jar is turned off in Orbly Settings.");
 
@@ -354,6 +355,9 @@ void ShortcutsActions::addReminder(const QString& title, std::optional<double> m
                 return;
             case platform::TaskStoreError::noDefaultList:
                 done(refusal(noDefaultRemindersList));
+                return;
+            case platform::TaskStoreError::readOnly:
+                done(refusal(readOnlyRemindersList));
                 return;
             case platform::TaskStoreError::notFound:
             case platform::TaskStoreError::saveFailed:

@@ -79,6 +79,7 @@ public:
     // The task store does not run (nothing on the desktop to allow).
     static const QString remindersStoreDown;
     static const QString noDefaultRemindersList;
+    static const QString readOnlyRemindersList;
     static const QString reminderNotSaved;
     // Reminders are due at most a year of minutes ahead.
     static constexpr double maximumReminderMinutes = 525600;

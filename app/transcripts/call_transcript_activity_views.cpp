@@ -1,6 +1,7 @@
 #include "app/transcripts/call_transcript_activity_views.h"
 
 #include "app/shell/notch_look.h"
+#include "app/shell/qml_ownership.h"
 #include "app/transcripts/call_transcript_model.h"
 #include "kit/activities/activity_text.h"
 #include "kit/activities/live_activity.h"
@@ -62,7 +63,7 @@ CallTranscriptModel* CallTranscriptActivityViews::model() const {
     return static_cast<CallTranscriptModel*>(model_.data());
 }
 
-QObject* CallTranscriptActivityViews::modelObject() const { return model_.data(); }
+QObject* CallTranscriptActivityViews::modelObject() const { return cppOwned(model_.data()); }
 
 std::optional<CallTranscriptActivity> CallTranscriptActivityViews::activityOf(const QVariant& value) {
     if (value.metaType() != QMetaType::fromType<CallTranscriptActivity>()) {

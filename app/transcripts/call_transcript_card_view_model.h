@@ -2,6 +2,7 @@
 
 #include "app/transcripts/call_transcript_card_kind.h"
 #include "app/transcripts/call_transcript_line_list.h"
+#include "app/shell/qml_ownership.h"
 #include "kit/dictation/system_permission.h"
 
 #include <QDateTime>
@@ -99,7 +100,7 @@ public:
     bool hasSession() const;
     bool ticks() const;
     CallTranscriptLineList& lines() { return lines_; }
-    QObject* lineList() { return &lines_; }
+    QObject* lineList() { return cppOwned(&lines_); }
     int lineCount() const { return lines_.rowCount(); }
     QString lastLineID() const;
     // No sound came from the call yet (not while paused).

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/shell/qml_ownership.h"
 #include "kit/calls/transcript_turn.h"
 #include "kit/dictation/system_permission.h"
 #include "kit/transcripts/call_transcript_consent.h"
@@ -106,7 +107,7 @@ public:
     const std::optional<QString>& offerCallID() const { return offerCallID_; }
     void setOfferCallID(std::optional<QString> callID);
     // The feature's controller, held weakly; views act through it and do nothing without it.
-    QObject* controller() const { return controller_; }
+    QObject* controller() const { return cppOwned(controller_.data()); }
     void setController(QObject* controller);
 
     // The clipboard the feature's copies go to; none in tests of the logic.

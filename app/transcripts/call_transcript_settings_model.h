@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/shell/qml_ownership.h"
 #include "kit/reminders/quick_reminder_parser.h"
 #include "kit/transcripts/transcript_document.h"
 
@@ -82,7 +83,7 @@ public:
     // bullets, items: [{text, title}]}; `content` is "summary", "running", "failed",
     // "summarise" or "" (nothing).
     QVariantList rows() const;
-    QObject* permissions() const { return env_.permissions; }
+    QObject* permissions() const { return cppOwned(env_.permissions); }
 
     Q_INVOKABLE static QString text(const QString& english);
     Q_INVOKABLE void setExpanded(const QString& transcriptID, bool expanded);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/transcripts/call_transcript_card_view_model.h"
+#include "app/shell/qml_ownership.h"
 
 #include <QObject>
 #include <QPointer>
@@ -58,7 +59,7 @@ Q_SIGNALS:
 private:
     QObject* modelObject() const;
     void setModelObject(QObject* model);
-    QObject* cardObject() const { return card_.get(); }
+    QObject* cardObject() const { return cppOwned(card_.get()); }
     CallTranscriptModel* model() const;
     void makeCard();
 

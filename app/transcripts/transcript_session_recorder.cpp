@@ -239,6 +239,9 @@ void TranscriptSessionRecorder::startSide(const std::shared_ptr<Starting>& run, 
         case Kind::needsPermission:
             failStart(run, CallTranscriptFailure::permissionDenied(availability.permission));
             return;
+        case Kind::failed:
+            failStart(run, CallTranscriptFailure::engine(availability.error));
+            return;
         }
         const TranscriptSpeaker side = kSideOrder[index];
         engines_.at(side)->prepare(env_.locale, [this, alive, run, index](std::expected<void, DictationError> prepared) {

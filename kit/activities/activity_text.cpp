@@ -236,6 +236,11 @@ QString peekDetail(const LiveActivity& activity) {
                 return L10n::format(QStringLiteral("Inserted \u00B7 %@"), {*phase.appName});
             }
             return L10n::string(QStringLiteral("Inserted"));
+        case DictationActivity::Phase::Kind::sent:
+            if (phase.appName) {
+                return L10n::format(QStringLiteral("Sent to %@"), {*phase.appName});
+            }
+            return L10n::string(QStringLiteral("Sent"));
         case DictationActivity::Phase::Kind::failed:
             return phase.error.message();
         case DictationActivity::Phase::Kind::listening:

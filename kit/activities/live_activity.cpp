@@ -146,8 +146,17 @@ bool LiveActivity::hasPeekActions() const {
         return true;
     case Kind::drive:
         return get<DriveActivity>()->phase.kind == DriveActivity::Phase::Kind::mounted;
-    case Kind::dictation:
-        return get<DictationActivity>()->phase.kind == DictationActivity::Phase::Kind::inserted;
+    case Kind::dictation: {
+        // Copy: the text just inserted or sent, or the text left on the clipboard.
+        const auto& phase = get<DictationActivity>()->phase;
+        using PhaseKind = DictationActivity::Phase::Kind;
+        if (phase.kind == PhaseKind::inserted || phase.kind == PhaseKind::sent) {
+            return true;
+        }
+        return phase.kind == PhaseKind::failed &&
+               (phase.error.kind == DictationError::Kind::targetLost ||
+                phase.error == DictationError::permissionDenied(SystemPermission::accessibility));
+    }
     default:
         return false;
     }

@@ -303,9 +303,18 @@ void CallNoteStore::deleteAll() const {
     if (error) {
         return;
     }
+    // The notes, and every copy of one: those kept aside ("<name>.md.<time>.corrupt") and
+    // what a write cut short left (".<name>.md.<hex>.tmp").
+    const auto isNoteOrCopy = [](const std::string& name) {
+        const auto endsWith = [&name](std::string_view end) {
+            return name.size() >= end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0;
+        };
+        const bool copy = name.find(".md.") != std::string::npos && (endsWith(".corrupt") || endsWith(".tmp"));
+        return endsWith(".md") || copy;
+    };
     std::vector<fs::path> files;
     for (const fs::directory_entry& item : it) {
-        if (item.path().extension() == ".md") {
+        if (!item.is_directory() && isNoteOrCopy(item.path().filename().string())) {
             files.push_back(item.path());
         }
     }

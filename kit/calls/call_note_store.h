@@ -54,7 +54,8 @@ struct CallNoteStore {
     // NFC text). A file without front matter is listed under its file name's stem.
     QList<CallNote> all() const;
     void remove(const QString& key) const;
-    // Removes every ".md" file; "prompter.txt" and "Transcripts" stay.
+    // Removes every ".md" file with the copies kept aside of them; "prompter.txt" and
+    // "Transcripts" stay.
     void deleteAll() const;
     // Removes the notes last updated before now minus the retention, except protected
     // keys, and returns their keys in the order of `all`. The file removed is the one the

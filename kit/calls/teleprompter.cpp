@@ -280,7 +280,23 @@ TeleprompterVoiceAligner::TeleprompterVoiceAligner(const TeleprompterScript& scr
     : lookAhead(lookAhead), minimumRun(minimumRun), tail(tail) {
     for (const auto& word : script.words) {
         tokens.append(word.token);
+        sentenceEnds.append(word.endsSentence);
     }
+}
+
+std::int64_t TeleprompterVoiceAligner::nearLimit() const {
+    const auto count = static_cast<std::int64_t>(tokens.size());
+    // The end of the sentence being read, then the end of the one after it.
+    std::int64_t end = position;
+    for (int sentence = 0; sentence < 2 && end < count; ++sentence) {
+        while (end < count - 1 && !sentenceEnds.value(end)) {
+            ++end;
+        }
+        if (sentence == 0) {
+            ++end;
+        }
+    }
+    return std::clamp(end, position + 2, position + sentenceWords - 1);
 }
 
 void TeleprompterVoiceAligner::seek(std::int64_t index) {
@@ -289,12 +305,14 @@ void TeleprompterVoiceAligner::seek(std::int64_t index) {
 
 namespace {
 
-// Equal, or a heard start of a long enough script word ("present" for "presentation").
+// Equal, or one the start of the other, both long enough: a recogniser cuts endings
+// ("present" for "presentation") and adds them ("plans" for "plan") alike.
 bool tokensMatch(const QString& script, const QString& heard) {
     if (script == heard) {
         return true;
     }
-    return text::graphemeCount(script) >= 4 && text::graphemeCount(heard) >= 4 && script.startsWith(heard);
+    return text::graphemeCount(script) >= 4 && text::graphemeCount(heard) >= 4 &&
+           (script.startsWith(heard) || heard.startsWith(script));
 }
 
 }  // namespace
@@ -341,20 +359,37 @@ std::optional<std::int64_t> TeleprompterVoiceAligner::advance(QStringView heardT
     }
     const std::int64_t first = std::max<std::int64_t>(position - 2, 0);
     const std::int64_t last = std::min<std::int64_t>(position + lookAhead, tokens.size() - 1);
-    std::optional<std::int64_t> best;
-    std::int64_t bestScore = 0;
-    for (std::int64_t i = first; i <= last; ++i) {
-        const std::int64_t score = runLength(i, heard);
-        if (score <= 0) {
-            continue;
+    // The best run among the candidates from..to, at least `needed` long: the highest
+    // score, ties to the one nearer the position.
+    const auto bestIn = [&](std::int64_t from, std::int64_t to, std::int64_t needed) -> std::optional<std::int64_t> {
+        std::optional<std::int64_t> best;
+        std::int64_t bestScore = 0;
+        for (std::int64_t i = from; i <= to; ++i) {
+            const std::int64_t score = runLength(i, heard);
+            if (score <= 0) {
+                continue;
+            }
+            if (!best || score > bestScore ||
+                (score == bestScore && std::abs(i - position) < std::abs(*best - position))) {
+                best = i;
+                bestScore = score;
+            }
         }
-        if (!best || score > bestScore ||
-            (score == bestScore && std::abs(i - position) < std::abs(*best - position))) {
-            best = i;
-            bestScore = score;
-        }
+        return best && bestScore >= needed ? best : std::nullopt;
+    };
+    // What was heard fits the text near the reader: that decides, even when it lies behind.
+    // Only when nothing near fits may a longer run move the text farther: within the next
+    // sentence three words in a row, beyond it four.
+    const std::int64_t near = std::min(position + nearWords - 1, last);
+    const std::int64_t sentence = std::min(std::max(nearLimit(), near), last);
+    std::optional<std::int64_t> best = bestIn(first, near, std::min<std::int64_t>(minimumRun, heard.size()));
+    if (!best && near < sentence) {
+        best = bestIn(near + 1, sentence, sentenceRun);
     }
-    if (!best || bestScore < std::min<std::int64_t>(minimumRun, heard.size()) || *best + 1 <= position) {
+    if (!best && sentence < last) {
+        best = bestIn(sentence + 1, last, farRun);
+    }
+    if (!best || *best + 1 <= position) {
         return std::nullopt;
     }
     position = *best + 1;

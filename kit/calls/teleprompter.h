@@ -149,9 +149,21 @@ private:
 };
 
 // Follows recognised speech through a script: the position moves to the word after the
-// last one spoken when the last heard words line up with the script near it.
+// last one spoken when the last heard words line up with the script near it. A recogniser
+// mishears ("this" as "the", "for" as "of"), and a short run of common words ("of the")
+// matches far ahead: what was heard is matched near the reader first (the next `nearWords`
+// words), and only when nothing there fits may a longer run move the text farther: up to
+// the end of the next sentence (at most `sentenceWords` on) `sentenceRun` words in a row,
+// beyond it `farRun`. So one slip never carries the text away.
 struct TeleprompterVoiceAligner {
+    static constexpr std::int64_t nearWords = 8;
+    static constexpr std::int64_t sentenceWords = 24;
+    static constexpr std::int64_t sentenceRun = 3;
+    static constexpr std::int64_t farRun = 4;
+
     QStringList tokens;
+    // Per token: whether its word ends a sentence.
+    QList<bool> sentenceEnds;
     std::int64_t position = 0;  // the next word to be spoken
     std::int64_t lookAhead = 40;
     std::int64_t minimumRun = 2;
@@ -166,6 +178,9 @@ struct TeleprompterVoiceAligner {
     // How many heard tokens, read backwards, line up with the script read backwards from
     // word `index`, one skipped word allowed.
     std::int64_t runLength(std::int64_t index, const QStringList& heard) const;
+    // The last word index of the next sentence from `position`, kept between 3 and
+    // `sentenceWords` words ahead.
+    std::int64_t nearLimit() const;
 
     bool operator==(const TeleprompterVoiceAligner&) const = default;
 };

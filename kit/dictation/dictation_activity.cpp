@@ -10,6 +10,7 @@ bool DictationActivity::Phase::operator==(const Phase& other) const {
     }
     switch (kind) {
     case Kind::inserted:
+    case Kind::sent:
         if (!appName || !other.appName) {
             return appName.has_value() == other.appName.has_value();
         }

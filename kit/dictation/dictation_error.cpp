@@ -13,6 +13,7 @@ bool DictationError::operator==(const DictationError& other) const {
     case Kind::permissionDenied:
         return permission == other.permission;
     case Kind::engine:
+    case Kind::engineRefused:
         return detail == other.detail || text::nfc(detail) == text::nfc(other.detail);
     default:
         return true;
@@ -56,6 +57,12 @@ QString DictationError::message() const {
         return text("Couldn't insert the text");
     case Kind::cancelled:
         return text("Cancelled");
+    case Kind::targetLost:
+        return text("Not inserted \u2014 copied to the clipboard");
+    case Kind::engineTookTooLong:
+        return text("The engine took too long");
+    case Kind::engineRefused:
+        return L10n::format(QStringLiteral("External engine not used: %@"), {detail});
     }
     return text("Dictation failed");
 }

@@ -36,18 +36,24 @@ struct DictationEvent {
 
 // What an engine can do for a locale.
 struct DictationAvailability {
-    enum class Kind { needsPermission, available, needsAssets, unsupportedLocale, unsupportedSystem };
+    // Failed: the recogniser cannot run for a reason of its own, which `error` tells.
+    enum class Kind { needsPermission, available, needsAssets, unsupportedLocale, unsupportedSystem, failed };
 
     Kind kind = Kind::available;
     SystemPermission permission = SystemPermission::microphone;  // needsPermission only
+    DictationError error = {};                                   // failed only
 
     static DictationAvailability needsPermission(SystemPermission permission) {
-        return {Kind::needsPermission, permission};
+        return {Kind::needsPermission, permission, {}};
     }
-    static DictationAvailability of(Kind kind) { return {kind, SystemPermission::microphone}; }
+    static DictationAvailability of(Kind kind) { return {kind, SystemPermission::microphone, {}}; }
+    static DictationAvailability failed(DictationError error) {
+        return {Kind::failed, SystemPermission::microphone, std::move(error)};
+    }
 
     bool operator==(const DictationAvailability& other) const {
-        return kind == other.kind && (kind != Kind::needsPermission || permission == other.permission);
+        return kind == other.kind && (kind != Kind::needsPermission || permission == other.permission) &&
+               (kind != Kind::failed || error == other.error);
     }
 };
 

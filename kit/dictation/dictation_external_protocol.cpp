@@ -2,6 +2,7 @@
 
 #include "kit/foundation/json.h"
 #include "kit/foundation/qstring_text.h"
+#include "kit/foundation/text.h"
 
 #include <string_view>
 
@@ -148,6 +149,26 @@ QByteArray encode(const Outgoing& message) {
     return line;
 }
 
+namespace {
+
+// Recognised text reaches other programs' windows and the history: of the control
+// characters only tab and line feed stay (a carriage return of CR LF goes too).
+QString withoutControls(const QString& text) {
+    QString kept;
+    kept.reserve(text.size());
+    qsizetype index = 0;
+    while (index < text.size()) {
+        const qsizetype start = index;
+        const char32_t point = text::nextCodePoint(text, index);
+        if (point == U'\t' || point == U'\n' || !text::isControl(point)) {
+            kept.append(QStringView(text).sliced(start, index - start));
+        }
+    }
+    return kept;
+}
+
+}  // namespace
+
 std::optional<Incoming> decode(QByteArrayView line) {
     if (line.isEmpty()) {
         return std::nullopt;
@@ -172,10 +193,11 @@ std::optional<Incoming> decode(QByteArrayView line) {
         return Incoming::of(Incoming::Kind::ready);
     }
     if (*type == "partial") {
-        return Incoming::partial(optionalText(*json, "text").value_or(QString()));
+        return Incoming::partial(withoutControls(optionalText(*json, "text").value_or(QString())));
     }
     if (*type == "final") {
-        return Incoming::finalText(optionalText(*json, "text").value_or(QString()), jsonDouble(*json, "start"),
+        return Incoming::finalText(withoutControls(optionalText(*json, "text").value_or(QString())),
+                                   jsonDouble(*json, "start"),
                                    jsonDouble(*json, "end"));
     }
     if (*type == "finished") {
@@ -183,7 +205,7 @@ std::optional<Incoming> decode(QByteArrayView line) {
     }
     if (*type == "error") {
         const auto message = optionalText(*json, "message");
-        return Incoming::error(message ? text::graphemePrefix(*message, maxErrorMessageLength)
+        return Incoming::error(message ? text::graphemePrefix(withoutControls(*message), maxErrorMessageLength)
                                        : QStringLiteral("error"));
     }
     return std::nullopt;

@@ -180,7 +180,12 @@ Result parseCSV(QStringView text, double addedAt) {
         // The export guards the whole field, so a first spoken form that looks like a
         // formula comes back as exported.
         const QStringList spoken = splitSpokenForms(unguardedExport(spokenField));
-        appendEntry(result, makeCSVEntry(written, spoken, addedAt));
+        std::optional<DictionaryEntry> entry = makeCSVEntry(written, spoken, addedAt);
+        if (entry && columns.enabled && *columns.enabled < row.size() &&
+            offValues.contains(text::lowercased(row[*columns.enabled]))) {
+            entry->isEnabled = false;
+        }
+        appendEntry(result, std::move(entry));
     }
     return result;
 }
@@ -235,6 +240,7 @@ std::optional<DictionaryEntry> makeEntry(QStringView written, const QStringList&
 std::optional<Columns> headerColumns(const QStringList& row) {
     std::optional<qsizetype> written;
     std::optional<qsizetype> spoken;
+    std::optional<qsizetype> enabled;
     for (qsizetype i = 0; i < row.size(); ++i) {
         const QString name = text::lowercased(trimmedOfBlanks(row[i]));
         if (!written && writtenHeaders.contains(name)) {
@@ -243,15 +249,18 @@ std::optional<Columns> headerColumns(const QStringList& row) {
         if (!spoken && spokenHeaders.contains(name)) {
             spoken = i;
         }
+        if (!enabled && enabledHeaders.contains(name)) {
+            enabled = i;
+        }
     }
     if (written && spoken) {
-        return Columns{*spoken, *written};
+        return Columns{*spoken, *written, enabled};
     }
     if (written) {
-        return Columns{*written == 0 ? 1 : 0, *written};
+        return Columns{*written == 0 ? 1 : 0, *written, enabled};
     }
     if (spoken) {
-        return Columns{*spoken, *spoken == 0 ? 1 : 0};
+        return Columns{*spoken, *spoken == 0 ? 1 : 0, enabled};
     }
     return std::nullopt;
 }
@@ -319,7 +328,8 @@ QString exportCSV(const QList<DictionaryEntry>& entries) {
         for (const QString& form : entry.spokenForms) {
             forms.append(escapedSpokenForm(form));
         }
-        csv += csvField(entry.written) + u',' + csvField(forms.join(u'|')) + u'\n';
+        csv += csvField(entry.written) + u',' + csvField(forms.join(u'|')) + u',' +
+               (entry.isEnabled ? QStringLiteral("yes") : QStringLiteral("no")) + u'\n';
     }
     return csv;
 }

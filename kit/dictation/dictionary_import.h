@@ -42,7 +42,12 @@ inline const QStringList spokenHeaders{QStringLiteral("spoken"),  QStringLiteral
                                        QStringLiteral("spoken forms")};
 // The characters that make a spreadsheet read a cell as a formula.
 inline constexpr std::array<char16_t, 4> formulaLeaders{u'=', u'+', u'-', u'@'};
-inline const QString exportHeader = QStringLiteral("written,spoken as");
+inline const QString exportHeader = QStringLiteral("written,spoken as,enabled");
+// The header of a column that tells whether a word is switched on, and the values that
+// say it is off ("yes" or anything else: on).
+inline const QStringList enabledHeaders{QStringLiteral("enabled"), QStringLiteral("on")};
+inline const QStringList offValues{QStringLiteral("no"), QStringLiteral("false"), QStringLiteral("off"),
+                                   QStringLiteral("0")};
 
 // UTF-16 after a byte-order mark, else UTF-8 (one leading BOM dropped), else Latin-1.
 QString decodeText(const QByteArray& bytes);
@@ -57,6 +62,7 @@ std::optional<DictionaryEntry> makeEntry(QStringView written, const QStringList&
 struct Columns {
     qsizetype spoken = 0;
     qsizetype written = 1;
+    std::optional<qsizetype> enabled = std::nullopt;
     bool operator==(const Columns&) const = default;
 };
 // The columns a header row names; none when it names neither.
@@ -64,9 +70,10 @@ std::optional<Columns> headerColumns(const QStringList& row);
 // Rows of fields; quotes may hold separators, doubled quotes and line breaks.
 QList<QStringList> csvRows(QStringView text, QChar separator);
 
-// "written,spoken as", then one line per entry (disabled ones too), LF line ends. Each
-// spoken form has "\\" for a backslash and "\|" for a "|" before they are joined with "|".
-// The CSV parser reads it back to the same written and spoken forms.
+// "written,spoken as,enabled", then one line per entry (disabled ones too, "no" in the last
+// column), LF line ends. Each spoken form has "\\" for a backslash and "\|" for a "|"
+// before they are joined with "|". The CSV parser reads it back to the same written and
+// spoken forms, switched on or off as they were.
 QString exportCSV(const QList<DictionaryEntry>& entries);
 // An apostrophe before a text that starts with a formula leader, "#" (which would read
 // as a comment) or an apostrophe; quoted when it holds a comma, a quote, a semicolon or

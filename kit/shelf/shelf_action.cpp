@@ -56,14 +56,22 @@ const QSet<QString>& extensionSet(ShelfFileKind kind) {
         QStringLiteral("bmp"),  QStringLiteral("webp"), QStringLiteral("jp2"), QStringLiteral("avif"),
     };
     static const QSet<QString> pdfs{QStringLiteral("pdf")};
+    // The containers ffmpeg reads; ".ogg" is nearly always sound, ".ogv" the film form.
     static const QSet<QString> videos{
-        QStringLiteral("mov"), QStringLiteral("mp4"), QStringLiteral("m4v"),
-        QStringLiteral("3gp"), QStringLiteral("3g2"), QStringLiteral("qt"),
+        QStringLiteral("mov"),  QStringLiteral("mp4"), QStringLiteral("m4v"),  QStringLiteral("3gp"),
+        QStringLiteral("3g2"),  QStringLiteral("qt"),  QStringLiteral("mkv"),  QStringLiteral("webm"),
+        QStringLiteral("avi"),  QStringLiteral("wmv"), QStringLiteral("asf"),  QStringLiteral("flv"),
+        QStringLiteral("f4v"),  QStringLiteral("mpg"), QStringLiteral("mpeg"), QStringLiteral("m2v"),
+        QStringLiteral("ts"),   QStringLiteral("mts"), QStringLiteral("m2ts"), QStringLiteral("vob"),
+        QStringLiteral("ogv"),  QStringLiteral("mxf"), QStringLiteral("dv"),
     };
     static const QSet<QString> audio{
-        QStringLiteral("mp3"),  QStringLiteral("m4a"),  QStringLiteral("aac"), QStringLiteral("wav"),
+        QStringLiteral("mp3"),  QStringLiteral("m4a"),  QStringLiteral("aac"),  QStringLiteral("wav"),
         QStringLiteral("wave"), QStringLiteral("aif"),  QStringLiteral("aiff"), QStringLiteral("aifc"),
-        QStringLiteral("caf"),  QStringLiteral("flac"), QStringLiteral("m4b"),
+        QStringLiteral("caf"),  QStringLiteral("flac"), QStringLiteral("m4b"),  QStringLiteral("ogg"),
+        QStringLiteral("oga"),  QStringLiteral("opus"), QStringLiteral("mka"),  QStringLiteral("wma"),
+        QStringLiteral("ac3"),  QStringLiteral("eac3"), QStringLiteral("amr"),  QStringLiteral("ape"),
+        QStringLiteral("wv"),   QStringLiteral("spx"),  QStringLiteral("mp2"),  QStringLiteral("au"),
     };
     static const QSet<QString> archives{QStringLiteral("zip")};
     static const QSet<QString> none;

@@ -121,7 +121,7 @@ QString baseName(const QStringList& paths, const QString& fallback) {
 QStringList staleOutputs(const QList<OutputEntry>& entries, const QSet<QString>& keep, double now, double maxAge) {
     QStringList stale;
     for (const OutputEntry& entry : entries) {
-        if (keep.contains(entry.path) || !(now - entry.modified > maxAge)) {
+        if (keep.contains(entry.path) || !(now - entry.placedAt > maxAge)) {
             continue;
         }
         // A folder output (an unzipped archive, exported pages) that holds a parked file.

@@ -37,10 +37,12 @@ QString outputURL(const QString& source, const std::optional<QString>& suffix, c
 // extension; the fallback for none or several.
 QString baseName(const QStringList& paths, const QString& fallback);
 
-// A file or folder in the output folder with its last change (seconds since 1970).
+// A file or folder in the output folder with the time it was put there (seconds since
+// 1970): its change time, not its modification time, which an unzip or a move may have
+// carried over from long ago.
 struct OutputEntry {
     QString path;
-    double modified = 0;
+    double placedAt = 0;
 
     bool operator==(const OutputEntry&) const = default;
 };

@@ -4,12 +4,19 @@
 
 #include "platform/calendar/eds_source_registry.h"
 
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusServiceWatcher>
+#include <QThread>
+
+#include <mutex>
 
 namespace orbly::platform::eds {
 
 namespace {
 
 const char* const kRegistryName = kSourceRegistryName;
+const char* const kCalendarFactoryName = "org.gnome.evolution.dataserver.Calendar8";
 const char* const kRegistryPath = "/org/gnome/evolution/dataserver/SourceManager";
 const char* const kCompleteKey = "orbly-view-complete";
 
@@ -18,6 +25,69 @@ QString take(GError*& error) {
     g_clear_error(&error);
     return text;
 }
+
+// libedataserver hands every caller one shared registry and disposes of it with its last
+// reference, wherever that goes (a callback of its own on the main thread, either store's
+// thread); a caller asking for the registry meanwhile is handed the object being disposed.
+// So one is made once and kept for the process's life: it follows a restarted server itself.
+std::mutex registryLock;
+ESourceRegistry* keptRegistry = nullptr;
+
+// The calls a dropped view or client still makes (a view's Stop and Dispose, a client's
+// Close) are addressed to the calendar factory's well-known name once its owner has gone,
+// and the bus would start a new server for them. They go to the unique name of the server
+// that made the object instead: once that is gone they fail, and nothing is started.
+std::mutex retiredLock;
+std::map<std::string, std::string> retiredOwners;  // object path → unique bus name
+std::mutex filterLock;
+std::set<GDBusConnection*> filteredConnections;
+
+GDBusMessage* addressRetired(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer) {
+    if (incoming || g_dbus_message_get_message_type(message) != G_DBUS_MESSAGE_TYPE_METHOD_CALL) {
+        return message;
+    }
+    const gchar* destination = g_dbus_message_get_destination(message);
+    const gchar* path = g_dbus_message_get_path(message);
+    if (!destination || destination[0] == ':' || !path) {
+        return message;
+    }
+    std::string owner;
+    {
+        std::lock_guard lock(retiredLock);
+        const auto found = retiredOwners.find(path);
+        if (found == retiredOwners.end()) {
+            return message;
+        }
+        owner = found->second;
+    }
+    GError* error = nullptr;
+    GDBusMessage* copy = g_dbus_message_copy(message, &error);
+    if (!copy) {
+        g_clear_error(&error);
+        return message;
+    }
+    g_dbus_message_set_destination(copy, owner.c_str());
+    g_object_unref(message);
+    return copy;
+}
+
+void retire(GDBusConnection* connection, const gchar* path, const std::string& owner) {
+    if (!connection || !path || owner.empty()) {
+        return;
+    }
+    {
+        // Not under retiredLock: the filter takes that one on the connection's own thread.
+        std::lock_guard lock(filterLock);
+        if (filteredConnections.insert(connection).second) {
+            g_object_ref(connection);
+            g_dbus_connection_add_filter(connection, addressRetired, nullptr, nullptr);
+        }
+    }
+    std::lock_guard lock(retiredLock);
+    retiredOwners[path] = owner;
+}
+
+GDBusProxy* proxyOf(ECalClient* client) { return E_CLIENT_GET_CLASS(client)->get_dbus_proxy(E_CLIENT(client)); }
 
 }  // namespace
 
@@ -36,12 +106,48 @@ ESourceRegistry* connectSourceRegistry(QString& errorText) {
         return nullptr;
     }
     g_variant_unref(pong);
-    ESourceRegistry* registry = e_source_registry_new_sync(nullptr, &error);
-    if (!registry) {
-        errorText = take(error);
+    std::lock_guard lock(registryLock);
+    if (!keptRegistry) {
+        keptRegistry = e_source_registry_new_sync(nullptr, &error);
+        if (!keptRegistry) {
+            errorText = take(error);
+            return nullptr;
+        }
     }
-    return registry;
+    return static_cast<ESourceRegistry*>(g_object_ref(keptRegistry));
 }
+
+namespace {
+
+// The registry's present owner answers a ping. Asked on GLib's connection, which the
+// clients use, and by its unique name, so nothing is started; an owner that has just died
+// but still holds the name fails the ping once the bus sees it gone.
+bool registryAnswers() {
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!bus) {
+        return false;
+    }
+    gchar* owner = nullptr;
+    if (GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                      "org.freedesktop.DBus", "GetNameOwner",
+                                                      g_variant_new("(s)", kRegistryName), G_VARIANT_TYPE("(s)"),
+                                                      G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr)) {
+        g_variant_get(reply, "(s)", &owner);
+        g_variant_unref(reply);
+    }
+    GVariant* pong = owner ? g_dbus_connection_call_sync(bus, owner, kRegistryPath, "org.freedesktop.DBus.Peer", "Ping",
+                                                         nullptr, nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr,
+                                                         nullptr)
+                           : nullptr;
+    g_free(owner);
+    g_object_unref(bus);
+    if (pong) {
+        g_variant_unref(pong);
+    }
+    return pong != nullptr;
+}
+
+}  // namespace
 
 namespace {
 
@@ -65,15 +171,83 @@ void viewComplete(ECalClientView* view, const GError*, gpointer) {
 
 SourceClients::SourceClients(Kind kind, const QLoggingCategory& (*log)(), std::function<void()> changed,
                              std::function<void(Client&)> prepare)
-    : kind_(kind), log_(log), changed_(std::move(changed)), prepare_(std::move(prepare)) {}
+    : kind_(kind), log_(log), changed_(std::move(changed)), prepare_(std::move(prepare)) {
+    followServer();
+}
 
-SourceClients::~SourceClients() { disconnect(); }
+SourceClients::~SourceClients() {
+    if (watcher_) {
+        // Its owner changes come on the main thread, where it lives.
+        QObject::disconnect(watcher_, nullptr, nullptr, nullptr);
+        if (watcher_->thread() == QThread::currentThread()) {
+            delete watcher_;
+        } else {
+            watcher_->deleteLater();
+        }
+    }
+    disconnect();
+}
+
+void SourceClients::followServer() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        return;
+    }
+    watcher_ = new QDBusServiceWatcher(QString::fromLatin1(kRegistryName), bus,
+                                       QDBusServiceWatcher::WatchForOwnerChange);
+    watcher_->addWatchedService(QString::fromLatin1(kCalendarFactoryName));
+    // The clients are made on a store's first use, which may be on a store's own thread:
+    // the main thread follows the names.
+    if (const QCoreApplication* app = QCoreApplication::instance(); app && watcher_->thread() != app->thread()) {
+        watcher_->moveToThread(app->thread());
+    }
+    QObject::connect(watcher_, &QDBusServiceWatcher::serviceOwnerChanged, watcher_,
+                     [this](const QString& name, const QString& oldOwner, const QString& newOwner) {
+                         if (name == QLatin1String(kRegistryName)) {
+                             if (newOwner.isEmpty()) {
+                                 // Stopped or crashed: it stays gone until someone starts it.
+                                 qCInfo(log_) << "Evolution Data Server's source registry went away";
+                                 reach_.store(Reach::gone);
+                                 registryStale_.store(true);
+                             } else if (reach_.load() == Reach::gone || reach_.load() == Reach::silent ||
+                                        !oldOwner.isEmpty()) {
+                                 qCInfo(log_) << "Evolution Data Server's source registry is back";
+                                 registryStale_.store(true);
+                                 reach_.store(Reach::unknown);
+                             } else {
+                                 return;  // the start the first connection asked for
+                             }
+                         } else if (!oldOwner.isEmpty()) {
+                             // A calendar factory went: its clients and views are dead ends.
+                             clientsStale_.store(true);
+                         } else {
+                             return;
+                         }
+                         changed_();
+                     });
+}
+
+void SourceClients::dropStale() {
+    if (registryStale_.exchange(false)) {
+        clientsStale_.store(false);
+        disconnect();
+        return;
+    }
+    if (clientsStale_.exchange(false)) {
+        for (auto& [uid, client] : clients_) {
+            drop(client, &changed_);
+        }
+        clients_.clear();
+        factoryWent_ = true;
+    }
+}
 
 bool SourceClients::isAvailable() const {
     switch (reach_.load()) {
     case Reach::answering:
         return true;
     case Reach::silent:
+    case Reach::gone:
         return false;
     case Reach::unknown:
         break;
@@ -82,6 +256,19 @@ bool SourceClients::isAvailable() const {
 }
 
 bool SourceClients::connect() {
+    dropStale();
+    // A stopping server's factory goes a moment before its registry: opening a client then
+    // would start the factory again, and the factory the registry. Until the registry has
+    // answered since, nothing is opened.
+    if (factoryWent_ && registry_) {
+        if (!registryAnswers()) {
+            return false;
+        }
+        factoryWent_ = false;
+    }
+    if (reach_.load() == Reach::gone) {
+        return false;
+    }
     if (registry_) {
         return true;
     }
@@ -89,7 +276,7 @@ bool SourceClients::connect() {
     registry_ = connectSourceRegistry(error);
     if (!registry_) {
         qCWarning(log_) << "the" << kind_.noun << "source registry does not answer:" << error;
-        reach_.store(Reach::silent);
+        settle(Reach::silent);
         return false;
     }
     const auto sourceEvent = +[](ESourceRegistry*, ESource* source, gpointer data) {
@@ -101,8 +288,15 @@ bool SourceClients::connect() {
     for (const char* signal : {"source-added", "source-removed", "source-changed", "source-enabled", "source-disabled"}) {
         g_signal_connect(registry_, signal, G_CALLBACK(sourceEvent), this);
     }
-    reach_.store(Reach::answering);
+    settle(Reach::answering);
     return true;
+}
+
+void SourceClients::settle(Reach reach) {
+    // What the main thread saw of the server meanwhile wins.
+    Reach current = reach_.load();
+    while (current != Reach::gone && !reach_.compare_exchange_weak(current, reach)) {
+    }
 }
 
 void SourceClients::disconnect() {
@@ -120,11 +314,21 @@ void SourceClients::disconnect() {
 
 bool SourceClients::reconnect() {
     disconnect();
+    // Asked for: the server may be started again.
     reach_.store(Reach::unknown);
     return connect();
 }
 
 void SourceClients::drop(Client& client, void* owner) {
+    // The server may be gone: what the view and the client still send must not start it.
+    if (client.view) {
+        retire(e_cal_client_view_get_connection(client.view), e_cal_client_view_get_object_path(client.view),
+               client.busOwner);
+    }
+    if (client.client) {
+        GDBusProxy* proxy = proxyOf(client.client);
+        retire(g_dbus_proxy_get_connection(proxy), g_dbus_proxy_get_object_path(proxy), client.busOwner);
+    }
     if (client.view) {
         g_signal_handlers_disconnect_by_data(client.view, owner);
         e_cal_client_view_stop(client.view, nullptr);
@@ -151,6 +355,10 @@ SourceClients::Client* SourceClients::clientFor(ESource* source) {
     }
     Client client;
     client.client = E_CAL_CLIENT(connected);
+    if (gchar* busOwner = g_dbus_proxy_get_name_owner(proxyOf(client.client))) {
+        client.busOwner = busOwner;
+        g_free(busOwner);
+    }
     if (prepare_) {
         prepare_(client);
     }

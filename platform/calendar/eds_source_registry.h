@@ -10,6 +10,8 @@
 #include <set>
 #include <string>
 
+class QDBusServiceWatcher;
+
 typedef struct _ESourceRegistry ESourceRegistry;
 typedef struct _ESource ESource;
 typedef struct _ECalClient ECalClient;
@@ -17,9 +19,10 @@ typedef struct _ECalClientView ECalClientView;
 
 namespace orbly::platform::eds {
 
-// Evolution Data Server's source registry on the session bus, made only once the service
-// answers a ping (which also starts it where the bus can): `e_source_registry_new_sync`
-// succeeds on a bus where nothing answers. Null with the reason in `error` otherwise.
+// Evolution Data Server's source registry on the session bus (a new reference to the one
+// the process keeps), handed out only once the service answers a ping (which also starts it
+// where the bus can): `e_source_registry_new_sync` succeeds on a bus where nothing answers.
+// Null with the reason in `error` otherwise.
 ESourceRegistry* connectSourceRegistry(QString& error);
 
 // The registry's bus name.
@@ -32,7 +35,12 @@ bool sourceRegistryReachable();
 // The registry and a watched ECalClient per source of one kind (calendars or task lists):
 // connected on first use, each with a view whose later changes (not its first batch) and the
 // registry's source events of that kind call `changed`, on the thread running GLib's main
-// context. Not locked: its owner calls it under a lock of its own.
+// context. Not locked: its owner calls it under a lock of its own, except for the owner
+// changes of the server's bus names, which the main thread follows: when the registry's
+// name loses its owner the server is gone (unavailable, and not started again from here)
+// until the name has an owner again; then, and after a calendar factory went, the clients
+// are dropped (their last calls never start a server: they go to the unique name of the one
+// that opened them) and made anew at the next use. Each change also calls `changed`.
 class SourceClients {
 public:
     struct Client {
@@ -40,6 +48,8 @@ public:
         ECalClientView* view = nullptr;
         // What the owner's `prepare` read once on connecting (a calendar's own address).
         QString ownAddress;
+        // The unique bus name of the server that opened the client and its view.
+        std::string busOwner;
     };
     struct Kind {
         const char* extension;  // E_SOURCE_EXTENSION_CALENDAR or _TASK_LIST
@@ -69,14 +79,24 @@ public:
     void keepOnly(const std::set<std::string>& enabled);
 
 private:
-    enum class Reach { unknown, answering, silent };
+    enum class Reach { unknown, answering, silent, gone };
     static void drop(Client& client, void* owner);
+    void followServer();
+    void settle(Reach reach);
+    // Drops what a restarted server no longer knows, before a use.
+    void dropStale();
 
     Kind kind_;
     const QLoggingCategory& (*log_)();
     std::function<void()> changed_;
     std::function<void(Client&)> prepare_;
     std::atomic<Reach> reach_{Reach::unknown};
+    // Set on the main thread when the server's names change owner, taken before a use.
+    std::atomic<bool> registryStale_{false};
+    std::atomic<bool> clientsStale_{false};
+    // The factory went: the registry must answer before a client is opened again.
+    bool factoryWent_ = false;
+    QDBusServiceWatcher* watcher_ = nullptr;
     ESourceRegistry* registry_ = nullptr;
     std::map<std::string, Client> clients_;  // by source uid
 };

@@ -229,6 +229,17 @@ std::expected<QString, TaskStoreError> EdsTaskSource::add(const NewTask& task) {
     if (!client) {
         return std::unexpected(TaskStoreError::saveFailed);
     }
+    // A list opened a moment ago (at the first use, after a restart) reads as read-only
+    // until the server's word that it is writable reaches the client: asked for first.
+    GError* error = nullptr;
+    if (!e_client_retrieve_properties_sync(E_CLIENT(client->client), nullptr, &error)) {
+        qCWarning(lcTaskStore) << "cannot read the task list's properties:" << errorText(error);
+    }
+    // A read-only list may still take the task, in the server's memory only, and lose it
+    // when the server restarts: refused here.
+    if (e_client_is_readonly(E_CLIENT(client->client))) {
+        return std::unexpected(TaskStoreError::readOnly);
+    }
     const QByteArray title = task.title.toUtf8();
     ICalComponent* component = i_cal_component_new_vtodo();
     gchar* uid = e_util_generate_uid();
@@ -241,13 +252,15 @@ std::expected<QString, TaskStoreError> EdsTaskSource::add(const NewTask& task) {
     ICalTime* stamp = utcTime(QDateTime::currentDateTimeUtc());
     i_cal_component_set_dtstamp(component, stamp);
     g_object_unref(stamp);
-    GError* error = nullptr;
     if (task.due) {
         ICalTimezone* zone = localZone();
         ICalProperty* due = nullptr;
         if (zone) {
             ICalTime* wall = i_cal_time_new_from_timet_with_zone(static_cast<time_t>(task.due->toSecsSinceEpoch()),
                                                                  FALSE, zone);
+            // libical leaves the converted wall time marked as UTC, which would write
+            // "TZID=…:…Z": every reader takes that as UTC, hours off. It is the zone's.
+            i_cal_time_set_timezone(wall, zone);
             due = i_cal_property_new_due(wall);
             g_object_unref(wall);
             i_cal_property_take_parameter(due, i_cal_parameter_new_tzid(i_cal_timezone_get_tzid(zone)));

@@ -28,6 +28,9 @@ std::expected<QString, TaskStoreError> FakeTaskStore::add(const NewTask& task) {
     if (!hasDefaultList_.load()) {
         return std::unexpected(TaskStoreError::noDefaultList);
     }
+    if (readOnly_.load()) {
+        return std::unexpected(TaskStoreError::readOnly);
+    }
     if (failsSaves_.load()) {
         return std::unexpected(TaskStoreError::saveFailed);
     }

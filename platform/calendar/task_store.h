@@ -40,6 +40,9 @@ enum class TaskStoreError {
     // The store does not answer (its service is not running and cannot start).
     unavailable,
     noDefaultList,
+    // The default list takes no new tasks (a read-only calendar): what it would accept
+    // lives only until the server restarts.
+    readOnly,
     // No task has that identifier.
     notFound,
     saveFailed,
@@ -81,6 +84,7 @@ public:
 
     void setAvailable(bool available) { available_.store(available); }
     void setHasDefaultList(bool has) { hasDefaultList_.store(has); }
+    void setReadOnly(bool readOnly) { readOnly_.store(readOnly); }
     void setFailsSaves(bool fails) { failsSaves_.store(fails); }
     void setTasks(std::vector<TaskItem> tasks);
     std::vector<TaskItem> tasks() const;
@@ -94,6 +98,7 @@ public:
 private:
     std::atomic<bool> available_{true};
     std::atomic<bool> hasDefaultList_{true};
+    std::atomic<bool> readOnly_{false};
     std::atomic<bool> failsSaves_{false};
     std::atomic<int> fetches_{0};
     mutable std::mutex mutex_;

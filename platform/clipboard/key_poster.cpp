@@ -1,6 +1,7 @@
 #include "platform/clipboard/key_poster.h"
 
 #include "platform/input/x11_connection.h"
+#include "platform/input/x11_window_focus.h"
 
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
@@ -14,7 +15,22 @@
 
 namespace orbly::platform {
 
+QString toString(PasteChord chord) {
+    switch (chord) {
+    case PasteChord::controlV:
+        return QStringLiteral("Control+V");
+    case PasteChord::controlShiftV:
+        return QStringLiteral("Control+Shift+V");
+    case PasteChord::shiftInsert:
+        return QStringLiteral("Shift+Insert");
+    }
+    return {};
+}
+
 namespace {
+
+// _NET_ACTIVE_WINDOW's source indication for pagers and other tools acting for the user.
+constexpr std::uint32_t kSourcePager = 2;
 
 constexpr xcb_keysym_t kModifierKeysyms[] = {XK_Shift_L, XK_Shift_R,   XK_Control_L, XK_Control_R,
                                              XK_Alt_L,   XK_Alt_R,     XK_Meta_L,    XK_Meta_R,
@@ -27,28 +43,6 @@ xcb_keycode_t firstKeycode(xcb_key_symbols_t* symbols, xcb_keysym_t keysym) {
 
 void fakeKey(xcb_connection_t* c, std::uint8_t type, xcb_keycode_t keycode) {
     xcb_test_fake_input(c, type, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-}
-
-// Asks the window manager, as a tool acting for the user, to bring the window to the front.
-// Nothing when the window is gone.
-XcbPointer<xcb_get_window_attributes_reply_t> windowAttributes(X11Connection& x, xcb_window_t window) {
-    xcb_connection_t* c = x.get();
-    return XcbPointer<xcb_get_window_attributes_reply_t>(
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
-}
-
-void requestActivation(X11Connection& x, xcb_window_t window) {
-    xcb_connection_t* c = x.get();
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window;
-    message.type = x.atom("_NET_ACTIVE_WINDOW");
-    message.data.data32[0] = 2;  // a tool acting for the user
-    message.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(c, 0, x.root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&message));
-    xcb_flush(c);
 }
 
 }  // namespace
@@ -77,19 +71,25 @@ bool X11KeyPoster::canPost() {
     return x && x->extensionFirstEvent(&xcb_test_id).has_value();
 }
 
-void X11KeyPoster::postControlV() {
-    postControlChord(XK_v);
-}
-
 void X11KeyPoster::postControlC() {
-    postControlChord(XK_c);
+    postChordKeys({XK_Control_L}, XK_c);
 }
 
-void X11KeyPoster::postPaste(bool withShift) {
-    postControlChord(XK_v, withShift);
+void X11KeyPoster::postChord(PasteChord chord) {
+    switch (chord) {
+    case PasteChord::controlV:
+        postChordKeys({XK_Control_L}, XK_v);
+        return;
+    case PasteChord::controlShiftV:
+        postChordKeys({XK_Control_L, XK_Shift_L}, XK_v);
+        return;
+    case PasteChord::shiftInsert:
+        postChordKeys({XK_Shift_L}, XK_Insert);
+        return;
+    }
 }
 
-void X11KeyPoster::postControlChord(std::uint32_t keysym, bool withShift) {
+void X11KeyPoster::postChordKeys(const std::vector<std::uint32_t>& modifiers, std::uint32_t keysym) {
     X11Connection* x = connection();
     if (!x || !canPost()) {
         return;
@@ -100,18 +100,25 @@ void X11KeyPoster::postControlChord(std::uint32_t keysym, bool withShift) {
     if (!symbols) {
         return;
     }
-    const xcb_keycode_t control = firstKeycode(symbols.get(), XK_Control_L);
+    std::vector<xcb_keycode_t> modifierCodes;
+    for (const std::uint32_t modifier : modifiers) {
+        const xcb_keycode_t code = firstKeycode(symbols.get(), modifier);
+        if (code == 0) {
+            return;
+        }
+        modifierCodes.push_back(code);
+    }
     const xcb_keycode_t key = firstKeycode(symbols.get(), keysym);
-    const xcb_keycode_t shift = withShift ? firstKeycode(symbols.get(), XK_Shift_L) : 0;
-    if (control == 0 || key == 0 || (withShift && shift == 0)) {
+    if (key == 0) {
         return;
     }
+
     // The modifier keys held right now, released for the keystroke.
     std::vector<xcb_keycode_t> held;
     XcbPointer<xcb_query_keymap_reply_t> keymap(xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr));
     if (keymap) {
-        for (xcb_keysym_t keysym : kModifierKeysyms) {
-            XcbPointer<xcb_keycode_t> codes(xcb_key_symbols_get_keycode(symbols.get(), keysym));
+        for (xcb_keysym_t modifier : kModifierKeysyms) {
+            XcbPointer<xcb_keycode_t> codes(xcb_key_symbols_get_keycode(symbols.get(), modifier));
             for (xcb_keycode_t* code = codes.get(); code && *code != XCB_NO_SYMBOL; ++code) {
                 const bool down = (keymap->keys[*code / 8] >> (*code % 8)) & 1;
                 if (down && std::find(held.begin(), held.end(), *code) == held.end()) {
@@ -123,16 +130,14 @@ void X11KeyPoster::postControlChord(std::uint32_t keysym, bool withShift) {
     for (xcb_keycode_t code : held) {
         fakeKey(c, XCB_KEY_RELEASE, code);
     }
-    fakeKey(c, XCB_KEY_PRESS, control);
-    if (shift != 0) {
-        fakeKey(c, XCB_KEY_PRESS, shift);
+    for (xcb_keycode_t code : modifierCodes) {
+        fakeKey(c, XCB_KEY_PRESS, code);
     }
     fakeKey(c, XCB_KEY_PRESS, key);
     fakeKey(c, XCB_KEY_RELEASE, key);
-    if (shift != 0) {
-        fakeKey(c, XCB_KEY_RELEASE, shift);
+    for (auto code = modifierCodes.rbegin(); code != modifierCodes.rend(); ++code) {
+        fakeKey(c, XCB_KEY_RELEASE, *code);
     }
-    fakeKey(c, XCB_KEY_RELEASE, control);
     for (xcb_keycode_t code : held) {
         fakeKey(c, XCB_KEY_PRESS, code);
     }
@@ -299,48 +304,57 @@ void X11KeyPoster::returnBorrowedKeys() {
     borrowed_.clear();
 }
 
-bool X11KeyPoster::activate(std::int32_t pid) {
+std::optional<std::uint32_t> X11KeyPoster::focusedWindow() {
     X11Connection* x = connection();
     if (!x) {
-        return false;
+        return std::nullopt;
     }
-    xcb_connection_t* c = x->get();
-    const xcb_atom_t clientList = x->atom("_NET_CLIENT_LIST");
-    const xcb_atom_t wmPid = x->atom("_NET_WM_PID");
-    XcbPointer<xcb_get_property_reply_t> list(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, x->root(), clientList, XCB_ATOM_WINDOW, 0, 4096), nullptr));
-    if (!list || list->format != 32) {
-        return false;
-    }
-    const auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(list.get()));
-    const int count = xcb_get_property_value_length(list.get()) / 4;
-    // The most recently mapped window of the process comes last in the list.
-    for (int i = count - 1; i >= 0; --i) {
-        XcbPointer<xcb_get_property_reply_t> owner(xcb_get_property_reply(
-            c, xcb_get_property(c, 0, windows[i], wmPid, XCB_ATOM_CARDINAL, 0, 1), nullptr));
-        if (!owner || owner->format != 32 || xcb_get_property_value_length(owner.get()) < 4) {
-            continue;
-        }
-        if (*static_cast<const std::uint32_t*>(xcb_get_property_value(owner.get())) != static_cast<std::uint32_t>(pid)) {
-            continue;
-        }
-        requestActivation(*x, windows[i]);
-        return true;
-    }
-    return false;
+    const xcb_window_t client = X11WindowFocus::clientWindowOf(*x, X11WindowFocus::inputFocus(*x));
+    return client == XCB_WINDOW_NONE ? std::nullopt : std::optional<std::uint32_t>(client);
+}
+
+bool X11KeyPoster::holdsFocus(std::uint32_t window) {
+    X11Connection* x = connection();
+    return x && X11WindowFocus::focusIsWithin(*x, window);
 }
 
 bool X11KeyPoster::activateWindow(std::uint32_t window) {
     X11Connection* x = connection();
-    if (!x || window == XCB_WINDOW_NONE) {
+    if (!x || !X11WindowFocus::exists(*x, window)) {
         return false;
     }
-    const auto attributes = windowAttributes(*x, window);
-    if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) {
+    xcb_connection_t* c = x->get();
+    // A request without a time stamp is refused by some window managers (openbox), and
+    // one with a toolkit's last event time loses to any focus change since: now is right,
+    // as the user asked for the text to go there.
+    const xcb_timestamp_t now = X11WindowFocus::serverTime(*x, clock_);
+    // A window manager that still counts the window active (it does not follow the focus
+    // into the app's override-redirect panels) ignores a request to activate it again:
+    // there the focus is set directly, as without one.
+    if (X11WindowFocus::windowManagerActivates(*x) && X11WindowFocus::activeWindow(*x) != window) {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = x->atom("_NET_ACTIVE_WINDOW");
+        message.data.data32[0] = kSourcePager;
+        message.data.data32[1] = now;
+        message.data.data32[2] = X11WindowFocus::activeWindow(*x);
+        xcb_send_event(c, 0, x->root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&message));
+        xcb_flush(c);
+        return true;
+    }
+    // No window manager (or one that counts the window active already): the keyboard is set
+    // here.
+    if (!X11WindowFocus::isViewable(*x, window)) {
         return false;
     }
-    requestActivation(*x, window);
-    return true;
+    const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(c, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    XcbPointer<xcb_generic_error_t> error(
+        xcb_request_check(c, xcb_set_input_focus_checked(c, XCB_INPUT_FOCUS_PARENT, window, now)));
+    return error == nullptr;
 }
 
 bool X11KeyPoster::isRunning(std::int32_t pid) {
@@ -352,10 +366,7 @@ bool X11KeyPoster::isRunning(std::int32_t pid) {
 
 bool X11KeyPoster::windowExists(std::uint32_t window) {
     X11Connection* x = connection();
-    if (!x || window == XCB_WINDOW_NONE) {
-        return false;
-    }
-    return windowAttributes(*x, window) != nullptr;
+    return x && X11WindowFocus::exists(*x, window);
 }
 
 }  // namespace orbly::platform

@@ -8,25 +8,30 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace orbly::platform {
 
 class X11Connection;
 
-// Synthetic keys and window activation for pasting into another application.
+// The keystroke a program pastes on.
+enum class PasteChord { controlV, controlShiftV, shiftInsert };
+// "Control+V", "Control+Shift+V", "Shift+Insert".
+QString toString(PasteChord chord);
+
+// Synthetic keys and the keyboard focus, for pasting and typing into another program.
+// Windows are X11 windows: the top-level window of a program (its client window).
 class KeyPoster {
 public:
     virtual ~KeyPoster() = default;
     // Whether keys can be synthesised at all (XTEST on X11).
     virtual bool canPost() = 0;
-    // One Control+V press and release, carrying Control alone: modifiers the user still
-    // holds are released for the keystroke and pressed again after it.
-    virtual void postControlV() = 0;
+    // The chord, carrying its modifiers alone: modifiers the user still holds are released
+    // for the keystroke and pressed again after it.
+    virtual void postChord(PasteChord chord) = 0;
     // Control+C the same way, to the window that has the keyboard.
     virtual void postControlC() = 0;
-    // The paste chord: Control+V, or Control+Shift+V (terminals), as Control+V is posted.
-    virtual void postPaste(bool withShift) = 0;
     // Types the characters (no line breaks): those of the keymap by their keycode and
     // level, others through spare keycodes mapped to them until endTyping() puts them back.
     virtual void typeText(const QString& text) = 0;
@@ -35,10 +40,15 @@ public:
     // Typing is over: the keycodes it borrowed go back once the window typed into has had
     // time to read its keys.
     virtual void endTyping() = 0;
-    // Asks the window manager to activate a window of the process; false when it has
-    // none on screen.
-    virtual bool activate(std::int32_t pid) = 0;
-    // Asks the window manager to activate that window; false when it is not on screen.
+    // The program window the keyboard goes to now; none when it follows the pointer, goes
+    // nowhere or the server cannot be reached.
+    virtual std::optional<std::uint32_t> focusedWindow() = 0;
+    // Whether the keyboard goes to that window or a window inside it.
+    virtual bool holdsFocus(std::uint32_t window) = 0;
+    // Gives the window the keyboard, as a tool acting for the user: the window manager is
+    // asked to activate it at the server's current time, or, where none runs, the input
+    // focus is set on it. False when it is gone (or, without a window manager, not on
+    // screen). X11 reports no completion: holdsFocus tells whether it worked.
     virtual bool activateWindow(std::uint32_t window) = 0;
     // Whether the process still runs.
     virtual bool isRunning(std::int32_t pid) = 0;
@@ -46,20 +56,22 @@ public:
     virtual bool windowExists(std::uint32_t window) = 0;
 };
 
-// For tests: records what was asked.
+// For tests: records what was asked; the focus moves as a window manager would move it.
 class FakeKeyPoster final : public KeyPoster {
 public:
     bool canPost() override { return trusted; }
-    void postControlV() override { ++pastes; }
-    void postPaste(bool withShift) override {
+    void postChord(PasteChord chord) override {
         ++pastes;
-        keys.push_back(withShift ? QStringLiteral("Control+Shift+V") : QStringLiteral("Control+V"));
+        record(toString(chord));
+        if (onPaste) {
+            onPaste(chord);
+        }
     }
     void typeText(const QString& text) override {
-        keys.push_back(text);
+        record(text);
         typing = true;
     }
-    void postShiftReturn() override { keys.push_back(QStringLiteral("Shift+Return")); }
+    void postShiftReturn() override { record(QStringLiteral("Shift+Return")); }
     void endTyping() override {
         if (typing) {
             ++typingEnds;
@@ -72,38 +84,52 @@ public:
             onCopy();
         }
     }
-    bool activate(std::int32_t pid) override {
-        activations.push_back(pid);
-        return std::find(windowless.begin(), windowless.end(), pid) == windowless.end();
-    }
+    std::optional<std::uint32_t> focusedWindow() override { return focus; }
+    bool holdsFocus(std::uint32_t window) override { return focus == window; }
     bool activateWindow(std::uint32_t window) override {
         windowActivations.push_back(window);
-        return std::find(hiddenWindows.begin(), hiddenWindows.end(), window) == hiddenWindows.end();
+        if (contains(closedWindows, window) || contains(hiddenWindows, window)) {
+            return false;
+        }
+        if (!contains(refusing, window)) {
+            focus = window;
+        }
+        return true;
     }
-    bool isRunning(std::int32_t pid) override {
-        return std::find(terminated.begin(), terminated.end(), pid) == terminated.end();
-    }
-    bool windowExists(std::uint32_t window) override {
-        return std::find(closedWindows.begin(), closedWindows.end(), window) == closedWindows.end();
-    }
+    bool isRunning(std::int32_t pid) override { return !contains(terminated, pid); }
+    bool windowExists(std::uint32_t window) override { return !contains(closedWindows, window); }
 
     bool trusted = true;
     int pastes = 0;
     int copies = 0;
-    // Paste chords, typed texts and line breaks in order.
+    // Paste chords, typed texts and line breaks in order, and the window that had the
+    // keyboard for each.
     std::vector<QString> keys;
+    std::vector<std::optional<std::uint32_t>> keyWindows;
     bool typing = false;
     int typingEnds = 0;
+    // Runs at each paste chord: the program in front answering it.
+    std::function<void(PasteChord)> onPaste;
     // Runs at each Control+C: the application in front answering it.
     std::function<void()> onCopy;
-    std::vector<std::int32_t> activations;
+    std::optional<std::uint32_t> focus;
     std::vector<std::uint32_t> windowActivations;
     std::vector<std::int32_t> terminated;
-    // Processes without a window to activate.
-    std::vector<std::int32_t> windowless;
     std::vector<std::uint32_t> closedWindows;
     // Windows that exist but are not on screen.
     std::vector<std::uint32_t> hiddenWindows;
+    // Windows the window manager will not give the keyboard to.
+    std::vector<std::uint32_t> refusing;
+
+private:
+    template <typename T>
+    static bool contains(const std::vector<T>& list, T value) {
+        return std::find(list.begin(), list.end(), value) != list.end();
+    }
+    void record(const QString& key) {
+        keys.push_back(key);
+        keyWindows.push_back(focus);
+    }
 };
 
 // XTEST on a connection of its own, opened on first use.
@@ -120,20 +146,21 @@ public:
     ~X11KeyPoster() override;
 
     bool canPost() override;
-    void postControlV() override;
+    void postChord(PasteChord chord) override;
     void postControlC() override;
-    void postPaste(bool withShift) override;
     void typeText(const QString& text) override;
     void postShiftReturn() override;
     void endTyping() override;
-    bool activate(std::int32_t pid) override;
+    std::optional<std::uint32_t> focusedWindow() override;
+    bool holdsFocus(std::uint32_t window) override;
     bool activateWindow(std::uint32_t window) override;
     bool isRunning(std::int32_t pid) override;
     bool windowExists(std::uint32_t window) override;
 
 private:
     X11Connection* connection();
-    void postControlChord(std::uint32_t keysym, bool withShift = false);
+    // The key with the modifiers, alone: held modifiers are released around it.
+    void postChordKeys(const std::vector<std::uint32_t>& modifiers, std::uint32_t keysym);
     // A free keycode mapped to the keysym for this typing; 0 when none is left.
     std::uint8_t borrowKeycode(std::uint32_t keysym);
     // Maps the borrowed keycodes back to no keysym.
@@ -147,6 +174,8 @@ private:
     QByteArray displayName_;
     std::unique_ptr<X11Connection> connection_;
     bool opened_ = false;
+    // An input-only window whose property changes tell the server's time.
+    std::uint32_t clock_ = 0;
 };
 
 }  // namespace orbly::platform

@@ -3,15 +3,81 @@
 #include "kit/foundation/log_categories.h"
 #include "platform/permissions/x11_extension_probes.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
 namespace orbly::platform {
+
+namespace {
+
+xcb_connection_t* toolkitConnection() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        return nullptr;
+    }
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t intern(xcb_connection_t* c, const char* name) {
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(qstrlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    free(reply);
+    return atom;
+}
+
+}  // namespace
+
+// Sees the selection requests that reach the toolkit's connection and leaves them to the
+// toolkit: a request for content (not the protocol's TARGETS, TIMESTAMP, MULTIPLE …) of
+// CLIPBOARD or PRIMARY counts as a read by the requestor's program.
+class QtSystemClipboard::RequestFilter final : public QAbstractNativeEventFilter {
+public:
+    RequestFilter(QtSystemClipboard& owner, xcb_connection_t* c) : owner_(owner) {
+        clipboard_ = intern(c, "CLIPBOARD");
+        for (const char* name : {"TARGETS", "TIMESTAMP", "MULTIPLE", "SAVE_TARGETS", "DELETE"}) {
+            protocol_.push_back(intern(c, name));
+        }
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        if (eventType != "xcb_generic_event_t") {
+            return false;
+        }
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_SELECTION_REQUEST) {
+            return false;
+        }
+        const auto* request = reinterpret_cast<const xcb_selection_request_event_t*>(event);
+        const bool ours = request->selection == clipboard_ || request->selection == XCB_ATOM_PRIMARY;
+        if (ours && std::find(protocol_.begin(), protocol_.end(), request->target) == protocol_.end()) {
+            owner_.noteRequest(request->requestor);
+        }
+        return false;
+    }
+
+private:
+    QtSystemClipboard& owner_;
+    xcb_atom_t clipboard_ = XCB_ATOM_NONE;
+    std::vector<xcb_atom_t> protocol_;
+};
 
 QtSystemClipboard::QtSystemClipboard(QClipboard* clipboard, bool xfixes, QObject* parent)
     : SystemClipboard(parent), clipboard_(clipboard), available_(clipboard && xfixes) {
     if (!clipboard_) {
         return;
+    }
+    if (xcb_connection_t* c = toolkitConnection()) {
+        resourceMask_ = xcb_get_setup(c)->resource_id_mask;
+        requests_ = std::make_unique<RequestFilter>(*this, c);
     }
     connect(clipboard_, &QClipboard::changed, this, [this](QClipboard::Mode mode) {
         if (mode != QClipboard::Clipboard) {
@@ -20,6 +86,24 @@ QtSystemClipboard::QtSystemClipboard(QClipboard* clipboard, bool xfixes, QObject
         ++count_;
         Q_EMIT changed();
     });
+}
+
+QtSystemClipboard::~QtSystemClipboard() {
+    if (requests_ && QCoreApplication::instance()) {
+        QCoreApplication::instance()->removeNativeEventFilter(requests_.get());
+    }
+}
+
+void QtSystemClipboard::noteRequest(std::uint32_t requestor) {
+    ++reads_[requestor & ~resourceMask_];
+}
+
+std::int64_t QtSystemClipboard::readsBy(std::uint32_t window) const {
+    if (!requests_) {
+        return 0;
+    }
+    const auto found = reads_.find(window & ~resourceMask_);
+    return found == reads_.end() ? 0 : found->second;
 }
 
 std::unique_ptr<QtSystemClipboard> QtSystemClipboard::create() {
@@ -143,6 +227,48 @@ void QtSystemClipboard::restore(const ClipboardSnapshot& snapshot) {
         return;
     }
     clipboard_->setMimeData(ClipboardTypes::mimeForSnapshot(snapshot), QClipboard::Clipboard);
+}
+
+void QtSystemClipboard::writePrimaryText(const QString& text, bool concealed, bool transient) {
+    if (clipboard_ && clipboard_->supportsSelection()) {
+        clipboard_->setMimeData(ClipboardTypes::mimeForText(text, concealed, transient), QClipboard::Selection);
+    }
+}
+
+bool QtSystemClipboard::ownsPrimary() const {
+    return clipboard_ && clipboard_->ownsSelection();
+}
+
+std::optional<ClipboardSnapshot> QtSystemClipboard::primarySnapshot() {
+    const QMimeData* data = clipboard_ ? clipboard_->mimeData(QClipboard::Selection) : nullptr;
+    if (!data) {
+        return ClipboardSnapshot{};
+    }
+    return ClipboardTypes::snapshotOf(data->formats(), [data](const QString& format) { return data->data(format); });
+}
+
+std::optional<QString> QtSystemClipboard::primaryText() {
+    const QMimeData* data = clipboard_ && clipboard_->supportsSelection() ? clipboard_->mimeData(QClipboard::Selection)
+                                                                          : nullptr;
+    if (!data || !data->hasText()) {
+        return std::nullopt;
+    }
+    return data->text();
+}
+
+void QtSystemClipboard::restorePrimary(const ClipboardSnapshot& snapshot) {
+    if (!clipboard_ || !clipboard_->supportsSelection()) {
+        return;
+    }
+    if (snapshot.formats.isEmpty()) {
+        clipboard_->clear(QClipboard::Selection);
+        return;
+    }
+    auto* mime = new QMimeData;
+    for (const auto& [format, bytes] : snapshot.formats) {
+        mime->setData(format, bytes);
+    }
+    clipboard_->setMimeData(mime, QClipboard::Selection);
 }
 
 void QtSystemClipboard::clear() {

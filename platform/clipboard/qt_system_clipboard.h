@@ -5,12 +5,17 @@
 #include <QClipboard>
 #include <QPointer>
 
+#include <map>
+#include <memory>
+
 namespace orbly::platform {
 
 // The CLIPBOARD selection through QClipboard in Clipboard mode. Qt's xcb backend turns
 // the server's XFIXES owner notices into QClipboard::changed; every one counts, ours
 // included (Qt reports our own write once, during the call). PRIMARY never counts.
-// Without XFIXES no notices come: the clipboard reports itself unavailable.
+// Without XFIXES no notices come: the clipboard reports itself unavailable. On X11 the
+// requests other programs make for what the app owns are counted per program, as they
+// reach the toolkit's connection.
 class QtSystemClipboard final : public SystemClipboard {
     Q_OBJECT
 public:
@@ -35,13 +40,29 @@ public:
     void clear() override;
     std::optional<ClipboardSnapshot> snapshot() override;
     void restore(const ClipboardSnapshot& snapshot) override;
+    void writePrimaryText(const QString& text, bool concealed, bool transient) override;
+    bool ownsPrimary() const override;
+    std::optional<ClipboardSnapshot> primarySnapshot() override;
+    std::optional<QString> primaryText() override;
+    void restorePrimary(const ClipboardSnapshot& snapshot) override;
+    std::int64_t readsBy(std::uint32_t window) const override;
+
+    ~QtSystemClipboard() override;
 
 private:
+    class RequestFilter;
+
     const QMimeData* mime() const;
+    void noteRequest(std::uint32_t requestor);
 
     QPointer<QClipboard> clipboard_;
     bool available_ = false;
     std::int64_t count_ = 0;
+    std::unique_ptr<RequestFilter> requests_;
+    // Content reads by X client (the resource base of the requestor's window).
+    std::map<std::uint32_t, std::int64_t> reads_;
+    // The bits of a window id that tell its window from the other windows of its client.
+    std::uint32_t resourceMask_ = 0;
 };
 
 }  // namespace orbly::platform

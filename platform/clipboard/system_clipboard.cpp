@@ -325,6 +325,39 @@ void FakeSystemClipboard::restore(const ClipboardSnapshot& snapshot) {
     own(std::move(contents));
 }
 
+void FakeSystemClipboard::writePrimaryText(const QString& text, bool, bool) {
+    primary_ = text;
+    primaryOwned_ = true;
+}
+
+std::optional<ClipboardSnapshot> FakeSystemClipboard::primarySnapshot() {
+    ClipboardSnapshot snapshot;
+    if (primary_) {
+        snapshot.formats.append({QStringLiteral("text/plain"), primary_->toUtf8()});
+    }
+    return snapshot;
+}
+
+void FakeSystemClipboard::restorePrimary(const ClipboardSnapshot& snapshot) {
+    primary_.reset();
+    for (const auto& [format, bytes] : snapshot.formats) {
+        if (format == u"text/plain") {
+            primary_ = QString::fromUtf8(bytes);
+        }
+    }
+    primaryOwned_ = primary_.has_value();
+}
+
+std::int64_t FakeSystemClipboard::readsBy(std::uint32_t window) const {
+    const auto found = reads_.find(window);
+    return found == reads_.end() ? 0 : found->second;
+}
+
+void FakeSystemClipboard::setPrimary(std::optional<QString> text) {
+    primary_ = std::move(text);
+    primaryOwned_ = false;
+}
+
 void FakeSystemClipboard::setContents(Contents contents) {
     contents_ = std::move(contents);
     owned_ = false;

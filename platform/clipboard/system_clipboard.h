@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 
 class QMimeData;
@@ -76,6 +77,23 @@ public:
     // Puts a snapshot back, with the transient marker added: what it holds is the user's
     // already. An empty snapshot leaves the clipboard cleared.
     virtual void restore(const ClipboardSnapshot& snapshot) = 0;
+
+    // The PRIMARY selection: what is selected, which terminals paste with Shift+Insert.
+    // Writes there never move the change count.
+    virtual void writePrimaryText(const QString& text, bool concealed, bool transient) = 0;
+    // Whether the app still holds what it wrote last into PRIMARY.
+    virtual bool ownsPrimary() const = 0;
+    // As snapshot(), of PRIMARY.
+    virtual std::optional<ClipboardSnapshot> primarySnapshot() = 0;
+    // PRIMARY's plain text, when offered: what is selected now.
+    virtual std::optional<QString> primaryText() = 0;
+    // Puts PRIMARY back as it was (no marker added); an empty snapshot gives it up.
+    virtual void restorePrimary(const ClipboardSnapshot& snapshot) = 0;
+
+    // How many times the program that owns `window` (any window of its X client) has read
+    // content of CLIPBOARD or PRIMARY from the app since the app started: the sign that a
+    // paste sent to it arrived. 0 where the app cannot tell.
+    virtual std::int64_t readsBy(std::uint32_t window) const = 0;
 
 Q_SIGNALS:
     // The contents changed (the count has moved already).
@@ -153,12 +171,23 @@ public:
     // The data list stands for the owner's formats; the limit is `snapshotLimit`.
     std::optional<ClipboardSnapshot> snapshot() override;
     void restore(const ClipboardSnapshot& snapshot) override;
+    void writePrimaryText(const QString& text, bool concealed, bool transient) override;
+    bool ownsPrimary() const override { return primaryOwned_; }
+    std::optional<ClipboardSnapshot> primarySnapshot() override;
+    std::optional<QString> primaryText() override { return primary_; }
+    void restorePrimary(const ClipboardSnapshot& snapshot) override;
+    std::int64_t readsBy(std::uint32_t window) const override;
 
     // Another application copies.
     void setContents(Contents contents);
     // The count moves without a signal (a change not yet delivered).
     void bumpSilently() { ++count_; }
     const Contents& contents() const { return contents_; }
+    // Another application selects text (it owns PRIMARY then).
+    void setPrimary(std::optional<QString> text);
+    const std::optional<QString>& primary() const { return primary_; }
+    // The program of that window reads the selection it was sent a paste for.
+    void readBy(std::uint32_t window) { ++reads_[window]; }
 
     bool available = true;
     qsizetype snapshotLimit = kSnapshotLimit;
@@ -171,6 +200,9 @@ private:
     Contents contents_;
     std::int64_t count_ = 0;
     bool owned_ = false;
+    std::optional<QString> primary_;
+    bool primaryOwned_ = false;
+    std::map<std::uint32_t, std::int64_t> reads_;
 };
 
 }  // namespace orbly::platform

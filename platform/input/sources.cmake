@@ -4,6 +4,7 @@ list(APPEND ORBLY_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/input_error.cpp
   ${CMAKE_CURRENT_LIST_DIR}/global_coordinates.cpp
   ${CMAKE_CURRENT_LIST_DIR}/x11_connection.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/x11_window_focus.cpp
   ${CMAKE_CURRENT_LIST_DIR}/x11_record_stream.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pointer_monitor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fake_pointer_monitor.cpp

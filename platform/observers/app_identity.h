@@ -58,7 +58,7 @@ struct InstalledApp {
     QString name;
     // The entry's Icon: a name in the icon theme or an absolute path; empty when none.
     QString icon;
-    // Its Categories name TerminalEmulator (a terminal pastes with Ctrl+Shift+V).
+    // Its Categories name TerminalEmulator (a terminal pastes its own way).
     bool terminalEmulator = false;
     // The absolute path of its desktop file; empty when not known (fakes set it by hand).
     QString path = {};

@@ -2,6 +2,7 @@
 
 #include "platform/input/global_coordinates.h"
 #include "platform/input/x11_connection.h"
+#include "platform/input/x11_window_focus.h"
 
 #include <QGuiApplication>
 
@@ -78,8 +79,14 @@ void X11Workspace::handleEvent(const xcb_generic_event_t& event) {
 }
 
 xcb_window_t X11Workspace::activeWindow() {
-    const auto value = cardinals(connection_->root(), "_NET_ACTIVE_WINDOW");
-    return value && !value->empty() ? xcb_window_t((*value)[0]) : xcb_window_t{XCB_WINDOW_NONE};
+    if (const auto value = cardinals(connection_->root(), "_NET_ACTIVE_WINDOW")) {
+        return !value->empty() ? xcb_window_t((*value)[0]) : xcb_window_t{XCB_WINDOW_NONE};
+    }
+    // No window manager says which window is active: the one with the keyboard is.
+    const xcb_window_t focused =
+        X11WindowFocus::clientWindowOf(*connection_, X11WindowFocus::inputFocus(*connection_));
+    connection_->dispatchSoon();
+    return focused;
 }
 
 // Follows the active window's state, so that full screen on and off is seen.

@@ -1,6 +1,7 @@
 #include "platform/panel/focus_return.h"
 
 #include "platform/input/x11_connection.h"
+#include "platform/input/x11_window_focus.h"
 
 #include <algorithm>
 
@@ -9,8 +10,6 @@ namespace orbly::platform {
 namespace {
 
 constexpr std::uint32_t kPointerRoot = XCB_INPUT_FOCUS_POINTER_ROOT;
-// More atoms than any window manager supports.
-constexpr std::uint32_t kMaxSupported = 4096;
 // _NET_ACTIVE_WINDOW's source indication for pagers and other tools acting for the user.
 constexpr std::uint32_t kSourcePager = 2;
 
@@ -53,95 +52,20 @@ bool X11FocusReturn::open() {
     return true;
 }
 
-xcb_window_t X11FocusReturn::inputFocus() {
-    xcb_connection_t* c = connection_->get();
-    XcbPointer<xcb_get_input_focus_reply_t> reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-    return reply ? reply->focus : xcb_window_t{XCB_WINDOW_NONE};
-}
+xcb_window_t X11FocusReturn::inputFocus() { return X11WindowFocus::inputFocus(*connection_); }
 
-bool X11FocusReturn::viewable(xcb_window_t window) {
-    if (window <= kPointerRoot) {
-        return false;
-    }
-    xcb_connection_t* c = connection_->get();
-    XcbPointer<xcb_get_window_attributes_reply_t> reply(
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
-    return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
-}
+bool X11FocusReturn::viewable(xcb_window_t window) { return X11WindowFocus::isViewable(*connection_, window); }
 
-// An EWMH window manager: the root names a check window that names itself, and the
-// manager lists _NET_ACTIVE_WINDOW among what it supports.
-bool X11FocusReturn::windowManagerActivates() {
-    xcb_connection_t* c = connection_->get();
-    const auto windowProperty = [&](xcb_window_t window, xcb_atom_t property) -> xcb_window_t {
-        XcbPointer<xcb_get_property_reply_t> reply(
-            xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, XCB_ATOM_WINDOW, 0, 1), nullptr));
-        if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) {
-            return XCB_WINDOW_NONE;
-        }
-        return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
-    };
-    const xcb_atom_t check = connection_->atom("_NET_SUPPORTING_WM_CHECK");
-    const xcb_window_t manager = windowProperty(connection_->root(), check);
-    if (manager == XCB_WINDOW_NONE || windowProperty(manager, check) != manager) {
-        return false;
-    }
-    XcbPointer<xcb_get_property_reply_t> supported(xcb_get_property_reply(
-        c,
-        xcb_get_property(c, 0, connection_->root(), connection_->atom("_NET_SUPPORTED"), XCB_ATOM_ATOM, 0,
-                         kMaxSupported),
-        nullptr));
-    if (!supported || supported->format != 32) {
-        return false;
-    }
-    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(supported.get()));
-    const int count = xcb_get_property_value_length(supported.get()) / 4;
-    return std::find(atoms, atoms + count, connection_->atom("_NET_ACTIVE_WINDOW")) != atoms + count;
-}
+bool X11FocusReturn::windowManagerActivates() { return X11WindowFocus::windowManagerActivates(*connection_); }
 
-xcb_window_t X11FocusReturn::activeWindow() {
-    xcb_connection_t* c = connection_->get();
-    XcbPointer<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        c,
-        xcb_get_property(c, 0, connection_->root(), connection_->atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0,
-                         1),
-        nullptr));
-    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) {
-        return XCB_WINDOW_NONE;
-    }
-    return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
-}
+xcb_window_t X11FocusReturn::activeWindow() { return X11WindowFocus::activeWindow(*connection_); }
 
 xcb_window_t X11FocusReturn::focused() {
     return open() ? inputFocus() : xcb_window_t{XCB_WINDOW_NONE};
 }
 
-// The time of a property change on our own window: the server's time now, which a
-// request can name later.
-xcb_timestamp_t X11FocusReturn::serverTime() {
-    xcb_connection_t* c = connection_->get();
-    if (clock_ == XCB_WINDOW_NONE) {
-        clock_ = xcb_generate_id(c);
-        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_create_window(c, XCB_COPY_FROM_PARENT, clock_, connection_->root(), -1, -1, 1, 1, 0,
-                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
-    }
-    const xcb_atom_t property = connection_->atom("_ORBLY_FOCUS_TIME");
-    xcb_change_property(c, XCB_PROP_MODE_APPEND, clock_, property, XCB_ATOM_INTEGER, 32, 0, nullptr);
-    xcb_flush(c);
-    // Nothing else is selected on this connection: the notice comes next, or the
-    // connection broke.
-    while (XcbPointer<xcb_generic_event_t> event{xcb_wait_for_event(c)}) {
-        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) {
-            continue;
-        }
-        const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
-        if (notify->window == clock_ && notify->atom == property) {
-            return notify->time;
-        }
-    }
-    return XCB_CURRENT_TIME;
-}
+// The server's time now, which a request can name later.
+xcb_timestamp_t X11FocusReturn::serverTime() { return X11WindowFocus::serverTime(*connection_, clock_); }
 
 // Checked: a window that went away since the test answers an error, not an event nobody
 // reads.

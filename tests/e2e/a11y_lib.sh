@@ -69,3 +69,52 @@ click_control() {
     echo "click on \"$1\" at $((x + w / 2)),$((y + h / 2)) ($extents)"
     xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
 }
+
+# "x y width height" of the control named $1 once it has come to rest inside the notch
+# panel: a panel that opens fades and slides its content in, and a strip scrolls to its
+# focus (a pebble beyond its end lies outside the panel).
+extents_at_rest() {
+    local x y w h extents tries px py pw ph
+    for ((tries = 0; tries < 50; tries++)); do
+        extents=$(settled_extents "$1") || return 1
+        read -r x y w h <<<"$extents"
+        read -r px py pw ph _ < <(window_facts "$(panel_window)")
+        if [ -n "$h" ] && ((x + w / 2 > px && x + w / 2 < px + pw)); then
+            echo "$extents"
+            return 0
+        fi
+        sleep 0.2
+    done
+    return 1
+}
+
+# Moves the pointer onto the control named $1 in two steps, as a hand does (the notch
+# follows the pointer's motion), and clicks it there.
+press_control() {
+    local x y w h
+    read -r x y w h <<<"$(extents_at_rest "$1")" || return 1
+    [ -n "$h" ] || return 1
+    xdotool mousemove $((x + w / 2)) $((y + h / 2 + 8))
+    sleep 0.2
+    xdotool mousemove $((x + w / 2)) $((y + h / 2))
+    sleep 0.2
+    xdotool click 1
+}
+
+# Opens the panel on the tab $1 (orbly://open/<tab>), the pointer outside it (a panel that
+# a link opened stays open until the pointer has been in it and left). A panel that is open
+# is closed first, and the keyboard given back, before the link opens it anew.
+open_tab() {
+    local n
+    xdotool mousemove 10 700
+    n=$(log_lines)
+    # The last presentation of this run of the app (its log may hold an earlier run's).
+    if [ "$(tac "$E2E_DIR/orbly.log" | sed '/panel placed/q' | grep -o -m1 'presentation [a-z]*')" = "presentation expanded" ]; then
+        open_urls 'orbly://close'
+        wait_for_log "presentation collapsed" 30 "$n" || return 1
+        wait_for_log "keyboard" 30 "$n" || return 1
+        n=$(log_lines)
+    fi
+    open_urls "orbly://open/$1"
+    wait_for_log "opened on tab $1" 60 "$n"
+}

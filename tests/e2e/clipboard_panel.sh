@@ -19,6 +19,7 @@ e2e_sandbox
 . "$here/clipboard_lib.sh"
 PASTE_PID= A11Y_PID= TK_PID=
 cleanup() {
+    [ "$?" = 0 ] || { grep -v "peek view\|pointer" "$E2E_DIR/orbly.log" | tail -60; cat "$PASTE_LOG" 2>/dev/null | tail -20; }
     stop_orbly
     for p in $PASTE_PID $TK_PID "${XCLIP_PIDS[@]}"; do kill "$p" 2>/dev/null; done
     stop_accessibility_bus
@@ -112,6 +113,9 @@ echo "still three items"
 # exactly one Control+V.
 copy other
 wait_until "[ \"\$(clip)\" = other ]" 10 || fail "xclip did not take the clipboard"
+# The new card comes in front of the others: the pointer goes to alpha's card once the row
+# is laid out with it, or it would rest on the card that took alpha's place.
+wait_until "cards other >/dev/null" 10 || fail "the tab shows no card for 'other'"
 point_at alpha || fail "no alpha card"
 n=$(log_lines)
 paste_mark

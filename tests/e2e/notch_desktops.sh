@@ -217,6 +217,7 @@ for action in copy move; do
     wait_until "grep -q 'drag ended' '$E2E_DIR/drag.log'" 30 || fail "the $action drag did not end"
     answer=$(grep 'drag ended' "$E2E_DIR/drag.log")
     [ "$answer" = "drag ended: dropped" ] || fail "$action drop on the shelf: $answer"
+    [ "$(drop_finished "$E2E_DIR/drag.log")" = "finished accept" ] || { cat "$E2E_DIR/drag.log"; fail "the shelf did not take the $action drop"; }
     kill "$DRAG_PID"
     wait "$DRAG_PID" 2>/dev/null
     DRAG_PID=

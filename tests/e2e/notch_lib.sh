@@ -58,7 +58,15 @@ panel_window() {
         [ "$tries" -lt 20 ] || return 0
         sleep 0.05
     done
-    awk '/\("Orbly" "Orbly"\)/ {print $1; exit}' <<<"$tree"
+    # The app's tooltips are windows of its class too, stacked above the panel while they
+    # show: the first of the class that is no tooltip.
+    local id
+    for id in $(awk '/\("Orbly" "Orbly"\)/ {print $1}' <<<"$tree"); do
+        xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_TOOLTIP && continue
+        echo "$id"
+        return 0
+    done
+    return 0
 }
 
 # "x y width height map-state override-redirect depth" of a window. Without an id xwininfo
@@ -136,7 +144,9 @@ threads: $(echo $(app_threads))"
     ticks=$(($(cpu_ticks "$ORBLY_PID") - ticks_before)) woken=$(($(wakeups "$ORBLY_PID") - wakeups_before))
     [ "$ticks" = 0 ] && [ "$woken" = 0 ] || fail "$1: $ticks CPU ticks and $woken wakeups over 10 s
 threads before: $(echo $threads_before)
-threads after: $(echo $(app_threads))"
+threads after: $(echo $(app_threads))
+the app's last lines:
+$(tail -n 25 "$E2E_DIR/orbly.log" 2>/dev/null)"
     echo "idle, $1: no CPU time, no wakeups"
 }
 
@@ -149,7 +159,8 @@ drag_file_to() {
     wait_until "grep -q ready '$output'" 30 || fail "the drag source did not show its window"
     xdotool mousemove 150 450 mousedown 1
     xdotool mousemove 160 450
-    wait_until "grep -q dragging '$output'" 30 || fail "the drag source did not begin its drag"
+    wait_until "grep -q dragging '$output'" 30 || {
+        cat "$output"; xdotool getmouselocation; fail "the drag source did not begin its drag"; }
     for step in 1 2 3 4 5 6 7 8 9 10; do
         xdotool mousemove $((160 + (x - 160) * step / 10)) $((450 + (y - 450) * step / 10))
         sleep 0.05
@@ -178,6 +189,15 @@ release_drag_at() {
         sleep 0.1
     done
     xdotool mouseup 1
+}
+
+# Waits until the target of a drag that e2e_drag_source (its output $1) made has finished
+# with the drop, and prints "finished accept" or "finished refuse". The source's drag ends
+# when it sends the drop; the target reads the data after that, so the source must run
+# until this answer came.
+drop_finished() {
+    wait_until "grep -q '^finished' '$1'" 30 || return 1
+    grep '^finished' "$1" | tail -1
 }
 
 # The same for a drag onto e2e_drop_target (its output $1), whose source is another

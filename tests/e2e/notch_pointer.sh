@@ -84,6 +84,7 @@ release_drag_at "$E2E_DIR/drag.log" "$nx" "$ny"
 wait_until "grep -q 'drag ended' '$E2E_DIR/drag.log'" 30 || fail "the drag did not end"
 answer=$(grep 'drag ended' "$E2E_DIR/drag.log")
 [ "$answer" = "drag ended: dropped" ] || fail "a move dropped on the shelf: $answer"
+[ "$(drop_finished "$E2E_DIR/drag.log")" = "finished accept" ] || { cat "$E2E_DIR/drag.log"; fail "the shelf did not take the file"; }
 kill "$DRAG_PID"; wait "$DRAG_PID" 2>/dev/null; DRAG_PID=
 n=$(log_lines)
 xdotool mousemove 10 700

@@ -2,7 +2,7 @@
 # The shelf in the real app: AddFilesToShelf on the session bus parks two files of the
 # user's own in order (shelf.json); a parked file deleted is gone from shelf.json once the
 # panel has opened and closed; the text of a web address dragged onto the notch becomes a
-# link file in "Shelf Output" that holds the address.
+# link file in "Shelf Output" that holds the address; a drag that brings no data is refused.
 set -u
 build=$1
 here=$(dirname "$0")
@@ -83,7 +83,9 @@ wait_for_log "opened on tab shelf" 30 "$n" || { cat "$E2E_DIR/orbly.log"; fail "
 release_drag_at "$E2E_DIR/drag.log" "$cx" 60
 wait_until "grep -q 'drag ended' '$E2E_DIR/drag.log'" 30 || fail "the drag did not end"
 answer=$(grep 'drag ended' "$E2E_DIR/drag.log")
-[ "$answer" = "drag ended: dropped" ] || fail "the text drop: $answer"
+[ "$answer" = "drag ended: dropped" ] || { cat "$E2E_DIR/drag.log" "$E2E_DIR/orbly.log"; fail "the text drop: $answer"; }
+finished=$(drop_finished "$E2E_DIR/drag.log") || { cat "$E2E_DIR/drag.log" "$E2E_DIR/orbly.log"; fail "the app did not finish the text drop"; }
+[ "$finished" = "finished accept" ] || { cat "$E2E_DIR/orbly.log"; fail "the text drop: $finished"; }
 kill "$DRAG_PID"; wait "$DRAG_PID" 2>/dev/null; DRAG_PID=
 webloc="$output/example.org – page.webloc"
 wait_until '[ -f "$webloc" ]' 10 || { ls -la "$output"; cat "$E2E_DIR/orbly.log"; fail "no link file in Shelf Output"; }
@@ -93,6 +95,22 @@ read_back=$(python3 -c 'import plistlib, sys; print(plistlib.load(open(sys.argv[
 [ "$(stat -c %a "$webloc")" = 600 ] || fail "the link file is $(stat -c %a "$webloc")"
 wait_until 'shelf_paths | grep -qxF "$webloc"' 10 || { cat "$shelf"; fail "the link file is not on the shelf"; }
 echo "drop: the dragged address became $(basename "$webloc")"
+
+# A drag whose text is empty brings nothing: the app refuses it rather than take a drop
+# that adds nothing, and the shelf stays as it was.
+before=$(shelf_paths)
+"$bin/e2e_drag_source" "" text >"$E2E_DIR/drag.log" 2>&1 &
+DRAG_PID=$!
+n=$(log_lines)
+drag_file_to "$E2E_DIR/drag.log" "$cx" 16
+wait_for_log "opened on tab shelf" 30 "$n" || { cat "$E2E_DIR/orbly.log"; fail "an empty text drag did not open the Shelf tab"; }
+release_drag_at "$E2E_DIR/drag.log" "$cx" 60
+finished=$(drop_finished "$E2E_DIR/drag.log") || { cat "$E2E_DIR/drag.log" "$E2E_DIR/orbly.log"; fail "the app did not finish the empty drop"; }
+[ "$finished" = "finished refuse" ] || { cat "$E2E_DIR/orbly.log"; fail "the empty drop: $finished"; }
+kill "$DRAG_PID"; wait "$DRAG_PID" 2>/dev/null; DRAG_PID=
+grep -q "a drop brought no data" "$E2E_DIR/orbly.log" || fail "the refusal was not logged"
+[ "$(shelf_paths)" = "$before" ] || { cat "$shelf"; fail "the empty drop changed the shelf"; }
+echo "drop: an empty text was refused"
 
 stop_orbly || fail "Orbly did not exit cleanly"
 echo ok

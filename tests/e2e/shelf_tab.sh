@@ -63,7 +63,7 @@ mkdir -p "$E2E_DIR/copies"
 "$bin/e2e_drop_target" copy "$E2E_DIR/copies" >"$E2E_DIR/target.log" 2>&1 &
 TARGET_PID=$!
 wait_until "grep -q ready '$E2E_DIR/target.log'" 30 || { cat "$E2E_DIR/target.log"; fail "no drop target"; }
-read -r ox oy ow oh <<<"$(settled_extents "one.txt")" || fail "no pebble one.txt"
+read -r ox oy ow oh <<<"$(extents_at_rest "one.txt")" || fail "no pebble one.txt"
 ox=$((ox + ow / 2)) oy=$((oy + oh / 3))
 xdotool mousemove "$ox" $((oy + 20))
 xdotool mousemove "$ox" "$oy"
@@ -89,12 +89,10 @@ echo "a pebble dragged out of the panel gave the folder its file"
 send_urls 'orbly://open/shelf' || fail "orbly://open/shelf did not reach the app"
 wait_until 'find_control "one.txt" >/dev/null' 30 || fail "the copied pebble left the shelf"
 viewable() { xwininfo -name Preview 2>/dev/null | grep -q 'IsViewable'; }
-read -r tx ty tw th <<<"$(settled_extents "two words.txt")"
-xdotool mousemove $((tx + tw / 2)) $((ty + th / 3 + 20))
-xdotool mousemove $((tx + tw / 2)) $((ty + th / 3))
-sleep 0.3
-xdotool click 1
-sleep 0.3
+# Space goes to the shelf once the click on the pebble has given the panel the keyboard.
+press_control "two words.txt" || fail "no pebble \"two words.txt\" at rest"
+panel_focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(($(panel_window)))" ]; }
+wait_until panel_focused 30 || { cat "$E2E_DIR/orbly.log"; fail "the click gave the panel no keyboard"; }
 xdotool key space
 wait_until viewable 10 || { cat "$E2E_DIR/orbly.log"; fail "Space showed no preview window"; }
 sleep 0.3
@@ -123,6 +121,8 @@ timeout 200 /usr/bin/python3 "$here/tools/atspi_find.py" Orbly "Zipped 2 items Â
 TOAST_PID=$!
 release_drag_at "$E2E_DIR/drag.log" $((zx + zw / 2)) $((zy + zh / 2))
 wait_until "grep -q 'drag ended' '$E2E_DIR/drag.log'" 30 || fail "the drag did not end"
+finished=$(drop_finished "$E2E_DIR/drag.log") || { cat "$E2E_DIR/drag.log" "$E2E_DIR/orbly.log"; fail "the app did not finish the drop on the Zip well"; }
+[ "$finished" = "finished accept" ] || { cat "$E2E_DIR/orbly.log"; fail "the drop on the Zip well: $finished"; }
 kill "$DRAG_PID"; wait "$DRAG_PID" 2>/dev/null; DRAG_PID=
 output="$XDG_DATA_HOME/Orbly/Shelf Output"
 wait_until 'ls "$output"/*.zip >/dev/null 2>&1' 30 || { cat "$E2E_DIR/orbly.log"; fail "no archive in Shelf Output"; }

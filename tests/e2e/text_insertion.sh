@@ -2,7 +2,8 @@
 # Dictated text into a real GTK 3 window through the Linux backends: AT-SPI writes into an
 # entry and a multi-line text view and leave the clipboard alone; a password entry is
 # refused; code is pasted with Control+V and the earlier clipboard comes back marked
-# transient; a remote-desktop app is typed through XTEST, line break included.
+# transient; a remote-desktop app is typed through XTEST, line break included, and reads
+# as sent, as nothing can tell that it arrived.
 set -u
 build=$1
 here=$(dirname "$0")
@@ -121,7 +122,8 @@ window_do "clear view" 1
 window_do "focus view" 1
 window_do "stall 1" 1
 answer=$(insert other com.realvnc.vncviewer 'héllo ☃\nzwei')
-[ "${answer%% *}" = inserted ] || fail "typing: $answer"
+# Typed keys show nothing back: the text was sent.
+[ "${answer%% *}" = sent ] || fail "typing: $answer"
 wait_until "[ \"\$(field view)\" = '\"héllo ☃\\nzwei \"' ]" 30 || fail "typed: $(field view)"
 # The keycodes borrowed for é and ☃ are empty again once typing is over.
 borrowed() { xmodmap -pke | grep -Ei 'eacute|U2603|snowman'; }

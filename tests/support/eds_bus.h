@@ -65,6 +65,8 @@ public:
         // No dconf on this bus.
         env.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
         daemon_.setProcessEnvironment(env);
+        logPath_ = root + QStringLiteral("/bus.log");
+        daemon_.setStandardErrorFile(logPath_);
         environment_ = env;
         daemon_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config.fileName(),
                                                       QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
@@ -90,6 +92,11 @@ public:
     }
     bool ok() const { return !address_.isEmpty(); }
     const QString& address() const { return address_; }
+    // What the bus has logged so far: among others each service it starts and who asked.
+    QString log() const {
+        QFile file(logPath_);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
     // The bus and the throw-away folders, for a program the test starts on it.
     QProcessEnvironment environment() const { return environment_; }
 
@@ -98,6 +105,7 @@ private:
     QProcess daemon_;
     GDBusConnection* connection_ = nullptr;
     QString address_;
+    QString logPath_;
     QProcessEnvironment environment_;
 };
 

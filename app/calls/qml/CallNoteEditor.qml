@@ -21,6 +21,7 @@ NoteTextEditor {
     CallNoteEditorCore {
         objectName: "callNoteEditorCore"
         textEdit: editor.textEdit
+        checklist: editor.checklist
         model: editor.ui
         fontSize: editor.fontSize
         accent: editor.accent

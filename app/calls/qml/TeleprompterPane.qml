@@ -197,12 +197,16 @@ Item {
                     id: flick
                     anchors.fill: parent
                     anchors.margins: 8
-                    contentHeight: edit.implicitHeight
+                    contentHeight: edit.height
                     clip: true
                     TextEdit {
                         id: edit
                         objectName: "scriptEdit"
                         width: flick.width
+                        // The whole pane is the editor: a click below the last line
+                        // lands in it too.
+                        height: Math.max(implicitHeight, flick.height)
+                        selectByMouse: true
                         text: root.draft
                         textFormat: TextEdit.PlainText
                         wrapMode: TextEdit.Wrap

@@ -114,6 +114,11 @@ Column {
             objectName: "languageLine"
             text: root.model.languageLine
         }
+        Hint {
+            objectName: "engineNotice"
+            visible: root.model.engineNotice !== ""
+            text: root.model.engineNotice
+        }
     }
 
     SettingsSection {
@@ -193,7 +198,7 @@ Column {
             }
         }
         Hint {
-            text: root.model.text("Names and jargon you add are recognised better, and “heard as” fixes are applied to every dictation.")
+            text: root.model.text("Fixes the spelling of what dictation hears: each word's “heard as” forms are written as the word.")
         }
     }
 

@@ -81,7 +81,7 @@ Rectangle {
                 style: "footnote"
                 color: Corvana.colors.textSecondary
                 wrapMode: Text.Wrap
-                text: DictationLibraryTexts.text("Names, jargon and product words are recognised better. “Heard as” fixes a word dictation keeps getting wrong.")
+                text: DictationLibraryTexts.text("Fixes the spelling of what dictation hears: add a word with the “heard as” forms dictation writes instead, and each is written as the word.")
             }
         }
 

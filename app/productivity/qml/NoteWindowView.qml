@@ -112,11 +112,23 @@ Rectangle {
                     const point = moreButton.mapToGlobal(0, moreButton.height);
                     root.model.showMoreMenu(point.x, point.y);
                 }
-                CorvanaSymbol {
+                // "ellipsis.circle": an ellipsis in a thin ring (the icon font has only a filled
+                // disc for it, which reads as a dark tag with dots).
+                Rectangle {
+                    objectName: "windowMoreRing"
                     anchors.centerIn: parent
-                    name: "ellipsis.circle"
-                    pointSize: 13
-                    color: palette.windowText
+                    width: 16
+                    height: 16
+                    radius: width / 2
+                    color: "transparent"
+                    border.width: 1.2
+                    border.color: palette.windowText
+                    CorvanaSymbol {
+                        anchors.centerIn: parent
+                        name: "ellipsis"
+                        pointSize: 9
+                        color: palette.windowText
+                    }
                 }
                 MouseArea {
                     id: moreMouse

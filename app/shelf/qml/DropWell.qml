@@ -57,14 +57,13 @@ Item {
             font.weight: Font.DemiBold
             color: Qt.rgba(1, 1, 1, well.look.contentOpacity)
         }
-        CorvanaText {
+        ShelfLabel {
             objectName: "wellTitle"
             x: 6
             width: parent.width - 12
             horizontalAlignment: Text.AlignHCenter
             style: "caption"
-            elide: Text.ElideMiddle
-            maximumLineCount: 1
+            oneLineElide: Text.ElideMiddle
             color: Qt.rgba(1, 1, 1, well.look.contentOpacity)
             text: well.target.title
         }
@@ -91,10 +90,14 @@ Item {
         onExited: well.targeted = false
         onDropped: drop => {
             const urls = drop.urls
-            drop.accept(Qt.CopyAction)
             well.targeted = false
-            if (well.tab)
-                well.tab.dropOnWell(well.target.id, urls, well)
+            // A drop that brought no file tells the source nothing was done.
+            if (well.tab && well.tab.dropOnWell(well.target.id, urls, well)) {
+                drop.accept(Qt.CopyAction)
+            } else {
+                drop.action = Qt.IgnoreAction
+                drop.accepted = false
+            }
         }
     }
 }

@@ -10,8 +10,12 @@ Item {
     property var targets: []
     property QtObject tab: null
     property bool compact: false
-    readonly property var rows: ShelfLook.wellRows(targets)
+    // What a slot without a well shows (nothing: it is hidden).
+    readonly property var emptyTarget: ({"id": "", "title": "", "symbol": ""})
 
+    // A slot for each well there can be (four, in two rows of two), kept while the targets
+    // change: Qt 6.4's layouts hold a removed item until their next polish, and a resize
+    // before it reached the freed item.
     RowLayout {
         objectName: "compactRow"
         visible: root.compact
@@ -21,13 +25,15 @@ Item {
         height: 30
         spacing: 6
         Repeater {
-            model: root.compact ? root.targets.slice(0, 4) : []
+            model: 4
             DropWell {
-                required property var modelData
+                required property int index
+                readonly property bool used: root.compact && index < root.targets.length
+                visible: used
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 Layout.preferredWidth: 10
-                target: modelData
+                target: used ? root.targets[index] : root.emptyTarget
                 tab: root.tab
                 compact: true
             }
@@ -39,23 +45,28 @@ Item {
         anchors.fill: parent
         spacing: 6
         Repeater {
-            model: root.compact ? [] : root.rows
+            model: 2
             RowLayout {
-                required property var modelData
+                id: wellRow
                 required property int index
+                // Two wells a row: targets 2 × index and the one after it.
+                readonly property var wells: root.compact ? [] : root.targets.slice(2 * index, Math.min(2 * index + 2, 4))
                 objectName: "wellRow" + index
+                visible: wells.length > 0
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 Layout.preferredHeight: 10
                 spacing: 6
                 Repeater {
-                    model: modelData
+                    model: 2
                     DropWell {
-                        required property var modelData
+                        required property int index
+                        readonly property bool used: index < wellRow.wells.length
+                        visible: used
                         Layout.fillWidth: true
                         Layout.fillHeight: true
                         Layout.preferredWidth: 10
-                        target: modelData
+                        target: used ? wellRow.wells[index] : root.emptyTarget
                         tab: root.tab
                     }
                 }

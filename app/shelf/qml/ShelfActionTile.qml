@@ -41,16 +41,12 @@ Item {
             font.weight: Font.DemiBold
             color: "white"
         }
-        CorvanaText {
+        ShelfLabel {
             objectName: "tileText"
             Layout.fillWidth: true
             style: "caption"
             color: "white"
             text: tile.text
-            elide: Text.ElideRight
-            maximumLineCount: 1
-            fontSizeMode: Text.HorizontalFit
-            minimumPixelSize: Math.max(1, Math.floor(font.pixelSize * 0.85))
         }
     }
     HoverHandler { id: hover }

@@ -34,11 +34,13 @@ Item {
         x: -width + (root.width + width) * root.sweep
         color: NotchLook.accent
     }
-    NumberAnimation on sweep {
+    // Steps on a 75 ms timer (16 a sweep of 1.2 s) as the spinner does, for the same reason:
+    // an animation would redraw the panel at every refresh while the job wants the cores.
+    Timer {
+        interval: 75
+        repeat: true
         running: root.indeterminate && root.visible && !NotchLook.hasSnapshotDate
-        from: 0
-        to: 1
-        duration: 1200
-        loops: Animation.Infinite
+        onTriggered: root.sweep = root.sweep >= 1 ? 0 : Math.min(1, root.sweep + 1 / 16)
+        onRunningChanged: if (!running) root.sweep = 0
     }
 }

@@ -47,6 +47,29 @@ Flickable {
             contentY = rect.y + rect.height - height;
     }
 
+    // Declared before the text edit, so that it completes after it: the note's text then
+    // reaches a text edit that lays it out once, at its width (not once more for an
+    // implicit width first).
+    ChecklistTextEditor {
+        id: checklist
+        objectName: "checklist"
+        textEdit: edit
+        text: editor.text
+        fontSize: editor.fontSize
+        textColor: editor.labelColor
+        secondaryColor: Qt.rgba(editor.labelColor.r, editor.labelColor.g, editor.labelColor.b, 0.56)
+        tertiaryColor: Qt.rgba(editor.labelColor.r, editor.labelColor.g, editor.labelColor.b, 0.32)
+        accent: editor.accent
+        focusOnAppear: editor.focusOnAppear
+        focusRequest: editor.focusRequest
+        accessibilityLabel: editor.accessibilityLabel
+        maximumLength: editor.maximumLength
+        viewportTop: editor.contentY
+        viewportHeight: editor.height
+        onTextEdited: function (text) { editor.textEdited(text); }
+        onLimitReached: editor.limitReached()
+    }
+
     TextEdit {
         id: edit
         objectName: "noteTextEdit"
@@ -65,24 +88,7 @@ Flickable {
         selectionColor: Qt.rgba(editor.accent.r, editor.accent.g, editor.accent.b, 0.35)
         selectedTextColor: editor.labelColor
         Accessible.name: editor.accessibilityLabel
-        onCursorRectangleChanged: editor.ensureVisible(cursorRectangle)
-    }
-
-    ChecklistTextEditor {
-        id: checklist
-        objectName: "checklist"
-        textEdit: edit
-        text: editor.text
-        fontSize: editor.fontSize
-        textColor: editor.labelColor
-        secondaryColor: Qt.rgba(editor.labelColor.r, editor.labelColor.g, editor.labelColor.b, 0.56)
-        tertiaryColor: Qt.rgba(editor.labelColor.r, editor.labelColor.g, editor.labelColor.b, 0.32)
-        accent: editor.accent
-        focusOnAppear: editor.focusOnAppear
-        focusRequest: editor.focusRequest
-        accessibilityLabel: editor.accessibilityLabel
-        maximumLength: editor.maximumLength
-        onTextEdited: function (text) { editor.textEdited(text); }
-        onLimitReached: editor.limitReached()
+        // The caret a new text leaves (at its end) does not scroll: a note opens at its top.
+        onCursorRectangleChanged: if (!checklist.applyingExternal) editor.ensureVisible(cursorRectangle)
     }
 }

@@ -6,6 +6,7 @@
 #include "app/calls/call_notes_ui_model.h"
 #include "app/calls/teleprompter_controller.h"
 #include "app/compose/app_qml_types.h"
+#include "app/shell/text_block_styler.h"
 #include "corvana/ui/corvana_qml_api.h"
 #include "kit/calls/call_notes_preferences.h"
 #include "tests/support/qml_test_helper.h"
@@ -99,22 +100,23 @@ QTextCharFormat formatAt(QTextDocument& document, int line, int position) {
     return {};
 }
 
+// The note's styling on a document, as the editor's styler applies it.
 class CallNoteStyling : public ::testing::Test {
 protected:
     void make(const QString& text) {
         document.setPlainText(text);
-        // A document reports edits to its highlighter only once it has a layout, as a view's has.
+        // Block positions come from a layout, as a view's document has one.
         document.documentLayout();
-        highlighter = new CallNoteHighlighter(&document);
-        CallNoteHighlighter::Style style = highlighter->style();
-        style.fontSize = 13;
-        style.accent = QColor(10, 132, 255);
-        highlighter->setStyle(style);
-        // The highlighter styles a document it is given on the next turn of the loop.
-        QCoreApplication::processEvents();
+        look = CallNoteStyle::standard();
+        look.fontSize = 13;
+        look.accent = QColor(10, 132, 255);
+        styler = std::make_unique<TextBlockStyler>(&document);
+        styler->setStyle([this](const QString& block) { return CallNoteStyle::formats(block, look); });
+        styler->styleAll();
     }
     QTextDocument document;
-    CallNoteHighlighter* highlighter = nullptr;
+    CallNoteStyle::Look look;
+    std::unique_ptr<TextBlockStyler> styler;
 };
 
 TEST_F(CallNoteStyling, HeadingsGrowByLevel) {
@@ -173,9 +175,21 @@ TEST_F(CallNoteStyling, BoldAndTimeStampsAndTypedTextRestyleTheirLine) {
     EXPECT_DOUBLE_EQ(formatAt(document, 0, 6).fontPointSize(), 19);
 }
 
-TEST_F(CallNoteStyling, AnEmptyNoteStylesNothing) {
-    make(QString());
+TEST_F(CallNoteStyling, EmptyLinesAndAnEmptiedNoteKeepNoStyle) {
+    // Empty lines between styled ones carry nothing, while their neighbours are styled.
+    make(QStringLiteral("# Title\n\n- [x] done\n"));
+    EXPECT_FALSE(formatsOfLine(document, 0).isEmpty());
+    EXPECT_TRUE(formatsOfLine(document, 1).isEmpty());
+    EXPECT_FALSE(formatsOfLine(document, 2).isEmpty());
+    EXPECT_TRUE(formatsOfLine(document, 3).isEmpty());
+    // Emptied by an edit, the one line left loses the heading's style.
+    QTextCursor edit(&document);
+    edit.select(QTextCursor::Document);
+    edit.removeSelectedText();
+    ASSERT_EQ(document.blockCount(), 1);
     EXPECT_TRUE(formatsOfLine(document, 0).isEmpty());
+    edit.insertText(QStringLiteral("plain"));
+    EXPECT_EQ(formatAt(document, 0, 2).fontPointSize(), 13);
 }
 
 // The QML editor with a UI model, as the panel shows it.

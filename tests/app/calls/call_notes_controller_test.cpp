@@ -4,7 +4,9 @@
 
 #include "kit/agents/agent_overlay_layout.h"
 
+#include <QFile>
 #include <QRegularExpression>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -206,6 +208,66 @@ TEST(CallNotesController, EditsAreWrittenOnceAfterAPauseAndAtOnceOnANoteSwitch) 
     controller.newNote();
     EXPECT_NE(controller.currentNote()->key, oldKey);
     EXPECT_EQ(h.store().load(oldKey)->body, QStringLiteral("abcd"));
+}
+
+// Another program (a text editor) changed the open note's file: the panel takes the change
+// in, at once or at the next save, and never writes its older text over it.
+TEST(CallNotesController, AnotherProgramsChangeToTheOpenNoteIsTakenInNotWrittenOver) {
+    CallNotesHarness h;
+    CallNotesController& controller = h.start();
+    ASSERT_TRUE(controller.runCommand(QStringLiteral("callnotes.show"), std::nullopt));
+    controller.ui().setText(QStringLiteral("typed in the panel"));
+    h.advance(1);
+    const QString key = controller.currentNote()->key;
+    ASSERT_EQ(h.store().load(key)->body, QStringLiteral("typed in the panel"));
+
+    CallNote outside = *h.store().load(key);
+    outside.body = QStringLiteral("typed in an editor");
+    ASSERT_TRUE(h.store().save(outside));
+    // The folder's watch brings it in while nothing is typed in the panel.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.ui().text() == outside.body; }, 10000))
+        << controller.ui().text().toStdString();
+    controller.hide();
+    controller.show(false);
+    EXPECT_EQ(h.store().load(key)->body, outside.body);
+
+    // Both changed before the panel saved: neither text is lost.
+    controller.ui().setText(QStringLiteral("typed in an editor, and here"));
+    outside.body = QStringLiteral("typed in an editor, and there");
+    ASSERT_TRUE(h.store().save(outside));
+    controller.hide();
+    const QString both = QStringLiteral("typed in an editor, and here\n\n---\n\ntyped in an editor, and there");
+    EXPECT_EQ(h.store().load(key)->body, both);
+    EXPECT_EQ(controller.ui().text(), both);
+}
+
+// "Delete All Call Notes": every note and every copy goes, and the note that was open is not
+// written back when the panel shows or hides afterwards.
+TEST(CallNotesController, DeleteAllLeavesNoTextOfTheNotesOnDisk) {
+    CallNotesHarness h;
+    CallNotesController& controller = h.start();
+    ASSERT_TRUE(controller.runCommand(QStringLiteral("callnotes.show"), std::nullopt));
+    controller.ui().setText(QStringLiteral("secret plans"));
+    h.advance(1);
+    const auto folder = h.store().directory;
+    const auto file = h.store().fileURL(controller.currentNote()->key);
+    std::filesystem::copy_file(file, std::filesystem::path(file.string() + ".20250307T080000Z.corrupt"));
+    ASSERT_TRUE(h.store().savePrompterScript(QStringLiteral("Read me")));
+    controller.ui().setText(QStringLiteral("secret plans, unsaved"));
+
+    controller.deleteAllNotes();
+    controller.hide();
+    h.advance(5);
+    controller.show(false);
+    controller.hide();
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        QFile read(QString::fromStdString(entry.path().string()));
+        ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(read.readAll().contains("secret")) << entry.path();
+    }
+    EXPECT_EQ(h.store().loadPrompterScript(), QStringLiteral("Read me"));
+    EXPECT_FALSE(controller.ui().text().contains(QStringLiteral("secret")));
 }
 
 TEST(CallNotesController, TwoNewNotesInOneMinuteGetTwoKeys) {

@@ -38,6 +38,7 @@ protected:
         environment.settings = &settings;
         environment.clock = &clock;
         environment.locale = DictationLocale(QStringLiteral("en-US"));
+        environment.soundInput = [this] { return soundInput; };
         environment.makeEngine = [this]() -> std::unique_ptr<DictationEngine> {
             ++engines;
             auto engine = std::make_unique<MockDictationEngine>(QStringLiteral("mock"), script,
@@ -63,6 +64,7 @@ protected:
     TeleprompterTextView view;
     std::vector<DictationEvent> script;
     std::optional<DictationError> startError;
+    platform::SoundInput soundInput = platform::SoundInput::available;
     int engines = 0;
 };
 
@@ -210,6 +212,31 @@ TEST_F(TeleprompterControllerTest, CommandsWriteTheirPreferencesAndExitWritesNot
         if (exits) {
             EXPECT_TRUE(pausedAtExit);
         }
+    }
+}
+
+// A refused microphone where there is nothing to allow (no sound server, no source) says
+// there is no microphone, not "Allow the microphone".
+TEST_F(TeleprompterControllerTest, AMissingMicrophoneIsSaidAsSuch) {
+    prefs.prompterVoicePaced = true;
+    startError = DictationError::permissionDenied(SystemPermission::microphone);
+    struct Case {
+        platform::SoundInput input;
+        QString status;
+    };
+    const Case cases[] = {
+        {platform::SoundInput::noServer, QStringLiteral("No microphone: no sound server is running")},
+        {platform::SoundInput::noSource, QStringLiteral("No microphone is connected")},
+        {platform::SoundInput::available, QStringLiteral("Allow the microphone to dictate")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status.toStdString());
+        soundInput = c.input;
+        auto controller = make();
+        controller->loadScript(fox);
+        controller->perform(TeleprompterCommand::togglePlay);
+        EXPECT_EQ(controller->voiceStatus(), c.status);
+        EXPECT_TRUE(controller->voiceFailed());
     }
 }
 

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,22 @@ TEST_F(TeleprompterPaneTest, CtrlReturnSavesLikeDone) {
     QMetaObject::invokeMethod(item("useCallNoteButton"), "clicked");
     settle();
     EXPECT_EQ(item("scriptEdit")->property("text").toString(), QStringLiteral("From the note."));
+}
+
+TEST_F(TeleprompterPaneTest, AClickAnywhereInTheScriptEditorGivesItTheKeyboard) {
+    load();
+    setDraft(QStringLiteral("One line of script."));
+    QQuickItem* edit = item("scriptEdit");
+    ASSERT_TRUE(edit);
+    // The editor fills the pane above the footer (230 high, the footer 36).
+    for (const int y : {14, 100, 180}) {
+        SCOPED_TRACE(y);
+        item("pane")->forceActiveFocus();
+        ASSERT_FALSE(edit->hasActiveFocus());
+        QTest::mouseClick(fixture.window(), Qt::LeftButton, {}, QPoint(190, y));
+        settle();
+        EXPECT_TRUE(edit->hasActiveFocus());
+    }
 }
 
 TEST_F(TeleprompterPaneTest, TheEstimateRoundsUpToWholeMinutes) {

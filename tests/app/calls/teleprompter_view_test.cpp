@@ -4,6 +4,7 @@
 #include "kit/calls/call_notes_preferences.h"
 #include "kit/foundation/clock.h"
 
+#include <QImage>
 #include <QKeyEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -30,6 +31,7 @@ class TeleprompterViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
         window.resize(400, 300);
+        window.setColor(Qt::black);
         catcher = new KeyCatcher;
         catcher->setParentItem(window.contentItem());
         catcher->setSize({400, 300});
@@ -101,6 +103,50 @@ TEST_F(TeleprompterViewTest, TheSameHighlightRecoloursOnceUntilTheScriptOrSizeCh
     view->highlight(2);
     view->highlight(2);
     EXPECT_EQ(view->recolourCount(), base + 3);
+}
+
+// Pixels of the text the window drew: bright ones (words ahead) and dimmed ones (read).
+struct Ink {
+    int bright = 0;
+    int dimmed = 0;
+};
+
+Ink inkOf(const QImage& picture) {
+    Ink ink;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const int level = qGray(picture.pixel(x, y));
+            if (level > 200) {
+                ++ink.bright;
+            } else if (level > 60 && level < 130) {
+                ++ink.dimmed;
+            }
+        }
+    }
+    return ink;
+}
+
+TEST_F(TeleprompterViewTest, TheTextIsDrawnWhilePlayingWithWhatWasReadDimmed) {
+    prefs.prompterWPM = 220;
+    controller->loadScript(QStringLiteral("Read this aloud slowly. Then the second sentence comes along, and a third "
+                                          "one after it closes the short script."));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const Ink still = inkOf(window.grabWindow());
+    ASSERT_GT(still.bright, 200) << "the script is drawn before it plays";
+
+    controller->perform(TeleprompterCommand::togglePlay);
+    // A few words on, each frame highlighting the word being read.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        clock.setUptime(clock.uptime() + 0.05);
+        return controller->model().position() > 4;
+    }, 10000));
+    const Ink playing = inkOf(window.grabWindow());
+    EXPECT_GT(playing.bright, 200) << "the words ahead are drawn while the text moves";
+    EXPECT_GT(playing.dimmed, 50) << "the words read are drawn dimmed";
+
+    controller->perform(TeleprompterCommand::togglePlay);
+    controller->perform(TeleprompterCommand::restart);
+    EXPECT_GT(inkOf(window.grabWindow()).bright, 200) << "paused and started over, the text is still there";
 }
 
 TEST_F(TeleprompterViewTest, KeysPlayPauseOrGoOnToTheParent) {

@@ -88,7 +88,8 @@ TEST(ClipboardActions, PickingCopiesAndPastesOnlyWithTrust) {
         SCOPED_TRACE(::testing::Message() << c.trusted << c.option << c.paste);
         ClipboardFixture f;
         f.keys.trusted = c.trusted;
-        f.workspace.front = platform::RunningApplication{99, {QStringLiteral("org.gnome.gedit"), {}, {}, {}}};
+        f.workspace.front = platform::RunningApplication{99, {QStringLiteral("org.gnome.gedit"), {}, {}, {}}, 0x400001};
+        f.keys.focus = 0x400001;
         f.start();
         int collapses = 0;
         f.service->onRequestCollapse = [&collapses] { ++collapses; };

@@ -1,5 +1,7 @@
 #include "app/shell/clipboard_paster.h"
 
+#include "platform/observers/app_identity.h"
+
 #include <gtest/gtest.h>
 
 namespace orbly::test {
@@ -9,14 +11,12 @@ using platform::RunningApplication;
 
 constexpr std::int32_t kOwnPid = 100;
 
-RunningApplication app(std::int32_t pid, const char* id) {
-    return RunningApplication{pid, platform::AppIdentity{QString::fromLatin1(id), {}, {}, {}}};
-}
-
 // An app as the X11 desktop reports it: its active window, and its process id only when
 // the window names it.
-RunningApplication windowOf(std::uint32_t window, std::optional<std::int32_t> pid, const char* id) {
-    return RunningApplication{pid, platform::AppIdentity{QString::fromLatin1(id), {}, {}, {}}, window};
+RunningApplication windowOf(std::uint32_t window, std::optional<std::int32_t> pid, const char* id,
+                            const char* windowClass = "") {
+    return RunningApplication{
+        pid, platform::AppIdentity{QString::fromLatin1(id), {}, QString::fromLatin1(windowClass), {}}, window};
 }
 constexpr std::uint32_t kEditorWindow = 0x400001;
 constexpr std::uint32_t kTkWindow = 0x600001;
@@ -25,94 +25,71 @@ constexpr std::uint32_t kPanelWindow = 0x800001;
 struct PasterFixture {
     platform::FakeWorkspace workspace;
     platform::FakeKeyPoster keys;
-    std::vector<int> delays;
+    platform::FakeSystemClipboard clipboard;
     std::vector<std::function<void()>> calls;
     std::unique_ptr<ClipboardPaster> paster;
 
     void make() {
-        paster = std::make_unique<ClipboardPaster>(workspace, keys, kOwnPid, [this](int ms, std::function<void()> call) {
-            delays.push_back(ms);
-            calls.push_back(std::move(call));
-        });
+        paster = std::make_unique<ClipboardPaster>(workspace, keys, clipboard, kOwnPid,
+                                                   [this](int, std::function<void()> call) {
+                                                       calls.push_back(std::move(call));
+                                                   });
     }
     void activate(std::optional<RunningApplication> front) {
-        workspace.front = std::move(front);
+        workspace.front = front;
+        keys.focus = front ? front->window : std::nullopt;
         Q_EMIT workspace.didActivateApplication();
     }
+    // Runs what is due, and what that schedules, until nothing is left.
     void runScheduled() {
-        for (auto& call : calls) {
-            call();
+        for (int round = 0; round < 200 && !calls.empty(); ++round) {
+            auto due = std::move(calls);
+            calls.clear();
+            for (auto& call : due) {
+                call();
+            }
         }
-        calls.clear();
     }
 };
 
-TEST(ClipboardPaster, FindsTheTargetAndTimesTheKeystroke) {
+// The paste goes to the window the user typed in, after it holds the keyboard, and to no
+// other window.
+TEST(ClipboardPaster, FindsTheTargetWindowAndPastesOnlyThere) {
     struct Case {
         const char* name;
         std::function<void(PasterFixture&)> arrange;
-        std::vector<int> delays;
-        std::vector<std::int32_t> activations;
-        std::vector<std::uint32_t> windowActivations = {};
+        std::vector<std::uint32_t> activations;
+        std::vector<QString> keys;
     };
     const Case cases[] = {
         {"another app in front gets it without activation",
-         [](PasterFixture& f) { f.activate(app(7, "org.gnome.gedit")); }, {80}, {}},
-        {"the panel in front: the app before it is activated",
+         [](PasterFixture& f) { f.activate(windowOf(kEditorWindow, 7, "org.gnome.gedit")); }, {},
+         {QStringLiteral("Control+V")}},
+        {"the panel in front: the window before it is activated",
          [](PasterFixture& f) {
-             f.activate(app(7, "org.gnome.gedit"));
-             f.activate(app(kOwnPid, "app.corvana.orbly"));
+             f.activate(windowOf(kEditorWindow, 7, "org.gnome.gedit"));
+             f.activate(windowOf(kPanelWindow, kOwnPid, "app.corvana.orbly"));
          },
-         {150}, {7}},
-        {"the app before the panel has no window to activate",
-         [](PasterFixture& f) {
-             f.activate(app(7, "org.gnome.gedit"));
-             f.activate(app(kOwnPid, "app.corvana.orbly"));
-             f.keys.windowless = {7};
-         },
-         {80}, {7}},
-        {"the remembered app has quit",
-         [](PasterFixture& f) {
-             f.activate(app(7, "org.gnome.gedit"));
-             f.activate(app(kOwnPid, "app.corvana.orbly"));
-             f.keys.terminated = {7};
-         },
-         {}, {}},
-        {"no trust",
-         [](PasterFixture& f) {
-             f.activate(app(7, "org.gnome.gedit"));
-             f.keys.trusted = false;
-         },
-         {}, {}},
-        {"nothing in front and nothing remembered", [](PasterFixture& f) { f.activate(std::nullopt); }, {}, {}},
+         {kEditorWindow}, {QStringLiteral("Control+V")}},
         // Tk, some Java and older X programs never name their process: the window that had
         // the keyboard is the target, never an app that was in front before it.
-        {"a window without a process id in front gets it without activation",
-         [](PasterFixture& f) {
-             f.activate(windowOf(kEditorWindow, 7, "org.gnome.gedit"));
-             f.activate(windowOf(kTkWindow, std::nullopt, "Wish"));
-         },
-         {80}, {}, {}},
-        {"the panel in front: the window without a process id before it is activated",
+        {"the panel in front: the window without a process id before it",
          [](PasterFixture& f) {
              f.activate(windowOf(kEditorWindow, 7, "org.gnome.gedit"));
              f.activate(windowOf(kTkWindow, std::nullopt, "Wish"));
              f.activate(windowOf(kPanelWindow, kOwnPid, "app.corvana.orbly"));
          },
-         {150}, {}, {kTkWindow}},
-        {"the panel in front: a window of an app with a process id is activated by the window",
+         {kTkWindow}, {QStringLiteral("Control+V")}},
+        {"a terminal gets its own chord",
+         [](PasterFixture& f) { f.activate(windowOf(kEditorWindow, 7, "debian-xterm", "XTerm")); }, {},
+         {QStringLiteral("Shift+Insert")}},
+        {"the window manager refuses the window: nothing",
          [](PasterFixture& f) {
              f.activate(windowOf(kEditorWindow, 7, "org.gnome.gedit"));
              f.activate(windowOf(kPanelWindow, kOwnPid, "app.corvana.orbly"));
+             f.keys.refusing = {kEditorWindow};
          },
-         {150}, {}, {kEditorWindow}},
-        {"the remembered window is not on screen",
-         [](PasterFixture& f) {
-             f.activate(windowOf(kTkWindow, std::nullopt, "Wish"));
-             f.activate(windowOf(kPanelWindow, kOwnPid, "app.corvana.orbly"));
-             f.keys.hiddenWindows = {kTkWindow};
-         },
-         {80}, {}, {kTkWindow}},
+         {kEditorWindow}, {}},
         {"the remembered window was closed: nothing, and no older app instead",
          [](PasterFixture& f) {
              f.activate(windowOf(kEditorWindow, 7, "org.gnome.gedit"));
@@ -120,7 +97,21 @@ TEST(ClipboardPaster, FindsTheTargetAndTimesTheKeystroke) {
              f.activate(windowOf(kPanelWindow, kOwnPid, "app.corvana.orbly"));
              f.keys.closedWindows = {kTkWindow};
          },
-         {}, {}, {}},
+         {}, {}},
+        {"the remembered app has quit",
+         [](PasterFixture& f) {
+             f.activate(windowOf(kEditorWindow, 7, "org.gnome.gedit"));
+             f.activate(windowOf(kPanelWindow, kOwnPid, "app.corvana.orbly"));
+             f.keys.terminated = {7};
+         },
+         {}, {}},
+        {"no trust",
+         [](PasterFixture& f) {
+             f.activate(windowOf(kEditorWindow, 7, "org.gnome.gedit"));
+             f.keys.trusted = false;
+         },
+         {}, {}},
+        {"nothing in front and nothing remembered", [](PasterFixture& f) { f.activate(std::nullopt); }, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,23 +119,24 @@ TEST(ClipboardPaster, FindsTheTargetAndTimesTheKeystroke) {
         f.make();
         c.arrange(f);
         f.paster->paste();
-        EXPECT_EQ(f.delays, c.delays);
-        EXPECT_EQ(f.keys.activations, c.activations);
-        EXPECT_EQ(f.keys.windowActivations, c.windowActivations);
-        EXPECT_EQ(f.keys.pastes, 0);
+        EXPECT_TRUE(f.keys.keys.empty()) << "the click settles first";
         f.runScheduled();
-        EXPECT_EQ(f.keys.pastes, static_cast<int>(c.delays.size()));
+        EXPECT_EQ(f.keys.windowActivations, c.activations);
+        EXPECT_EQ(f.keys.keys, c.keys);
+        for (const auto& window : f.keys.keyWindows) {
+            EXPECT_NE(window, std::optional<std::uint32_t>(kPanelWindow));
+        }
     }
 }
 
 TEST(ClipboardPaster, ActivatingThisAppNeverReplacesTheLastOtherApp) {
     PasterFixture f;
-    f.workspace.front = app(7, "org.gnome.gedit");
+    f.workspace.front = windowOf(kEditorWindow, 7, "org.gnome.gedit");
     f.make();
     ASSERT_TRUE(f.paster->lastOtherApp());
-    f.activate(app(kOwnPid, "app.corvana.orbly"));
+    f.activate(windowOf(kPanelWindow, kOwnPid, "app.corvana.orbly"));
     EXPECT_EQ(f.paster->lastOtherApp()->pid, 7);
-    f.activate(app(8, "org.mozilla.firefox"));
+    f.activate(windowOf(kTkWindow, 8, "org.mozilla.firefox"));
     EXPECT_EQ(f.paster->lastOtherApp()->pid, 8);
 }
 

@@ -301,7 +301,8 @@ TEST_F(ClipboardViewModels, CardPasteNeedsTrustAndASuccessfulCopy) {
     EXPECT_FALSE(card.menu().contains(QVariantMap{{"id", "paste"}, {"title", "Paste"}}));
 
     f.keys.trusted = true;
-    f.workspace.front = platform::RunningApplication{99, {QStringLiteral("org.gnome.gedit"), {}, {}, {}}};
+    f.workspace.front = platform::RunningApplication{99, {QStringLiteral("org.gnome.gedit"), {}, {}, {}}, 0x400001};
+    f.keys.focus = 0x400001;
     tab.refreshCanPaste();
     EXPECT_EQ(card.help(), QStringLiteral("Click to copy, Alt-click to paste"));
     EXPECT_TRUE(card.menu().contains(QVariantMap{{"id", "paste"}, {"title", "Paste"}}));

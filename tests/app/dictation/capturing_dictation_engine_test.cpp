@@ -236,6 +236,42 @@ TEST_F(CapturingDictationEngineTest, ARecogniserThatNeverFinalisesEndsTheRunFour
     EXPECT_EQ(log.terminalCount(), 1);
 }
 
+// A dictation whose engine ran out of time keeps what it heard, its last partial too, and
+// one that heard nothing says the engine was slow, not that nobody spoke.
+TEST_F(CapturingDictationEngineTest, ADictationEngineOutOfTimeKeepsItsPartialOrSaysItWasTooSlow) {
+    backend->autoStart = std::optional<platform::AudioFormat>{};
+    backend->autoEnd = false;
+    for (const bool partial : {true, false}) {
+        SCOPED_TRACE(partial);
+        EventLog log;
+        auto stream = begin(log, request(DictationPurpose::dictation));
+        settle();
+        for (int i = 0; i < 10; ++i) {
+            capture->deliver(speech());
+        }
+        if (partial) {
+            backend->sink.segment({QStringLiteral("said so far"), false, std::nullopt, std::nullopt, std::nullopt});
+        }
+        engine->finish({});
+        settle();
+        timers.advance(CapturingDictationEngine::finishTimeout);
+        settle();
+        ASSERT_FALSE(log.events.empty());
+        if (partial) {
+            ASSERT_GE(log.events.size(), 2u);
+            const DictationEvent& last = log.events[log.events.size() - 2];
+            ASSERT_EQ(last.kind, Kind::segment);
+            EXPECT_TRUE(last.segment->isFinal);
+            EXPECT_EQ(last.segment->text, QStringLiteral("said so far"));
+            EXPECT_EQ(log.events.back(), DictationEvent::finished());
+        } else {
+            EXPECT_EQ(log.events.back(), DictationEvent::failed(DictationError::of(ErrorKind::engineTookTooLong)));
+        }
+        backend->completeEnd();
+        settle();
+    }
+}
+
 TEST_F(CapturingDictationEngineTest, SegmentsDuringTheFinalWaitComeBeforeTheEndAndLaterOnesNever) {
     backend->autoEnd = false;
     EventLog log;

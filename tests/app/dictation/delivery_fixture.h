@@ -21,17 +21,18 @@ struct HeldInserter {
         QString text;
         DictationContext context;
         TextInserter::Completion done;
+        std::optional<platform::RunningApplication> app = std::nullopt;
     };
     std::vector<Request> requests;
-    std::optional<TextInserter::Result> answer = TextInserter::Result(QStringLiteral("Editor"));
+    std::optional<TextInserter::Result> answer = TextInserter::Result(TextInserter::Inserted{QStringLiteral("Editor")});
 
-    void insert(const QString& text, const DictationContext& context, TextInserter::Completion done) {
+    void insert(const QString& text, const DictationTarget& target, TextInserter::Completion done) {
         if (answer) {
-            requests.push_back({text, context, {}});
+            requests.push_back({text, target.context, {}, target.app});
             done(*answer);
             return;
         }
-        requests.push_back({text, context, std::move(done)});
+        requests.push_back({text, target.context, std::move(done), target.app});
     }
     void complete(TextInserter::Result result) {
         auto done = std::move(requests.back().done);
@@ -94,6 +95,8 @@ struct DeliveryFixture {
     QStringList opened;
     bool screenLocked = false;
     CompiledDictionary dictionary = CompiledDictionary::empty();
+    // What the app's capture reports when a run starts.
+    DictationTarget target;
 
     DeliveryFixture() {
         VoiceNoteRouter::Services routerServices;
@@ -125,15 +128,15 @@ struct DeliveryFixture {
         router = std::make_unique<VoiceNoteRouter>(std::move(routerServices));
         FinalTextDelivery::Services services(*c.timers.clock);
         services.scheduler = c.timers.scheduler();
-        services.insert = [this](const QString& text, const DictationContext& context, TextInserter::Completion done) {
-            inserter.insert(text, context, std::move(done));
+        services.insert = [this](const QString& text, const DictationTarget& target, TextInserter::Completion done) {
+            inserter.insert(text, target, std::move(done));
         };
         services.copyToClipboard = [this](const QString& text) { copied << text; };
         services.router = router.get();
         services.history = historySink;
         services.liveState = &c.live;
         services.beep = [this] { ++beeps; };
-        services.captureContext = [] { return DictationContext::unknown(); };
+        services.captureTarget = [] { return DictationTarget{}; };
         delivery = std::make_unique<FinalTextDelivery>(std::move(services));
     }
 
@@ -148,6 +151,7 @@ struct DeliveryFixture {
             delivery->deliver(std::move(request), std::move(end));
         };
         services.compiledDictionary = [this] { return dictionary; };
+        services.captureTarget = [this] { return target; };
         services.isScreenLocked = [this] { return screenLocked; };
         services.runStarting = [this] { commands->dismissLinkConfirmation(false); };
         services.willSleep = services.runStarting;

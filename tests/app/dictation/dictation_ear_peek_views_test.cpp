@@ -325,6 +325,28 @@ TEST_F(DictationEarPeekViews, AnInsertedPeekOffersCopyAndACorrectionWhenThereIsO
     EXPECT_EQ(calls, (QStringList{"copy", "correct " + entry.toString()}));
 }
 
+// Where the text went, or that it waits on the clipboard, in the peek's words, with Copy.
+TEST_F(DictationEarPeekViews, SentAndCopiedPeeksSaySoAndOfferCopy) {
+    const struct {
+        Phase phase;
+        const char* icon;
+        const char* text;
+    } cases[] = {
+        {Phase::sent(QStringLiteral("XTerm")), "checkmark.circle", "Sent to XTerm"},
+        {Phase::failed(DictationError::of(DictationError::Kind::targetLost)), "doc.on.clipboard",
+         "Not inserted \u2014 copied to the clipboard"},
+        {Phase::failed(DictationError::permissionDenied(SystemPermission::accessibility)), "accessibility",
+         "Copied \u00B7 Allow Accessibility to insert"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_TRUE(loadPeek(activity(c.phase))) << fixture().errors().toStdString();
+        EXPECT_EQ(prop("dictationPeekIcon", "name").toString(), QString::fromUtf8(c.icon));
+        EXPECT_EQ(prop("dictationDetailText", "text").toString(), QString::fromUtf8(c.text));
+        ASSERT_NE(item("dictation.copy"), nullptr);
+    }
+}
+
 TEST_F(DictationEarPeekViews, ASettingsButtonOnlyWhereTheDesktopHasThePage) {
     const DictationActivity denied = activity(Phase::failed(DictationError::permissionDenied(SystemPermission::microphone)));
     // The permission centre's own look-up: no page on this desktop.

@@ -24,6 +24,7 @@ platform::RunningApplication app(std::int32_t pid, const QString& id) {
     platform::RunningApplication running;
     running.pid = pid;
     running.identity.bundleID = id;
+    running.window = static_cast<std::uint32_t>(0x400000 + pid);
     return running;
 }
 
@@ -45,6 +46,8 @@ struct InsertAgainFixture : ::testing::Test {
         terminal.terminalEmulator = true;
         apps.apps.push_back(terminal);
         workspace.front = app(kEditorPid, QStringLiteral("org.gnome.TextEditor"));
+        // The program in front reads what it is sent to paste.
+        keys.onPaste = [this](platform::PasteChord) { clipboard.readBy(*keys.focus); };
     }
     void userCopies(const QString& text) {
         platform::FakeSystemClipboard::Contents contents;
@@ -54,6 +57,7 @@ struct InsertAgainFixture : ::testing::Test {
     }
     void activate(const platform::RunningApplication& front) {
         workspace.front = front;
+        keys.focus = front.window;
         Q_EMIT workspace.didActivateApplication();
     }
 };
@@ -63,7 +67,7 @@ TEST_F(InsertAgainFixture, BeforeTrackingStartedItBeepsAndLeavesTheClipboard) {
     insert.insertAgain(QStringLiteral("again"));
     waits.advance(5);
     EXPECT_EQ(beeps, 1);
-    EXPECT_TRUE(keys.activations.empty());
+    EXPECT_TRUE(keys.windowActivations.empty());
     EXPECT_EQ(clipboard.contents().string, QStringLiteral("the user's"));
 }
 
@@ -83,11 +87,11 @@ TEST_F(InsertAgainFixture, PastesIntoTheLastOtherAppAndGivesTheClipboardBack) {
     // The app's own window coming forward leaves the remembered app alone.
     activate(app(kOwnPid, QStringLiteral("app.corvana.orbly")));
     insert.insertAgain(QStringLiteral("again"));
-    EXPECT_EQ(keys.activations, std::vector<std::int32_t>{kEditorPid});
-    waits.advance(0.2);
-    EXPECT_TRUE(keys.keys.empty());
-    waits.advance(0.05);
+    EXPECT_EQ(keys.windowActivations, std::vector<std::uint32_t>{0x400000 + kEditorPid});
+    EXPECT_TRUE(keys.keys.empty()) << "the keys wait for the window to hold the keyboard";
+    waits.advance(platform::WindowPaster::focusPollInterval);
     EXPECT_EQ(keys.keys, std::vector<QString>{QStringLiteral("Control+V")});
+    EXPECT_EQ(keys.keyWindows.back(), std::optional<std::uint32_t>(0x400000 + kEditorPid));
     EXPECT_EQ(clipboard.contents().string, QStringLiteral("again"));
     EXPECT_TRUE(clipboard.contents().types.contains(platform::ClipboardTypes::concealed.toString()));
     EXPECT_TRUE(clipboard.contents().types.contains(platform::ClipboardTypes::transient.toString()));
@@ -98,31 +102,41 @@ TEST_F(InsertAgainFixture, PastesIntoTheLastOtherAppAndGivesTheClipboardBack) {
 
 TEST_F(InsertAgainFixture, ACopyWithinTheWaitStaysAndAnEmptyClipboardStaysEmpty) {
     insert.startTrackingOtherApps();
+    keys.focus = workspace.front->window;
     insert.insertAgain(QStringLiteral("again"));
-    waits.advance(0.25);
     ASSERT_EQ(clipboard.contents().string, QStringLiteral("again"));
     waits.advance(0.6);
     EXPECT_FALSE(clipboard.contents().string);
     EXPECT_TRUE(clipboard.contents().types.isEmpty());
 
     insert.insertAgain(QStringLiteral("again"));
-    waits.advance(0.25 + 0.3);
+    waits.advance(0.3);
     userCopies(QStringLiteral("copied meanwhile"));
     waits.advance(0.3);
     EXPECT_EQ(clipboard.contents().string, QStringLiteral("copied meanwhile"));
 }
 
-TEST_F(InsertAgainFixture, ATerminalPastesWithShiftAndAQuitAppBeeps) {
+TEST_F(InsertAgainFixture, ATerminalGetsItsChordAndAWindowThatIsGoneOrRefusesBeeps) {
     insert.startTrackingOtherApps();
-    activate(app(kTerminalPid, QStringLiteral("org.gnome.Terminal")));
+    auto terminal = app(kTerminalPid, QStringLiteral("org.gnome.Terminal"));
+    terminal.identity.windowClass = QStringLiteral("Gnome-terminal");
+    activate(terminal);
     insert.insertAgain(QStringLiteral("ls"));
-    waits.advance(1);
+    waits.advance(5);
     EXPECT_EQ(keys.keys, std::vector<QString>{QStringLiteral("Control+Shift+V")});
+
+    // Another window took the keyboard; the window manager will not give it back.
+    keys.focus = 0x999999;
+    keys.refusing = {terminal.window.value()};
+    insert.insertAgain(QStringLiteral("ls"));
+    waits.advance(5);
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(keys.keys.size(), 1u);
 
     keys.terminated.push_back(kTerminalPid);
     insert.insertAgain(QStringLiteral("ls"));
-    waits.advance(1);
-    EXPECT_EQ(beeps, 1);
+    waits.advance(5);
+    EXPECT_EQ(beeps, 2);
     EXPECT_EQ(keys.keys.size(), 1u);
 }
 

@@ -167,6 +167,42 @@ TEST_F(SectionFixture, TheLanguageLineNamesTheRunsLanguage) {
     EXPECT_EQ(model->languageLine(), "Now: xx-QQ. Recognition runs on this computer.");
 }
 
+// With the on-device recogniser, whose one model is US English, the menu and the line say
+// what it serves; with an external engine every language is offered as it is.
+TEST_F(SectionFixture, TheLanguagesAreThoseTheEngineThatRunsServes) {
+    const auto optionFor = [this](const char* raw) {
+        for (const QVariant& row : model->languageOptions()) {
+            if (row.toMap().value("raw") == QString::fromLatin1(raw)) {
+                return row.toMap();
+            }
+        }
+        return QVariantMap();
+    };
+    const struct {
+        bool onDevice;
+        const char* raw;
+        const char* title;
+        bool enabled;
+    } cases[] = {
+        {true, "en-US", "English (United States)", true},
+        {true, "en-GB", "English (United Kingdom) \u2014 uses US English", true},
+        {true, "de-DE", "German (Germany) \u2014 needs an external engine", false},
+        {false, "en-GB", "English (United Kingdom)", true},
+        {false, "de-DE", "German (Germany)", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.raw);
+        needsSpeech = c.onDevice;
+        const QVariantMap option = optionFor(c.raw);
+        EXPECT_EQ(option.value("title").toString(), QString::fromUtf8(c.title));
+        EXPECT_EQ(option.value("enabled").toBool(), c.enabled);
+    }
+    needsSpeech = true;
+    keyboard = {"en-GB"};
+    EXPECT_EQ(model->languageLine(),
+              "Now: English (United Kingdom) \u2014 uses US English. Recognition runs on this computer.");
+}
+
 TEST_F(SectionFixture, WritesOnlyTheDictationsOwnSettings) {
     model->set(Keys::ducking, true);
     model->set(Keys::setupCompleted, true);
@@ -205,7 +241,9 @@ TEST(DictationSettingsInstall, TheSectionSilencesTheDictationsChordsWhileARecord
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     static_cast<platform::FakeKeyboardLayout&>(platform->keyboardLayout()).languages = {"de-DE"};
     auto section = context.settingsSections.at(QStringLiteral("dictation"))();
-    EXPECT_EQ(section->property("languageLine").toString(), "Now: German (Germany). Recognition runs on this computer.");
+    // The on-device model is US English: German needs an external engine.
+    EXPECT_EQ(section->property("languageLine").toString(),
+              "Now: German (Germany) \u2014 needs an external engine. Recognition runs on this computer.");
     QLocale::setDefault(QLocale::c());
 
     auto* deferred = dynamic_cast<DeferredFeature*>(feature);

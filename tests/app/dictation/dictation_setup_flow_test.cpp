@@ -17,9 +17,10 @@
 namespace orbly::testing {
 namespace {
 
-QVariantMap statuses(const QString& microphone, const QString& accessibility, const QString& input = "restricted") {
+QVariantMap statuses(const QString& microphone, const QString& accessibility, const QString& input = "restricted",
+                     const QString& speech = "restricted") {
     return {{"microphone", microphone},
-            {"speechRecognition", "restricted"},
+            {"speechRecognition", speech},
             {"accessibility", accessibility},
             {"inputMonitoring", input},
             {"systemAudioRecording", "granted"}};
@@ -60,6 +61,10 @@ struct FlowFixture : ::testing::Test {
 
 TEST_F(FlowFixture, StepsFollowTheTriggerAndTheStatuses) {
     const QString ready = "Everything's ready. Hold your shortcut and talk.";
+    // Nothing is ready while a step is restricted: the subtitle says what is missing.
+    const QString noModel = "Speech recognition needs the package pocketsphinx-en-us. Install it, then open this "
+                            "window again.";
+    const QString noRecord = "Holding a key to dictate needs an X server that offers RECORD; choose a shortcut instead.";
     const struct {
         const char* trigger;
         bool speech;
@@ -74,7 +79,13 @@ TEST_F(FlowFixture, StepsFollowTheTriggerAndTheStatuses) {
         {"globe", false, statuses("notDetermined", "notDetermined"), {"microphone", "accessibility"}, "microphone",
          "Step 1 of 2"},
         {"rightOption", false, statuses("granted", "granted", "restricted"),
+         {"microphone", "accessibility", "inputMonitoring"}, "", noRecord},
+        {"rightOption", false, statuses("granted", "granted", "granted"),
          {"microphone", "accessibility", "inputMonitoring"}, "", ready},
+        {"shortcut", true, statuses("granted", "granted", "granted", "restricted"),
+         {"microphone", "speechRecognition", "accessibility"}, "", noModel},
+        {"shortcut", true, statuses("granted", "granted", "granted", "granted"),
+         {"microphone", "speechRecognition", "accessibility"}, "", ready},
         {"fn", true, statuses("granted", "notDetermined", "notDetermined"),
          {"microphone", "speechRecognition", "accessibility", "inputMonitoring"}, "accessibility", "Step 3 of 4"},
         // A restricted step is passed over; a denied one is current.

@@ -154,13 +154,22 @@ TEST_F(EditorFixture, ImportAndExportReportInTheFooter) {
     EXPECT_EQ(editor->status(), QString());
     std::ifstream in(*exportFile);
     const std::string csv((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(csv, "written,spoken as\nJohn,\nKube,\n");
+    EXPECT_EQ(csv, "written,spoken as,enabled\nJohn,,yes\nKube,,no\n");
 
     // Nothing new: the counts still show, with the skipped lines.
     importFile = folder / "again.csv";
     std::ofstream(*importFile) << csv << ",no written form\n";
     editor->importWords();
     EXPECT_EQ(editor->status(), QStringLiteral("Added 0, updated 0, skipped 1"));
+
+    // Into a dictionary without them, the words come back as they were: Kube switched off.
+    editor->deleteIDs({idOf("Kube"), idOf("John")});
+    ASSERT_TRUE(editor->empty());
+    importFile = exportFile;
+    editor->importWords();
+    EXPECT_EQ(editor->status(), QStringLiteral("Added 2, updated 0, skipped 0"));
+    EXPECT_FALSE(enabled("Kube"));
+    EXPECT_TRUE(enabled("John"));
 
     importFile = folder / "missing.txt";
     editor->importWords();

@@ -246,12 +246,14 @@ TEST_F(ExternalEngineBackendTest, AnUntrustedEngineIsNeverLaunched) {
     const auto started = startRun(*backend, recorder);
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return availability && prepared; }, kEngineWaitMs));
-    const auto notConfigured = DictationError::engine(QStringLiteral("external.notConfigured"));
-    EXPECT_EQ(*availability, DictationAvailability::of(DictationAvailability::Kind::unsupportedSystem));
-    EXPECT_EQ(*prepared, std::unexpected(notConfigured));
-    EXPECT_EQ(backend->preflight(englishRequest()), std::unexpected(notConfigured));
+    // The real reason, as the user reads it, not "Needs a newer system".
+    const auto refused = DictationError::engineRefused(QStringLiteral("others can change ") + engine.program());
+    EXPECT_EQ(refused.message(), QStringLiteral("External engine not used: others can change ") + engine.program());
+    EXPECT_EQ(*availability, DictationAvailability::failed(refused));
+    EXPECT_EQ(*prepared, std::unexpected(refused));
+    EXPECT_EQ(backend->preflight(englishRequest()), std::unexpected(refused));
     ASSERT_TRUE(started);
-    EXPECT_EQ(started->error, notConfigured);
+    EXPECT_EQ(started->error, refused);
     EXPECT_FALSE(QFileInfo::exists(engine.copyPath()));
 }
 
@@ -364,6 +366,31 @@ TEST(ExternalEngineConnection, AWriteToAnEndedProgramFailsQuietly) {
     EXPECT_TRUE(firstWritten);
     EXPECT_FALSE(laterWritten);
     EXPECT_FALSE(signalPending);
+}
+
+}  // namespace
+}  // namespace orbly
+
+namespace orbly {
+namespace {
+
+using namespace orbly::testing;
+
+// An engine that keeps writing once its run is over would keep the app reading until it
+// is unloaded ten minutes later: it is ended instead; the next run starts it again.
+TEST(ExternalEngineBackendFlood, AnEngineThatKeepsWritingAfterItsRunIsEnded) {
+    ScriptedEngineFolder engine;
+    auto backend = ExternalEngineBackend::make(engine.process({QStringLiteral("--flood-after-finish")}));
+    SinkRecorder run;
+    fullRun(*backend, run);
+    EXPECT_EQ(run.segments(), scriptedSegments());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return receivedTypes(engine.copyPath()).contains(u"#SIGTERM"); }, kEngineWaitMs))
+        << "the flooding engine was not ended";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !backend->isLoaded(); }, kEngineWaitMs));
+    SinkRecorder next;
+    fullRun(*backend, next);
+    EXPECT_EQ(next.segments(), scriptedSegments());
+    backend->unload();
 }
 
 }  // namespace

@@ -131,6 +131,22 @@ TEST(ExternalEnginePathTrust, ProgramsSocketsAndTheirFolders) {
              return process(s.link(s.folder("home", 0755, root), "engine", target));
          },
          root, true},
+        // The first and the last folder are trusted; the link between them lives where anybody
+        // may replace it.
+        {"chain of links through a folder everyone may write, without the sticky bit",
+         [](Sandbox& s) {
+             const QString program = s.program(s.folder("opt", 0755, root), "engine", 0755, root);
+             const QString middle = s.link(s.folder("shared", 0777, root), "engine", program);
+             return process(s.link(s.folder("home", 0755, root), "engine", middle));
+         },
+         root, false},
+        {"chain of links through a relative link in root's folders",
+         [](Sandbox& s) {
+             s.program(s.folder("opt", 0755, root), "engine", 0755, root);
+             const QString middle = s.link(s.folder("lib", 0755, root), "engine", QStringLiteral("../opt/engine"));
+             return process(s.link(s.folder("home", 0755, root), "engine", middle));
+         },
+         root, true},
         {"missing program", [](Sandbox& s) { return process(s.folder("bin", 0755, root) + "/engine"); }, root, false},
         {"socket of the user",
          [](Sandbox& s) { return unixSocket(s.socket(s.folder("run", 0700, root), "engine.sock", root)); }, root, true},
@@ -156,6 +172,40 @@ TEST(ExternalEnginePathTrust, ProgramsSocketsAndTheirFolders) {
         Sandbox sandbox;
         const Configuration configuration = row.make(sandbox);
         EXPECT_EQ(ExternalEnginePathTrust::isTrusted(configuration, sandbox.root(), row.user), row.trusted) << row.name;
+    }
+}
+
+// The user reads why: each refusal names what is wrong and where.
+TEST(ExternalEnginePathTrust, ARefusalSaysWhy) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to give files to nobody";
+    }
+    const struct {
+        std::function<Configuration(Sandbox&, QString&)> make;
+        const char* text;  // %1: the path concerned
+    } cases[] = {
+        {[](Sandbox& s, QString& path) { return process(path = s.program(s.folder("bin", 0755, root), "engine", 0775, root)); },
+         "others can change %1"},
+        {[](Sandbox& s, QString& path) { return process(path = s.program(s.folder("bin", 0755, root), "engine", 0644, root)); },
+         "%1 is not executable"},
+        {[](Sandbox& s, QString& path) { return process(path = s.folder("bin", 0755, root) + "/engine"); }, "%1 does not exist"},
+        {[](Sandbox& s, QString& path) { return process(s.program(path = s.folder("bin", 0777, root), "engine", 0755, root)); },
+         "others can write to the folder %1"},
+        {[](Sandbox& s, QString& path) { return process(path = s.program(s.folder("bin", 0755, root), "engine", 0755, nobody)); },
+         "%1 belongs to another user"},
+        {[](Sandbox& s, QString& path) {
+             s.folder("libexec", 0755, root);
+             return process(path = s.program(s.folder("libexec/orbly", 0755, root), "engine", 0755, root));
+         },
+         "%1 is one of Orbly's own programs"},
+    };
+    for (const auto& c : cases) {
+        Sandbox sandbox;
+        QString path;
+        const Configuration configuration = c.make(sandbox, path);
+        const auto refusal = ExternalEnginePathTrust::refusal(configuration, sandbox.root(), root);
+        ASSERT_TRUE(refusal) << c.text;
+        EXPECT_EQ(refusal->text(), QString::fromUtf8(c.text).arg(path));
     }
 }
 

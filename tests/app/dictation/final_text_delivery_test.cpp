@@ -84,6 +84,67 @@ TEST(FinalTextDeliveryTest, InserterFailuresEndTheRunWithTheirError) {
     EXPECT_EQ(f.c.peeks[0].phase, Phase::failed(DictationError::of(Kind::secureField)));
 }
 
+// The text goes to the window the run started in, whatever is in front when it ends.
+TEST(FinalTextDeliveryTest, TheRunsTextIsForTheWindowItStartedIn) {
+    DeliveryFixture f;
+    platform::RunningApplication editor;
+    editor.pid = 300;
+    editor.window = 0x400001;
+    f.target = DictationTarget{DictationContext::unknown(), editor};
+    f.start();
+    f.c.press();
+    f.c.settle();
+    platform::RunningApplication other;
+    other.pid = 400;
+    other.window = 0x600001;
+    f.target = DictationTarget{DictationContext::unknown(), other};
+    f.c.engine->yield(DictationEvent::ready());
+    f.c.settle();
+    f.c.engine->speak(QStringLiteral("for the editor"));
+    f.c.settle();
+    f.c.advance(1.0);
+    f.c.release();
+    f.c.settle();
+    ASSERT_EQ(f.inserter.requests.size(), 1u);
+    EXPECT_EQ(f.inserter.requests[0].app, editor);
+}
+
+TEST(FinalTextDeliveryTest, WhatTheUserReadsOfEachOutcome) {
+    const struct {
+        const char* name;
+        TextInserter::Result answer;
+        Phase phase;
+        const char* announced;
+        bool history;
+        bool copyReady;
+    } cases[] = {
+        {"the app showed it took the text", TextInserter::Inserted{QStringLiteral("Editor"), true},
+         Phase::inserted(QStringLiteral("Editor")), "Inserted in Editor", true, true},
+        {"sent where nothing can tell", TextInserter::Inserted{QStringLiteral("XTerm"), false},
+         Phase::sent(QStringLiteral("XTerm")), "Sent to XTerm", true, true},
+        {"the window went away: on the clipboard, in the history",
+         std::unexpected(DictationError::of(Kind::targetLost)), Phase::failed(DictationError::of(Kind::targetLost)),
+         "Not inserted \u2014 copied to the clipboard", true, true},
+        {"no accessibility: on the clipboard only",
+         std::unexpected(DictationError::permissionDenied(SystemPermission::accessibility)),
+         Phase::failed(DictationError::permissionDenied(SystemPermission::accessibility)), "Allow Accessibility to insert",
+         false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeliveryFixture f;
+        f.inserter.answer = c.answer;
+        f.start();
+        f.dictate(QStringLiteral("hello there"));
+        ASSERT_EQ(f.c.peeks.size(), 1u);
+        EXPECT_EQ(f.c.peeks[0].phase, c.phase);
+        EXPECT_TRUE(f.c.reader.announced.contains(QString::fromUtf8(c.announced))) << f.c.reader.announced.join(u'|').toStdString();
+        EXPECT_EQ(f.history.history.entries.size(), c.history ? 1u : 0u);
+        EXPECT_EQ(f.delivery->lastInserted().has_value(), c.copyReady);
+        EXPECT_TRUE(LiveActivity(f.c.peeks[0]).hasPeekActions()) << "Copy is offered";
+    }
+}
+
 TEST(FinalTextDeliveryTest, ARunCappedAtTenMinutesInsertsItsTextAndThenPeeksTheTimeLimit) {
     DeliveryFixture f;
     f.start();
@@ -111,7 +172,7 @@ TEST(FinalTextDeliveryTest, AnInsertionThatEndsAfterItsRunWasCancelledIsDropped)
     ASSERT_EQ(f.inserter.requests.size(), 1u);
     f.c.controller->handleEscape();
     f.c.settle();
-    f.inserter.complete(QStringLiteral("Editor"));
+    f.inserter.complete(TextInserter::Inserted{QStringLiteral("Editor")});
     EXPECT_TRUE(f.history.history.entries.empty());
     EXPECT_FALSE(f.delivery->lastInserted());
     EXPECT_TRUE(f.c.peeks.empty());
@@ -253,7 +314,7 @@ TEST(FinalTextDeliveryTest, InsertAgain) {
         f.delivery->insertAgain(QStringLiteral("again"));
         f.c.press();
         f.c.settle();
-        f.inserter.complete(QStringLiteral("Editor"));
+        f.inserter.complete(TextInserter::Inserted{QStringLiteral("Editor")});
         EXPECT_TRUE(f.c.peeks.empty());
         EXPECT_FALSE(f.delivery->lastInserted());
     }

@@ -277,7 +277,11 @@ TEST(OnDeviceSpeechBackend, LocalesAndModel) {
         {"US English", installed, "en-US", true, std::nullopt},
         {"bare English", installed, "en", true, std::nullopt},
         {"written with an underscore", installed, "en_US", true, std::nullopt},
-        {"British English", installed, "en-GB", false, DictationError::of(DictationError::Kind::localeUnavailable)},
+        // The US English model serves every English variant: a British keyboard dictates.
+        {"British English", installed, "en-GB", true, std::nullopt},
+        {"Indian English", installed, "en-IN", true, std::nullopt},
+        {"not English though it starts so", installed, "eng-XX", false,
+         DictationError::of(DictationError::Kind::localeUnavailable)},
         {"German", installed, "de-DE", false, DictationError::of(DictationError::Kind::localeUnavailable)},
         {"no model installed", missing, "en-US", false, DictationError::engine(QStringLiteral("sfspeech.unavailable"))},
         {"German without a model", missing, "de-DE", false,

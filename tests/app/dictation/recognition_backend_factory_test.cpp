@@ -207,5 +207,39 @@ TEST(RecognitionBackendFactory, AppWiringRefusesAnEngineThatIsNotThere) {
     EXPECT_EQ(slot.held.backend, before);
 }
 
+// The user who chose an external engine is told why it is not used; one who never chose
+// one (a configuration switched off, another kind) is told nothing.
+TEST(RecognitionBackendFactory, ARefusedEngineThatWasChosenSaysWhy) {
+    const QString path = QStringLiteral("/home/me/untrusted/run");
+    const struct {
+        const char* name;
+        bool enabled;
+        const char* kind;
+        std::optional<QString> notice;
+    } cases[] = {
+        {"chosen by kind", true, "external", QStringLiteral("External engine not used: others can change ") + path},
+        {"switched on, another kind", true, "automatic", QStringLiteral("External engine not used: others can change ") + path},
+        {"switched off, chosen by kind", false, "external", QStringLiteral("External engine not used: it is switched off")},
+        {"switched off, another kind", false, "automatic", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness harness;
+        harness.settings.setValue(DictationEngineDefaultsKey::external, stored(engine({}, c.enabled, path)));
+        harness.settings.setValue(QStringLiteral("dictation.engine.kind"), QString::fromLatin1(c.kind));
+        RecognitionBackendFactory::Makers makers;
+        makers.onDevice = [] { return std::make_shared<FakeBackend>(QStringLiteral("apple.sfSpeech")); };
+        // As the file system's check answers for a group-writable program.
+        makers.refusal = [](const DictationExternalEngineConfiguration& configuration) {
+            using Kind = ExternalEngineRefusal::Kind;
+            return ExternalEngineRefusal{configuration.enabled ? Kind::writableByOthers : Kind::disabled,
+                                         configuration.transport.path};
+        };
+        const RecognitionBackendFactory factory(harness.settings, installRoot, std::move(makers), harness.slot);
+        EXPECT_EQ(factory.externalEngineNotice(), c.notice);
+        EXPECT_FALSE(factory.currentEnvironment().externalEngineReady);
+    }
+}
+
 }  // namespace
 }  // namespace orbly

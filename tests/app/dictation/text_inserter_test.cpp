@@ -23,11 +23,14 @@ using platform::RunningApplication;
 
 constexpr std::int32_t kOwnPid = 100;
 constexpr std::int32_t kEditorPid = 300;
+constexpr std::uint32_t kEditorWindow = 0x400001;
+constexpr std::uint32_t kOtherWindow = 0x600001;
 const QString kEditorID = QStringLiteral("org.gnome.TextEditor");
 const AccessibleElement kApp{QStringLiteral(":1.5"), QStringLiteral("/root")};
 const AccessibleElement kField{QStringLiteral(":1.5"), QStringLiteral("/field")};
 
 using testing::ManualScheduler;
+using Inserted = TextInserter::Inserted;
 
 struct Target final : DictationTextTarget {
     bool accepts = true;
@@ -42,7 +45,18 @@ DictationContext contextOf(AppCategory category = AppCategory::other, const QStr
     return DictationContext(bundleID, QStringLiteral("Text Editor"), kEditorPid, std::nullopt, category);
 }
 
-struct InserterFixture : ::testing::Test {
+RunningApplication appOf(std::optional<std::int32_t> pid, const QString& bundleID, std::uint32_t window,
+                         const QString& windowClass = {}) {
+    RunningApplication app;
+    app.pid = pid;
+    app.identity.bundleID = bundleID;
+    app.identity.windowClass = windowClass;
+    app.window = window;
+    return app;
+}
+
+// An inserter over fakes; tests with several cases make one per case.
+struct Inserting {
     platform::FakeWorkspace workspace;
     FakeAccessibilityClient accessibility;
     platform::FakeKeyPoster keys;
@@ -55,15 +69,20 @@ struct InserterFixture : ::testing::Test {
     AppContextCapture capture{{workspace, accessibility, keys, apps, accessibilityTrustFrom(probe), kOwnPid}};
     TextInserter inserter{{&bus, capture, workspace, accessibility, clipboard, keys, apps, settings,
                            accessibilityTrustFrom(probe), clock.scheduler()}};
+    RunningApplication editor = appOf(kEditorPid, kEditorID, kEditorWindow);
     std::optional<TextInserter::Result> result;
 
-    InserterFixture() {
-        RunningApplication editor;
-        editor.pid = kEditorPid;
-        editor.identity.bundleID = kEditorID;
+    Inserting() {
         workspace.front = editor;
+        keys.focus = kEditorWindow;
         accessibility.setApplication(kEditorPid, kApp, std::nullopt);
         userCopies(QStringLiteral("the user's"));
+        // The program in front reads what it is sent to paste.
+        keys.onPaste = [this](platform::PasteChord) {
+            if (keys.focus && readsPastes) {
+                clipboard.readBy(*keys.focus);
+            }
+        };
     }
 
     void userCopies(const QString& text) {
@@ -89,14 +108,20 @@ struct InserterFixture : ::testing::Test {
     }
     void commitField() { accessibility.setDetails(kField, details); }
 
-    void insert(const QString& text, const DictationContext& context = contextOf()) {
+    // For the run that started in `app` (the editor unless told).
+    void insert(const QString& text, const DictationContext& context = contextOf(),
+                std::optional<RunningApplication> app = std::nullopt) {
         result.reset();
-        inserter.insert(text, context, [this](TextInserter::Result r) { result = std::move(r); });
+        inserter.insert(text, DictationTarget{context, app ? app : editor},
+                        [this](TextInserter::Result r) { result = std::move(r); });
     }
     QString fieldText() const { return accessibility.details(kField).text.value_or(QString()); }
 
     FakeAccessibilityClient::Details details;
+    bool readsPastes = true;
 };
+
+struct InserterFixture : ::testing::Test, Inserting {};
 
 TEST_F(InserterFixture, SpacesOnlyIsNoSpeechAndLeavesTheClipboard) {
     const auto before = clipboard.changeCount();
@@ -109,9 +134,7 @@ TEST_F(InserterFixture, SpacesOnlyIsNoSpeechAndLeavesTheClipboard) {
 TEST_F(InserterFixture, WithoutAccessibilityTheTextIsCopiedConcealedOnly) {
     // Synthesised keys alone, without the bus, is not granted.
     probe.state = platform::AccessibilityBus::disabled;
-    RunningApplication other;
-    other.pid = 400;
-    workspace.front = other;
+    keys.focus = kOtherWindow;
     field(QString(), {0, 0});
     insert(QStringLiteral("  hello there \n"));
     ASSERT_TRUE(result);
@@ -119,12 +142,12 @@ TEST_F(InserterFixture, WithoutAccessibilityTheTextIsCopiedConcealedOnly) {
     EXPECT_EQ(clipboard.contents().string, QStringLiteral("hello there"));
     EXPECT_TRUE(clipboard.contents().types.contains(QStringLiteral("org.nspasteboard.ConcealedType")));
     EXPECT_FALSE(clipboard.contents().types.contains(QStringLiteral("org.nspasteboard.TransientType")));
-    EXPECT_TRUE(keys.activations.empty());
+    EXPECT_TRUE(keys.windowActivations.empty());
     EXPECT_EQ(keys.pastes, 0);
     EXPECT_EQ(accessibility.calls(), 0);
 }
 
-TEST_F(InserterFixture, AnAppWithoutElementsGetsAPaste) {
+TEST_F(InserterFixture, AnAppWithoutElementsGetsAPasteItReads) {
     insert(QStringLiteral("hello"));
     EXPECT_FALSE(result);
     EXPECT_EQ(keys.keys, std::vector<QString>{QStringLiteral("Control+V")});
@@ -132,19 +155,70 @@ TEST_F(InserterFixture, AnAppWithoutElementsGetsAPaste) {
     EXPECT_TRUE(clipboard.contents().types.contains(QStringLiteral("org.nspasteboard.TransientType")));
     clock.advance(0.6);
     ASSERT_TRUE(result);
-    EXPECT_EQ(*result, TextInserter::Result(kEditorID));
+    EXPECT_EQ(*result, TextInserter::Result(Inserted{kEditorID, true}));
     EXPECT_EQ(clipboard.contents().string, QStringLiteral("the user's"));
 }
 
-TEST_F(InserterFixture, ATargetBehindIsActivatedAndReadLater) {
-    RunningApplication other;
-    other.pid = 400;
-    workspace.front = other;
+TEST_F(InserterFixture, APasteNobodyReadsIsSentNotInsertedAndTheClipboardWaitsForTheRead) {
+    readsPastes = false;
+    insert(QStringLiteral("hello"));
+    clock.advance(0.6);
+    EXPECT_FALSE(result) << "the program may still read it";
+    EXPECT_EQ(clipboard.contents().string, QStringLiteral("hello "));
+    clock.advance(platform::WindowPaster::readWait);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result, TextInserter::Result(Inserted{kEditorID, false}));
+    EXPECT_EQ(clipboard.contents().string, QStringLiteral("the user's"));
+}
+
+// The user moved to another window while dictating: the run's window gets the keyboard
+// back and holds it before anything is read or written; where it will not, or is gone,
+// nothing goes anywhere and the text waits on the clipboard.
+TEST_F(InserterFixture, TheWindowDictatedIntoGetsTheTextAndNoOtherWindow) {
+    const struct {
+        const char* name;
+        std::function<void(Inserting&)> arrange;
+        bool inserted;
+    } cases[] = {
+        {"activated, read back, written", [](Inserting&) {}, true},
+        {"the window manager refuses it", [](Inserting& f) { f.keys.refusing = {kEditorWindow}; }, false},
+        {"its window was closed", [](Inserting& f) { f.keys.closedWindows = {kEditorWindow}; }, false},
+        {"its program ended", [](Inserting& f) { f.keys.terminated = {kEditorPid}; }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Inserting f;
+        f.keys.focus = kOtherWindow;
+        f.workspace.front = appOf(400, QStringLiteral("org.example.Other"), kOtherWindow);
+        c.arrange(f);
+        f.field(QStringLiteral("ab"), {2, 0});
+        f.insert(QStringLiteral("cd"), contextOf(AppCategory::code));
+        f.clock.advance(3600);
+        ASSERT_TRUE(f.result);
+        for (const auto& window : f.keys.keyWindows) {
+            EXPECT_EQ(window, kEditorWindow) << "keys went to another window";
+        }
+        if (c.inserted) {
+            EXPECT_EQ(f.keys.windowActivations, std::vector<std::uint32_t>{kEditorWindow});
+            EXPECT_EQ(f.keys.keys, std::vector<QString>{QStringLiteral("Control+V")});
+            EXPECT_EQ(*f.result, TextInserter::Result(Inserted{kEditorID, true}));
+            EXPECT_EQ(f.clipboard.contents().string, QStringLiteral("the user's"));
+        } else {
+            EXPECT_TRUE(f.keys.keys.empty());
+            EXPECT_EQ(*f.result, std::unexpected(DictationError::of(DictationError::Kind::targetLost)));
+            EXPECT_EQ(f.clipboard.contents().string, QStringLiteral("cd"));
+            EXPECT_EQ(f.fieldText(), QStringLiteral("ab"));
+        }
+    }
+}
+
+TEST_F(InserterFixture, AnActivatedWindowsElementIsReadOnceTheFocusHasSettled) {
+    keys.focus = kOtherWindow;
     field(QStringLiteral("ab"), {2, 0});
     insert(QStringLiteral("cd"));
-    EXPECT_EQ(keys.activations, std::vector<std::int32_t>{kEditorPid});
+    EXPECT_EQ(keys.windowActivations, std::vector<std::uint32_t>{kEditorWindow});
     EXPECT_EQ(accessibility.calls(), 0);
-    clock.advance(0.149);
+    clock.advance(platform::WindowPaster::focusPollInterval + TextInserter::activationDelay - 0.001);
     EXPECT_EQ(accessibility.calls(), 0);
     clock.advance(0.001);
     ASSERT_TRUE(result);
@@ -152,11 +226,11 @@ TEST_F(InserterFixture, ATargetBehindIsActivatedAndReadLater) {
     EXPECT_EQ(accessibility.lastTimeout(), TextInserter::readTimeout);
 }
 
-TEST_F(InserterFixture, ATargetInFrontIsNotActivated) {
+TEST_F(InserterFixture, ATargetWithTheKeyboardIsNotActivated) {
     field(QString(), {0, 0});
     insert(QStringLiteral("Hello"));
     ASSERT_TRUE(result);
-    EXPECT_TRUE(keys.activations.empty());
+    EXPECT_TRUE(keys.windowActivations.empty());
     EXPECT_TRUE(clock.tasks.empty());
     // Caret at the start: no character before it, so no space in front.
     EXPECT_EQ(fieldText(), QStringLiteral("Hello "));
@@ -202,11 +276,12 @@ TEST_F(InserterFixture, PasswordFieldIsRefused) {
     EXPECT_TRUE(keys.keys.empty());
 }
 
-TEST_F(InserterFixture, RemoteAppsAreTyped) {
+TEST_F(InserterFixture, RemoteAppsAreTypedAndSent) {
     const auto remote = contextOf(AppCategory::other, QStringLiteral("com.realvnc.vncviewer"));
     insert(QStringLiteral("one\r\ntwo"), remote);
     clock.advance(3600);
     ASSERT_TRUE(result);
+    EXPECT_EQ(*result, TextInserter::Result(Inserted{kEditorID, false})) << "typed keys show nothing back";
     EXPECT_EQ(keys.keys, (std::vector<QString>{QStringLiteral("one"), QStringLiteral("Shift+Return"),
                                                QStringLiteral("two ")}));
     EXPECT_EQ(keys.typingEnds, 1);
@@ -221,7 +296,7 @@ TEST_F(InserterFixture, RemoteAppsAreTyped) {
     clock.advance(3600);
     QString typed;
     for (const QString& chunk : keys.keys) {
-        EXPECT_LE(chunk.size(), TextInserter::chunkUnits);
+        EXPECT_LE(chunk.size(), platform::WindowPaster::chunkUnits);
         typed += chunk;
     }
     EXPECT_EQ(typed, longText);
@@ -234,14 +309,15 @@ TEST_F(InserterFixture, RemoteAppsAreTyped) {
     EXPECT_EQ(keys.keys, std::vector<QString>{QStringLiteral("Control+V")});
 }
 
-TEST_F(InserterFixture, TypedChunksWaitBetweenThem) {
+TEST_F(InserterFixture, TypingStopsWhereTheWindowLosesTheKeyboard) {
     insert(QStringLiteral("a\nb"), contextOf(AppCategory::other, QStringLiteral("com.realvnc.vncviewer")));
     EXPECT_EQ(keys.keys.size(), 1u);
-    clock.advance(TextInserter::chunkDelay);
-    EXPECT_EQ(keys.keys.size(), 2u);
-    EXPECT_FALSE(result);
+    keys.focus = kOtherWindow;
     clock.advance(3600);
-    EXPECT_TRUE(result);
+    EXPECT_EQ(keys.keys.size(), 1u);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result, std::unexpected(DictationError::of(DictationError::Kind::targetLost)));
+    EXPECT_EQ(clipboard.contents().string, QStringLiteral("a\nb"));
 }
 
 TEST_F(InserterFixture, KeepOnClipboardLeavesTheTextWithoutMarkers) {
@@ -265,7 +341,8 @@ TEST_F(InserterFixture, ACopyMadeDuringThePasteSurvives) {
 TEST_F(InserterFixture, TwoQuickPastesRestoreTheClipboardFromBeforeTheFirst) {
     std::vector<TextInserter::Result> results;
     for (const QString& text : {QStringLiteral("first"), QStringLiteral("second")}) {
-        inserter.insert(text, contextOf(AppCategory::code), [&](TextInserter::Result r) { results.push_back(r); });
+        inserter.insert(text, DictationTarget{contextOf(AppCategory::code), editor},
+                        [&](TextInserter::Result r) { results.push_back(r); });
         clock.advance(0.2);
     }
     EXPECT_EQ(clipboard.contents().string, QStringLiteral("second "));
@@ -276,20 +353,55 @@ TEST_F(InserterFixture, TwoQuickPastesRestoreTheClipboardFromBeforeTheFirst) {
     EXPECT_EQ(clipboard.contents().types.count(QStringLiteral("org.nspasteboard.TransientType")), 1);
 }
 
-TEST_F(InserterFixture, TerminalsPasteWithShift) {
-    // A known terminal, one whose desktop entry says so, and an ordinary app.
-    apps.apps = {{QStringLiteral("org.example.Term"), QStringLiteral("org.example.Term"), QStringLiteral("Term"), {}, true},
+// Terminals paste their own way: xterm takes Control+Shift+V as a control character and
+// pastes PRIMARY with Shift+Insert, VTE terminals paste the clipboard with
+// Control+Shift+V, an unknown one is typed to. A terminal that never reads the paste
+// was only sent the text.
+TEST_F(InserterFixture, TerminalsGetThePasteTheyTake) {
+    apps.apps = {{QStringLiteral("debian-xterm"), QStringLiteral("debian-xterm"), QStringLiteral("XTerm"), {}, true},
+                 {QStringLiteral("lxterminal"), QStringLiteral("lxterminal"), QStringLiteral("LXTerminal"), {}, true},
+                 {QStringLiteral("org.example.Term"), QStringLiteral("org.example.Term"), QStringLiteral("Term"), {}, true},
                  {QStringLiteral("org.example.Notes"), QStringLiteral("org.example.Notes"), QStringLiteral("Notes"), {}, false}};
-    const std::vector<std::pair<const char*, const char*>> cases{
-        {"net.kovidgoyal.kitty", "Control+Shift+V"},
-        {"org.example.Term", "Control+Shift+V"},
-        {"org.example.Notes", "Control+V"},
+    const struct {
+        const char* bundleID;
+        const char* windowClass;
+        bool reads;
+        std::vector<QString> keys;
+        std::optional<QString> primary;
+        bool confirmed;
+    } cases[] = {
+        {"debian-xterm", "XTerm", true, {QStringLiteral("Shift+Insert")}, QStringLiteral("ls "), true},
+        {"debian-xterm", "XTerm", false, {QStringLiteral("Shift+Insert")}, QStringLiteral("ls "), false},
+        {"lxterminal", "Lxterminal", true, {QStringLiteral("Control+Shift+V")}, QStringLiteral("ls "), true},
+        {"org.example.Term", "Term", true, {QStringLiteral("ls ")}, std::nullopt, false},
+        {"org.example.Notes", "Notes", true, {QStringLiteral("Control+V")}, std::nullopt, true},
     };
-    for (const auto& [bundleID, chord] : cases) {
-        keys.keys.clear();
-        insert(QStringLiteral("ls"), contextOf(AppCategory::other, QString::fromLatin1(bundleID)));
-        clock.advance(3600);
-        EXPECT_EQ(keys.keys, std::vector<QString>{QString::fromLatin1(chord)}) << bundleID;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.windowClass);
+        Inserting f;
+        f.apps.apps = apps.apps;
+        f.readsPastes = c.reads;
+        // The user's selection, which a terminal paste borrows.
+        f.clipboard.setPrimary(QStringLiteral("selected"));
+        const QString id = QString::fromLatin1(c.bundleID);
+        const RunningApplication terminal = appOf(kEditorPid, id, kEditorWindow, QString::fromLatin1(c.windowClass));
+        std::optional<QString> primaryAtPaste;
+        f.keys.onPaste = [&f, &primaryAtPaste, reads = c.reads](platform::PasteChord) {
+            primaryAtPaste = f.clipboard.primary();
+            if (reads) {
+                f.clipboard.readBy(kEditorWindow);
+            }
+        };
+        f.insert(QStringLiteral("ls"), contextOf(AppCategory::other, id), terminal);
+        f.clock.advance(3600);
+        EXPECT_EQ(f.keys.keys, c.keys);
+        if (c.primary) {
+            EXPECT_EQ(primaryAtPaste, c.primary);
+        }
+        ASSERT_TRUE(f.result);
+        ASSERT_TRUE(f.result->has_value());
+        EXPECT_EQ((*f.result)->confirmed, c.confirmed);
+        EXPECT_EQ(f.clipboard.primary(), QStringLiteral("selected")) << "the selection comes back";
     }
 }
 
@@ -299,11 +411,11 @@ TEST_F(InserterFixture, CallNotesTargetTakesTheTextFirst) {
     field(QString(), {0, 0});
     insert(QStringLiteral(" note this "));
     ASSERT_TRUE(result);
-    EXPECT_EQ(*result, TextInserter::Result(QStringLiteral("Call notes")));
+    EXPECT_EQ(*result, TextInserter::Result(Inserted{QStringLiteral("Call notes"), true}));
     EXPECT_EQ(target->offered, std::vector<QString>{QStringLiteral("note this ")});
     EXPECT_EQ(fieldText(), QString());
     EXPECT_TRUE(keys.keys.empty());
-    EXPECT_TRUE(keys.activations.empty());
+    EXPECT_TRUE(keys.windowActivations.empty());
 
     // A target that declines leaves the text to the app.
     target->accepts = false;
@@ -314,8 +426,9 @@ TEST_F(InserterFixture, CallNotesTargetTakesTheTextFirst) {
 
 TEST_F(InserterFixture, NoTargetAppFails) {
     workspace.front.reset();
-    keys.terminated = {kEditorPid};
-    insert(QStringLiteral("lost"));
+    result.reset();
+    inserter.insert(QStringLiteral("lost"), DictationTarget{contextOf(), std::nullopt},
+                    [this](TextInserter::Result r) { result = std::move(r); });
     ASSERT_TRUE(result);
     EXPECT_EQ(*result, std::unexpected(DictationError::of(DictationError::Kind::insertionFailed)));
 }

@@ -353,6 +353,23 @@ TEST_F(ExtrasTranslateTest, TheSelectionIsCopiedOnlyWhenAllowedAndPossible) {
     }
 }
 
+// Control+C in a terminal interrupts the program running there: its selection is read from
+// PRIMARY instead, and no key is sent.
+TEST_F(ExtrasTranslateTest, ATerminalsSelectionIsReadWithoutAKey) {
+    settings.setValue(ExtrasDefaults::translateUseSelectionKey, true);
+    workspace.front = platform::RunningApplication{42, platform::AppIdentity{u"debian-xterm"_qs, {}, u"XTerm"_qs, {}},
+                                                   0x400001};
+    keys.focus = 0x400001;
+    clipboard.writeText(u"clipboard words"_qs, false);
+    clipboard.setPrimary(u"Selected in the terminal"_qs);
+    keys.copies = 0;
+    translate();
+    EXPECT_EQ(keys.copies, 0);
+    ASSERT_TRUE(shownJob());
+    EXPECT_EQ(shownJob()->text(), u"Selected in the terminal"_qs);
+    EXPECT_EQ(shownJob()->source(), TranslateText::Source::selection);
+}
+
 TEST_F(ExtrasTranslateTest, TheClipboardTextMustBeProseAndNotConcealed) {
     struct Case {
         const char* text;

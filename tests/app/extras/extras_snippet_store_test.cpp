@@ -271,12 +271,20 @@ TEST_F(ExtrasSnippetStoreTest, AFileSetAsideIsSaid) {
     EXPECT_EQ(store->notice(), u"snippets.json could not be read and was set aside as snippets.unreadable.json."_qs);
 }
 
+constexpr std::uint32_t kEditorWindow = 0x400001;
+
 class ExtrasSnippetPasteTest : public ExtrasSnippetStoreTest {
 protected:
     ExtrasSnippetPasteTest() {
         store = makeStore();
         store->load();
-        workspace.front = platform::RunningApplication{42, platform::AppIdentity{}};
+        workspace.front = platform::RunningApplication{42, platform::AppIdentity{}, kEditorWindow};
+        keys.focus = kEditorWindow;
+        keys.onPaste = [this](platform::PasteChord) {
+            if (keys.focus) {
+                clipboard.readBy(*keys.focus);
+            }
+        };
         clipboard.writeText(u"the user's words"_qs, false);
     }
     std::unique_ptr<ExtrasSnippetStore> store;
@@ -294,15 +302,16 @@ TEST_F(ExtrasSnippetPasteTest, ABlankBodyDoesNothing) {
 
 TEST_F(ExtrasSnippetPasteTest, DirectPasteWritesTransientlyPressesCtrlVThenPutsTheClipboardBack) {
     ASSERT_TRUE(store->paste(quote));
-    EXPECT_EQ(clipboard.string(), u"> the user's words the user's words!"_qs);
-    EXPECT_TRUE(clipboard.types().contains(platform::ClipboardTypes::transient.toString()));
     clock.advance(0.11);
     EXPECT_EQ(keys.pastes, 0);
+    EXPECT_EQ(clipboard.string(), u"the user's words"_qs) << "the palette lets go of the keyboard first";
     clock.advance(0.02);
     EXPECT_EQ(keys.pastes, 1);
-    clock.advance(0.6);
     EXPECT_EQ(clipboard.string(), u"> the user's words the user's words!"_qs);
-    clock.advance(0.1);
+    EXPECT_TRUE(clipboard.types().contains(platform::ClipboardTypes::transient.toString()));
+    clock.advance(0.5);
+    EXPECT_EQ(clipboard.string(), u"> the user's words the user's words!"_qs);
+    clock.advance(0.2);
     EXPECT_EQ(clipboard.string(), u"the user's words"_qs);
     EXPECT_TRUE(messages.empty());
 }
@@ -311,8 +320,37 @@ TEST_F(ExtrasSnippetPasteTest, ACopyByTheUserBeforeTheRestoreStays) {
     ASSERT_TRUE(store->paste(quote));
     clock.advance(0.5);
     clipboard.writeText(u"copied meanwhile"_qs, false);
-    clock.advance(1);
+    clock.advance(3);
     EXPECT_EQ(clipboard.string(), u"copied meanwhile"_qs);
+}
+
+// xterm took Control+V as a control character: a terminal gets the chord it pastes with,
+// PRIMARY holding the snippet, and the user's clipboard comes back only once it has read it.
+TEST_F(ExtrasSnippetPasteTest, ATerminalGetsItsOwnPasteAndTheClipboardWaitsForItsRead) {
+    workspace.front = platform::RunningApplication{42, platform::AppIdentity{u"debian-xterm"_qs, {}, u"XTerm"_qs, {}},
+                                                   kEditorWindow};
+    std::optional<QString> primaryAtPaste;
+    keys.onPaste = [this, &primaryAtPaste](platform::PasteChord) { primaryAtPaste = clipboard.primary(); };
+    ASSERT_TRUE(store->paste(Snippet(Uuid::random(), u"", u"", u"ls -l")));
+    clock.advance(0.12);
+    EXPECT_EQ(keys.keys, std::vector<QString>{u"Shift+Insert"_qs});
+    EXPECT_EQ(primaryAtPaste, u"ls -l"_qs);
+    clock.advance(1.0);
+    EXPECT_EQ(clipboard.string(), u"ls -l"_qs) << "not read yet: the snippet stays";
+    clipboard.readBy(kEditorWindow);
+    clock.advance(0.25);
+    EXPECT_EQ(clipboard.string(), u"the user's words"_qs);
+}
+
+TEST_F(ExtrasSnippetPasteTest, AWindowThatWillNotTakeTheKeyboardGetsNothingAndTheSnippetIsCopied) {
+    keys.focus = 0x999999;
+    keys.refusing = {kEditorWindow};
+    ASSERT_TRUE(store->paste(quote));
+    clock.advance(5);
+    EXPECT_EQ(keys.pastes, 0);
+    EXPECT_EQ(clipboard.string(), u"> the user's words the user's words!"_qs);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title(), u"Snippet copied"_qs);
 }
 
 TEST_F(ExtrasSnippetPasteTest, WithoutTheWayToPasteTheTextIsCopiedWithAMessage) {
@@ -332,9 +370,9 @@ TEST_F(ExtrasSnippetPasteTest, WithoutTheWayToPasteTheTextIsCopiedWithAMessage) 
         settings.setValue(ExtrasDefaults::snippetsPasteKey, c.pasteOn);
         keys.trusted = c.trusted;
         if (c.otherInFront) {
-            workspace.front = platform::RunningApplication{42, platform::AppIdentity{}};
+            workspace.front = platform::RunningApplication{42, platform::AppIdentity{}, kEditorWindow};
         } else {
-            workspace.front = platform::RunningApplication{1, platform::AppIdentity{}};
+            workspace.front = platform::RunningApplication{1, platform::AppIdentity{}, 0x100001};
         }
         messages.clear();
         ASSERT_TRUE(store->paste(Snippet(Uuid::random(), u"", u"", u"Kind regards")));

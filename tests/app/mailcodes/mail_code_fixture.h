@@ -84,7 +84,8 @@ protected:
                                                  {0, 0, 1280, 800}, true}},
                            platform::ScreenCoordinates{0, 800});
         model.setGeometry(mailNotchGeometry());
-        workspace.front = platform::RunningApplication{42, {}};
+        workspace.front = platform::RunningApplication{42, {}, 0x400001};
+        keys.focus = 0x400001;
     }
     void TearDown() override { center.reset(); }
 

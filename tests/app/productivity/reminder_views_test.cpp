@@ -34,31 +34,47 @@ struct ReminderViewsFixture : ReminderFixture {
     }
 };
 
-TEST(QuickReminderFieldModel, ReturnAddsWhatTheTextSaysAndEmptiesTheField) {
+TEST(QuickReminderFieldModel, ReturnAddsWhatTheTextSaysAndEmptiesTheFieldOnceSaved) {
+    using Store = platform::FakeTaskStore;
     struct Case {
         const char* name;
         QString typed;
-        bool available;
+        std::function<void(Store&)> setUp;
         std::optional<ParsedReminder> added;
         int beeps;
         QString left;
+        std::optional<QString> status;
     };
     const double in30 = berlinSeconds(2026, 3, 10, 10, 30);
+    const QString sam = QStringLiteral("call Sam in 30 minutes");
+    const auto nothing = [](Store&) {};
     const std::vector<Case> cases = {
-        {"an empty field", QString(), true, std::nullopt, 0, QString()},
-        {"only spaces", QStringLiteral("   "), true, std::nullopt, 0, QStringLiteral("   ")},
-        {"a timed reminder", QStringLiteral("call Sam in 30 minutes"), true,
-         ParsedReminder{QStringLiteral("Call Sam"), in30}, 0, QString()},
-        {"an untimed reminder", QStringLiteral("water the plants"), true,
-         ParsedReminder{QStringLiteral("Water the plants"), std::nullopt}, 0, QString()},
-        {"while the store is down", QStringLiteral("call Sam in 30 minutes"), false, std::nullopt, 1, QString()},
+        {"an empty field", QString(), nothing, std::nullopt, 0, QString(), std::nullopt},
+        {"only spaces", QStringLiteral("   "), nothing, std::nullopt, 0, QStringLiteral("   "), std::nullopt},
+        {"a timed reminder", sam, nothing, ParsedReminder{QStringLiteral("Call Sam"), in30}, 0, QString(),
+         QStringLiteral("Added to Reminders")},
+        {"an untimed reminder", QStringLiteral("water the plants"), nothing,
+         ParsedReminder{QStringLiteral("Water the plants"), std::nullopt}, 0, QString(),
+         QStringLiteral("Added to Reminders")},
+        // What was typed is never lost: it stays for another try.
+        // Refused at once: each Return beeps.
+        {"while the store is down", sam, [](Store& s) { s.setAvailable(false); }, std::nullopt, 2, sam, std::nullopt},
+        {"a save that fails", sam, [](Store& s) { s.setFailsSaves(true); },
+         ParsedReminder{QStringLiteral("Call Sam"), in30}, 0, sam, QStringLiteral("Couldn't add the reminder")},
+        {"a read-only list", sam, [](Store& s) { s.setReadOnly(true); },
+         ParsedReminder{QStringLiteral("Call Sam"), in30}, 0, sam,
+         QStringLiteral("The default Reminders list is read-only")},
+        {"no default list", sam, [](Store& s) { s.setHasDefaultList(false); },
+         ParsedReminder{QStringLiteral("Call Sam"), in30}, 0, sam, QStringLiteral("No default Reminders list")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ReminderViewsFixture f;
-        f.store->setAvailable(c.available);
+        c.setUp(*f.store);
         QuickReminderFieldModel field(*f.service, f.time());
         field.setText(c.typed);
+        field.submit();
+        // A second Return while the first add is under way adds nothing more.
         field.submit();
         f.queue.runAll();
         const std::vector<platform::NewTask> added = f.store->added();
@@ -71,7 +87,17 @@ TEST(QuickReminderFieldModel, ReturnAddsWhatTheTextSaysAndEmptiesTheField) {
         }
         EXPECT_EQ(f.beeps, c.beeps);
         EXPECT_EQ(field.text(), c.left);
+        EXPECT_EQ(f.service->status(), c.status);
     }
+
+    // Typed on while the add was under way: the new text stays.
+    ReminderViewsFixture f;
+    QuickReminderFieldModel field(*f.service, f.time());
+    field.setText(sam);
+    field.submit();
+    field.setText(QStringLiteral("buy milk"));
+    f.queue.runAll();
+    EXPECT_EQ(field.text(), QStringLiteral("buy milk"));
 }
 
 TEST(QuickReminderFieldModel, TheTrailingItemIsTheNoteTheMessageOrThePreview) {
@@ -222,7 +248,7 @@ TEST_F(ReminderViews, TypingPreviewsTheDueTimeAndReturnAdds) {
     EXPECT_EQ(text("quickReminderTrailing"), QString());
 }
 
-TEST_F(ReminderViews, DeniedShowsTheNoteAndReturnBeepsAndClears) {
+TEST_F(ReminderViews, DeniedShowsTheNoteAndReturnBeepsAndKeepsTheText) {
     f.store->setAvailable(false);
     f.service->refresh();
     ASSERT_TRUE(load()) << fixture.errors().toStdString();
@@ -233,7 +259,7 @@ TEST_F(ReminderViews, DeniedShowsTheNoteAndReturnBeepsAndClears) {
     QTest::keyClick(fixture.window(), Qt::Key_Return);
     fixture.settle(20);
     EXPECT_EQ(f.beeps, 1);
-    EXPECT_EQ(input->property("text").toString(), QString());
+    EXPECT_EQ(input->property("text").toString(), QStringLiteral("call Sam"));
     EXPECT_TRUE(f.store->added().empty());
 }
 

@@ -10,9 +10,11 @@
 #include "corvana/ui/corvana_qml_api.h"
 #include "platform/calendar/eds_task_store.h"
 #include "tests/support/qml_test_helper.h"
+#include "tests/support/temp_dir.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QFile>
 #include <QDBusMessage>
 #include <QDBusConnectionInterface>
 #include <QQuickItem>
@@ -138,6 +140,110 @@ private:
     ECalClient* client_ = nullptr;
 };
 
+// A due time as libical itself reads the task list's own file: a value with "Z" is UTC
+// whatever its TZID says (as Evolution and every other reader take it), a zoned one is
+// converted from the VTIMEZONE the file carries.
+struct StrictDue {
+    QString value;   // as written, after the colon
+    QString tzid;
+    std::optional<QDateTime> moment;
+};
+
+std::optional<StrictDue> strictDue(const EdsBus& bus, const QString& summary) {
+    const QString path = bus.environment().value(QStringLiteral("XDG_DATA_HOME")) +
+                         QStringLiteral("/evolution/tasks/system/tasks.ics");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    ICalComponent* calendar = i_cal_parser_parse_string(file.readAll().constData());
+    if (!calendar) {
+        return std::nullopt;
+    }
+    std::optional<StrictDue> found;
+    for (ICalComponent* todo = i_cal_component_get_first_component(calendar, I_CAL_VTODO_COMPONENT); todo && !found;
+         todo = i_cal_component_get_next_component(calendar, I_CAL_VTODO_COMPONENT)) {
+        if (QString::fromUtf8(i_cal_component_get_summary(todo)) == summary) {
+            if (ICalProperty* due = i_cal_component_get_first_property(todo, I_CAL_DUE_PROPERTY)) {
+                StrictDue result;
+                gchar* value = i_cal_property_get_value_as_string(due);
+                result.value = QString::fromUtf8(value);
+                g_free(value);
+                ICalTimezone* zone = nullptr;
+                if (ICalParameter* tzid = i_cal_property_get_first_parameter(due, I_CAL_TZID_PARAMETER)) {
+                    result.tzid = QString::fromUtf8(i_cal_parameter_get_tzid(tzid));
+                    zone = i_cal_component_get_timezone(calendar, i_cal_parameter_get_tzid(tzid));
+                    g_object_unref(tzid);
+                }
+                ICalTime* time = i_cal_property_get_due(due);
+                time_t seconds = 0;
+                if (i_cal_time_is_utc(time) || !zone) {
+                    seconds = i_cal_time_as_timet(time);
+                } else {
+                    seconds = i_cal_time_as_timet_with_zone(time, zone);
+                }
+                if (!i_cal_time_is_utc(time) && !zone && !result.tzid.isEmpty()) {
+                    // A zone the file does not define: no reader can place the time.
+                    result.moment.reset();
+                } else {
+                    result.moment = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(seconds));
+                }
+                g_object_unref(time);
+                g_object_unref(due);
+                found = result;
+            }
+        }
+        g_object_unref(todo);
+    }
+    g_object_unref(calendar);
+    return found;
+}
+
+// A task list of its own whose file may not be written, made the default list.
+bool addReadOnlyDefaultList(const QString& folder) {
+    GError* error = nullptr;
+    ESourceRegistry* registry = e_source_registry_new_sync(nullptr, &error);
+    if (!registry) {
+        ADD_FAILURE() << (error ? error->message : "no registry");
+        g_clear_error(&error);
+        return false;
+    }
+    const QString path = folder + QStringLiteral("/read-only.ics");
+    QFile ics(path);
+    ics.open(QIODevice::WriteOnly);
+    ics.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nEND:VCALENDAR\r\n");
+    ics.close();
+    ESource* source = e_source_new(nullptr, nullptr, &error);
+    e_source_set_display_name(source, "Shared, read only");
+    e_source_set_parent(source, "local-stub");
+    auto* list = static_cast<ESourceBackend*>(e_source_get_extension(source, E_SOURCE_EXTENSION_TASK_LIST));
+    e_source_backend_set_backend_name(list, "local");
+    auto* local = static_cast<ESourceLocal*>(e_source_get_extension(source, E_SOURCE_EXTENSION_LOCAL_BACKEND));
+    GFile* file = g_file_new_for_path(path.toUtf8().constData());
+    e_source_local_set_custom_file(local, file);
+    g_object_unref(file);
+    e_source_local_set_writable(local, FALSE);
+    const bool committed = e_source_registry_commit_source_sync(registry, source, nullptr, &error);
+    if (!committed) {
+        ADD_FAILURE() << (error ? error->message : "not committed");
+        g_clear_error(&error);
+    } else {
+        // The registry lists it once it has taken it in.
+        const bool listed = QTest::qWaitFor([&] {
+            ESource* listed = e_source_registry_ref_source(registry, e_source_get_uid(source));
+            if (listed) {
+                g_object_unref(listed);
+            }
+            return listed != nullptr;
+        }, kWaitMs);
+        EXPECT_TRUE(listed) << "the registry lists the new task list";
+        e_source_registry_set_default_task_list(registry, source);
+    }
+    g_object_unref(source);
+    g_object_unref(registry);
+    return committed;
+}
+
 // The quick field offscreen over the real service on Evolution Data Server.
 struct FieldOnEds {
     std::shared_ptr<platform::EdsTaskStore> store = std::make_shared<platform::EdsTaskStore>();
@@ -252,9 +358,9 @@ TEST(RemindersOnEvolutionDataServer, AddsListsAndCompletesTasksFromTheFieldAndTh
 
     const QDateTime typedAt = QDateTime::currentDateTime();
     f.typeAndReturn(QStringLiteral("Call Sam in 30 minutes"));
-    EXPECT_EQ(f.field->text(), QString());
     ASSERT_TRUE(QTest::qWaitFor([&] { return f.service->upcoming().size() == 1; }, kWaitMs));
     EXPECT_EQ(f.service->status(), QStringLiteral("Added to Reminders"));
+    EXPECT_EQ(f.field->text(), QString()) << "saved: the field is empty";
 
     std::vector<StoredTask> stored = personal.tasks();
     ASSERT_EQ(stored.size(), 1u);
@@ -315,6 +421,43 @@ TEST(RemindersOnEvolutionDataServer, AddsListsAndCompletesTasksFromTheFieldAndTh
     EXPECT_EQ(f.service->upcoming().front().title, QStringLiteral("Buy milk"));
 }
 
+// A due time in Berlin is stored as Berlin's wall time under its TZID, not as that wall
+// time marked UTC ("TZID=…:…Z"), which every reader takes an hour late.
+TEST(RemindersOnEvolutionDataServer, ADueTimeIsStoredAsItsZonesWallTime) {
+    EdsBus bus(true);
+    ASSERT_TRUE(bus.ok());
+    FieldOnEds f;
+    ASSERT_TRUE(f.load()) << f.fixture.errors().toStdString();
+    const QDateTime typedAt = QDateTime::currentDateTime();
+    f.typeAndReturn(QStringLiteral("Call Sam in 30 minutes"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.service->upcoming().size() == 1; }, kWaitMs));
+    std::optional<StrictDue> due;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (due = strictDue(bus, QStringLiteral("Call Sam"))).has_value(); }, kWaitMs))
+        << "the task list's file holds the task";
+    EXPECT_FALSE(due->value.endsWith(QLatin1Char('Z'))) << due->value.toStdString();
+    EXPECT_TRUE(due->tzid.endsWith(QStringLiteral("Europe/Berlin"))) << due->tzid.toStdString();
+    ASSERT_TRUE(due->moment.has_value()) << "the file defines the zone it names";
+    const qint64 ahead = typedAt.secsTo(*due->moment);
+    EXPECT_GE(ahead, 29 * 60);
+    EXPECT_LE(ahead, 32 * 60);
+}
+
+// A default list that takes no writes refuses the reminder (it would live only in the
+// server's memory) and the field keeps what was typed.
+TEST(RemindersOnEvolutionDataServer, AReadOnlyDefaultListRefusesAndTheTextStays) {
+    EdsBus bus(true);
+    ASSERT_TRUE(bus.ok());
+    testing::TempDir folder;
+    ASSERT_TRUE(addReadOnlyDefaultList(QString::fromStdString(folder.path().string())));
+    FieldOnEds f;
+    ASSERT_TRUE(f.load()) << f.fixture.errors().toStdString();
+    f.typeAndReturn(QStringLiteral("Call Sam in 30 minutes"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.service->status().has_value(); }, kWaitMs));
+    EXPECT_EQ(f.service->status(), QStringLiteral("The default Reminders list is read-only"));
+    EXPECT_EQ(f.field->text(), QStringLiteral("Call Sam in 30 minutes"));
+    EXPECT_TRUE(f.service->upcoming().empty());
+}
+
 TEST(RemindersOnEvolutionDataServer, IsDeniedWhereNothingOfItCanStart) {
     EdsBus bus(false);
     ASSERT_TRUE(bus.ok());
@@ -324,7 +467,7 @@ TEST(RemindersOnEvolutionDataServer, IsDeniedWhereNothingOfItCanStart) {
     ASSERT_TRUE(f.load()) << f.fixture.errors().toStdString();
     f.typeAndReturn(QStringLiteral("Call Sam in 30 minutes"));
     EXPECT_EQ(f.beeps, 1);
-    EXPECT_EQ(f.field->text(), QString());
+    EXPECT_EQ(f.field->text(), QStringLiteral("Call Sam in 30 minutes")) << "refused: what was typed stays";
     EXPECT_EQ(f.field->trailingText(), QStringLiteral("Reminders need Evolution Data Server, which isn't running."));
 
     RunningOrbly app(bus);

@@ -45,14 +45,56 @@ TEST_F(ScreenshotStagerTest, TurningStagingOnStartsTheWatchAndANewFolderMovesIt)
     settings.setValue(QString::fromLatin1(ShelfDefaults::stageScreenshotsKey), true);
     EXPECT_EQ(stager.watchedFolder(), pictures());
 
-    // The next settings change finds the new folder.
+    // The new folder is found as it is made, with no other change.
+    EXPECT_EQ(stager.arrivalFolder(), pictures());
     QDir().mkpath(screenshots());
-    settings.setValue(QStringLiteral("unrelated"), 1);
-    EXPECT_EQ(stager.watchedFolder(), screenshots());
+    EXPECT_TRUE(waitFor([&] { return stager.watchedFolder() == screenshots(); }));
+    EXPECT_EQ(stager.arrivalFolder(), QString());
 
     // Hiding the Shelf tab stops it.
     model.setTabs(TabPreferences({NotchTab::home}, NotchTab::home));
     EXPECT_EQ(stager.watchedFolder(), QString());
+}
+
+// A new account's first screenshot makes the folder and saves into it at once; it is
+// staged from the new folder, also when the pictures folder was missing too.
+TEST_F(ScreenshotStagerTest, TheFirstScreenshotInAFolderMadeWhileRunningIsStaged) {
+    struct Case {
+        const char* name;
+        QString missing;
+        QString watchedBefore;
+        QString arrivalBefore;
+    };
+    const Case cases[] = {
+        {"no Screenshots folder", screenshots(), pictures(), pictures()},
+        {"no pictures folder either", pictures(), QString(), home()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store->removeAllItems();
+        QDir(c.missing).removeRecursively();
+        auto& stager = makeStager();
+        stager.start();
+        EXPECT_EQ(stager.watchedFolder(), c.watchedBefore);
+        EXPECT_EQ(stager.arrivalFolder(), c.arrivalBefore);
+
+        // Made and written in one go, before any watch can be on it.
+        const QString shot = write(QStringLiteral("Screenshot from 2026-06-10 10-00-00.png"));
+        EXPECT_TRUE(waitFor([&] {
+            timeline.advance(AppScreenshotStager::batchSeconds);
+            return names().contains(QStringLiteral("Screenshot from 2026-06-10 10-00-00.png"));
+        })) << names().join(u',').toStdString();
+        EXPECT_EQ(stager.watchedFolder(), screenshots());
+        EXPECT_EQ(peekName(), QStringLiteral("Screenshot from 2026-06-10 10-00-00.png"));
+
+        // The next one comes through the new folder's own watch.
+        write(QStringLiteral("Screenshot from 2026-06-10 10-00-05.png"));
+        ASSERT_TRUE(deliver(1));
+        EXPECT_EQ(names().size(), 2);
+        stager.stop();
+        QDir(screenshots()).removeRecursively();
+        QDir().mkpath(screenshots());
+    }
 }
 
 TEST_F(ScreenshotStagerTest, StagesCompletedCapturesFromTheWatchedFolderOnly) {

@@ -15,6 +15,14 @@ QStringList actionsOf(const QList<ShelfActionColumnModel::Tile>& tiles) {
     return names;
 }
 
+TEST(ShelfActionColumn, TheHeadingCountsOneFileInTheSingular) {
+    TabFixture f;
+    f.park({QStringLiteral("a.txt")});
+    f.store->setSelection(ShelfSelection{});
+    f.notch.setShelfFocus(std::nullopt);
+    EXPECT_EQ(f.column().heading(), QStringLiteral("1 file"));
+}
+
 TEST(ShelfActionColumn, HeadingAndSubtitleWithoutTargets) {
     TabFixture f;
     ShelfActionColumnModel& column = f.column();

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace orbly::test {
 namespace {
 
@@ -156,6 +158,15 @@ TEST(ShelfActionRunner, OutcomesBecomeToastsBeepsClipboardTextAndPebbles) {
     EXPECT_EQ(f.runner->toast()->message, QStringLiteral("Couldn't convert photo.png"));
     EXPECT_EQ(f.beeps, 1);
 
+    // An unzip stopped at its limit says why.
+    f.conversion = [](ShelfAction, const QStringList&) -> RunnerFixture::Outcome {
+        return std::unexpected(ShelfConversionError::tooLarge(std::int64_t(1) << 30));
+    };
+    f.runner->run(ShelfAction::unzip, {RunnerFixture::url(f.file("bomb.zip"))});
+    f.settle();
+    EXPECT_EQ(f.runner->toast()->message, QStringLiteral("Stopped unzipping bomb.zip: it unpacks to more than 1.07 GB"));
+    EXPECT_EQ(f.beeps, 2);
+
     f.conversion = [&](ShelfAction, const QStringList&) -> RunnerFixture::Outcome {
         return ShelfConversionResult{{output}, QStringLiteral("Copied 5 characters"), QStringLiteral("hello")};
     };
@@ -164,7 +175,7 @@ TEST(ShelfActionRunner, OutcomesBecomeToastsBeepsClipboardTextAndPebbles) {
     EXPECT_EQ(f.runner->toast()->message, QStringLiteral("Copied 5 characters"));
     EXPECT_EQ(f.clipboard.contents().string, QStringLiteral("hello"));
     EXPECT_EQ(ShelfFixture::paths(*f.store), QStringList{output});
-    EXPECT_EQ(f.beeps, 1);
+    EXPECT_EQ(f.beeps, 2);
 }
 
 TEST(ShelfActionRunner, AZipThroughTheDispatcherLandsOnTheShelf) {
@@ -254,28 +265,34 @@ TEST(ShelfActionRunner, PinsReportOnlyTheTurnsOfTheSet) {
     EXPECT_EQ(f.pinReports, (std::vector<bool>{true, false}));
 }
 
-TEST(ShelfActionRunner, TheSweepRemovesOnlyOldOutputsNothingOnTheShelfHolds) {
+double changeTime(const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    return static_cast<double>(info.st_ctim.tv_sec) + info.st_ctim.tv_nsec / 1e9;
+}
+
+// An output's age counts from when the app put it there (its change time, which no test
+// can set back): an unzip that restored dates of long ago, or a move that kept them, made
+// a new output all the same.
+TEST(ShelfActionRunner, TheSweepRemovesOnlyOutputsPutThereLongAgoThatNothingOnTheShelfHolds) {
     testing::TempDir dir;
     const fs::path out = dir / "Shelf Output";
-    const double now = 1'800'000'000;
     const double week = ShelfActionRunner::outputMaxAge;
     struct Case {
         std::string name;
-        double age;
-        bool kept;
+        bool keptLater;
         bool onShelf = false;
     };
     const std::vector<Case> cases = {
-        {"exactly a week.png", week, true},
-        {"older.png", week + 1, false},
-        {"older on the shelf.png", week + 60, true, true},
-        {"Unzipped", week + 60, true},
-        {"new.png", 10, true},
+        {"plain.png", false},
+        {"unzipped with old dates.txt", false},
+        {"on the shelf.png", true, true},
+        {"Unzipped", true},
     };
     QSet<QString> keep;
+    fs::create_directories(out);
     for (const Case& c : cases) {
         const fs::path path = out / c.name;
-        fs::create_directories(out);
         if (c.name == "Unzipped") {
             fs::create_directories(path);
             std::ofstream(path / "inside.txt") << "x";
@@ -286,15 +303,66 @@ TEST(ShelfActionRunner, TheSweepRemovesOnlyOldOutputsNothingOnTheShelfHolds) {
         if (c.onShelf) {
             keep.insert(QString::fromStdString(path.string()));
         }
-        const struct timespec times[2] = {{static_cast<time_t>(now - c.age), 0}, {static_cast<time_t>(now - c.age), 0}};
-        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
     }
-    ShelfActionRunner::sweepOutputFolderNow(out, keep, now);
+    // Modification dates of a month ago, as an unzip restores them.
+    const time_t monthAgo = ::time(nullptr) - 30 * 86400;
     for (const Case& c : cases) {
-        EXPECT_EQ(fs::exists(out / c.name), c.kept) << c.name;
+        const struct timespec times[2] = {{monthAgo, 0}, {monthAgo, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, (out / c.name).c_str(), times, 0), 0);
+    }
+    double first = std::numeric_limits<double>::max();
+    double last = 0;
+    for (const Case& c : cases) {
+        first = std::min(first, changeTime(out / c.name));
+        last = std::max(last, changeTime(out / c.name));
+    }
+
+    // A week after the first was put there, none is older than a week.
+    ShelfActionRunner::sweepOutputFolderNow(out, keep, first + week);
+    for (const Case& c : cases) {
+        EXPECT_TRUE(fs::exists(out / c.name)) << c.name << " went a week after it came";
+    }
+    // Past a week for all: only what the shelf holds stays.
+    ShelfActionRunner::sweepOutputFolderNow(out, keep, last + week + 1);
+    for (const Case& c : cases) {
+        EXPECT_EQ(fs::exists(out / c.name), c.keptLater) << c.name;
     }
     // A folder that cannot be listed is left alone.
-    ShelfActionRunner::sweepOutputFolderNow(dir / "missing", keep, now);
+    ShelfActionRunner::sweepOutputFolderNow(dir / "missing", keep, last + week + 1);
+}
+
+// What a run that ended (or crashed) left under its hidden working names goes at the next
+// start; what this run is writing, and what is not the app's, stays.
+TEST(ShelfActionRunner, PartialOutputsOfAnEarlierRunAreRemoved) {
+    testing::TempDir dir;
+    const fs::path out = dir / "Shelf Output";
+    fs::create_directories(out / ".unzip-8F1B2C" / "Docs");
+    const struct {
+        const char* name;
+        bool partial;
+    } cases[] = {
+        {".convert-1e2f.mp4", true}, {".zip-write-77aa", true},      {".zip-C0FFEE", true},
+        {".unzip-8F1B2C", true},      {".place.0a1b2c.tmp", true},    {".place.0a1b2c", false},
+        {".hidden note.txt", false},  {"clip.mp4", false},            {"Archive.zip", false},
+    };
+    for (const auto& c : cases) {
+        if (!fs::exists(out / c.name)) {
+            std::ofstream(out / c.name) << "partial";
+        }
+    }
+    double last = 0;
+    for (const auto& c : cases) {
+        last = std::max(last, changeTime(out / c.name));
+    }
+    // Started before they were made: they are this run's own work.
+    ShelfActionRunner::removePartialOutputsNow(out, last - 3600);
+    for (const auto& c : cases) {
+        EXPECT_TRUE(fs::exists(out / c.name)) << c.name;
+    }
+    ShelfActionRunner::removePartialOutputsNow(out, last + 1);
+    for (const auto& c : cases) {
+        EXPECT_EQ(fs::exists(out / c.name), !c.partial) << c.name;
+    }
 }
 
 TEST(ShelfActionRunner, AZipWellDropStartsOneJobAndAnEmptyDropNothing) {

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <limits>
+#include <optional>
 #include <fstream>
 #include <thread>
 #include <sstream>
@@ -33,7 +36,7 @@ QString q(const fs::path& path) { return QString::fromStdString(path.string()); 
 // Runs python3 with a script; its standard output.
 QString python(const QString& script, const QStringList& arguments = {}) {
     QProcess process;
-    process.start(QStringLiteral("python3"), QStringList{QStringLiteral("-c"), script} + arguments);
+    process.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + arguments);
     EXPECT_TRUE(process.waitForFinished(60000));
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     return QString::fromUtf8(process.readAllStandardOutput());
@@ -211,6 +214,100 @@ TEST_F(ConversionFixture, UnzipRefusesArchivesThatReachOutside) {
         EXPECT_EQ(names(outside), std::set<std::string>{});
         EXPECT_FALSE(fs::exists(dir / "evil"));
         EXPECT_FALSE(fs::exists(in / "evil"));
+    }
+}
+
+// Names of every kind round-trip: UTF-8 ones marked UTF-8, one that is no UTF-8 (Latin-1
+// bytes, as old disks and other systems leave them) unmarked with its bytes as they are,
+// so other programs open the archive and the shelf's own unzip gives the same names back.
+TEST_F(ConversionFixture, ZipAndUnzipKeepNamesThatAreAndAreNotUtf8) {
+    const std::vector<std::string> files = {"café.txt", "日本語 🎉.txt", "caf\xe9-latin1.txt", "plain.txt"};
+    for (const std::string& name : files) {
+        write(in / "Mixed" / name, name);
+    }
+    const auto zipped = run(ShelfAction::zip, {q(in / "Mixed")});
+    ASSERT_TRUE(zipped.has_value());
+    // The UTF-8 mark and the stored bytes (zipfile reads unmarked names as code page 437).
+    const QString listed =
+        python(QStringLiteral("import sys, zipfile\n"
+                              "z = zipfile.ZipFile(sys.argv[1])\n"
+                              "assert z.testzip() is None\n"
+                              "for i in sorted(z.infolist(), key=lambda i: i.filename):\n"
+                              "    raw = i.filename.encode('utf-8' if i.flag_bits & 0x800 else 'cp437')\n"
+                              "    print(i.flag_bits & 0x800 and 'utf8' or 'raw', raw.hex())"),
+               {zipped->outputs.value(0)});
+    QStringList expected;
+    for (const std::string& name : std::vector<std::string>{"Mixed/", "Mixed/caf\xe9-latin1.txt", "Mixed/café.txt",
+                                                            "Mixed/plain.txt", "Mixed/日本語 🎉.txt"}) {
+        const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        const bool utf8 = !ascii && name.find('\xe9') == std::string::npos;
+        expected.append(QString::fromLatin1(utf8 ? "utf8 " : "raw ") + QString::fromLatin1(QByteArray::fromStdString(name).toHex()));
+    }
+    std::sort(expected.begin(), expected.end(), [](const QString& a, const QString& b) {
+        return QByteArray::fromHex(a.section(u' ', 1).toLatin1()) < QByteArray::fromHex(b.section(u' ', 1).toLatin1());
+    });
+    EXPECT_EQ(listed.split(u'\n', Qt::SkipEmptyParts), expected);
+
+    fs::rename(out / "Mixed.zip", in / "Mixed.zip");
+    const auto unzipped = run(ShelfAction::unzip, {q(in / "Mixed.zip")});
+    ASSERT_TRUE(unzipped.has_value());
+    EXPECT_EQ(unzipped->outputs, QStringList{q(out / "Mixed")});
+    EXPECT_EQ(names(out / "Mixed"), std::set<std::string>(files.begin(), files.end()));
+    for (const std::string& name : files) {
+        EXPECT_EQ(read(out / "Mixed" / name), name);
+    }
+}
+
+TEST(ShelfArchiveLimit, AnUnzipMayWriteAHundredTimesTheArchiveAndAtLeastAGibibyteWithinTheFreeSpace) {
+    constexpr std::int64_t mib = std::int64_t(1) << 20;
+    constexpr std::int64_t gib = std::int64_t(1) << 30;
+    const struct {
+        std::int64_t archive;
+        std::optional<std::int64_t> free;
+        std::int64_t limit;
+    } cases[] = {
+        {4 * mib, std::nullopt, gib},
+        {20 * mib, std::nullopt, 2000 * mib},
+        {20 * mib, 100 * gib, 2000 * mib},
+        {4 * mib, 600 * mib, 344 * mib},
+        {4 * mib, 100 * mib, 0},
+        {std::numeric_limits<std::int64_t>::max() / 2, std::nullopt, std::numeric_limits<std::int64_t>::max()},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ShelfArchive::unzipLimit(c.archive, c.free), c.limit) << c.archive;
+    }
+}
+
+// Small archives of zeros that unpack to far more: one large member, and many members of
+// which each alone fits. Both stop at the limit and leave nothing behind.
+TEST_F(ConversionFixture, AnUnzipThatPassesItsLimitStopsAndLeavesNothing) {
+    fs::create_directories(in);
+    const struct {
+        const char* name;
+        int members;
+        int mibEach;
+    } cases[] = {{"one.zip", 1, 64}, {"many.zip", 8, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path bomb = in / c.name;
+        python(QStringLiteral("import sys, zipfile\n"
+                              "z = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED)\n"
+                              "z.writestr('small.txt', b'fine')\n"
+                              "for i in range(int(sys.argv[2])):\n"
+                              "    z.writestr('zeros %d.bin' % i, bytes(int(sys.argv[3]) << 20))\n"
+                              "z.close()"),
+               {q(bomb), QString::number(c.members), QString::number(c.mibEach)});
+        ASSERT_LT(fs::file_size(bomb), 1 << 20);
+        fs::create_directories(out);
+        const auto result = ShelfArchive::unzipArchive(q(bomb), out, token, 16 << 20);
+        ASSERT_FALSE(result.has_value());
+        EXPECT_EQ(result.error(), ShelfConversionError::tooLarge(16 << 20));
+        EXPECT_EQ(names(out), std::set<std::string>{});
+        // With room for it, the same archive unzips.
+        const auto roomy = ShelfArchive::unzipArchive(q(bomb), out, token, 128 << 20);
+        ASSERT_TRUE(roomy.has_value());
+        EXPECT_EQ(fs::file_size(*roomy / "zeros 0.bin"), std::uintmax_t(c.mibEach) << 20);
+        fs::remove_all(out);
     }
 }
 

@@ -8,6 +8,8 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QFileInfo>
+#include <QIcon>
+#include <QSet>
 #include <QTest>
 #include <QThreadPool>
 
@@ -104,6 +106,59 @@ TEST(Thumbnailer, TheDesktopsThumbnailIsUsedOnlyWhileCurrent) {
     f.cacheEntry(stale, QString::number(mtime.toLongLong() - 60), Qt::red);
     EXPECT_EQ(f.ask(current, 52).pixelColor(5, 5), QColor(Qt::red));
     EXPECT_EQ(f.ask(stale, 52).pixelColor(5, 5), QColor(Qt::blue));
+}
+
+// A scan or line art of 1 bit per pixel shrinks to grey, not to a scatter of black and
+// white dots: a fine checkerboard becomes an even mid grey.
+TEST(Thumbnailer, OneBitPicturesShrinkToGreyNotDots) {
+    testing::TempDir files;
+    QImage board(520, 520, QImage::Format_Mono);
+    board.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    for (int y = 0; y < board.height(); ++y) {
+        for (int x = 0; x < board.width(); ++x) {
+            board.setPixel(x, y, (x + y) % 2);
+        }
+    }
+    for (const char* format : {"PNG", "PBM", "BMP"}) {
+        SCOPED_TRACE(format);
+        const QString file = path(files, std::string("board.") + QByteArray(format).toLower().toStdString());
+        ASSERT_TRUE(board.save(file, format));
+        const QImage thumbnail = Thumbnailer::renderFile(file, {52, 52});
+        ASSERT_EQ(thumbnail.size(), QSize(52, 52));
+        int dots = 0;
+        for (int y = 0; y < thumbnail.height(); ++y) {
+            for (int x = 0; x < thumbnail.width(); ++x) {
+                const int grey = qGray(thumbnail.pixel(x, y));
+                dots += grey < 64 || grey > 192;
+            }
+        }
+        EXPECT_EQ(dots, 0) << "pixels of pure black or white";
+    }
+}
+
+// Without a desktop's platform theme (openbox, a bare X server) Qt looks for icons only in
+// "hicolor", which has none for file types: a document's pebble still shows its type's icon
+// from an installed full theme, not the plain page kept for a computer without any.
+TEST(Thumbnailer, DocumentsShowTheirTypesIconWithoutADesktopTheme) {
+    const QString theme = QIcon::themeName();
+    const QStringList searchPaths = QIcon::themeSearchPaths();
+    QIcon::setThemeName(QStringLiteral("hicolor"));
+    Thumbnailer::useInstalledIconTheme();
+    testing::TempDir files;
+    for (const char* name : {"notes.txt", "report.odt", "data.zzq"}) {
+        SCOPED_TRACE(name);
+        const QImage icon = Thumbnailer::fileIcon(path(files, name), {52, 52});
+        QSet<QRgb> colours;
+        for (int y = 0; y < icon.height(); ++y) {
+            for (int x = 0; x < icon.width(); ++x) {
+                colours.insert(icon.pixel(x, y));
+            }
+        }
+        // The plain page has two colours: itself and the transparent rest.
+        EXPECT_GT(colours.size(), 8);
+    }
+    QIcon::setThemeName(theme);
+    QIcon::setThemeSearchPaths(searchPaths);
 }
 
 TEST(Thumbnailer, TheCacheHoldsAtMost300Pictures) {

@@ -63,6 +63,8 @@ TEST(ShelfIntake, LinksAndTextBecomeClippingsInShelfOutput) {
     EXPECT_TRUE(take(drop({{"text/plain;charset=utf-8", "Buy milk, then call Ana.\nAnd more."}})));
     EXPECT_TRUE(take(drop({{"text/plain", "  \n\t "}})));
     EXPECT_FALSE(take(drop({{"image/png", "\x89PNG"}})));
+    // A source that handed over nothing (it quit before the data was asked for) is refused.
+    EXPECT_FALSE(take(drop({{"text/uri-list", ""}, {"text/x-moz-url", ""}, {"text/plain", ""}})));
 
     const QString out = QString::fromStdString(f.outputFolder().string());
     EXPECT_EQ(f.outputNames(), (QStringList{QStringLiteral("Buy milk, then call Ana..txt"),

@@ -1,6 +1,7 @@
 #include "app/shelf/shelf_app_converters.h"
 #include "app/shelf/shelf_conversion.h"
 #include "app/shelf/shelf_media_export.h"
+#include "kit/shelf/shelf_action.h"
 #include "tests/support/temp_dir.h"
 
 #include <QFileInfo>
@@ -16,6 +17,8 @@
 #include <fstream>
 #include <future>
 #include <thread>
+
+#include <unistd.h>
 
 namespace orbly::test {
 namespace {
@@ -155,6 +158,63 @@ TEST_F(ShelfMediaExportTest, ConversionsWriteTheFormatsTheirPlansName) {
         EXPECT_EQ(run.progress.last(), 1.0);
         for (const double value : run.progress) {
             EXPECT_LE(value, 1.0);
+        }
+    }
+}
+
+// What players need of a video stream: its pixel format and profile.
+QStringList videoLook(const QString& path) {
+    return QString::fromUtf8(tool(QStringLiteral("ffprobe"),
+                                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                                   QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                                   QStringLiteral("stream=pix_fmt,profile"), QStringLiteral("-of"),
+                                   QStringLiteral("default=nw=1:nk=1"), path}))
+        .trimmed()
+        .split(u'\n');
+}
+
+// Matroska, WebM, Ogg and Opus files convert like QuickTime ones, and a 4:4:4 source gives
+// the 4:2:0 stream browsers and phones play.
+TEST_F(ShelfMediaExportTest, OtherContainersAndFullChromaSourcesGiveFilesEveryPlayerTakes) {
+    const QStringList h264444{QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
+                              QStringLiteral("yuv444p"), QStringLiteral("-c:a"), QStringLiteral("libopus"),
+                              QStringLiteral("-shortest")};
+    const fs::path mkv = media(in() / "full chroma.mkv", video + tone(48000) + h264444);
+    const fs::path webm = media(in() / "clip.webm", video + tone(48000) +
+                                                       QStringList{QStringLiteral("-c:v"), QStringLiteral("libvpx-vp9"),
+                                                                   QStringLiteral("-pix_fmt"), QStringLiteral("yuv444p"),
+                                                                   QStringLiteral("-c:a"), QStringLiteral("libopus"),
+                                                                   QStringLiteral("-shortest")});
+    const fs::path ogg = media(in() / "talk.ogg", tone(44100) + QStringList{QStringLiteral("-c:a"),
+                                                                            QStringLiteral("libvorbis")});
+    const fs::path opus = media(in() / "voice.opus", tone(48000) + QStringList{QStringLiteral("-c:a"),
+                                                                               QStringLiteral("libopus")});
+    for (const fs::path& source : {mkv, webm, ogg, opus}) {
+        const QList<ShelfAction> offered = ShelfActionPlanner::actions(q(source), false);
+        EXPECT_TRUE(std::any_of(offered.begin(), offered.end(), &ShelfActions::usesMediaExport)) << source;
+    }
+    struct Case {
+        const char* what;
+        ShelfAction action;
+        fs::path source;
+        QStringList look;
+    };
+    const QList<Case> cases = {
+        {"4:4:4 Matroska to MP4", ShelfAction::videoToMP4, mkv, {QStringLiteral("High"), QStringLiteral("yuv420p")}},
+        {"4:4:4 Matroska to HEVC", ShelfAction::videoToHEVC, mkv, {QStringLiteral("Main"), QStringLiteral("yuv420p")}},
+        {"4:4:4 WebM to MP4", ShelfAction::videoToMP4, webm, {QStringLiteral("High"), QStringLiteral("yuv420p")}},
+        {"Ogg to WAV", ShelfAction::audioToWAV, ogg, {}},
+        {"Opus to AAC", ShelfAction::audioToAAC, opus, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome run = convert(c.action, c.source, out());
+        ASSERT_TRUE(run.result.has_value());
+        ASSERT_EQ(run.result->outputs.size(), 1);
+        if (!c.look.isEmpty()) {
+            EXPECT_EQ(videoLook(run.result->outputs[0]), c.look);
+        } else {
+            EXPECT_EQ(streams(run.result->outputs[0]).value(0).type, QStringLiteral("audio"));
         }
     }
 }
@@ -303,6 +363,32 @@ TEST_F(ShelfMediaExportTest, CancelDuringARealExportLeavesNoFile) {
     EXPECT_TRUE(namesIn(out()).isEmpty());
     QMutexLocker locked(&lock);
     EXPECT_FALSE(reported.contains(1.0));
+}
+
+// ffmpeg leads a session of its own, as one started from a terminal does, so where the
+// kernel shares the CPU among sessions the export does not share the app's share.
+TEST_F(ShelfMediaExportTest, FfmpegRunsInASessionOfItsOwn) {
+    const fs::path song = media(in() / "song.wav", tone(44100));
+    const fs::path script = dir.path() / "bin" / "ffmpeg";
+    const fs::path report = dir.path() / "session";
+    fs::create_directories(script.parent_path());
+    fs::create_directories(out());
+    std::ofstream(script) << "#!/bin/sh\n"
+                          << "for last; do :; done\n"
+                          << "echo \"$$ $(ps -o sid= -p $$)\" > '" << report.string() << "'\n"
+                          << "echo done > \"$last\"\n";
+    fs::permissions(script, fs::perms::owner_all);
+    ShelfMediaExport::Options options;
+    options.program = q(script);
+    ShelfCancelToken token;
+    const auto result = ShelfMediaExport::exportMedia(q(song), *MediaExportPlan::plan(ShelfAction::audioToWAV),
+                                                      out() / ".convert-d.wav", token, {}, options);
+    ASSERT_TRUE(result.has_value());
+    std::ifstream in(report);
+    long pid = 0, session = 0;
+    in >> pid >> session;
+    EXPECT_EQ(session, pid) << "ffmpeg leads its session";
+    EXPECT_NE(session, long(::getsid(0)));
 }
 
 TEST_F(ShelfMediaExportTest, CancelledBeforeTheStartNeverRunsFfmpeg) {

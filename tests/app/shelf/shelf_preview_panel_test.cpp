@@ -84,5 +84,27 @@ TEST(ShelfPreviewPanel, EachKindOfFileShowsItsOwnWay) {
     EXPECT_EQ(panel.content().kind, Kind::none);
 }
 
+// The window opens under the open panel (which stays above it), never behind it: centred
+// below it, kept on the screen, shorter where the room below is short.
+TEST(ShelfPreviewPanel, OpensBelowThePanelOnTheScreen) {
+    struct Case {
+        const char* what;
+        QRect panel;
+        QRect area;
+        std::optional<QRect> place;
+    };
+    const QSize size(720, 540);
+    const QList<Case> cases = {
+        {"centred under the panel", {640, 0, 640, 194}, {0, 0, 1920, 1080}, QRect(599, 234, 720, 540)},
+        {"a panel by the right edge", {1280, 0, 640, 194}, {0, 0, 1920, 1080}, QRect(1200, 234, 720, 540)},
+        {"a second screen's panel", {2560, 0, 640, 194}, {1920, 0, 1920, 1080}, QRect(2519, 234, 720, 540)},
+        {"a short screen: shorter", {192, 0, 640, 194}, {0, 0, 1024, 600}, QRect(151, 234, 720, 366)},
+        {"no room below", {192, 0, 640, 194}, {0, 0, 1024, 400}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ShelfPreviewPanel::placement(c.panel, c.area, size), c.place) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace orbly::test

@@ -56,6 +56,7 @@ struct RunnerFixture {
         environment.clock = shelf.clock;
         environment.schedule = shelf.timeline.scheduler();
         environment.pool = &pool;
+        environment.conversionPool = &pool;
         environment.clipboard = &clipboard;
         environment.beep = [this] { ++beeps; };
         environment.converters = converters;

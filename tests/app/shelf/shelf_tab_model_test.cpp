@@ -97,14 +97,18 @@ TEST(ShelfTabModel, DropOnAWellReachesItsTargetAfterTheDragEnded) {
                               QUrl(QStringLiteral("https://example.org/"))};
     // The drag is over by the time its drop arrives: the payload is none again.
     f.store->setDragPayload(DragPayload::none);
-    f.tab->dropOnWell(QStringLiteral("zip"), urls, nullptr);
+    EXPECT_TRUE(f.tab->dropOnWell(QStringLiteral("zip"), urls, nullptr));
     ASSERT_EQ(f.runner->jobs().size(), 1);
     EXPECT_EQ(f.runner->jobs().first()->action(), ShelfAction::zip);
     EXPECT_EQ(f.runner->jobs().first()->title(), QStringLiteral("2 items"));
     EXPECT_EQ(f.haptics, std::vector<platform::HapticPattern>{platform::HapticPattern::levelChange});
     // A target switched off takes nothing.
+    // No file among the addresses (or none handed over): refused, nothing runs.
+    EXPECT_FALSE(f.tab->dropOnWell(QStringLiteral("zip"), {QUrl(QStringLiteral("https://example.org/"))}, nullptr));
+    EXPECT_FALSE(f.tab->dropOnWell(QStringLiteral("zip"), {}, nullptr));
+    EXPECT_EQ(f.runner->jobs().size(), 1);
     f.storeTargets({{QStringLiteral("zip"), DropTargetKind::zip(), false}});
-    f.tab->dropOnWell(QStringLiteral("zip"), urls, nullptr);
+    EXPECT_FALSE(f.tab->dropOnWell(QStringLiteral("zip"), urls, nullptr));
     EXPECT_EQ(f.runner->jobs().size(), 1);
     f.gate.release();
     f.settle();

@@ -1,11 +1,18 @@
+#include "app/shelf/shelf_file_moves.h"
+#include "app/shelf/thumbnailer.h"
 #include "tests/app/shelf/shelf_runner_fixture.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFileDialog>
 #include <QQuickWindow>
 #include <QTimer>
 
+#include <atomic>
 #include <fstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -41,6 +48,127 @@ struct TransferFixture : RunnerFixture {
     }
     QString toast() const { return runner->toast() ? runner->toast()->message : QString(); }
 };
+
+// Waits for the app's own work, handling events meanwhile; the bound only ends a run that
+// would otherwise hang.
+bool eventually(const std::function<bool()>& condition) {
+    QDeadlineTimer deadline(120000);
+    while (!condition()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// With as many long conversions as the computer has cores and more waiting, a move, its
+// undo and a new pebble's thumbnail still happen: conversions have a pool of their own.
+TEST(ShelfTransfer, MovesUndoAndThumbnailsDoNotQueueBehindConversions) {
+    TransferFixture f;
+    f.gate.close();
+    std::atomic<int> converting{0};
+    ShelfActionRunner::Environment environment;
+    environment.store = f.store.get();
+    environment.outputFolder = f.shelf.outputFolder();
+    environment.clock = f.shelf.clock;
+    environment.schedule = f.shelf.timeline.scheduler();
+    environment.convert = [&](ShelfAction, const QStringList&, const fs::path&, ShelfCancelToken&,
+                              const ShelfConversionProgress&) -> RunnerFixture::Outcome {
+        ++converting;
+        f.gate.wait();
+        return ShelfConversionResult{{}, QStringLiteral("Done"), {}};
+    };
+    // The pools are the app's own.
+    ShelfActionRunner runner(std::move(environment));
+    const int cores = std::max(1, QThread::idealThreadCount());
+    for (int i = 0; i < cores + 2; ++i) {
+        runner.run(ShelfAction::videoToMP4, {QUrl::fromLocalFile(f.file("clip " + std::to_string(i) + ".mov"))});
+    }
+    ASSERT_TRUE(eventually([&] { return converting == cores; }));
+
+    const QString note = f.file("note.txt", "mine");
+    runner.transfer({QUrl::fromLocalFile(note)}, f.dest, false, QStringLiteral("dest"));
+    EXPECT_TRUE(eventually([&] { return runner.toastMessage() == QStringLiteral("Moved 1 item to dest"); }))
+        << runner.toastMessage().toStdString();
+    runner.undoLastTransfer();
+    EXPECT_TRUE(eventually([&] { return runner.toastMessage() == QStringLiteral("Moved back"); }))
+        << runner.toastMessage().toStdString();
+    EXPECT_EQ(read(note), "mine");
+
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const QString parked = QString::fromStdString((f.shelf.dir / "new.png").string());
+    ASSERT_TRUE(picture.save(parked));
+    Thumbnailer thumbnails(Thumbnailer::Options{QString::fromStdString((f.shelf.dir / "cache").string())});
+    bool shown = false;
+    thumbnails.thumbnail(parked, {52, 52}, 1, [&](const QImage& image) { shown = !image.isNull(); });
+    EXPECT_TRUE(eventually([&] { return shown; }));
+
+    // No more than one conversion per core ran at once.
+    EXPECT_EQ(converting, cores);
+    EXPECT_EQ(runner.jobs().size(), cores + 2);
+    f.gate.release();
+    EXPECT_TRUE(eventually([&] { return runner.jobs().isEmpty(); }));
+}
+
+struct timespec modified(const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    return info.st_mtim;
+}
+
+void setModified(const fs::path& path, time_t seconds) {
+    const struct timespec times[2] = {{seconds, 123456789}, {seconds, 123456789}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+// A folder of files with dates of their own, its own date set last.
+void makeAlbum(const fs::path& album) {
+    fs::create_directories(album / "raw");
+    std::ofstream(album / "a.jpg") << "a";
+    std::ofstream(album / "raw" / "b.cr2") << "b";
+    fs::create_symlink("a.jpg", album / "link");
+    setModified(album / "a.jpg", 1'000'000'000);
+    setModified(album / "raw" / "b.cr2", 1'100'000'000);
+    setModified(album / "link", 1'150'000'000);
+    setModified(album / "raw", 1'200'000'000);
+    setModified(album, 1'300'000'000);
+}
+
+void expectSameDates(const fs::path& original, const fs::path& copy) {
+    for (const char* part : {"", "a.jpg", "raw", "raw/b.cr2", "link"}) {
+        const struct timespec was = modified(original / part);
+        const struct timespec is = modified(copy / part);
+        EXPECT_EQ(is.tv_sec, was.tv_sec) << part;
+        EXPECT_EQ(is.tv_nsec, was.tv_nsec) << part;
+    }
+}
+
+// A move to another file system is a copy and a removal; like a rename it keeps the dates
+// the file manager shows, of the folder and of everything in it, and so does a copy.
+TEST(ShelfTransfer, CopiesAndMovesAcrossFileSystemsKeepModificationDates) {
+    testing::TempDir dir;
+    const fs::path album = dir / "Album";
+    makeAlbum(album);
+    ASSERT_TRUE(ShelfFileMoves::copyExclusively(album, dir / "Album copy"));
+    expectSameDates(album, dir / "Album copy");
+
+    // /dev/shm is a file system of its own on most machines.
+    const fs::path elsewhere = fs::path("/dev/shm") / ("orbly-shelf-" + Uuid::random().toString());
+    struct stat here {}, there {};
+    if (::stat(dir.path().c_str(), &here) != 0 || !fs::create_directory(elsewhere) ||
+        ::stat(elsewhere.c_str(), &there) != 0 || here.st_dev == there.st_dev) {
+        fs::remove_all(elsewhere);
+        GTEST_SKIP() << "no second file system to move across";
+    }
+    makeAlbum(dir / "Moved");
+    const auto moved = ShelfFileMoves::moveExclusively(dir / "Moved", elsewhere / "Moved");
+    EXPECT_TRUE(moved.has_value());
+    EXPECT_FALSE(fs::exists(dir / "Moved"));
+    expectSameDates(album, elsewhere / "Moved");
+    fs::remove_all(elsewhere);
+}
 
 TEST(ShelfTransfer, AMoveTakesAFreeNameAndThePebbleFollows) {
     TransferFixture f;

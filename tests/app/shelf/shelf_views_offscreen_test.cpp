@@ -197,6 +197,70 @@ TEST(ShelfViewsOffscreen, TheStripScrollsToTheFocusedPebble) {
     EXPECT_GT(strip->property("contentX").toDouble(), start + 100);
 }
 
+// The column's tiles and the wells are items kept while what they show changes, never
+// deleted and made anew: Qt 6.4's layouts hold a removed item until their next polish, and
+// the panel resizing before it crashed the app (a drop on the Zip well, whose archive then
+// took the selection and so the tiles).
+TEST(ShelfViewsOffscreen, TilesAreKeptWhileTheSelectionChanges) {
+    ShelfViews f;
+    const QList<Uuid> ids = f.park({QStringLiteral("a.txt"), QStringLiteral("b.zip")});
+    f.select({ids[0]});
+    ASSERT_TRUE(f.load()) << f.views.errors().toStdString();
+    QList<QPointer<QQuickItem>> tiles;
+    for (QQuickItem* tile : f.all(QStringLiteral("tile_zip")) + f.all(QStringLiteral("tile_copyPath"))) {
+        tiles.append(tile);
+    }
+    ASSERT_EQ(tiles.size(), 2);
+    // An archive offers other tiles, and fewer.
+    f.select({ids[1]});
+    f.views.settle(50);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(f.shown(QStringLiteral("tile_unzip")));
+    EXPECT_FALSE(f.shown(QStringLiteral("tile_zip")));
+    for (const auto& tile : tiles) {
+        EXPECT_FALSE(tile.isNull()) << "a tile was deleted";
+    }
+}
+
+TEST(ShelfViewsOffscreen, WellsAreKeptWhileTheirTargetsChange) {
+    ShelfViews f;
+    ASSERT_TRUE(f.views.loadData(R"(
+import QtQuick
+import Orbly.App
+Item {
+    width: 300; height: 120
+    DropWellsView {
+        objectName: "wells"
+        anchors.fill: parent
+    }
+})")) << f.views.errors().toStdString();
+    const auto targets = [](const QStringList& ids) {
+        QVariantList list;
+        for (const QString& id : ids) {
+            list.append(QVariantMap{{QStringLiteral("id"), id}, {QStringLiteral("title"), id.toUpper()},
+                                    {QStringLiteral("symbol"), QStringLiteral("folder")}});
+        }
+        return list;
+    };
+    QObject* view = f.views.find(QStringLiteral("wells"));
+    ASSERT_NE(view, nullptr);
+    view->setProperty("targets", targets({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+    f.views.settle(50);
+    QList<QPointer<QQuickItem>> wells;
+    for (const char* name : {"well_a", "well_b", "well_c"}) {
+        wells.append(f.all(QString::fromLatin1(name)).value(0));
+        ASSERT_FALSE(wells.last().isNull()) << name;
+    }
+    view->setProperty("targets", targets({QStringLiteral("d")}));
+    f.views.settle(50);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(f.shown(QStringLiteral("well_d")));
+    EXPECT_TRUE(f.all(QStringLiteral("well_c")).isEmpty());
+    for (const auto& well : wells) {
+        EXPECT_FALSE(well.isNull()) << "a well was deleted";
+    }
+}
+
 TEST(ShelfViewsOffscreen, FileDragsSwapTheColumnForWellsAndTheJarLabel) {
     ShelfViews f;
     ASSERT_TRUE(f.load()) << f.views.errors().toStdString();
@@ -228,6 +292,91 @@ TEST(ShelfViewsOffscreen, FileDragsSwapTheColumnForWellsAndTheJarLabel) {
     EXPECT_TRUE(f.shown(QStringLiteral("shelfActionColumn")));
 }
 
+// At the panel's own size (the expanded panel's content under its tab row), nothing of the
+// column or the wells is cut: every tile's text, the heading with its More, the toast's two
+// lines and the wells' titles are whole and inside the view.
+TEST(ShelfViewsOffscreen, ColumnAndWellsFitThePanel) {
+    const QSize panel(604, 134);
+    const auto whole = [&](QQuickItem* root, QQuickItem* text) {
+        const QRectF box = text->mapRectToItem(root, QRectF(0, 0, text->width(), std::max(text->height(), text->property("contentHeight").toDouble())));
+        EXPECT_FALSE(text->property("truncated").toBool()) << text->property("text").toString().toStdString();
+        EXPECT_LE(box.bottom(), panel.height() + 0.5) << text->property("text").toString().toStdString();
+        EXPECT_LE(box.right(), panel.width() + 0.5) << text->property("text").toString().toStdString();
+    };
+    struct Case {
+        const char* file;
+        QStringList tiles;
+    };
+    // A text file's few tiles (one with a long text), and a picture's six with More.
+    for (const Case& c : {Case{"notes.txt", {"tile_zip", "tile_copyPath", "tile_reveal"}},
+                          Case{"Holiday photo.jpg", {"tile_compressImage", "tile_convertToPNG", "tile_extractText",
+                                                     "tile_imagesToPDF", "tile_zip"}}}) {
+        SCOPED_TRACE(c.file);
+        ShelfViews f;
+        f.select({f.park({QString::fromLatin1(c.file)}).first()});
+        f.runner->showToast(QStringLiteral("Converted to PNG \u00B7 2.4 MB \u2192 930 KB (\u221261 %)"), false);
+        ASSERT_TRUE(f.load(panel)) << f.views.errors().toStdString();
+        auto* root = qobject_cast<QQuickItem*>(f.views.root());
+        for (const QString& name : c.tiles) {
+            QQuickItem* tile = f.all(name).value(0);
+            ASSERT_NE(tile, nullptr) << name.toStdString();
+            whole(root, f.in(tile, QStringLiteral("tileText")));
+        }
+        whole(root, f.item(QStringLiteral("columnHeading")));
+        QQuickItem* toast = f.item(QStringLiteral("toastMessage"));
+        ASSERT_TRUE(toast && toast->isVisible());
+        EXPECT_EQ(toast->property("lineCount").toInt(), 2);
+        whole(root, toast);
+        if (QQuickItem* more = f.item(QStringLiteral("moreButton")); more && more->isVisible()) {
+            const QRectF box = more->mapRectToItem(root, QRectF(0, 0, more->width(), more->height()));
+            EXPECT_LE(box.right(), panel.width() + 0.5);
+            EXPECT_LE(box.bottom(), toast->mapRectToItem(root, QRectF(0, 0, 1, 1)).top());
+        }
+    }
+
+    // The wells of a drag: Convert, Zip, Move to… and a folder with an accented name.
+    ShelfViews f;
+    f.storeTargets({{QStringLiteral("convert"), DropTargetKind::convert()},
+                    {QStringLiteral("zip"), DropTargetKind::zip()},
+                    {QStringLiteral("moveTo"), DropTargetKind::moveTo()},
+                    {QStringLiteral("folder:/home/zoë/Unterlagen Zoë"),
+                     DropTargetKind::folder(QStringLiteral("/home/zoë/Unterlagen Zoë"), false)}});
+    ASSERT_TRUE(f.load(panel)) << f.views.errors().toStdString();
+    f.store->setDragPayload(DragPayload::files);
+    f.views.settle(400);
+    int titles = 0;
+    for (QQuickItem* title : f.all(QStringLiteral("wellTitle"))) {
+        if (title->isVisible() && !title->property("text").toString().isEmpty()) {
+            ++titles;
+            whole(qobject_cast<QQuickItem*>(f.views.root()), title);
+        }
+    }
+    EXPECT_EQ(titles, 4);
+}
+
+// Animations below `root` that are running: each asks for a frame at every refresh, which on
+// a software GL redraws the whole panel on every core while a job's ffmpeg wants them.
+static std::string runningAnimations(QObject* root) {
+    std::string running;
+    for (QObject* object : root->findChildren<QObject*>()) {
+        if (object->inherits("QQuickAbstractAnimation") && object->property("running").toBool()) {
+            running += std::string(running.empty() ? "" : ", ") + object->metaObject()->className();
+        }
+    }
+    return running;
+}
+
+// Both indeterminate views move on a timer of their own, not with a running animation.
+TEST(ShelfViewsOffscreen, IndeterminateViewsRunNoAnimation) {
+    for (const char* view : {"ShelfSpinner {}", "ShelfProgressBar { width: 120; indeterminate: true }"}) {
+        ShelfViews f;
+        const QByteArray qml = QByteArray("import QtQuick\nimport 'qrc:/Orbly/App/shelf/qml'\n") + view + "\n";
+        ASSERT_TRUE(f.views.loadData(qml)) << view << f.views.errors().toStdString();
+        f.views.settle(50);
+        EXPECT_EQ(runningAnimations(f.views.root()), "") << view;
+    }
+}
+
 TEST(ShelfViewsOffscreen, JobOverlayShowsASpinnerThenTheBarAndPercent) {
     ShelfViews f;
     f.gate.close();
@@ -242,6 +391,7 @@ TEST(ShelfViewsOffscreen, JobOverlayShowsASpinnerThenTheBarAndPercent) {
     EXPECT_TRUE(overlay->isVisible());
     EXPECT_TRUE(f.in(overlay, QStringLiteral("overlaySpinner"))->isVisible());
     EXPECT_FALSE(f.in(overlay, QStringLiteral("overlayProgress"))->isVisible());
+    EXPECT_EQ(runningAnimations(overlay), "");
 
     ShelfJob* job = f.startedJob();
     ASSERT_NE(job, nullptr);
@@ -254,6 +404,62 @@ TEST(ShelfViewsOffscreen, JobOverlayShowsASpinnerThenTheBarAndPercent) {
     EXPECT_EQ(f.in(overlay, QStringLiteral("barFill"))->width(), 19);
     f.gate.release();
     f.settle();
+}
+
+// The pebbles read running jobs from C++ calls. Once the view that showed them is gone (the
+// panel closed), QML's garbage collector must leave them to the runner.
+TEST(ShelfViewsOffscreen, RunningJobsOutliveTheirViewsAndForcedGarbageCollection) {
+    ShelfViews f;
+    f.gate.close();
+    const QList<QUrl> urls{QUrl::fromLocalFile(f.picture("a.png", Qt::darkCyan)),
+                           QUrl::fromLocalFile(f.picture("b.png", Qt::darkRed)),
+                           QUrl::fromLocalFile(f.picture("c.png", Qt::darkGreen))};
+    f.store->add(urls, std::nullopt);
+    // The tab in a loader, as the panel loads it, so the test can close it.
+    const QByteArray wrapper = "import QtQuick\n"
+                               "Item {\n"
+                               "    property QtObject panelModels\n"
+                               "    width: 640; height: 120\n"
+                               "    Loader {\n"
+                               "        objectName: 'tabLoader'\n"
+                               "        anchors.fill: parent\n"
+                               "        Component.onCompleted: setSource('qrc:/Orbly/App/shelf/qml/ShelfView.qml',\n"
+                               "                                         {panelModels: parent.panelModels})\n"
+                               "    }\n"
+                               "}\n";
+    ASSERT_TRUE(f.views.loadData(wrapper, {{QStringLiteral("panelModels"), QVariant::fromValue<QObject*>(&f.models)}}))
+        << f.views.errors().toStdString();
+    f.views.settle(400);
+    f.runner->perform(ShelfAction::convertToJPEG, f.store->shelf().items());
+    f.runner->run(ShelfAction::zip, {QUrl::fromLocalFile(f.file("loose.txt"))});
+    f.views.settle(50);
+    QList<QPointer<ShelfJob>> jobs;
+    for (ShelfJob* job : f.runner->jobs()) {
+        jobs.append(job);
+    }
+    ASSERT_EQ(jobs.size(), 4);
+    for (const char* name : {"pebble_a.png", "pebble_b.png", "pebble_c.png"}) {
+        QQuickItem* pebble = f.all(QString::fromLatin1(name)).value(0);
+        ASSERT_NE(pebble, nullptr) << name;
+        ASSERT_TRUE(f.in(pebble, QStringLiteral("pebbleJobOverlay"))->isVisible()) << name;
+    }
+
+    QObject* loader = f.views.find(QStringLiteral("tabLoader"));
+    ASSERT_NE(loader, nullptr);
+    loader->setProperty("active", false);
+    for (int round = 0; round < 3; ++round) {
+        f.views.settle(20);
+        f.views.engine().collectGarbage();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    for (const auto& job : jobs) {
+        EXPECT_FALSE(job.isNull()) << "a running job was deleted by the garbage collector";
+    }
+    // The jobs end as they would have: removed, with their message.
+    f.gate.release();
+    f.settle();
+    EXPECT_TRUE(f.runner->jobs().isEmpty());
+    EXPECT_EQ(f.runner->toastMessage(), QStringLiteral("Done"));
 }
 
 TEST(ShelfViewsOffscreen, PebbleAccessibilityActions) {

@@ -3,9 +3,11 @@
 #include "corvana/ui/corvana_qml_api.h"
 #include "tests/support/qml_test_helper.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QAccessibleActionInterface>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -91,6 +93,47 @@ QTextCharFormat formatAt(const QTextBlock& block, int position) {
         }
     }
     return {};
+}
+
+// A long note is styled where it is seen: the lines in view when it opens, those scrolled
+// to, and the line typed on; the rest waits (styling it all made opening take seconds).
+TEST_F(NoteTextEditorTest, ALongNoteIsStyledWhereItIsSeen) {
+    QString note;
+    for (int line = 0; line < 3000; ++line) {
+        note += QStringLiteral("- [x] done %1\n").arg(line);
+    }
+    load(note);
+    QTextDocument* doc = checklist->document();
+    const auto styled = [doc](int line) { return !doc->findBlockByNumber(line).layout()->formats().isEmpty(); };
+    const int atOpen = checklist->styler()->styledCount();
+    EXPECT_TRUE(styled(0)) << "the first lines are styled when they show";
+    EXPECT_GT(atOpen, 10);
+    EXPECT_LT(atOpen, 200) << "what is out of sight is not styled";
+    EXPECT_FALSE(styled(2500));
+
+    // Scrolled to: styled before it is drawn.
+    QQuickItem* flick = qobject_cast<QQuickItem*>(fx().root());
+    const double y = doc->documentLayout()->blockBoundingRect(doc->findBlockByNumber(2500)).y();
+    flick->setProperty("contentY", y);
+    fx().settle();
+    EXPECT_TRUE(styled(2500));
+    EXPECT_FALSE(styled(1500));
+
+    // Typed at the end: the line typed is styled at once.
+    setCursor(doc->characterCount() - 1);
+    for (const char c : std::string("\n- [x] end")) {
+        QKeyEvent press(QEvent::KeyPress, c == '\n' ? Qt::Key_Return : Qt::Key_unknown, Qt::NoModifier,
+                        QString(QLatin1Char(c)));
+        QCoreApplication::sendEvent(fx().window(), &press);
+    }
+    fx().settle();
+    EXPECT_TRUE(styled(doc->blockCount() - 1));
+    EXPECT_TRUE(formatAt(doc->lastBlock(), 3).foreground().color() == checklist->accent());
+
+    // A new look (the accent) styles again what is in view, not the whole note.
+    checklist->setAccent(QColor(255, 0, 0));
+    EXPECT_TRUE(formatAt(doc->lastBlock(), 3).foreground().color() == QColor(255, 0, 0));
+    EXPECT_LT(checklist->styler()->styledCount(), 200);
 }
 
 TEST_F(NoteTextEditorTest, TaskLinesAreStyledAsBoxes) {
@@ -304,6 +347,22 @@ TEST_F(NoteTextEditorTest, TypingReachesTheOwner) {
     EXPECT_EQ(text(), QStringLiteral("ab"));
     ASSERT_EQ(owner.count(), 2);
     EXPECT_EQ(owner.back().front().toString(), QStringLiteral("ab"));
+}
+
+// A key that comes before the note's text is in (that waits for the text edit's width, as
+// it is being made) lands after the text, and the owner gets the note with it, not the key
+// alone in place of the note.
+TEST_F(NoteTextEditorTest, AKeyBeforeTheTextIsLaidOutLandsAfterIt) {
+    const QString note = QStringLiteral("Résumé 👍\n- [ ] budget");
+    load(QString());
+    fx().root()->setProperty("width", 0);
+    fx().root()->setProperty("text", note);
+    ASSERT_EQ(text(), QString()) << "the text waits for a width";
+    QSignalSpy owner(fx().root(), SIGNAL(textEdited(QString)));
+    key(Qt::Key_X);
+    EXPECT_EQ(text(), note + QStringLiteral("x"));
+    ASSERT_FALSE(owner.isEmpty());
+    EXPECT_EQ(owner.back().front().toString(), note + QStringLiteral("x"));
 }
 
 // What the document cannot hold as it is (a carriage return, a paragraph or line separator,

@@ -392,5 +392,43 @@ TEST_F(PanelPresses, APressThatClosedAPopupKeepsThePanel) {
     EXPECT_FALSE(c().isOpen());
 }
 
+// Keys typed while no item of the open panel takes them (the view that will, a long note,
+// is still being made) reach the first item that takes the focus, in order; keys that
+// waited too long, and chords, do not.
+TEST_F(PanelKeys, KeysTypedBeforeAnItemTakesThemReachTheFirstThatDoes) {
+    struct Case {
+        const char* name;
+        double waited;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"at once", 0.2, QStringLiteral("Ré 👍x")},
+        {"after too long", EarlyKeyHold::limit + 1, QStringLiteral("x")},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        if (QQuickItem* focus = panel()->activeFocusItem(); focus && focus != panel()->contentItem()) {
+            focus->setFocus(false);
+        }
+        ASSERT_TRUE(!panel()->activeFocusItem() || panel()->activeFocusItem() == panel()->contentItem());
+        for (const QString& text : {QStringLiteral("R"), QStringLiteral("é"), QStringLiteral(" "), QStringLiteral("👍")}) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, text == QStringLiteral("R") ? Qt::ShiftModifier : Qt::NoModifier, text);
+            QCoreApplication::sendEvent(panel(), &press);
+        }
+        // A chord is the panel's or nobody's: it does not wait.
+        QKeyEvent chord(QEvent::KeyPress, Qt::Key_Q, Qt::ControlModifier, QStringLiteral("q"));
+        QCoreApplication::sendEvent(panel(), &chord);
+        f.clock.advance(test.waited);
+        QQuickItem* field = textInput();
+        field->forceActiveFocus();
+        // Keys typed once it has the focus go to it, after the ones that waited.
+        QKeyEvent later(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QCoreApplication::sendEvent(panel(), &later);
+        EXPECT_EQ(field->property("text").toString(), test.expected);
+        field->setFocus(false);
+        fields.clear();
+    }
+}
+
 }  // namespace
 }  // namespace orbly::test

@@ -391,8 +391,10 @@ TEST_F(DictationControllerE2E, EscapeCancelsARunAndIsFreeOutsideOne) {
     QString window;
     ASSERT_TRUE(waitFor([&window] {
         QProcess search;
-        search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"),
-                                                 QStringLiteral("escape-probe")});
+        // Only once mapped: xev names its window before mapping it, and focus cannot go to
+        // a window that is not viewable (BadMatch).
+        search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                 QStringLiteral("--name"), QStringLiteral("escape-probe")});
         search.waitForFinished(10000);
         window = QString::fromLatin1(search.readAllStandardOutput()).split(u'\n').value(0).trimmed();
         return !window.isEmpty();

@@ -167,9 +167,8 @@ TEST_F(DictationEditorsE2E, AnExportedListImportedIntoAnEmptyDictionaryGivesTheS
         *second, *SystemClock::shared(), [&exported] { return std::optional(exported); }, {}});
     importer.importWords();
     EXPECT_EQ(importer.status(), QStringLiteral("Added 3, updated 0, skipped 0"));
-    QStringList expected = words(first->dictionary());
-    expected.replaceInStrings(QStringLiteral(" (off)"), QString());
-    EXPECT_EQ(words(second->dictionary()), expected);
+    // The word switched off stays off.
+    EXPECT_EQ(words(second->dictionary()), words(first->dictionary()));
 }
 
 }  // namespace

@@ -16,7 +16,15 @@
 //                                    time, instead of standard input and output
 //   --answers=PATH                   answer as told instead of the fixed script: on every
 //                                    audio block, each line added to PATH since the last
-//                                    look goes out as a partial of that text
+//                                    look goes out as a partial of that text (control
+//                                    characters as JSON escapes)
+//   --answer-as=final                the told lines go out as finals instead
+//   --final-on-finish[=TEXT]         "finish" is answered with the last told line (or TEXT)
+//                                    as a final first, as an engine that decodes at the end
+//                                    does
+//   --finish-after=MS                answer "finish" that many milliseconds late
+//   --never-finish                   never answer "finish"
+//   --flood-after-finish             after answering "finish", write partials without end
 // SIGTERM appends "#SIGTERM" as a line of its own to the file and ends the program.
 #include <signal.h>
 #include <sys/socket.h>
@@ -43,6 +51,12 @@ struct Script {
     std::string errorOnFinish;
     std::string socketPath;
     std::string answersPath;
+    std::string answerAs = "partial";
+    unsigned long finishAfterMs = 0;
+    bool neverFinish = false;
+    bool floodAfterFinish = false;
+    bool finalOnFinish = false;
+    std::string finalText;
 };
 
 bool writeAll(int fd, const std::string& bytes) {
@@ -77,7 +91,7 @@ std::string helloLine(const Script& script) {
 
 // The lines added to the file since `offset` bytes, as partials; a line still being written
 // waits for its line feed.
-std::string toldAnswers(const std::string& path, std::size_t& offset) {
+std::string toldAnswers(const std::string& path, std::size_t& offset, const std::string& type, std::string& last) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         return {};
@@ -99,11 +113,19 @@ std::string toldAnswers(const std::string& path, std::size_t& offset) {
             if (c == '"' || c == '\\') {
                 text += '\\';
             }
-            if (c != '\r') {
+            if (c == '\r') {
+                continue;
+            }
+            if (static_cast<unsigned char>(c) < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+                text += escaped;
+            } else {
                 text += c;
             }
         }
-        answers += "{\"text\":\"" + text + "\",\"type\":\"partial\"}\r\n";
+        answers += "{\"text\":\"" + text + "\",\"type\":\"" + type + "\"}\r\n";
+        last = text;
         offset += feed + 1;
         told.erase(0, feed + 1);
     }
@@ -121,6 +143,7 @@ bool serve(int in, int out, const Script& script) {
     std::string pending;
     int audioBlocks = 0;
     std::size_t answered = 0;
+    std::string lastTold;
     char buffer[4096];
     for (;;) {
         const ssize_t n = ::read(in, buffer, sizeof buffer);
@@ -146,21 +169,34 @@ bool serve(int in, int out, const Script& script) {
                 }
                 writeAll(out, extra + helloLine(script));
             } else if (isType(line, "audio") && !script.answersPath.empty()) {
-                const std::string answers = toldAnswers(script.answersPath, answered);
+                const std::string answers = toldAnswers(script.answersPath, answered, script.answerAs, lastTold);
                 if (!answers.empty()) {
                     writeAll(out, extra + answers);
                 }
             } else if (isType(line, "audio") && ++audioBlocks == 3) {
                 writeAll(out, extra + "{\"text\":\"Gr\xc3\xbc\xc3\x9f" "e\",\"type\":\"partial\"}\r\n" + finalLine.substr(0, cut));
             } else if (isType(line, "finish")) {
+                if (script.neverFinish) {
+                    continue;
+                }
+                if (script.finishAfterMs > 0) {
+                    ::usleep(static_cast<useconds_t>(script.finishAfterMs * 1000));
+                }
                 // The final line's first half is out already: its rest comes before anything else.
-                const std::string rest = audioBlocks >= 3 ? finalLine.substr(cut) : "";
+                std::string rest = audioBlocks >= 3 ? finalLine.substr(cut) : "";
+                const std::string decoded = script.finalText.empty() ? lastTold : script.finalText;
+                if (script.finalOnFinish && !decoded.empty()) {
+                    rest += "{\"text\":\"" + decoded + "\",\"type\":\"final\"}\r\n";
+                    lastTold.clear();
+                }
                 if (!script.errorOnFinish.empty()) {
                     writeAll(out, rest + extra + "{\"message\":\"" + script.errorOnFinish + "\",\"type\":\"error\"}\r\n");
                 } else {
                     writeAll(out, rest + extra + "{\"type\":\"finished\"}\r\n");
                 }
                 audioBlocks = 0;
+                while (script.floodAfterFinish && writeAll(out, "{\"text\":\"more and more\",\"type\":\"partial\"}\r\n")) {
+                }
             }
             if (isType(line, script.exitAfter)) {
                 return false;
@@ -194,7 +230,20 @@ int main(int argc, char** argv) {
             option(argv[i], "--socket=", script.socketPath) || option(argv[i], "--answers=", script.answersPath)) {
             continue;
         }
-        if (option(argv[i], "--stderr=", value)) {
+        if (option(argv[i], "--answer-as=", script.answerAs)) {
+            continue;
+        }
+        if (option(argv[i], "--finish-after=", value)) {
+            script.finishAfterMs = std::strtoul(value.c_str(), nullptr, 10);
+        } else if (std::strcmp(argv[i], "--never-finish") == 0) {
+            script.neverFinish = true;
+        } else if (std::strcmp(argv[i], "--final-on-finish") == 0) {
+            script.finalOnFinish = true;
+        } else if (option(argv[i], "--final-on-finish=", script.finalText)) {
+            script.finalOnFinish = true;
+        } else if (std::strcmp(argv[i], "--flood-after-finish") == 0) {
+            script.floodAfterFinish = true;
+        } else if (option(argv[i], "--stderr=", value)) {
             script.stderrBytes = std::strtoul(value.c_str(), nullptr, 10);
         } else if (std::strcmp(argv[i], "--extra-lines") == 0) {
             script.extraLines = true;

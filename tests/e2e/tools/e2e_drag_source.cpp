@@ -3,10 +3,13 @@
 // which a file manager deletes the original). With "text" after a text in place of the
 // file, it drags that text as a browser or an editor does (text/plain only). With "files"
 // first, every path after it is dragged at once, offering a copy. Its three types go inline in XdndEnter,
-// with no XdndTypeList. Prints "ready" once its window is on the screen, "dragging" once
+// with no XdndTypeList. Prints "ready" once its window is on the screen, "pressed" for each
+// press it gets, "dragging" once
 // the drag has begun (only moves after that take the drag along), "status accept" or
-// "status refuse" for each answer of the target to a position it was sent, and how the
-// drag ended.
+// "status refuse" for each answer of the target to a position it was sent, how the drag
+// ended, and "finished accept" or "finished refuse" once the target is done with the drop.
+// The drag ends when the drop is sent: the target asks for the data after that, so a
+// test keeps the source running until the target has finished.
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDrag>
@@ -31,13 +34,7 @@ namespace {
 // answered a position where the pointer now is.
 class StatusPrinter : public QAbstractNativeEventFilter {
 public:
-    explicit StatusPrinter(xcb_connection_t* c) {
-        const char name[] = "XdndStatus";
-        xcb_intern_atom_reply_t* reply =
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
-        status_ = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(reply);
-    }
+    explicit StatusPrinter(xcb_connection_t* c) : status_(atom(c, "XdndStatus")), finished_(atom(c, "XdndFinished")) {}
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
         if (type != "xcb_generic_event_t") {
             return false;
@@ -50,12 +47,24 @@ public:
         if (status_ != XCB_ATOM_NONE && client->type == status_) {
             std::printf("status %s\n", (client->data.data32[1] & 1) ? "accept" : "refuse");
             std::fflush(stdout);
+        } else if (finished_ != XCB_ATOM_NONE && client->type == finished_) {
+            std::printf("finished %s\n", (client->data.data32[1] & 1) ? "accept" : "refuse");
+            std::fflush(stdout);
         }
         return false;
     }
 
 private:
+    static xcb_atom_t atom(xcb_connection_t* c, const char* name) {
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return atom;
+    }
+
     xcb_atom_t status_ = XCB_ATOM_NONE;
+    xcb_atom_t finished_ = XCB_ATOM_NONE;
 };
 
 class Source : public QWidget {
@@ -70,7 +79,11 @@ protected:
             std::fflush(stdout);
         }
     }
-    void mousePressEvent(QMouseEvent* event) override { pressed_ = event->position().toPoint(); }
+    void mousePressEvent(QMouseEvent* event) override {
+        pressed_ = event->position().toPoint();
+        std::printf("pressed\n");
+        std::fflush(stdout);
+    }
     void mouseMoveEvent(QMouseEvent* event) override {
         if (!(event->buttons() & Qt::LeftButton) || (event->position().toPoint() - pressed_).manhattanLength() < 4) {
             return;

@@ -1,6 +1,7 @@
 // The dictation inserter on the Linux backends (the X11 workspace, AT-SPI, XTEST and the
 // Qt clipboard), driven through stdin: "insert <pid> <category> <bundle id> <text>", the
-// text with "\n" for a line break, prints "inserted <name>" or "failed <error kind>";
+// text with "\n" for a line break, prints "inserted <name>" (the app showed it took the
+// text), "sent <name>" (keys sent, nothing to tell) or "failed <error kind>";
 // "context" prints "context <bundle id> <page host> <category>" ("none" for none) of the
 // app in front. Stays running until stdin ends, so a clipboard it restored is still served.
 #include "app/dictation/app_context_capture.h"
@@ -27,6 +28,7 @@ QString kindName(const orbly::DictationError& error) {
     case K::secureField: return QStringLiteral("secureField");
     case K::permissionDenied: return QStringLiteral("permissionDenied");
     case K::insertionFailed: return QStringLiteral("insertionFailed");
+    case K::targetLost: return QStringLiteral("targetLost");
     default: return QStringLiteral("other");
     }
 }
@@ -71,9 +73,11 @@ int main(int argc, char** argv) {
         text.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
         const DictationContext context(parts[3], std::nullopt, parts[1].toInt(), std::nullopt,
                                        category.value_or(AppCategory::other));
-        inserter.insert(text, context, [](TextInserter::Result result) {
+        // The app in front, with its window, as a run that starts now sees it.
+        inserter.insert(text, DictationTarget{context, std::nullopt}, [](TextInserter::Result result) {
             if (result) {
-                e2e::say(QStringLiteral("inserted ") + result->value_or(QStringLiteral("-")));
+                e2e::say((result->confirmed ? QStringLiteral("inserted ") : QStringLiteral("sent ")) +
+                         result->appName.value_or(QStringLiteral("-")));
             } else {
                 e2e::say(QStringLiteral("failed ") + kindName(result.error()));
             }

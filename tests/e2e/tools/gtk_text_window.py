@@ -3,8 +3,10 @@
 # window id and pid once shown; then reads commands on stdin: "focus <field>", "clear
 # <field>", "dump" (each field's text as a JSON string, one line per field) and "stall
 # <seconds>" (the next key press it gets keeps it busy that long, as a loaded machine keeps a
-# program, so the keys behind it are read late), answering each with a line. Fields: entry,
-# view, password.
+# program, so the keys behind it are read late), "refuse" (the window asks the window manager
+# never to give it the keyboard: WM_HINTS input false; "accept" undoes it) and "hide"
+# (unmapped), answering each
+# with a line. Fields: entry, view, password.
 import json
 import signal
 import sys
@@ -65,6 +67,15 @@ def command(source, _condition):
     elif words[:1] == ["dump"]:
         for name, widget in fields.items():
             print(name, json.dumps(text_of(widget), ensure_ascii=False), flush=True)
+    elif words[:1] == ["refuse"]:
+        window.set_accept_focus(False)
+        print("refusing", flush=True)
+    elif words[:1] == ["accept"]:
+        window.set_accept_focus(True)
+        print("accepting", flush=True)
+    elif words[:1] == ["hide"]:
+        window.hide()
+        print("hidden", flush=True)
     elif words[:1] == ["stall"]:
         stall[0] = float(words[1])
         print("stalling", words[1], flush=True)

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -216,6 +218,32 @@ TEST_F(CallNoteStoreTest, AllListsNotesNewestFirst) {
     EXPECT_TRUE(fs::exists(store.directory / "prompter.txt"));
     EXPECT_TRUE(fs::exists(store.directory / "Transcripts" / "t.md"));
     EXPECT_TRUE(fs::exists(store.directory / "SHOUT.MD"));
+}
+
+// "Delete All" means every copy of a note: those kept aside when they could not be read and
+// what a write cut short left, not only the notes themselves.
+TEST_F(CallNoteStoreTest, DeleteAllTakesTheCopiesKeptAside) {
+    ASSERT_TRUE(store.save(note("kept", utc(7, 9))).has_value());
+    const fs::path file = store.directory / CallNoteStore::fileName(u"kept"_s).toStdString();
+    writeBytes(file, "---\nkey: \"kept\"\n---\nsecret \xff\xfe");
+    ASSERT_TRUE(store.save(note("kept", utc(7, 10))).has_value());
+    writeBytes(store.directory / ("." + file.filename().string() + ".0123456789ab.tmp"), "secret, half written");
+    ASSERT_TRUE(store.savePrompterScript(u"Read me"_s).has_value());
+    const auto names = [this] {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(store.directory)) {
+            found.push_back(entry.path().filename().string());
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    const auto before = names();
+    ASSERT_TRUE(std::any_of(before.begin(), before.end(), [](const std::string& name) {
+        return name.ends_with(".corrupt");
+    })) << "the unreadable file was kept aside";
+
+    store.deleteAll();
+    EXPECT_EQ(names(), std::vector<std::string>{"prompter.txt"});
 }
 
 // Large folders are read in slices on several threads: every note must come back once,

@@ -1,6 +1,7 @@
 #include "kit/calls/teleprompter.h"
 
 #include "tests/kit/activities/activities_test_support.h"
+#include "tests/kit/calls/mishearing_recogniser.h"
 
 #include <gtest/gtest.h>
 
@@ -187,11 +188,12 @@ TEST(TeleprompterVoiceAligner, FollowsTheSpeaker) {
         EXPECT_EQ(a.advance(QString::fromUtf8(c.heard)), c.position) << c.heard;
     }
 
-    // Prefixes of four characters or more match; "cat" is no "cats".
-    const TeleprompterScript longer(u"our presentation of cats today"_s);
+    // Words of four characters or more match the start of each other; "cat" is no "cats".
+    const TeleprompterScript longer(u"our presentation of cats today plan"_s);
     TeleprompterVoiceAligner prefixes(longer, 40, 2, 6);
     EXPECT_EQ(prefixes.runLength(1, {u"our"_s, u"present"_s}), 2);
     EXPECT_EQ(prefixes.runLength(3, {u"of"_s, u"cat"_s}), 0);
+    EXPECT_EQ(prefixes.runLength(5, {u"todays"_s, u"plans"_s}), 2);
     // Only the last `tail` heard tokens count.
     TeleprompterVoiceAligner shortTail(longer, 40, 2, 1);
     EXPECT_EQ(shortTail.advance(u"our presentation"_s), 2);
@@ -203,6 +205,87 @@ TEST(TeleprompterVoiceAligner, FollowsTheSpeaker) {
     EXPECT_EQ(near.advance(u"go on"_s), 4);
     near.seek(100);
     EXPECT_EQ(near.position, 6);
+}
+
+
+// A script of everyday speech, full of the short words recognisers confuse.
+const QString kSpeech = uR"(Thanks for joining the call today. This is the plan for the quarter, and the first part is about the budget.
+We spent most of the money on the new office in the spring. The rest of the money went to the team and to the tools of the team.
+This month the numbers of the sales team are better than the numbers of the last month. The goal of the quarter is the same as the goal of the year.
+In the next part of the call we look at the risks. The biggest risk is the date of the launch, and the second is the cost of the servers.
+We think the launch can move to the end of the summer. If that happens, the cost of the servers goes down for the first months.
+Let us take the questions now, and then we close the call with the next steps of the plan.)"_s;
+
+TEST(TeleprompterVoiceAligner, AMisheardWordDoesNotCarryTheTextAway) {
+    const TeleprompterScript script(kSpeech);
+    // What a recogniser made of the speech so far, with the reader's place before it: "for"
+    // heard as "of" or "in", "is" as "that", a word lost. Each ends with common words found
+    // again far ahead ("of the", "in the", "and to"), where the plain rule jumped 15 to 30
+    // words and never came back.
+    struct Case {
+        std::int64_t at;      // the aligner's place before
+        qsizetype spoken;     // the words said so far
+        QString heard;
+    };
+    const Case cases[] = {
+        {10, 12, u"thanks for joining call today this is the plan of the"_s},
+        {11, 12, u"thanks for joining that call today this that the plan for the of"_s},
+        {10, 12, u"thanks for joining the call today this is the plan in the"_s},
+        {14, 15, u"thanks for joining the call tod this is the plan for the quarter and to"_s},
+        {1, 4, u"thanks of the"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.heard.toStdString());
+        TeleprompterVoiceAligner aligner(script, 40, 2, 6);
+        aligner.seek(c.at);
+        aligner.advance(c.heard);
+        EXPECT_LE(aligner.position, c.spoken + 3);
+    }
+    // Several words in a row are a real move, farther on: the first words lost ("thanks for
+    // joining the call today" as PocketSphinx heard espeak-ng say it), or the reader skipping on.
+    TeleprompterVoiceAligner lost(script, 40, 2, 6);
+    EXPECT_EQ(lost.advance(u"to the sport loot little to do this is the"_s), 9);
+    TeleprompterVoiceAligner skipped(script, 40, 2, 6);
+    EXPECT_EQ(skipped.advance(u"we spent most of the money"_s), 27);
+}
+
+TEST(TeleprompterVoiceAligner, KeepsUpWithARecogniserThatMakesMistakes) {
+    const TeleprompterScript script(kSpeech);
+    const auto count = static_cast<std::int64_t>(script.words.size());
+    // Each recogniser reads the speech 40 times (40 seeds). The script repeats phrases ("the
+    // cost of the servers"), so now and then the text runs a phrase ahead; it must not run
+    // away (the plain rule led by 30 to 50 words on average and by up to 129), and it must
+    // be with the speaker at the end.
+    struct Case {
+        const char* name;
+        testing::MishearingRecogniser::Rates rates;
+        std::int64_t mostLead;    // in any run
+        std::int64_t behindAtEnd;
+    };
+    const Case cases[] = {
+        {"a good recogniser", {5, 3, 3}, 24, 4},
+        {"an average one", {10, 6, 6}, 24, 8},
+        {"a poor one", {20, 8, 10}, 48, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        double leads = 0;
+        constexpr std::uint32_t seeds = 40;
+        for (std::uint32_t seed = 1; seed <= seeds; ++seed) {
+            SCOPED_TRACE(::testing::Message() << "seed " << seed);
+            testing::MishearingRecogniser recogniser(seed, c.rates);
+            TeleprompterVoiceAligner aligner(script, 40, 2, 6);
+            std::int64_t worstLead = 0;
+            for (std::int64_t spoken = 0; spoken < count; ++spoken) {
+                aligner.advance(recogniser.hear(script.words[spoken].token));
+                worstLead = std::max(worstLead, aligner.position - (spoken + 1));
+            }
+            leads += double(worstLead);
+            EXPECT_LE(worstLead, c.mostLead);
+            EXPECT_GE(aligner.position, count - c.behindAtEnd);
+        }
+        EXPECT_LE(leads / seeds, 8.0) << "the worst lead of a run, on average";
+    }
 }
 
 }  // namespace

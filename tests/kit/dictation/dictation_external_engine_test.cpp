@@ -226,6 +226,12 @@ TEST(DictationExternalProtocol, DecodesLinesAndTranslatesThem) {
          Incoming::error(longMessage.left(200)),
          DictationEvent::failed(DictationError::engine(QStringLiteral("external: ") + longMessage.left(200)))},
         {R"({"type":"finished"})", Incoming::of(Incoming::Kind::finished), DictationEvent::finished()},
+        // What an engine says goes into other programs and the history: of the control
+        // characters only tab and line feed stay.
+        {R"({"type":"final","text":"a\u001b[2Jb\u0007c\u0000d\te\r\nf\u0085g"})",
+         Incoming::finalText(QStringLiteral("a[2Jbcd\te\nfg"), std::nullopt, std::nullopt),
+         DictationEvent::segmentOf(DictationSegment(QStringLiteral("a[2Jbcd\te\nfg"), true))},
+        {R"({"type":"partial","text":"\u001b"})", Incoming::partial({}), DictationEvent::segmentOf(DictationSegment({}, false))},
         // Ignored lines.
         {"", std::nullopt, std::nullopt},
         {R"({"type":"Final","text":"x"})", std::nullopt, std::nullopt},

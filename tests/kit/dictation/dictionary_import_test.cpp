@@ -126,22 +126,32 @@ TEST(DictionaryImport, CsvRows) {
 }
 
 TEST(DictionaryImport, ExportReadsBack) {
-    EXPECT_EQ(DictionaryImport::exportCSV({}), u"written,spoken as\n"_s);
+    EXPECT_EQ(DictionaryImport::exportCSV({}), u"written,spoken as,enabled\n"_s);
     const QList<DictionaryEntry> entries{
         DictionaryEntry(Uuid::random(), u"=SUM(A1)"_s, {u"sum"_s}, true, 0),
         DictionaryEntry(Uuid::random(), u"Tom \"T\", Jr"_s, {u"tom; junior"_s, u"tj"_s}, false, 0),
         DictionaryEntry(Uuid::random(), u"plus"_s, {u"+1"_s, u"plus one"_s}, true, 0),
     };
     const QString csv = DictionaryImport::exportCSV(entries);
-    EXPECT_EQ(csv, u"written,spoken as\n'=SUM(A1),sum\n\"Tom \"\"T\"\", Jr\",\"tom; junior|tj\"\nplus,'+1|plus one\n"_s);
+    EXPECT_EQ(csv, u"written,spoken as,enabled\n'=SUM(A1),sum,yes\n\"Tom \"\"T\"\", Jr\",\"tom; junior|tj\",no\n"
+                   u"plus,'+1|plus one,yes\n"_s);
     const auto back = DictionaryImport::parse(csv, Format::csv, 1);
     EXPECT_EQ(back.skipped, 0);
     ASSERT_EQ(back.entries.size(), entries.size());
     for (qsizetype i = 0; i < entries.size(); ++i) {
         EXPECT_EQ(back.entries[i].written, entries[i].written);
         EXPECT_EQ(back.entries[i].spokenForms, entries[i].spokenForms);
-        EXPECT_TRUE(back.entries[i].isEnabled);
+        EXPECT_EQ(back.entries[i].isEnabled, entries[i].isEnabled) << "a word switched off stays off";
     }
+    // A list written before the column existed, and one from a spreadsheet: on unless "no".
+    const auto older = DictionaryImport::parse(u"written,spoken as\nKube,cube\n"_s, Format::csv, 1);
+    ASSERT_EQ(older.entries.size(), 1);
+    EXPECT_TRUE(older.entries[0].isEnabled);
+    const auto sheet = DictionaryImport::parse(u"Enabled;Word;Heard\nFALSE;Kube;cube\nTRUE;Helm;\n"_s, Format::csv, 1);
+    ASSERT_EQ(sheet.entries.size(), 2);
+    EXPECT_FALSE(sheet.entries[0].isEnabled);
+    EXPECT_TRUE(sheet.entries[1].isEnabled);
+    EXPECT_EQ(sheet.entries[0].written, u"Kube"_s);
     EXPECT_EQ(DictionaryImport::formatForFileExtension(u"txt"_s), Format::text);
 }
 
@@ -173,7 +183,7 @@ TEST(DictionaryImport, ExportGuardsCommentsApostrophesAndPipes) {
     for (const auto& c : cases) {
         const DictionaryEntry entry(Uuid::random(), c.written, c.spoken, true, 0);
         const QString csv = DictionaryImport::exportCSV({entry});
-        EXPECT_EQ(csv, u"written,spoken as\n"_s + c.line + u'\n');
+        EXPECT_EQ(csv, u"written,spoken as,enabled\n"_s + c.line + u",yes\n"_s);
         expectReadsBack({entry});
     }
     // A comment row that the export did not write is still skipped without counting.

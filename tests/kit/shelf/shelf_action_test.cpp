@@ -84,6 +84,11 @@ TEST_F(ShelfActionTest, EachFileOffersWhatItsKindAllows) {
         {"/p/song.flac", false, ShelfFileKind::audio, {A::audioToAAC, A::audioToWAV, A::audioToAIFF, A::zip}},
         {"/p/x.m4b", false, ShelfFileKind::audio, {A::audioToWAV, A::audioToAIFF, A::zip}},
         {"/p/x.caf", false, ShelfFileKind::audio, {A::audioToAAC, A::audioToWAV, A::audioToAIFF, A::zip}},
+        // Containers ffmpeg reads beyond the QuickTime family.
+        {"/p/film.MKV", false, ShelfFileKind::video, {A::videoToMP4, A::videoToHEVC, A::videoToAudio, A::zip}},
+        {"/p/clip.webm", false, ShelfFileKind::video, {A::videoToMP4, A::videoToHEVC, A::videoToAudio, A::zip}},
+        {"/p/talk.ogg", false, ShelfFileKind::audio, {A::audioToAAC, A::audioToWAV, A::audioToAIFF, A::zip}},
+        {"/p/voice.opus", false, ShelfFileKind::audio, {A::audioToAAC, A::audioToWAV, A::audioToAIFF, A::zip}},
         {"/p/Archive.zip", false, ShelfFileKind::archive, {A::unzip}},
         {"/p/Archive.zip", true, ShelfFileKind::other, {A::zip}},  // a package
         {"/p/Folder", true, ShelfFileKind::folder, {A::zip}},
