@@ -7,10 +7,9 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
-
-class QDBusServiceWatcher;
 
 typedef struct _ESourceRegistry ESourceRegistry;
 typedef struct _ESource ESource;
@@ -81,7 +80,9 @@ public:
 private:
     enum class Reach { unknown, answering, silent, gone };
     static void drop(Client& client, void* owner);
-    void followServer();
+    struct Follow;
+    static void followServer(const std::shared_ptr<Follow>& follow);
+    void ownerChanged(const QString& name, const QString& oldOwner, const QString& newOwner);
     void settle(Reach reach);
     // Drops what a restarted server no longer knows, before a use.
     void dropStale();
@@ -96,7 +97,7 @@ private:
     std::atomic<bool> clientsStale_{false};
     // The factory went: the registry must answer before a client is opened again.
     bool factoryWent_ = false;
-    QDBusServiceWatcher* watcher_ = nullptr;
+    std::shared_ptr<Follow> follow_;
     ESourceRegistry* registry_ = nullptr;
     std::map<std::string, Client> clients_;  // by source uid
 };
