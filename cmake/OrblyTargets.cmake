@@ -50,3 +50,29 @@ function(orbly_test_unwinds_fully name)
       "ASAN_OPTIONS=string_append::fast_unwind_on_malloc=0;GALLIUM_DRIVER=set:softpipe")
   endif()
 endfunction()
+
+# A module of the app's own (lib/orbly/NAME.so), which the app opens when a feature is
+# first used (platform/modules/feature_module.h), so that the system libraries it links stay
+# out of an idle session. It exports only what ORBLY_MODULE_EXPORT marks, links nothing of
+# the app's static libraries (everything it runs is in SOURCES, Qt and LIBS) and carries the
+# app's version, which the loader checks. Tests' own modules name their OUTPUT_DIRECTORY
+# (and are not installed) and may claim another VERSION.
+function(orbly_add_module name)
+  cmake_parse_arguments(ARG "" "OUTPUT_DIRECTORY;VERSION" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_VERSION)
+    set(ARG_VERSION ${PROJECT_VERSION})
+  endif()
+  add_library(${name} MODULE ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/platform/modules/module_version.cpp)
+  set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name}
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON UNITY_BUILD OFF)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_definitions(${name} PRIVATE ORBLY_VERSION="${ARG_VERSION}")
+  target_link_libraries(${name} PRIVATE Qt6::Core ${ARG_LIBS})
+  target_link_options(${name} PRIVATE -Wl,--no-undefined -Wl,--as-needed)
+  if(ARG_OUTPUT_DIRECTORY)
+    set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${ARG_OUTPUT_DIRECTORY})
+  else()
+    set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${ORBLY_MODULE_DIR})
+    install(TARGETS ${name} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/orbly)
+  endif()
+endfunction()

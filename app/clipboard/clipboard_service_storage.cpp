@@ -7,6 +7,7 @@
 #include "kit/foundation/main_thread.h"
 #include "kit/foundation/settings_store.h"
 #include "kit/notch/orbly_defaults.h"
+#include "platform/memory/heap_trim.h"
 #include "platform/observers/app_identity.h"
 
 #include <QCoreApplication>
@@ -143,6 +144,8 @@ void AppClipboardService::makeThumbnail(const Uuid& id, const QByteArray& bytes)
             }
             service->thumbnails_[id] = image;
             Q_EMIT service->thumbnailsChanged();
+            // The decoded full-size picture is freed by now.
+            platform::returnFreedHeapSoon();
         });
     });
 }
@@ -163,6 +166,8 @@ void AppClipboardService::recognizeText(const ClipboardItem& item, const QByteAr
 
 void AppClipboardService::textRecognized(const Uuid& id, const std::optional<QString>& text) {
     ocrInFlight_.erase(id);
+    // The image's copies for hashing, its thumbnail and the helper's pipe are freed by now.
+    platform::returnFreedHeapSoon();
     if (text && history_.item(id)) {
         history_.setRecognizedText(text, id);
         publishHistory();

@@ -5,6 +5,7 @@
 #include "kit/foundation/log.h"
 #include "kit/foundation/main_thread.h"
 #include "kit/foundation/serial_queue.h"
+#include "platform/memory/heap_trim.h"
 #include "platform/permissions/pocket_sphinx_model_probe.h"
 
 #include <QStandardPaths>
@@ -34,10 +35,18 @@ OnDeviceSpeechBackend::OnDeviceSpeechBackend()
     : OnDeviceSpeechBackend(QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {}
 
 OnDeviceSpeechBackend::OnDeviceSpeechBackend(QStringList dataFolders)
+    : OnDeviceSpeechBackend(std::move(dataFolders), Options{}) {}
+
+OnDeviceSpeechBackend::OnDeviceSpeechBackend(QStringList dataFolders, Options options)
     : dataFolders_(std::move(dataFolders)),
+      options_(std::move(options)),
       context_(std::make_unique<QObject>()),
       contextPointer_(context_.get()),
-      queue_(std::make_unique<SerialQueue>("app.corvana.orbly.dictation.sphinx")) {}
+      queue_(std::make_unique<SerialQueue>("app.corvana.orbly.dictation.sphinx", options_.clock)) {
+    if (!options_.returnFreedMemory) {
+        options_.returnFreedMemory = platform::returnFreedHeap;
+    }
+}
 
 OnDeviceSpeechBackend::~OnDeviceSpeechBackend() {
     {
@@ -51,10 +60,15 @@ OnDeviceSpeechBackend::~OnDeviceSpeechBackend() {
         sinkRun_ = 0;
         std::swap(dropped, sink_);
     }
-    // Tasks still due see a stale run and return; then the decoder is the main thread's.
+    // Tasks still due see a stale run and return, and arm no unload (the queue is going);
+    // then the decoder is the main thread's.
+    closing_.store(true);
     queue_.reset();
     closeUtterance();
-    decoder_.reset();
+    if (decoder_) {
+        decoder_.reset();
+        options_.returnFreedMemory();
+    }
 }
 
 std::optional<QString> OnDeviceSpeechBackend::modelName(const DictationLocale& locale) {
@@ -138,6 +152,7 @@ void OnDeviceSpeechBackend::start(
             complete(std::unexpected(DictationError::of(DictationError::Kind::cancelled)));
             return;
         }
+        unload_.cancel();
         if (!ensureDecoder(folder)) {
             stopRun(run, std::nullopt);
             complete(std::unexpected(sphinxUnavailable()));
@@ -165,13 +180,41 @@ bool OnDeviceSpeechBackend::ensureDecoder(const QString& modelFolder) {
     if (decoder_) {
         return true;
     }
-    auto loaded = PocketSphinxDecoder::load(modelFolder);
+    auto loaded = PocketSphinxDecoder::load(modelFolder, options_.moduleFolder);
     if (!loaded) {
         log(LogLevel::warning, "dictation", ("speech model: " + loaded.error()).toStdString());
         return false;
     }
     decoder_ = std::move(*loaded);
     return true;
+}
+
+void OnDeviceSpeechBackend::scheduleUnload() {
+    unload_.cancel();
+    if (decoder_ && !closing_.load()) {
+        unload_ = queue_->asyncAfter(unloadAfter, [this] { unloadIfQuiet(); });
+    }
+}
+
+void OnDeviceSpeechBackend::unloadIfQuiet() {
+    {
+        // A run started since: its end schedules the next try.
+        const std::lock_guard lock(mutex_);
+        if (active_) {
+            return;
+        }
+    }
+    closeUtterance();
+    decoder_.reset();
+    working_ = QByteArray();
+    options_.returnFreedMemory();
+    log(LogLevel::info, "dictation", "speech model unloaded after a quiet minute");
+}
+
+bool OnDeviceSpeechBackend::modelLoaded() {
+    bool loaded = false;
+    (void)queue_->sync([this, &loaded] { loaded = decoder_ != nullptr; });
+    return loaded;
 }
 
 void OnDeviceSpeechBackend::append(const platform::AudioBuffer& buffer) {
@@ -325,6 +368,7 @@ void OnDeviceSpeechBackend::stopRun(Generation run, const std::optional<Dictatio
     for (auto& end : ends) {
         post(std::move(end));
     }
+    scheduleUnload();
 }
 
 void OnDeviceSpeechBackend::closeUtterance() {
@@ -353,7 +397,10 @@ void OnDeviceSpeechBackend::cancel() {
     for (auto& end : ends) {
         post(std::move(end));
     }
-    queue_->async([this] { closeUtterance(); });
+    queue_->async([this] {
+        closeUtterance();
+        scheduleUnload();
+    });
 }
 
 bool OnDeviceSpeechBackend::waitUntilIdle() { return queue_->waitUntilIdle(); }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "app/dictation/pocket_sphinx_decoder.h"
 #include "app/dictation/recognition_backend.h"
+#include "kit/foundation/clock.h"
+#include "kit/foundation/serial_queue.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -15,16 +18,15 @@
 
 namespace orbly {
 
-class PocketSphinxDecoder;
-class SerialQueue;
-
 // The on-device recogniser: PocketSphinx with its US English model, looked for as the
 // permission centre's probe does (`pocketSphinxEnglishModel`), so "granted" and a model
 // that loads are one fact. Linux has no speech-recognition permission, so no check asks
 // for one.
 //
 // Decoding runs on the serial queue "app.corvana.orbly.dictation.sphinx". The decoder is
-// made by the first `start` there and kept for the backend's life. PocketSphinx decodes
+// made by a `start` there and kept while runs follow each other; once `unloadAfter` passes
+// without a run it is freed with the recogniser's module (PocketSphinx unmapped) and the
+// freed heap goes back to the system. PocketSphinx decodes
 // utterances, split where its voice detector leaves speech: while one runs, partial
 // segments carry its text at most every 0.2 s of audio; each utterance with words ends in
 // one final segment with its times on the run's time line and a confidence. The run
@@ -38,10 +40,21 @@ class OnDeviceSpeechBackend final : public RecognitionBackend {
 public:
     static constexpr double sampleRate = 16000;
     static constexpr double partialInterval = 0.2;  // seconds of audio
+    // Seconds of the clock's uptime without a run before the model is unloaded.
+    static constexpr double unloadAfter = 60;
 
-    // The model is looked for in these data folders; the XDG data folders by default.
+    // What the backend runs on besides the model's data folders (the XDG data folders by
+    // default): the queue's clock, the folder of the recogniser's module and how freed
+    // memory is handed back (glibc's malloc_trim by default).
+    struct Options {
+        std::shared_ptr<const Clock> clock = SystemClock::shared();
+        QString moduleFolder = platform::moduleFolder();
+        std::function<void()> returnFreedMemory;
+    };
+
     OnDeviceSpeechBackend();
     explicit OnDeviceSpeechBackend(QStringList dataFolders);
+    OnDeviceSpeechBackend(QStringList dataFolders, Options options);
     ~OnDeviceSpeechBackend() override;
 
     // The model's name for a locale: "en-us" for every English variant and a bare "en"
@@ -67,6 +80,9 @@ public:
 
     // Waits until the queued decoding is done (tests and benchmarks). Not on the queue.
     bool waitUntilIdle();
+    // Whether a decoder (and with it the model and the module) is loaded; waits for the
+    // queue. Not on the queue.
+    bool modelLoaded();
 
 private:
     using Generation = std::uint64_t;
@@ -76,6 +92,9 @@ private:
 
     // On the queue.
     bool ensureDecoder(const QString& modelFolder);
+    // After a run: the model goes once `unloadAfter` passes without another.
+    void scheduleUnload();
+    void unloadIfQuiet();
     void openRun(Generation run);
     void drain(Generation run);
     void decode(Generation run, const QByteArray& samples);
@@ -94,6 +113,7 @@ private:
     void dropSink(Generation run);
 
     const QStringList dataFolders_;
+    Options options_;
     // Completions go to the main thread through this object's life.
     std::unique_ptr<QObject> context_;
     QPointer<QObject> contextPointer_;
@@ -114,13 +134,16 @@ private:
     RecognitionSink sink_;
 
     // The queue's own.
-    std::unique_ptr<PocketSphinxDecoder> decoder_;
+    platform::ModuleObject<PocketSphinxDecoder> decoder_;
+    SerialQueue::Token unload_;
     QByteArray working_;
     bool utteranceOpen_ = false;
     bool heardSpeech_ = false;
     std::int64_t runSamples_ = 0;
     std::int64_t samplesSincePartial_ = 0;
 
+    // Set while the destructor stops the queue, whose last tasks then arm nothing on it.
+    std::atomic<bool> closing_{false};
     std::unique_ptr<SerialQueue> queue_;
 };
 

@@ -1,50 +1,12 @@
 #include "app/dictation/pocket_sphinx_decoder.h"
 
-#include <pocketsphinx.h>
-#include <sphinxbase/err.h>
-
 #include <QDir>
 #include <QFile>
 #include <QStringList>
 
 #include <algorithm>
-#include <mutex>
 
 namespace orbly {
-
-namespace {
-
-void dropLibraryLogLine(void*, err_lvl_t, const char*, ...) {}
-
-// sphinxbase keeps one log stream for the whole process: a decoder made with "-logfn" opens
-// a new one and closes the old while another thread's decoder may be writing to it (a
-// transcript loads two at once), which corrupts the heap. So its log is switched off once,
-// before the first decoder, and no decoder names a log file. Making a decoder also writes
-// other process-wide state (the frequency warp's parameters, the debug level), so decoders
-// are made and freed one at a time. The log is switched off under the same lock, so a thread
-// that takes it next sees it done (also to thread checkers, which do not follow pthread_once).
-class LibraryLock {
-public:
-    LibraryLock() : guard_(lock()) {
-        static bool silenced = false;
-        if (!silenced) {
-            // The callback takes the log lines; no stream takes the settings' dump, which is
-            // written to the stream itself.
-            err_set_callback(&dropLibraryLogLine, nullptr);
-            err_set_logfp(nullptr);
-            silenced = true;
-        }
-    }
-
-private:
-    static std::mutex& lock() {
-        static std::mutex mutex;
-        return mutex;
-    }
-    std::lock_guard<std::mutex> guard_;
-};
-
-}  // namespace
 
 namespace PocketSphinxText {
 
@@ -121,73 +83,22 @@ QSet<QString> fillersOf(const QByteArray& noiseDictionary) {
 
 }  // namespace PocketSphinxText
 
-std::expected<std::unique_ptr<PocketSphinxDecoder>, QString> PocketSphinxDecoder::load(const QString& modelFolder) {
-    const QDir folder(modelFolder);
-    const QByteArray hmm = QFile::encodeName(folder.filePath(QStringLiteral("en-us")));
-    const QByteArray lm = QFile::encodeName(folder.filePath(QStringLiteral("en-us.lm.bin")));
-    const QByteArray dict = QFile::encodeName(folder.filePath(QStringLiteral("cmudict-en-us.dict")));
-    ps_decoder_t* decoder = nullptr;
-    {
-        const LibraryLock guard;
-        cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(),
-                                       "-dict", dict.constData(), nullptr);
-        if (config == nullptr) {
-            return std::unexpected(QStringLiteral("the model's settings were refused"));
-        }
-        decoder = ps_init(config);
-        // The decoder holds its own reference to the settings.
-        cmd_ln_free_r(config);
-    }
-    if (decoder == nullptr) {
-        return std::unexpected(QStringLiteral("the model did not load from ") + modelFolder);
+std::expected<platform::ModuleObject<PocketSphinxDecoder>, QString> PocketSphinxDecoder::load(
+    const QString& modelFolder, const QString& moduleFolder) {
+    // The library goes with the last decoder: it hands out only text it allocated.
+    auto decoder = platform::makeModuleObject<PocketSphinxDecoder, const QString&>(
+        QStringLiteral("orbly-speech"), moduleFolder, platform::ModuleLifetime::whileHeld, "orbly_speech_load_decoder",
+        modelFolder);
+    if (!decoder) {
+        return decoder;
     }
     QSet<QString> fillers{QStringLiteral("<s>"), QStringLiteral("</s>"), QStringLiteral("<sil>")};
-    QFile noise(folder.filePath(QStringLiteral("en-us/noisedict")));
+    QFile noise(QDir(modelFolder).filePath(QStringLiteral("en-us/noisedict")));
     if (noise.open(QIODevice::ReadOnly)) {
         fillers.unite(PocketSphinxText::fillersOf(noise.readAll()));
     }
-    return std::unique_ptr<PocketSphinxDecoder>(new PocketSphinxDecoder(decoder, std::move(fillers)));
-}
-
-PocketSphinxDecoder::~PocketSphinxDecoder() {
-    const LibraryLock guard;
-    ps_free(decoder_);
-}
-
-int PocketSphinxDecoder::startStream() { return ps_start_stream(decoder_); }
-
-int PocketSphinxDecoder::startUtterance() { return ps_start_utt(decoder_); }
-
-int PocketSphinxDecoder::process(std::span<const std::int16_t> samples) {
-    return ps_process_raw(decoder_, samples.data(), samples.size(), FALSE, FALSE);
-}
-
-int PocketSphinxDecoder::endUtterance() { return ps_end_utt(decoder_); }
-
-bool PocketSphinxDecoder::inSpeech() const { return ps_get_in_speech(decoder_) != 0; }
-
-QString PocketSphinxDecoder::hypothesis() const {
-    int32 score = 0;
-    const char* text = ps_get_hyp(decoder_, &score);
-    return text != nullptr ? QString::fromUtf8(text) : QString();
-}
-
-std::vector<PocketSphinxWord> PocketSphinxDecoder::words() const {
-    std::vector<PocketSphinxWord> words;
-    logmath_t* logmath = ps_get_logmath(decoder_);
-    for (ps_seg_t* segment = ps_seg_iter(decoder_); segment != nullptr; segment = ps_seg_next(segment)) {
-        int startFrame = 0;
-        int endFrame = 0;
-        ps_seg_frames(segment, &startFrame, &endFrame);
-        int32 acoustic = 0;
-        int32 language = 0;
-        int32 backoff = 0;
-        const int32 posterior = ps_seg_prob(segment, &acoustic, &language, &backoff);
-        const char* word = ps_seg_word(segment);
-        words.push_back({word != nullptr ? QString::fromUtf8(word) : QString(), startFrame, endFrame,
-                         logmath_exp(logmath, posterior)});
-    }
-    return words;
+    (*decoder)->fillers_ = std::move(fillers);
+    return decoder;
 }
 
 }  // namespace orbly

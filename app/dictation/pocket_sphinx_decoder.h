@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/modules/feature_module.h"
+
 #include <QSet>
 #include <QString>
 
@@ -9,8 +11,6 @@
 #include <optional>
 #include <span>
 #include <vector>
-
-struct ps_decoder_s;
 
 namespace orbly {
 
@@ -57,36 +57,38 @@ QSet<QString> fillersOf(const QByteArray& noiseDictionary);
 
 // One PocketSphinx decoder over a model folder laid out as Debian's pocketsphinx-en-us
 // ("en-us" acoustic model, "en-us.lm.bin", "cmudict-en-us.dict"). Not thread-safe: one
-// thread at a time. Takes 16 kHz mono 16-bit samples.
+// thread at a time. Takes 16 kHz mono 16-bit samples. The library is in the recogniser's
+// module (orbly-speech), which each decoder holds open while it lives.
 class PocketSphinxDecoder {
 public:
-    // Nothing but a reason when the model does not load.
-    static std::expected<std::unique_ptr<PocketSphinxDecoder>, QString> load(const QString& modelFolder);
-    ~PocketSphinxDecoder();
+    // Nothing but a reason when the module or the model does not load.
+    static std::expected<platform::ModuleObject<PocketSphinxDecoder>, QString> load(
+        const QString& modelFolder, const QString& moduleFolder = platform::moduleFolder());
+    virtual ~PocketSphinxDecoder() = default;
 
     PocketSphinxDecoder(const PocketSphinxDecoder&) = delete;
     PocketSphinxDecoder& operator=(const PocketSphinxDecoder&) = delete;
 
     // The library's return codes: 0 or more is success.
     // A new time line: word frames count from the next sample on.
-    int startStream();
-    int startUtterance();
-    int process(std::span<const std::int16_t> samples);
-    int endUtterance();
+    virtual int startStream() = 0;
+    virtual int startUtterance() = 0;
+    virtual int process(std::span<const std::int16_t> samples) = 0;
+    virtual int endUtterance() = 0;
 
     // Whether the voice detector is in speech after the last samples.
-    bool inSpeech() const;
+    virtual bool inSpeech() const = 0;
     // The current utterance's best text so far, as the decoder spells it.
-    QString hypothesis() const;
+    virtual QString hypothesis() const = 0;
     // The words of the utterance just ended, in order.
-    std::vector<PocketSphinxWord> words() const;
+    virtual std::vector<PocketSphinxWord> words() const = 0;
     // The model's filler words, "<s>" and "</s>" among them.
     const QSet<QString>& fillers() const { return fillers_; }
 
-private:
-    PocketSphinxDecoder(ps_decoder_s* decoder, QSet<QString> fillers) : decoder_(decoder), fillers_(std::move(fillers)) {}
+protected:
+    PocketSphinxDecoder() = default;
 
-    ps_decoder_s* decoder_;
+private:
     QSet<QString> fillers_;
 };
 

@@ -67,7 +67,9 @@ endforeach()
 add_library(orbly_pocketsphinx INTERFACE)
 target_include_directories(orbly_pocketsphinx SYSTEM INTERFACE ${orbly_pocketsphinx_includes})
 target_link_libraries(orbly_pocketsphinx INTERFACE ${ORBLY_POCKETSPHINX_LINK_LIBRARIES})
-cmake_language(DEFER CALL target_link_libraries orbly_dictation PRIVATE orbly_pocketsphinx)
+# The decoder on the library is the recogniser's module, opened on its first run.
+orbly_add_module(orbly-speech SOURCES ${CMAKE_CURRENT_LIST_DIR}/pocket_sphinx_module.cpp LIBS orbly_pocketsphinx)
+cmake_language(DEFER CALL add_dependencies orbly_dictation orbly-speech)
 # --- The dictation library: its store, Insert Again, its windows and their views ---
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_library.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictation_insert_again.cpp)

@@ -4,6 +4,7 @@
 #include "app/settings/settings_window_presenter.h"
 #include "app/shell/feature_context.h"
 #include "app/shell/notch_controller.h"
+#include "platform/memory/heap_trim.h"
 #include "platform/platform.h"
 
 #include <QtGlobal>
@@ -61,6 +62,8 @@ void install(FeatureContext& context) {
     context.prepareSettings = [window] {
         if (*window && preparesAhead()) {
             (*window)->prepare();
+            // Compiling the views at idle frees much of what it allocated.
+            platform::returnFreedHeapSoon();
         }
     };
     context.beforeNotchGoes.push_back([window] {

@@ -273,7 +273,13 @@ void SettingsWindowPresenter::releaseWindow() {
     if (env_.engine) {
         env_.engine->collectGarbage();
     }
-    QTimer::singleShot(1000, this, [this] { env_.returnFreedMemory(); });
+    QTimer::singleShot(1000, this, [this] {
+        // The compiled views no window uses any more go too.
+        if (env_.engine) {
+            env_.engine->trimComponentCache();
+        }
+        env_.returnFreedMemory();
+    });
 }
 
 void SettingsWindowPresenter::show() {

@@ -10,6 +10,7 @@
 #include "kit/shelf/shelf_output_naming.h"
 #include "kit/shelf/shelf_path.h"
 #include "platform/clipboard/system_clipboard.h"
+#include "platform/memory/heap_trim.h"
 
 #include <QFileInfo>
 #include <QThread>
@@ -226,6 +227,8 @@ void ShelfActionRunner::startJob(ShelfAction action, const QList<QUrl>& urls) {
 }
 
 void ShelfActionRunner::finishJob(const ShelfJob* job, const ShelfConversionExpected<ShelfConversionResult>& outcome) {
+    // A conversion's decoded pictures and pages are freed on the thread that ran it.
+    platform::returnFreedHeapSoon();
     const auto removed = jobs_.removeIf([job](const auto& entry) { return entry.get() == job; });
     if (removed > 0) {
         Q_EMIT jobsChanged();

@@ -1,6 +1,7 @@
 #include "app/shelf/shelf_image_conversions.h"
 
 #include "app/shelf/shelf_file_moves.h"
+#include "app/shelf/shelf_formats.h"
 #include "kit/shelf/shelf_output_naming.h"
 
 #include <QColorSpace>
@@ -12,8 +13,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 
-#include <libheif/heif.h>
-#include <poppler-qt6.h>
 
 #include <algorithm>
 #include <cmath>
@@ -31,87 +30,9 @@ std::int64_t byteCount(const QString& path) {
     return ShelfFileMoves::fileByteCount(fs::path(path.toStdString())).value_or(0);
 }
 
-// Qt 6.4 on Debian has no HEIF plugin: files that libheif claims go to libheif.
-bool isHeif(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return false;
-    }
-    const QByteArray head = file.read(64);
-    return head.size() >= 12 &&
-           heif_check_filetype(reinterpret_cast<const uint8_t*>(head.constData()), static_cast<int>(head.size())) ==
-               heif_filetype_yes_supported;
-}
-
-struct HeifContext {
-    heif_context* context = heif_context_alloc();
-    ~HeifContext() { heif_context_free(context); }
-};
-
-QImage readHeif(const QString& path) {
-    HeifContext heif;
-    const QByteArray name = QFile::encodeName(path);
-    if (heif_context_read_from_file(heif.context, name.constData(), nullptr).code != heif_error_Ok) {
-        return {};
-    }
-    heif_image_handle* handle = nullptr;
-    if (heif_context_get_primary_image_handle(heif.context, &handle).code != heif_error_Ok) {
-        return {};
-    }
-    std::unique_ptr<heif_image_handle, decltype(&heif_image_handle_release)> handleOwner(handle,
-                                                                                        heif_image_handle_release);
-    heif_image* image = nullptr;
-    // Decoding applies the file's rotation and mirroring.
-    if (heif_decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code !=
-        heif_error_Ok) {
-        return {};
-    }
-    std::unique_ptr<heif_image, decltype(&heif_image_release)> imageOwner(image, heif_image_release);
-    const int width = heif_image_get_width(image, heif_channel_interleaved);
-    const int height = heif_image_get_height(image, heif_channel_interleaved);
-    int stride = 0;
-    const uint8_t* plane = heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
-    if (!plane || width <= 0 || height <= 0) {
-        return {};
-    }
-    QImage result(width, height, QImage::Format_RGBA8888);
-    for (int y = 0; y < height; ++y) {
-        std::copy_n(plane + static_cast<std::ptrdiff_t>(y) * stride, static_cast<size_t>(width) * 4,
-                    result.scanLine(y));
-    }
-    return result;
-}
-
 bool writeHeif(const QImage& source, const fs::path& path, std::optional<double> quality) {
-    const QImage rgba = source.convertToFormat(QImage::Format_RGBA8888);
-    HeifContext heif;
-    heif_encoder* encoder = nullptr;
-    if (heif_context_get_encoder_for_format(heif.context, heif_compression_HEVC, &encoder).code != heif_error_Ok) {
-        return false;
-    }
-    std::unique_ptr<heif_encoder, decltype(&heif_encoder_release)> encoderOwner(encoder, heif_encoder_release);
-    if (quality) {
-        heif_encoder_set_lossy_quality(encoder, static_cast<int>(std::lround(*quality * 100)));
-    }
-    heif_image* image = nullptr;
-    if (heif_image_create(rgba.width(), rgba.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGBA, &image)
-            .code != heif_error_Ok) {
-        return false;
-    }
-    std::unique_ptr<heif_image, decltype(&heif_image_release)> imageOwner(image, heif_image_release);
-    if (heif_image_add_plane(image, heif_channel_interleaved, rgba.width(), rgba.height(), 8).code != heif_error_Ok) {
-        return false;
-    }
-    int stride = 0;
-    uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
-    for (int y = 0; y < rgba.height(); ++y) {
-        std::copy_n(rgba.constScanLine(y), static_cast<size_t>(rgba.width()) * 4,
-                    plane + static_cast<std::ptrdiff_t>(y) * stride);
-    }
-    if (heif_context_encode_image(heif.context, image, encoder, nullptr, nullptr).code != heif_error_Ok) {
-        return false;
-    }
-    return heif_context_write_to_file(heif.context, path.c_str()).code == heif_error_Ok;
+    auto formats = ShelfFormats::functions();
+    return formats && (*formats)->writeHeif(source, path, quality);
 }
 
 QSize scaledToLongest(QSize size, std::int64_t longest) {
@@ -140,6 +61,21 @@ QImage withoutTexts(const QImage& image) {
     return plain;
 }
 
+// The formats module when the file may be HEIF (an ISO media file, "ftyp" at byte 4) and
+// libheif reads it: Qt 6.4 on Debian has no HEIF plugin. Other pictures leave the module
+// closed.
+std::optional<const ShelfFormatFunctions*> heifFormats(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.read(8).mid(4) != "ftyp") {
+        return std::nullopt;
+    }
+    auto formats = ShelfFormats::functions();
+    if (!formats || !(*formats)->isHeif(path)) {
+        return std::nullopt;
+    }
+    return *formats;
+}
+
 bool writePNG(const QImage& image, const QString& path) {
     QImageWriter writer(path, "png");
     return writer.write(image);
@@ -148,8 +84,8 @@ bool writePNG(const QImage& image, const QString& path) {
 }  // namespace
 
 QImage readPicture(const QString& path, std::optional<std::int64_t> maxSide) {
-    if (isHeif(path)) {
-        QImage image = readHeif(path);
+    if (auto heif = heifFormats(path)) {
+        QImage image = (*heif)->readHeif(path);
         if (!image.isNull() && maxSide && *maxSide < std::max(image.width(), image.height())) {
             image = image.scaled(scaledToLongest(image.size(), *maxSide), Qt::IgnoreAspectRatio,
                                  Qt::SmoothTransformation);
@@ -257,14 +193,11 @@ QSize renderedPageSize(QSizeF points) {
 ShelfConversionExpected<ShelfConverters::PagesWritten> exportPDFPages(const QString& item, const fs::path& temporary,
                                                                       ShelfCancelToken& token,
                                                                       const ShelfConversionProgress& progress) {
-    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(item);
-    if (!document || document->isLocked() || document->numPages() < 1) {
+    const std::unique_ptr<ShelfPdfDocument> document = ShelfFormats::openPdf(item, true);
+    if (!document || document->pageCount() < 1) {
         return std::unexpected(ShelfConversionError::failed());
     }
-    document->setPaperColor(Qt::white);
-    document->setRenderHint(Poppler::Document::Antialiasing);
-    document->setRenderHint(Poppler::Document::TextAntialiasing);
-    const int n = document->numPages();
+    const int n = document->pageCount();
     const QString stem = QFileInfo(item).completeBaseName().isEmpty() ? QFileInfo(item).fileName()
                                                                       : QFileInfo(item).completeBaseName();
     const bool folder = n >= 2;
@@ -283,19 +216,17 @@ ShelfConversionExpected<ShelfConverters::PagesWritten> exportPDFPages(const QStr
         if (token.isCancelled()) {
             return std::unexpected(ShelfConversionError::cancelled());
         }
-        std::unique_ptr<Poppler::Page> page = document->page(i - 1);
-        if (!page) {
+        // The size in points with the page's rotation applied; an unreadable page is skipped.
+        const QSizeF points = document->pageSize(i - 1);
+        if (!points.isValid()) {
             continue;
         }
-        // The size in points with the page's rotation applied.
-        const QSizeF points = page->pageSizeF();
         if (points.width() <= 0 || points.height() <= 0) {
             return std::unexpected(ShelfConversionError::failed());
         }
         const QSize pixels = renderedPageSize(points);
-        const QImage image = page->renderToImage(72.0 * pixels.width() / points.width(),
-                                                 72.0 * pixels.height() / points.height(), 0, 0, pixels.width(),
-                                                 pixels.height());
+        const QImage image = document->render(i - 1, 72.0 * pixels.width() / points.width(),
+                                              72.0 * pixels.height() / points.height(), QRect(QPoint(0, 0), pixels));
         if (image.isNull()) {
             return std::unexpected(ShelfConversionError::failed());
         }

@@ -1,12 +1,10 @@
 #include "app/shelf/shelf_media_export.h"
 
 #include "app/shelf/shelf_file_moves.h"
+#include "app/shelf/shelf_formats.h"
 
 #include <QFile>
 
-extern "C" {
-#include <libavformat/avformat.h>
-}
 
 #include <fcntl.h>
 #include <poll.h>
@@ -29,29 +27,8 @@ namespace orbly::ShelfMediaExport {
 namespace fs = std::filesystem;
 
 std::optional<MediaSource> probe(const QString& path) {
-    AVFormatContext* context = nullptr;
-    const QByteArray name = QFile::encodeName(path);
-    if (avformat_open_input(&context, name.constData(), nullptr, nullptr) < 0) {
-        return std::nullopt;
-    }
-    std::unique_ptr<AVFormatContext*, void (*)(AVFormatContext**)> owner(&context, avformat_close_input);
-    if (avformat_find_stream_info(context, nullptr) < 0) {
-        return std::nullopt;
-    }
-    MediaSource source;
-    if (context->duration > 0) {
-        source.durationSeconds = static_cast<double>(context->duration) / AV_TIME_BASE;
-    }
-    for (unsigned i = 0; i < context->nb_streams; ++i) {
-        const AVCodecParameters* parameters = context->streams[i]->codecpar;
-        if (parameters->codec_type == AVMEDIA_TYPE_AUDIO) {
-            source.hasAudio = true;
-            source.sampleRate = std::max(0, parameters->sample_rate);
-            source.channels = parameters->ch_layout.nb_channels;
-            break;
-        }
-    }
-    return source;
+    auto formats = ShelfFormats::functions();
+    return formats ? (*formats)->probeMedia(path) : std::nullopt;
 }
 
 std::optional<QStringList> ffmpegArguments(const MediaExportPlan& plan, const MediaSource& source, const QString& input,

@@ -19,17 +19,17 @@ list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/shelf_menus.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/shelf_image_conversions.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/shelf_media_export.cpp)
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/shelf_app_converters.cpp)
+# The shelf's formats on system libraries (zip, PDF, HEIC, media probes) are a module of
+# their own, opened when an item first needs them.
+list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/shelf_formats.cpp)
 pkg_check_modules(LIBAVFORMAT REQUIRED IMPORTED_TARGET libavformat)
-cmake_language(DEFER CALL target_link_libraries orbly_shelf PRIVATE PkgConfig::LIBAVFORMAT)
 pkg_check_modules(LIBHEIF REQUIRED IMPORTED_TARGET libheif)
-cmake_language(DEFER CALL target_link_libraries orbly_shelf PRIVATE PkgConfig::LIBHEIF)
-# PDF thumbnails: the first page through poppler. The area's library is made once this list
-# is read, so the link waits until then.
 pkg_check_modules(POPPLER_QT6 REQUIRED IMPORTED_TARGET poppler-qt6)
-cmake_language(DEFER CALL target_link_libraries orbly_shelf PRIVATE PkgConfig::POPPLER_QT6)
-# Zip and unzip in process.
 pkg_check_modules(LIBARCHIVE REQUIRED IMPORTED_TARGET libarchive)
-cmake_language(DEFER CALL target_link_libraries orbly_shelf PRIVATE PkgConfig::LIBARCHIVE)
+orbly_add_module(orbly-shelf-formats SOURCES ${CMAKE_CURRENT_LIST_DIR}/shelf_formats_module.cpp
+  ${PROJECT_SOURCE_DIR}/kit/foundation/text.cpp
+  LIBS Qt6::Gui PkgConfig::LIBAVFORMAT PkgConfig::LIBHEIF PkgConfig::POPPLER_QT6 PkgConfig::LIBARCHIVE PkgConfig::UTF8PROC)
+cmake_language(DEFER CALL add_dependencies orbly_shelf orbly-shelf-formats)
 # What a surface of pebbles does with the pointer and the keys, its pebbles' pointer item,
 # the key catcher and the preview window.
 list(APPEND ORBLY_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/shelf_interaction.cpp)

@@ -1,5 +1,6 @@
 #include "app/shelf/thumbnailer.h"
 
+#include "app/shelf/shelf_formats.h"
 #include "kit/foundation/main_thread.h"
 
 #include <QCryptographicHash>
@@ -15,7 +16,6 @@
 #include <QThreadPool>
 #include <QUrl>
 
-#include <poppler-qt6.h>
 
 #include <algorithm>
 #include <cmath>
@@ -85,20 +85,16 @@ QHash<QByteArray, QByteArray> pngTexts(const QString& path) {
 }
 
 QImage pdfFirstPage(const QString& path, QSize pixels) {
-    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
-    if (!document || document->isLocked() || document->numPages() < 1) {
+    const std::unique_ptr<ShelfPdfDocument> document = ShelfFormats::openPdf(path, false);
+    if (!document || document->pageCount() < 1) {
         return {};
     }
-    std::unique_ptr<Poppler::Page> page = document->page(0);
-    if (!page) {
-        return {};
-    }
-    const QSizeF size = page->pageSizeF();  // points at 72 dpi
+    const QSizeF size = document->pageSize(0);  // points at 72 dpi
     if (size.width() <= 0 || size.height() <= 0) {
         return {};
     }
     const double scale = std::min(pixels.width() / size.width(), pixels.height() / size.height());
-    return page->renderToImage(72.0 * scale, 72.0 * scale);
+    return document->render(0, 72.0 * scale, 72.0 * scale);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <QGuiApplication>
 #include <QQmlComponent>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QTimer>
@@ -40,10 +41,19 @@ void NotchPanel::viewReleased() {
     }
     // Deleted items go with the loop's deferred deletions; the views' script objects with
     // the next collection, asked for here.
-    if (QQmlEngine* engine = qmlEngine(contentItem()->childItems().value(0))) {
+    QPointer<QQmlEngine> engine = qmlEngine(contentItem()->childItems().value(0));
+    if (engine) {
         engine->collectGarbage();
     }
-    QTimer::singleShot(1000, this, [this] {
+    QTimer::singleShot(1000, this, [this, engine] {
+        // Once the deferred deletions ran: the compiled views no item uses any more, the
+        // closed window's scene graph caches (glyphs, textures), then the freed heap.
+        if (engine) {
+            engine->trimComponentCache();
+        }
+        if (!isVisible()) {
+            releaseResources();
+        }
         if (returnFreedMemory) {
             returnFreedMemory();
         }

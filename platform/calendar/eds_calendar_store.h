@@ -2,14 +2,13 @@
 
 #include "platform/calendar/calendar_store.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
 namespace orbly::platform {
 
-namespace eds {
-class SourceClients;
-}
+class EdsCalendarBackend;
 
 // The calendars of Evolution Data Server: the source registry's enabled calendar sources,
 // each read through an ECalClient, repeating events expanded into their occurrences. The
@@ -28,11 +27,14 @@ public:
     bool reconnect() override;
 
 private:
-    void reportChange();
+    // The module's backend, made on the first call that needs the store; null when the
+    // module cannot be opened (tried again on the next call).
+    EdsCalendarBackend* backend();
 
     std::mutex mutex_;
-    // The GLib side (the registry, clients and views), kept out of this header.
-    std::unique_ptr<eds::SourceClients> sources_;
+    // Kept with its module: the module stays for the process's life.
+    std::unique_ptr<EdsCalendarBackend> backend_;
+    std::atomic<EdsCalendarBackend*> made_{nullptr};
 };
 
 }  // namespace orbly::platform

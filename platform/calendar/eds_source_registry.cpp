@@ -4,17 +4,19 @@
 
 #include "platform/calendar/eds_source_registry.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusServiceWatcher>
+#include <QThread>
 
 #include <mutex>
+#include <utility>
 
 namespace orbly::platform::eds {
 
 namespace {
 
-const char* const kRegistryName = "org.gnome.evolution.dataserver.Sources5";
+const char* const kRegistryName = kSourceRegistryName;
 const char* const kCalendarFactoryName = "org.gnome.evolution.dataserver.Calendar8";
 const char* const kRegistryPath = "/org/gnome/evolution/dataserver/SourceManager";
 const char* const kCompleteKey = "orbly-view-complete";
@@ -148,18 +150,6 @@ bool registryAnswers() {
 
 }  // namespace
 
-bool sourceRegistryReachable() {
-    const QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !bus.interface()) {
-        return false;
-    }
-    const QString name = QString::fromLatin1(kRegistryName);
-    if (bus.interface()->isServiceRegistered(name).value()) {
-        return true;
-    }
-    return bus.interface()->activatableServiceNames().value().contains(name);
-}
-
 namespace {
 
 QString displayName(ESource* source) {
@@ -180,49 +170,89 @@ void viewComplete(ECalClientView* view, const GError*, gpointer) {
 
 }  // namespace
 
+// The watcher of the server's names lives on the main thread and reaches the clients
+// through this while they live (they may be made and dropped on a store's thread).
+struct SourceClients::Follow {
+    std::mutex lock;
+    SourceClients* owner = nullptr;
+    QDBusServiceWatcher* watcher = nullptr;
+};
+
 SourceClients::SourceClients(Kind kind, const QLoggingCategory& (*log)(), std::function<void()> changed,
                              std::function<void(Client&)> prepare)
-    : kind_(kind), log_(log), changed_(std::move(changed)), prepare_(std::move(prepare)) {
-    followServer();
+    : kind_(kind), log_(log), changed_(std::move(changed)), prepare_(std::move(prepare)),
+      follow_(std::make_shared<Follow>()) {
+    follow_->owner = this;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        followServer(follow_);
+    } else {
+        // Made on a store's first use, on the store's thread: a bus watcher made there would
+        // hear nothing (the thread runs no event loop), so the main thread makes it.
+        QMetaObject::invokeMethod(app, [follow = follow_] { followServer(follow); }, Qt::QueuedConnection);
+    }
 }
 
 SourceClients::~SourceClients() {
-    delete watcher_;
+    QDBusServiceWatcher* watcher = nullptr;
+    {
+        const std::lock_guard lock(follow_->lock);
+        follow_->owner = nullptr;
+        watcher = std::exchange(follow_->watcher, nullptr);
+    }
+    if (watcher) {
+        if (watcher->thread() == QThread::currentThread()) {
+            delete watcher;
+        } else {
+            watcher->deleteLater();
+        }
+    }
     disconnect();
 }
 
-void SourceClients::followServer() {
+void SourceClients::followServer(const std::shared_ptr<Follow>& follow) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         return;
     }
-    watcher_ = new QDBusServiceWatcher(QString::fromLatin1(kRegistryName), bus,
-                                       QDBusServiceWatcher::WatchForOwnerChange);
-    watcher_->addWatchedService(QString::fromLatin1(kCalendarFactoryName));
-    QObject::connect(watcher_, &QDBusServiceWatcher::serviceOwnerChanged, watcher_,
-                     [this](const QString& name, const QString& oldOwner, const QString& newOwner) {
-                         if (name == QLatin1String(kRegistryName)) {
-                             if (newOwner.isEmpty()) {
-                                 // Stopped or crashed: it stays gone until someone starts it.
-                                 qCInfo(log_) << "Evolution Data Server's source registry went away";
-                                 reach_.store(Reach::gone);
-                                 registryStale_.store(true);
-                             } else if (reach_.load() == Reach::gone || reach_.load() == Reach::silent ||
-                                        !oldOwner.isEmpty()) {
-                                 qCInfo(log_) << "Evolution Data Server's source registry is back";
-                                 registryStale_.store(true);
-                                 reach_.store(Reach::unknown);
-                             } else {
-                                 return;  // the start the first connection asked for
-                             }
-                         } else if (!oldOwner.isEmpty()) {
-                             // A calendar factory went: its clients and views are dead ends.
-                             clientsStale_.store(true);
-                         } else {
-                             return;
+    const std::lock_guard lock(follow->lock);
+    if (!follow->owner) {
+        return;
+    }
+    auto* watcher =
+        new QDBusServiceWatcher(QString::fromLatin1(kRegistryName), bus, QDBusServiceWatcher::WatchForOwnerChange);
+    watcher->addWatchedService(QString::fromLatin1(kCalendarFactoryName));
+    QObject::connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, watcher,
+                     [follow](const QString& name, const QString& oldOwner, const QString& newOwner) {
+                         const std::lock_guard lock(follow->lock);
+                         if (follow->owner) {
+                             follow->owner->ownerChanged(name, oldOwner, newOwner);
                          }
-                         changed_();
                      });
+    follow->watcher = watcher;
+}
+
+void SourceClients::ownerChanged(const QString& name, const QString& oldOwner, const QString& newOwner) {
+    if (name == QLatin1String(kRegistryName)) {
+        if (newOwner.isEmpty()) {
+            // Stopped or crashed: it stays gone until someone starts it.
+            qCInfo(log_) << "Evolution Data Server's source registry went away";
+            reach_.store(Reach::gone);
+            registryStale_.store(true);
+        } else if (reach_.load() == Reach::gone || reach_.load() == Reach::silent || !oldOwner.isEmpty()) {
+            qCInfo(log_) << "Evolution Data Server's source registry is back";
+            registryStale_.store(true);
+            reach_.store(Reach::unknown);
+        } else {
+            return;  // the start the first connection asked for
+        }
+    } else if (!oldOwner.isEmpty()) {
+        // A calendar factory went: its clients and views are dead ends.
+        clientsStale_.store(true);
+    } else {
+        return;
+    }
+    changed_();
 }
 
 void SourceClients::dropStale() {

@@ -7,10 +7,9 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
-
-class QDBusServiceWatcher;
 
 typedef struct _ESourceRegistry ESourceRegistry;
 typedef struct _ESource ESource;
@@ -25,7 +24,11 @@ namespace orbly::platform::eds {
 // Null with the reason in `error` otherwise.
 ESourceRegistry* connectSourceRegistry(QString& error);
 
+// The registry's bus name.
+inline constexpr const char* kSourceRegistryName = "org.gnome.evolution.dataserver.Sources5";
+
 // The registry's name is owned or activatable on the session bus; false without a bus.
+// Asked over Qt's bus connection, so the stores can tell before their module is opened.
 bool sourceRegistryReachable();
 
 // The registry and a watched ECalClient per source of one kind (calendars or task lists):
@@ -77,7 +80,9 @@ public:
 private:
     enum class Reach { unknown, answering, silent, gone };
     static void drop(Client& client, void* owner);
-    void followServer();
+    struct Follow;
+    static void followServer(const std::shared_ptr<Follow>& follow);
+    void ownerChanged(const QString& name, const QString& oldOwner, const QString& newOwner);
     void settle(Reach reach);
     // Drops what a restarted server no longer knows, before a use.
     void dropStale();
@@ -92,7 +97,7 @@ private:
     std::atomic<bool> clientsStale_{false};
     // The factory went: the registry must answer before a client is opened again.
     bool factoryWent_ = false;
-    QDBusServiceWatcher* watcher_ = nullptr;
+    std::shared_ptr<Follow> follow_;
     ESourceRegistry* registry_ = nullptr;
     std::map<std::string, Client> clients_;  // by source uid
 };

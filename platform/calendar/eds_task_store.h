@@ -2,14 +2,13 @@
 
 #include "platform/calendar/task_store.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
 namespace orbly::platform {
 
-namespace eds {
-class SourceClients;
-}
+class EdsTaskBackend;
 
 // The task lists of Evolution Data Server: the source registry's enabled task-list
 // sources, each read through an ECalClient for tasks; new tasks go to the registry's
@@ -28,11 +27,14 @@ public:
     std::expected<void, TaskStoreError> complete(const QString& identifier, const QDateTime& at) override;
 
 private:
-    void reportChange();
+    // The module's backend, made on the first call that needs the store; null when the
+    // module cannot be opened (tried again on the next call).
+    EdsTaskBackend* backend();
 
     std::mutex mutex_;
-    // The GLib side (the registry, clients and views), kept out of this header.
-    std::unique_ptr<eds::SourceClients> sources_;
+    // Kept with its module: the module stays for the process's life.
+    std::unique_ptr<EdsTaskBackend> backend_;
+    std::atomic<EdsTaskBackend*> made_{nullptr};
 };
 
 }  // namespace orbly::platform

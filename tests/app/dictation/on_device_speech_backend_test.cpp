@@ -6,10 +6,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 
 namespace orbly {
@@ -347,6 +349,97 @@ TEST(OnDeviceSpeechBackend, ModelThatDoesNotLoadFailsStartAsUnavailable) {
     backend.endAudio([&] { ended = true; });
     QCoreApplication::processEvents();
     EXPECT_TRUE(ended);
+}
+
+// Whether this process maps a file whose name holds `name`.
+bool mapped(const char* name) {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
+}
+
+// After a run the model stays while runs follow each other; once a minute passes without one
+// the decoder, the module and PocketSphinx itself go, and the freed heap is handed back. The
+// next run loads them again.
+TEST_F(OnDeviceSpeechBackendSpeech, ModelGoesAfterAQuietMinuteAndComesBackForTheNextRun) {
+    auto clock = std::make_shared<ManualClock>(100);
+    std::atomic<int> trims{0};
+    OnDeviceSpeechBackend::Options options;
+    options.clock = clock;
+    options.returnFreedMemory = [&] { ++trims; };
+    OnDeviceSpeechBackend backend(QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation), options);
+    const auto quiet = [&](double seconds) {
+        clock->advance(seconds);
+        EXPECT_TRUE(backend.waitUntilIdle());
+    };
+
+    Recorded first;
+    runThrough(backend, silenceSamples(0.5), first);
+    EXPECT_TRUE(backend.modelLoaded());
+    EXPECT_TRUE(mapped("/libpocketsphinx.so"));
+    quiet(OnDeviceSpeechBackend::unloadAfter - 1);
+    EXPECT_TRUE(backend.modelLoaded()) << "unloaded before a minute had passed";
+
+    // A run within the minute starts the minute again.
+    Recorded second;
+    runThrough(backend, phrase(), second);
+    EXPECT_FALSE(second.finals().empty());
+    quiet(OnDeviceSpeechBackend::unloadAfter - 1);
+    EXPECT_TRUE(backend.modelLoaded()) << "the second run's minute was counted from the first run";
+    EXPECT_EQ(trims.load(), 0);
+
+    quiet(1);
+    EXPECT_FALSE(backend.modelLoaded());
+    EXPECT_EQ(trims.load(), 1);
+    EXPECT_FALSE(mapped("/orbly-speech.so"));
+    EXPECT_FALSE(mapped("/libpocketsphinx.so")) << "the library stayed mapped";
+    EXPECT_FALSE(mapped("/libsphinxbase.so"));
+
+    Recorded third;
+    runThrough(backend, phrase(), third);
+    EXPECT_FALSE(third.finals().empty());
+    EXPECT_EQ(third.finals().front().text, second.finals().front().text);
+    EXPECT_TRUE(backend.modelLoaded());
+}
+
+// A run that is still going when the minute is up keeps the model.
+TEST_F(OnDeviceSpeechBackendSpeech, RunningRunKeepsTheModel) {
+    auto clock = std::make_shared<ManualClock>(100);
+    OnDeviceSpeechBackend::Options options;
+    options.clock = clock;
+    options.returnFreedMemory = [] {};
+    OnDeviceSpeechBackend backend(QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation), options);
+    Recorded first;
+    runThrough(backend, silenceSamples(0.2), first);
+    clock->advance(OnDeviceSpeechBackend::unloadAfter - 10);
+    Recorded running;
+    const auto started = startRun(backend, requestFor(QStringLiteral("en-US")), running.sink());
+    ASSERT_TRUE(started && *started);
+    clock->advance(30);
+    ASSERT_TRUE(backend.waitUntilIdle());
+    EXPECT_TRUE(backend.modelLoaded());
+    for (const auto& buffer : buffersOf(phrase())) {
+        backend.append(buffer);
+    }
+    bool ended = false;
+    backend.endAudio([&] { ended = true; });
+    ASSERT_TRUE(waitUntil([&] { return ended; }));
+    EXPECT_FALSE(running.finals().empty());
+}
+
+// Without the recogniser's module a run fails as an unavailable engine, which the card shows
+// as a failed dictation; nothing crashes and the next start tries again.
+TEST(OnDeviceSpeechBackend, MissingModuleFailsStartAsUnavailable) {
+    orbly::testing::TempDir noModules;
+    OnDeviceSpeechBackend::Options options;
+    options.moduleFolder = QString::fromStdString(noModules.path().string());
+    OnDeviceSpeechBackend backend(QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation), options);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        Recorded recorded;
+        const auto started = startRun(backend, requestFor(QStringLiteral("en-US")), recorded.sink());
+        ASSERT_TRUE(started && !*started);
+        EXPECT_EQ(toDictationError(started->error()), DictationError::engine(QStringLiteral("sfspeech.unavailable")));
+        EXPECT_FALSE(backend.modelLoaded());
+    }
 }
 
 }  // namespace

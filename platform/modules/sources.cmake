@@ -1,0 +1,5 @@
+# The app's own modules: where they are, opening one when a feature needs it.
+list(APPEND ORBLY_PLATFORM_SOURCES ${CMAKE_CURRENT_LIST_DIR}/feature_module.cpp)
+list(APPEND ORBLY_PLATFORM_LIBS ${CMAKE_DL_LIBS})
+set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/feature_module.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+  ORBLY_VERSION="${PROJECT_VERSION}" ORBLY_MODULE_RELATIVE_DIR="${ORBLY_MODULE_RELATIVE_DIR}")
