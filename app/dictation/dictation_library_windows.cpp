@@ -3,6 +3,7 @@
 #include "app/dictation/dictation_library.h"
 #include "app/dictation/dictation_library_texts.h"
 #include "app/shell/capture_shield.h"
+#include "app/shell/window_first_frame.h"
 #include "app/shell/window_frame_autosave.h"
 #include "kit/foundation/l10n.h"
 #include "kit/foundation/log_categories.h"
@@ -48,7 +49,7 @@ DictationLibraryWindow::~DictationLibraryWindow() {
 }
 
 void DictationLibraryWindow::bringForward() {
-    window_->show();
+    showWithFirstFrame(*window_);
     window_->raise();
     window_->requestActivate();
 }

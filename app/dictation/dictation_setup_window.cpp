@@ -1,6 +1,7 @@
 #include "app/dictation/dictation_setup_window.h"
 
 #include "app/dictation/dictation_setup_flow.h"
+#include "app/shell/window_first_frame.h"
 #include "kit/foundation/log_categories.h"
 
 #include <QGuiApplication>
@@ -52,7 +53,7 @@ void DictationSetupWindow::show() {
         build();
     }
     model_.refresh();
-    window_->show();
+    showWithFirstFrame(*window_);
     window_->raise();
     window_->requestActivate();
 }

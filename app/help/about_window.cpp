@@ -2,6 +2,7 @@
 
 #include "app/help/about_view_model.h"
 #include "app/shell/app_links.h"
+#include "app/shell/window_first_frame.h"
 
 #include <QGuiApplication>
 #include <QQmlEngine>
@@ -41,7 +42,7 @@ void AboutWindow::show() {
         const QRect area = screen->availableGeometry();
         view_->setPosition(area.center() - QPoint(view_->width() / 2, view_->height() / 2));
     }
-    view_->show();
+    showWithFirstFrame(*view_);
     view_->raise();
     view_->requestActivate();
 }

@@ -2,6 +2,7 @@
 
 #include "app/productivity/note_window_model.h"
 #include "app/productivity/scratchpad_store.h"
+#include "app/shell/window_first_frame.h"
 #include "app/shell/window_frame_autosave.h"
 #include "kit/foundation/log_categories.h"
 
@@ -75,7 +76,7 @@ void NoteWindowController::followBook() {
 
 void NoteWindowController::bringForward() {
     closing_ = false;
-    window_->show();
+    showWithFirstFrame(*window_);
     window_->raise();
     window_->requestActivate();
 }
