@@ -10,7 +10,7 @@ for sig in TERM INT; do
     mark_onboarding_shown
     "$build/bin/Orbly" >"$E2E_DIR/out.log" 2>&1 &
     pid=$!
-    wait_for_sigterm_handler "$pid" 30 || { cat "$E2E_DIR/out.log"; fail "Orbly did not start"; }
+    wait_for_quit_handlers "$pid" 30 || { cat "$E2E_DIR/out.log"; fail "Orbly did not start"; }
     kill -0 "$pid" || fail "Orbly exited early"
     kill -s "$sig" "$pid"
     wait_until_gone "$pid" 30 || { kill -9 "$pid"; fail "Orbly did not exit on SIG$sig"; }

@@ -85,13 +85,16 @@ os.replace(path + ".tmp", path)
 PY
 }
 
-# Waits (up to $2 seconds) until process $1 has a handler for SIGTERM installed.
-wait_for_sigterm_handler() {
+# Waits (up to $2 seconds) until process $1 has its handlers for SIGHUP, SIGINT and
+# SIGTERM installed: the app installs them one after another, and a signal sent between
+# two still has its default action.
+wait_for_quit_handlers() {
     local pid=$1 limit=${2:-30} i mask
     for ((i = 0; i < limit * 10; i++)); do
         kill -0 "$pid" 2>/dev/null || return 1
         mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$pid/status" 2>/dev/null)
-        if [ -n "$mask" ] && (( (16#$mask >> 14) & 1 )); then
+        # Bit n-1 for signal n: HUP 1, INT 2, TERM 15.
+        if [ -n "$mask" ] && (( (16#$mask & 0x4003) == 0x4003 )); then
             return 0
         fi
         sleep 0.1
