@@ -19,6 +19,10 @@ const std::string kTargets = "TARGETS";
 const std::string kEnter = "XdndEnter";
 const std::string kLeave = "XdndLeave";
 const std::string kDrop = "XdndDrop";
+const std::string kPosition = "XdndPosition";
+const std::string kActionCopy = "XdndActionCopy";
+const std::string kActionMove = "XdndActionMove";
+const std::string kActionLink = "XdndActionLink";
 // Where the source puts its answer, on our own window.
 const std::string kTargetsProperty = "ORBLY_DRAG_TARGETS";
 // More types than any drag offers.
@@ -38,7 +42,9 @@ public:
         if (eventType == "xcb_generic_event_t") {
             const auto* event = static_cast<const xcb_generic_event_t*>(message);
             if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
-                pasteboard_.handleClientMessage(*reinterpret_cast<const xcb_client_message_event_t*>(event));
+                auto& client = *static_cast<xcb_client_message_event_t*>(message);
+                pasteboard_.offerCopy(client);
+                pasteboard_.handleClientMessage(client);
             }
         }
         return false;
@@ -84,7 +90,7 @@ std::expected<void, InputError> X11DragPasteboard::start() {
     XcbPointer<xcb_get_selection_owner_reply_t> owner(
         xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
     owner_ = owner ? owner->owner : xcb_window_t{XCB_WINDOW_NONE};
-    for (const std::string& name : {kEnter, kLeave, kDrop}) {
+    for (const std::string& name : {kEnter, kLeave, kDrop, kPosition, kActionCopy, kActionMove, kActionLink}) {
         connection_->atom(name);
     }
     connection_->setEventHandler([this](const xcb_generic_event_t& event) { handleEvent(event); });
@@ -165,6 +171,22 @@ void X11DragPasteboard::targetsArrived(const xcb_selection_notify_event_t& notif
     }
     types_ = list;
     announceTypes();
+}
+
+// Whatever the user asks for, the app's drop targets take a copy (the shelf keeps the file
+// where it is; after a move the source deletes it), and XDND always lets a target answer a
+// copy. The toolkit answers only an action it thinks the source offers: the one asked for
+// in the position, or those of the source's "XdndActionList", which a source may not set,
+// or set only after its "XdndEnter" (a Qt source sets it with its first position). A move
+// or link asked for is therefore handed to the toolkit as a copy.
+void X11DragPasteboard::offerCopy(xcb_client_message_event_t& message) {
+    if (!connection_ || message.format != 32 || message.type != connection_->atom(kPosition)) {
+        return;
+    }
+    const xcb_atom_t asked = message.data.data32[4];
+    if (asked == connection_->atom(kActionMove) || asked == connection_->atom(kActionLink)) {
+        message.data.data32[4] = connection_->atom(kActionCopy);
+    }
 }
 
 void X11DragPasteboard::handleClientMessage(const xcb_client_message_event_t& message) {

@@ -39,6 +39,9 @@ public:
     // ours. Called by the filter on the toolkit's connection (started with this
     // pasteboard when the toolkit runs on the same X display).
     void handleClientMessage(const xcb_client_message_event_t& message);
+    // Turns the move or link an "XdndPosition" asks for into a copy, the one action the
+    // app's drop targets take from another program.
+    void offerCopy(xcb_client_message_event_t& message);
 
 private:
     class MessageFilter;

@@ -205,9 +205,11 @@ xdotool mousemove 10 700
 echo "focus: a click into an xterm closes a panel opened from the keyboard"
 
 # A file dropped on the open notch: the shelf takes it as a copy, for a copy and for a move
-# (after which a file manager would delete the original the shelf points at).
+# (after which a file manager would delete the original the shelf points at), also from a
+# source that offers nothing but the move (and so from one whose list of actions the app
+# read before the source had set it).
 echo hello >"$E2E_DIR/drag.txt"
-for action in copy move; do
+for action in copy move move-only; do
     "$bin/e2e_drag_source" "$E2E_DIR/drag.txt" "$action" >"$E2E_DIR/drag.log" 2>&1 &
     DRAG_PID=$!
     n=$(log_lines)
@@ -227,7 +229,7 @@ for action in copy move; do
     xdotool mousemove 10 700
     wait_for_log "presentation collapsed" 30 "$n" || fail "the notch stayed open after the drag"
 done
-echo "drop: taken as a copy, copy and move"
+echo "drop: taken as a copy, copy, move and move only"
 
 # A full-screen window in front hides the notch; it comes back when the window goes.
 "$bin/e2e_window" fullscreen >"$E2E_DIR/full.log" 2>&1 &

@@ -1,6 +1,7 @@
 // A window that drags a file when pressed and moved, as a file manager does: over XDND,
 // with the file's URL, offering a copy (or, with "move" after the file, a move, after
-// which a file manager deletes the original). With "text" after a text in place of the
+// which a file manager deletes the original; with "move-only", offering nothing but a move,
+// as a source that lists no other action does). With "text" after a text in place of the
 // file, it drags that text as a browser or an editor does (text/plain only). With "files"
 // first, every path after it is dragged at once, offering a copy. Its three types go inline in XdndEnter,
 // with no XdndTypeList. Prints "ready" once its window is on the screen, "pressed" for each
@@ -69,7 +70,8 @@ private:
 
 class Source : public QWidget {
 public:
-    Source(QStringList paths, bool move, bool text) : paths_(std::move(paths)), move_(move), text_(text) {}
+    Source(QStringList paths, bool move, bool moveOnly, bool text)
+        : paths_(std::move(paths)), move_(move), moveOnly_(moveOnly), text_(text) {}
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -105,8 +107,9 @@ protected:
             std::printf("dragging\n");
             std::fflush(stdout);
         });
-        const Qt::DropAction action =
-            move_ ? drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction) : drag->exec(Qt::CopyAction);
+        const Qt::DropAction action = moveOnly_ ? drag->exec(Qt::MoveAction, Qt::MoveAction)
+                                      : move_   ? drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction)
+                                                : drag->exec(Qt::CopyAction);
         std::printf("drag ended: %s\n", action == Qt::IgnoreAction ? "refused"
                                          : action == Qt::MoveAction ? "dropped (move)"
                                                                     : "dropped");
@@ -116,6 +119,7 @@ protected:
 private:
     QStringList paths_;
     bool move_;
+    bool moveOnly_;
     bool text_;
     QPoint pressed_;
     bool painted_ = false;
@@ -127,6 +131,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QStringList paths;
     bool move = false;
+    bool moveOnly = false;
     bool text = false;
     if (argc > 1 && QByteArray(argv[1]) == "files") {
         for (int i = 2; i < argc; ++i) {
@@ -135,6 +140,7 @@ int main(int argc, char** argv) {
     } else {
         paths.append(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/e2e-drag.txt"));
         move = argc > 2 && QByteArray(argv[2]) == "move";
+        moveOnly = argc > 2 && QByteArray(argv[2]) == "move-only";
         text = argc > 2 && QByteArray(argv[2]) == "text";
     }
     std::unique_ptr<StatusPrinter> statuses;
@@ -142,7 +148,7 @@ int main(int argc, char** argv) {
         statuses = std::make_unique<StatusPrinter>(x11->connection());
         app.installNativeEventFilter(statuses.get());
     }
-    Source source(paths, move, text);
+    Source source(paths, move, moveOnly, text);
     source.setWindowFlag(Qt::BypassWindowManagerHint);
     source.setGeometry(100, 400, 200, 120);
     source.show();
