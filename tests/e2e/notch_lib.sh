@@ -129,7 +129,9 @@ app_threads() {
 # Qt's pooled worker threads, which the views use while drawing something new, have ended
 # (each wakes once to do so, 30 s after its last task), and $IDLE_QUIET s (6 unless set)
 # pass without a wakeup (longer than the 5 s after which an idle serial queue's thread
-# wakes once to end).
+# wakes once to end). The realtime clock set by anything on the machine (a test beside
+# this one, a time daemon's step) is an event the app answers (its calendar refreshes):
+# a window in which the clock was set proves nothing and is measured again.
 idle_check() {
     quiet() {
         local before
@@ -138,14 +140,28 @@ idle_check() {
         sleep "${IDLE_QUIET:-6}"
         [ "$(wakeups "$ORBLY_PID")" = "$before" ]
     }
-    wait_until quiet 150 || fail "$1: the app never went quiet: $(wakeups "$ORBLY_PID") wakeups so far
-threads: $(echo $(app_threads))"
+    local sets="$E2E_DIR/clock-sets.$BASHPID" watch attempt sets_before
+    : >"$sets"
+    /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/tools/clock_set_watch.py" >"$sets" 2>&1 &
+    watch=$!
+    wait_until "grep -qx watching '$sets'" 30 || { kill "$watch"; cat "$sets"; fail "$1: the clock watch did not start"; }
     local ticks_before wakeups_before ticks woken threads_before
-    threads_before=$(app_threads)
-    ticks_before=$(cpu_ticks "$ORBLY_PID") wakeups_before=$(wakeups "$ORBLY_PID")
-    sleep 10
-    ticks=$(($(cpu_ticks "$ORBLY_PID") - ticks_before)) woken=$(($(wakeups "$ORBLY_PID") - wakeups_before))
+    for attempt in 1 2 3 4 5; do
+        sets_before=$(grep -cx 'clock set' "$sets")
+        wait_until quiet 150 || { kill "$watch"; fail "$1: the app never went quiet: $(wakeups "$ORBLY_PID") wakeups so far
+threads: $(echo $(app_threads))"; }
+        threads_before=$(app_threads)
+        ticks_before=$(cpu_ticks "$ORBLY_PID") wakeups_before=$(wakeups "$ORBLY_PID")
+        sleep 10
+        ticks=$(($(cpu_ticks "$ORBLY_PID") - ticks_before)) woken=$(($(wakeups "$ORBLY_PID") - wakeups_before))
+        [ "$ticks" = 0 ] && [ "$woken" = 0 ] && break
+        [ "$(grep -cx 'clock set' "$sets")" = "$sets_before" ] && break
+        echo "idle, $1: the clock was set meanwhile ($ticks CPU ticks, $woken wakeups); measuring again"
+    done
+    kill "$watch" 2>/dev/null
+    wait "$watch" 2>/dev/null
     [ "$ticks" = 0 ] && [ "$woken" = 0 ] || fail "$1: $ticks CPU ticks and $woken wakeups over 10 s
+clock sets seen: $(grep -cx 'clock set' "$sets")
 threads before: $(echo $threads_before)
 threads after: $(echo $(app_threads))
 the app's last lines:
