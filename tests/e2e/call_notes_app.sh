@@ -54,7 +54,10 @@ file=$(grep -l '^## Agenda' "$notes"/*.md | head -1)
 # Typing into the editor: Return continues the bullet; the file follows once the edits pause.
 read -r wx wy ww wh _ <<<"$(settled_window_facts "$window")"
 xdotool mousemove $((wx + ww / 2)) $((wy + 100)) click 1
-wait_until "[ \"\$(timeout 10 xdotool getwindowfocus 2>/dev/null)\" = $window ]" 20 || fail "a click into the editor did not give it the keyboard"
+wait_until "[ \"\$(timeout 10 xdotool getwindowfocus 2>/dev/null)\" = $window ]" 20 || {
+    tail -n 25 "$E2E_DIR/orbly.log"
+    fail "a click into the editor at $((wx + ww / 2)),$((wy + 100)) (window $wx $wy $ww $wh, now $(window_facts "$window")) did not give it the keyboard (focus $(timeout 10 xdotool getwindowfocus 2>/dev/null))"
+}
 xdotool key ctrl+End
 xdotool type --delay 20 -- "- milk"
 xdotool key Return
