@@ -76,17 +76,6 @@ wait_quiet() {
     done
 }
 
-# Opens the panel from outside and waits until it holds the keyboard.
-open_panel() {
-    local lines
-    lines=$(log_lines)
-    open_urls 'orbly://open' || fail "the app did not take orbly://open"
-    wait_for_log "presentation expanded" 30 "$lines" || fail "the panel did not open"
-    local panel
-    panel=$(panel_window)
-    wait_until "[ \"\$(xdotool getwindowfocus -f 2>/dev/null)\" = \"\$((panel))\" ]" 30 || fail "the panel did not take the keyboard"
-}
-
 # One run in a fresh app: prints the probe's "mapped … content … first …".
 run_one() {
     local mode=$1 lines
@@ -112,7 +101,7 @@ run_one() {
     fi
     wait_quiet
     if [ "$mode" = reopened ] || [ "$mode" = kept ]; then
-        open_panel
+        open_panel_with_keyboard
         wait_quiet
         "$probe" key "Orbly Settings" >/dev/null || fail "the first show failed"
         # Closed once the app has settled after the show: a close that comes while it is
@@ -127,7 +116,7 @@ run_one() {
         fi
         wait_quiet
     fi
-    open_panel
+    open_panel_with_keyboard
     # The user presses the key in a panel that is up, not while it still opens.
     wait_quiet
     "$probe" key "Orbly Settings" || fail "no settings window"

@@ -41,24 +41,7 @@ install_scripted_engine --answer-as=final
 start_tk() {
     TK_TEXT="$E2E_DIR/tk-entry.txt" TK_LOG="$E2E_DIR/tk-entry.log"
     : >"$TK_TEXT"
-    cat >"$E2E_DIR/tk-entry.tcl" <<'TCL'
-wm title . "Tk entry"
-wm geometry . 600x80+300+560
-set out [lindex $argv 0]
-set typed ""
-entry .e -textvariable typed -width 60
-pack .e -fill x
-proc record {args} {
-    global typed out
-    set f [open $out.new w]
-    puts -nonewline $f $typed
-    close $f
-    file rename -force $out.new $out
-}
-trace add variable typed write record
-bind .e <FocusIn> {puts "focus in"; flush stdout}
-focus .e
-TCL
+    write_tk_entry_script focus
     wish "$E2E_DIR/tk-entry.tcl" "$TK_TEXT" >"$TK_LOG" 2>&1 &
     TK_PID=$!
     wait_until "TK_WINDOW=\$(timeout 5 xdotool search --name '^Tk entry\$' 2>/dev/null | head -1); [ -n \"\$TK_WINDOW\" ]" 30 \

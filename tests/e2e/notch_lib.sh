@@ -38,6 +38,16 @@ open_urls() {
         --method org.freedesktop.Application.Open "[$(IFS=,; echo "${list[*]}")]" '{}' >/dev/null
 }
 
+# Opens the panel from outside (orbly://open) and waits until it holds the keyboard.
+open_panel_with_keyboard() {
+    local lines panel
+    lines=$(log_lines)
+    open_urls 'orbly://open' || fail "the app did not take orbly://open"
+    wait_for_log "presentation expanded" 30 "$lines" || fail "the panel did not open"
+    panel=$(panel_window)
+    wait_until "[ \"\$(xdotool getwindowfocus -f 2>/dev/null)\" = \"\$((panel))\" ]" 30 || fail "the panel did not take the keyboard"
+}
+
 stop_orbly() {
     [ -n "${ORBLY_PID:-}" ] || return 0
     kill "$ORBLY_PID" 2>/dev/null

@@ -44,13 +44,10 @@ expect_one_control_v() {
     return 0
 }
 
-# Starts a Tk window with one text entry that holds the keyboard, over the lower half of the
-# screen. Tk names no process on its windows (no _NET_WM_PID). The entry's text is kept in
-# TK_TEXT after every change; TK_PID is what the caller stops, TK_WINDOW the window the
-# window manager made active.
-start_tk_entry() {
-    local attempt active
-    TK_TEXT="$E2E_DIR/tk-entry.txt" TK_LOG="$E2E_DIR/tk-entry.log"
+# Writes the Tk entry's script to $E2E_DIR/tk-entry.tcl: one entry, its text kept in the
+# file named by the script's argument after every change, "focus in" printed when it gets
+# the keyboard; $1 is how it asks for the keyboard at start ("focus" or "focus -force").
+write_tk_entry_script() {
     cat >"$E2E_DIR/tk-entry.tcl" <<'TCL'
 wm title . "Tk entry"
 wm geometry . 600x80+300+560
@@ -67,8 +64,18 @@ proc record {args} {
 }
 trace add variable typed write record
 bind .e <FocusIn> {puts "focus in"; flush stdout}
-focus -force .e
 TCL
+    echo "$1 .e" >>"$E2E_DIR/tk-entry.tcl"
+}
+
+# Starts a Tk window with one text entry that holds the keyboard, over the lower half of the
+# screen. Tk names no process on its windows (no _NET_WM_PID). The entry's text is kept in
+# TK_TEXT after every change; TK_PID is what the caller stops, TK_WINDOW the window the
+# window manager made active.
+start_tk_entry() {
+    local attempt active
+    TK_TEXT="$E2E_DIR/tk-entry.txt" TK_LOG="$E2E_DIR/tk-entry.log"
+    write_tk_entry_script "focus -force"
     for attempt in 1 2 3; do
         wish "$E2E_DIR/tk-entry.tcl" "$TK_TEXT" >"$TK_LOG" 2>&1 &
         TK_PID=$!

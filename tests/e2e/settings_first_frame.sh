@@ -20,19 +20,9 @@ start_desktop "$config" 1920x1080
 unset QT_QUICK_BACKEND
 export QSG_RHI_BACKEND=opengl
 
-open_panel() {
-    local n
-    n=$(log_lines)
-    send_urls 'orbly://open' || fail "orbly://open failed"
-    wait_for_log "presentation expanded" 30 "$n" || fail "orbly://open did not open the panel"
-    local panel
-    panel=$(panel_window)
-    wait_until '[ "$(xdotool getwindowfocus -f 2>/dev/null)" = "$((panel))" ]' 30 || fail "the panel did not take the keyboard"
-}
-
 # Control-comma in the open panel; $1 names the case.
 show_settings() {
-    open_panel
+    open_panel_with_keyboard
     "$probe" key "Orbly Settings" >"$E2E_DIR/first-frame.log" || fail "$1: Control-comma did not show the settings window"
     grep -q 'first drawn' "$E2E_DIR/first-frame.log" || fail "$1: the settings window was mapped empty: $(cat "$E2E_DIR/first-frame.log")"
     kill -0 "$ORBLY_PID" 2>/dev/null || fail "$1: the app died"
