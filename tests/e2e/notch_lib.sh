@@ -200,9 +200,11 @@ drag_file_to() {
 # Lets go of a drag that e2e_drag_source (its output $1) is making at x $2, y $3, once the
 # window there has taken the drag at that point. A source sends the next position only when
 # the last one is answered: a move made while an answer is due is never sent, and a release
-# then drops where the window last looked, or is refused by what it said there. So the
-# pointer moves by a pixel, each time waiting for the answer, until an answer to a move made
-# after the last one came is an acceptance (the window may refuse while it opens).
+# then drops where the window last looked, or is refused by what it said there. A move onto
+# a window that has not yet widened the region where it takes the pointer (the panel opening
+# under the drag) leaves it for the desktop behind, and nothing answers until the next move.
+# So the pointer moves by a pixel, and again while no answer comes, until an answer to a
+# move made after the last one came is an acceptance (the window may refuse while it opens).
 release_drag_at() {
     local output=$1 x=$2 y=$3 nudge=1 answers=0 seen
     local end=$((SECONDS + 30 * ${ORBLY_E2E_WAIT_SCALE:-1}))
@@ -210,11 +212,16 @@ release_drag_at() {
         seen=$(grep -c '^status' "$output")
         xdotool mousemove $((x + nudge)) "$y"
         nudge=$((1 - nudge))
-        wait_until "[ \$(grep -c '^status' '$output') -gt $seen ]" 30 \
-            || { cat "$output"; tail -n 20 "$E2E_DIR/orbly.log" 2>/dev/null; fail "the window at $x,$y did not answer the drag"; }
-        answers=$((answers + 1))
-        ((answers >= 2)) && [ "$(grep '^status' "$output" | tail -1)" = "status accept" ] && break
-        ((SECONDS <= end)) || { cat "$output"; fail "the window at $x,$y refused the drag"; }
+        if wait_until "[ \$(grep -c '^status' '$output') -gt $seen ]" 2; then
+            answers=$((answers + 1))
+            ((answers >= 2)) && [ "$(grep '^status' "$output" | tail -1)" = "status accept" ] && break
+        else
+            echo "no answer to a move at $x,$y: moving again"
+        fi
+        ((SECONDS <= end)) || {
+            cat "$output"; tail -n 20 "$E2E_DIR/orbly.log" 2>/dev/null
+            ((answers)) && fail "the window at $x,$y refused the drag"
+            fail "the window at $x,$y did not answer the drag"; }
         sleep 0.1
     done
     xdotool mouseup 1
