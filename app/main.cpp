@@ -40,6 +40,9 @@ int main(int argc, char* argv[]) {
     // Debug lines (track titles, drive names) only for a user who asks for them:
     // QT_LOGGING_RULES and QT_LOGGING_CONF come after this rule and win.
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+    // Before the application object: the renderer is asked in a child process, which starts
+    // while the process has one thread.
+    orbly::platform::RendererProbe rendererProbe = orbly::platform::RendererProbe::start(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orbly"));
     QApplication::setOrganizationDomain(QStringLiteral("corvana.app"));
@@ -63,7 +66,7 @@ int main(int argc, char* argv[]) {
         return platform->instance().forward(urls) ? 0 : 1;
     }
 
-    if (orbly::platform::SceneGraphChoice::prefersSoftware()) {
+    if (orbly::platform::SceneGraphChoice::prefersSoftware(rendererProbe)) {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     }
 

@@ -2,7 +2,9 @@
 # The real app maps the system libraries of features nobody used yet only when they are
 # used: after start and a visit to every tab (shelf with text files only, calendar without
 # Evolution Data Server on the bus) no PDF, archive, HEIC, media, EDS or speech library is
-# mapped; a PDF parked on the shelf then gets its thumbnail from poppler in the shelf's
+# mapped, nor, where OpenGL is a software rasterizer and the app draws with the software
+# scene graph, the OpenGL driver (Mesa's llvmpipe maps LLVM, about 40 MiB, and a thread per
+# core; the app asks for the renderer's name in a child process); a PDF parked on the shelf then gets its thumbnail from poppler in the shelf's
 # formats module, which the app opens from lib/orbly for it.
 set -u
 build=$1
@@ -67,6 +69,17 @@ for tab in home shelf clipboard calendar timers scratchpad; do
 done
 [ -z "$(mapped_heavy)" ] || fail "mapped before any use: $(mapped_heavy)"
 echo "after every tab: none of the features' libraries mapped"
+
+renderer=$(grep -o 'OpenGL renderer: .*' "$E2E_DIR/orbly.log" | head -1)
+[ -n "$renderer" ] || { cat "$E2E_DIR/orbly.log"; fail "the app did not say which OpenGL renderer it found"; }
+case $renderer in
+*llvmpipe* | *softpipe*)
+    driver=$(grep -oE '/(libLLVM[^/ ]*|[a-z0-9_]+_dri)\.so[^/ ]*$' "/proc/$ORBLY_PID/maps" | sort -u | tr '\n' ' ')
+    [ -z "$driver" ] || fail "$renderer, drawn with the software scene graph, and the app maps $driver($(ls "/proc/$ORBLY_PID/task" | wc -l) threads)"
+    echo "$renderer: the app maps no OpenGL driver"
+    ;;
+*) echo "$renderer: drawn with OpenGL, not checked" ;;
+esac
 
 gdbus call --session --dest app.corvana.orbly --object-path /app/corvana/orbly/Actions \
     --method app.corvana.orbly.Actions.AddFilesToShelf "['$HOME/Documents/Réunion.pdf']" >/dev/null \
