@@ -4,6 +4,7 @@
 #include "app/home/now_playing_activity_monitor.h"
 #include "app/home/now_playing_artwork.h"
 #include "kit/foundation/clock.h"
+#include "kit/foundation/log_categories.h"
 #include "app/home/background_queue.h"
 #include "kit/foundation/main_thread.h"
 
@@ -284,10 +285,12 @@ void AppNowPlayingService::decodeArtwork(const QByteArray& bytes, const QString&
 
 void AppNowPlayingService::send(const NowPlayingCommand& command) {
     if (!info_) {
+        qCDebug(lcMedia) << "command not sent: no track";
         return;
     }
     const auto current = list_.current();
     if (!current || current->provider < 0 || current->provider >= int(providers_.size())) {
+        qCDebug(lcMedia) << "command not sent: no session followed";
         return;
     }
     NowPlayingProvider& provider = *providers_[current->provider];
@@ -320,8 +323,12 @@ void AppNowPlayingService::send(const NowPlayingCommand& command) {
         break;
     case NowPlayingCommand::Kind::togglePlayPause: {
         if (!provider.send(command, *info_)) {
+            qCDebug(lcMedia).noquote() << "play/pause not sent: provider" << current->provider << "refused"
+                                       << info_->title;
             return;
         }
+        qCDebug(lcMedia).noquote() << "play/pause sent through provider" << current->provider << "for" << info_->title
+                                   << "playing" << info_->isPlaying;
         NowPlayingInfo toggled = *info_;
         toggled.isPlaying = !toggled.isPlaying;
         setInfo(toggled);

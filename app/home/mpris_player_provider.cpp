@@ -3,6 +3,7 @@
 #include "kit/foundation/atomic_file.h"
 #include "kit/foundation/c_number.h"
 #include "kit/foundation/clock.h"
+#include "kit/foundation/log_categories.h"
 #include "app/home/background_queue.h"
 #include "kit/foundation/main_thread.h"
 #include "platform/mpris/https_artwork_fetch.h"
@@ -383,6 +384,8 @@ bool MprisPlayerProvider::send(const NowPlayingCommand& command, const NowPlayin
     const auto it = instances_.find(name);
     // A name without an owner reaches no player: the command is not reported as sent.
     if (name.isEmpty() || it == instances_.end() || !client_.hasOwner(name)) {
+        qCDebug(lcMedia).noquote() << "no player for the command:" << (name.isEmpty() ? QStringLiteral("no bus name") : name)
+                                   << (it == instances_.end() ? "not listed" : "without an owner");
         return false;
     }
     const Instance* instance = &it->second;
@@ -391,6 +394,7 @@ bool MprisPlayerProvider::send(const NowPlayingCommand& command, const NowPlayin
     };
     switch (command.kind) {
     case NowPlayingCommand::Kind::togglePlayPause:
+        qCDebug(lcMedia).noquote() << "PlayPause to" << name;
         client_.callPlayer(name, QStringLiteral("PlayPause"), {});
         return true;
     case NowPlayingCommand::Kind::nextTrack:

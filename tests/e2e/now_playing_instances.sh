@@ -66,7 +66,8 @@ start_tool() {
     out="$E2E_DIR/tool-$mode.out"
     rm -f "$E2E_DIR/commands"
     mkfifo "$E2E_DIR/commands"
-    "$build/bin/e2e_now_playing_card" $args <"$E2E_DIR/commands" >"$out" 2>"$E2E_DIR/tool-$mode.err" &
+    QT_LOGGING_RULES="app.corvana.orbly.media.debug=true" \
+        "$build/bin/e2e_now_playing_card" $args <"$E2E_DIR/commands" >"$out" 2>"$E2E_DIR/tool-$mode.err" &
     TOOL_PID=$!
     exec 7>"$E2E_DIR/commands"
     wait_until "grep -q '^ready$' '$out'" 30 || { cat "$out" "$E2E_DIR/tool-$mode.err"; fail "$mode: the card did not start"; }
@@ -111,7 +112,9 @@ press_b() {
     local status=$1 playing=0
     [ "$status" = Playing ] && playing=1
     if [ "${2:-card}" = peek ]; then command peek toggle; else command click 1; fi
-    wait_until "[ \"\$(status_of $NAME_B)\" = $status ]" 10 || { cat "$out"; fail "${2:-card}: the press did not make B $status"; }
+    wait_until "[ \"\$(status_of $NAME_B)\" = $status ]" 10 || {
+        cat "$out"; tail -n 30 "$E2E_DIR"/tool-*.err; echo "A is $(status_of "$NAME_A")"
+        fail "${2:-card}: the press did not make B $status"; }
     [ "$(status_of "$NAME_A")" = Playing ] || fail "${2:-card}: the press also reached A"
     wait_until "last_info | grep -q '^info Tone B playing=$playing\$'" 10 \
         || { cat "$out"; fail "${2:-card}: the card did not stay on B ($status)"; }

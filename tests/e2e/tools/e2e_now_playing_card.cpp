@@ -115,6 +115,12 @@ NowPlayingCard { width: 360; height: 104 }
         const QString rest = line.section(QLatin1Char(' '), 1);
         QAccessibleInterface* element = QAccessible::queryAccessibleInterface(findItem(root, QStringLiteral("playingState")));
         if (verb == QLatin1String("click")) {
+            // A change of the track makes the buttons anew, and their row places them only at
+            // its next polish, before the next frame: a click sent before then lands where
+            // the row has not put them yet, on another button.
+            if (QQuickItem* row = findItem(root, QStringLiteral("transport0"))) {
+                row->parentItem()->ensurePolished();
+            }
             QQuickItem* button = findItem(root, QStringLiteral("transport") + rest);
             if (!button || !button->isVisible()) {
                 say(QStringLiteral("error no button %1").arg(rest));
