@@ -36,6 +36,7 @@ AppCalendarService::AppCalendarService(Environment environment, QObject* parent)
     }
     if (!environment_.fetch) {
         environment_.fetch = [](SerialQueue::Task task) { calendarFetchQueue().async(std::move(task)); };
+        drainsFetchQueue_ = true;
     }
     access_ = readAccess();
     // A change of the store may be the store itself going or coming back (its server
@@ -56,7 +57,14 @@ AppCalendarService::AppCalendarService(Environment environment, QObject* parent)
     armMidnight();
 }
 
-AppCalendarService::~AppCalendarService() = default;
+AppCalendarService::~AppCalendarService() {
+    // A task still on the process-wide queue holds the store: it ends here, while the app
+    // is whole, rather than in the process's exit, after the store's module has torn down
+    // its own state (quitting during a fetch crashed the app).
+    if (drainsFetchQueue_) {
+        calendarFetchQueue().waitUntilIdle();
+    }
+}
 
 QDateTime AppCalendarService::now() const {
     return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(environment_.clock->now() * 1000.0),

@@ -101,6 +101,7 @@ private:
     std::optional<QDateTime> lastRefresh_;
     std::unique_ptr<ReminderService> reminders_;
     std::uint64_t fetchGeneration_ = 0;
+    bool drainsFetchQueue_ = false;
     bool autoRefresh_ = false;
     // Bumped to cancel a scheduled tick of each timer.
     std::uint64_t timerGeneration_ = 0;

@@ -53,6 +53,7 @@ AppReminderService::AppReminderService(Environment environment, QObject* parent)
     }
     if (!environment_.run) {
         environment_.run = [](SerialQueue::Task task) { reminderStoreQueue().async(std::move(task)); };
+        drainsStoreQueue_ = true;
     }
     if (!environment_.beep) {
         environment_.beep = [] {};
@@ -62,7 +63,14 @@ AppReminderService::AppReminderService(Environment environment, QObject* parent)
     connect(environment_.store.get(), &platform::TaskStore::changed, this, &AppReminderService::refresh);
 }
 
-AppReminderService::~AppReminderService() = default;
+AppReminderService::~AppReminderService() {
+    // A task still on the process-wide queue holds the store: it ends here, while the app
+    // is whole, rather than in the process's exit, after the store's module has torn down
+    // its own state (quitting during a fetch crashed the app).
+    if (drainsStoreQueue_) {
+        reminderStoreQueue().waitUntilIdle();
+    }
+}
 
 Calendar AppReminderService::calendar() const {
     return environment_.calendar ? environment_.calendar() : Calendar::current();

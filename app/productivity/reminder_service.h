@@ -70,6 +70,7 @@ private:
 
     Environment environment_;
     ReminderAccess access_ = ReminderAccess::denied;
+    bool drainsStoreQueue_ = false;
     std::vector<ReminderItem> dueToday_;
     std::vector<ReminderItem> upcoming_;
     std::optional<QString> status_;

@@ -27,6 +27,12 @@ namespace orbly {
 
 namespace {
 
+// The task store's calls of these actions, off the main thread, in order.
+SerialQueue& shortcutsReminderQueue() {
+    static SerialQueue queue("app.corvana.orbly.shortcuts.reminders");
+    return queue;
+}
+
 constexpr double maximumTimerMinutes = 1440;
 constexpr std::int64_t maximumFocusMinutes = 1440;
 
@@ -121,6 +127,15 @@ const QString ShortcutsActions::dictationOff = QStringLiteral("The Dictation jar
 
 ShortcutsActions::ShortcutsActions(NotchActions& actions, Options options)
     : actions_(actions), options_(std::move(options)) {}
+
+ShortcutsActions::~ShortcutsActions() {
+    // A task still on the process-wide queue holds the store: it ends here, while the app
+    // is whole, rather than in the process's exit, after the store's module has torn down
+    // its own state (quitting during a fetch crashed the app).
+    if (drainsTaskQueue_) {
+        shortcutsReminderQueue().waitUntilIdle();
+    }
+}
 
 void ShortcutsActions::whenReady(std::function<void()> step) {
     actions_.whenReady([alive = std::weak_ptr<int>(alive_), step = std::move(step)] {
@@ -331,8 +346,8 @@ void ShortcutsActions::addReminder(const QString& title, std::optional<double> m
         task.alarm = moment;
     }
     if (!options_.runTasks) {
-        static SerialQueue queue("app.corvana.orbly.shortcuts.reminders");
-        options_.runTasks = [](std::move_only_function<void()> work) { queue.async(std::move(work)); };
+        options_.runTasks = [](std::move_only_function<void()> work) { shortcutsReminderQueue().async(std::move(work)); };
+        drainsTaskQueue_ = true;
     }
     // The answer comes back on the main thread, unless these actions are gone by then.
     std::weak_ptr<int> alive = alive_;

@@ -86,6 +86,7 @@ public:
     static const QString dictationOff;
 
     ShortcutsActions(NotchActions& actions, Options options);
+    ~ShortcutsActions();
 
     void addFilesToShelf(const QStringList& files, Done done);
     // The shelf's files that still exist, in shelf order.
@@ -120,6 +121,7 @@ private:
     NotchActions& actions_;
     Options options_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    bool drainsTaskQueue_ = false;
 };
 
 }  // namespace orbly
