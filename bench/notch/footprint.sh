@@ -43,19 +43,10 @@ if [ -z "${ORBLY_BENCH_BUS:-}" ]; then
         cmake --build "$build" --target Orbly orbly-text-recognizer e2e_clipboard >/dev/null
     fi
     # The tests' bus, with Debian's Evolution Data Server services beside its own.
-    bus=$(mktemp -d)
-    mkdir "$bus/services"
-    for service in "$root"/tests/support/dbus/services/*.service \
-        /usr/share/dbus-1/services/org.gnome.evolution.dataserver.{Sources5,Calendar8,UserPrompter0}.service; do
-        [ -e "$service" ] && ln -s "$service" "$bus/services/"
-    done
-    sed "s|<servicedir>services</servicedir>|<servicedir>$bus/services</servicedir>|" \
-        "$root/tests/support/dbus/session.conf" >"$bus/session.conf"
     status=0
-    ORBLY_BENCH_BUS=1 dbus-run-session --config-file="$bus/session.conf" -- \
+    ORBLY_BENCH_BUS=1 "$root/tests/support/dbus/eds_session_bus" \
         bash "$0" --under "$under" --until "$until" ${long:+--long} "$build" \
         2> >(grep -v 'Failed to set fd limit' >&2) || status=$?
-    rm -rf "$bus"
     exit "$status"
 fi
 

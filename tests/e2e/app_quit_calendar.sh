@@ -11,18 +11,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 if [ -z "${ORBLY_E2E_EDS_BUS:-}" ]; then
     # The tests' bus, with Debian's Evolution Data Server services beside its own.
-    bus=$(mktemp -d)
-    mkdir "$bus/services"
-    for service in "$here"/../support/dbus/services/*.service \
-        /usr/share/dbus-1/services/org.gnome.evolution.dataserver.{Sources5,Calendar8,UserPrompter0}.service; do
-        [ -e "$service" ] && ln -s "$service" "$bus/services/"
-    done
-    sed "s|<servicedir>services</servicedir>|<servicedir>$bus/services</servicedir>|" \
-        "$here/../support/dbus/session.conf" >"$bus/session.conf"
     status=0
     ORBLY_E2E_EDS_BUS=1 timeout --kill-after=10 "${E2E_LIMIT:-0}" \
-        dbus-run-session --config-file="$bus/session.conf" -- bash "$0" "$@" || status=$?
-    rm -rf "$bus"
+        "$here/../support/dbus/eds_session_bus" bash "$0" "$@" || status=$?
     exit "$status"
 fi
 e2e_sandbox
