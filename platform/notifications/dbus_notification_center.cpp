@@ -61,37 +61,65 @@ void DBusNotificationCenter::post(const NotificationRequest& request) {
 }
 
 void DBusNotificationCenter::notify(const NotificationRequest& request, const QString& body) {
+    const QString identifier = request.identifier;
+    // A repost replaces by the number the server gave the one before it: sent before that
+    // number came, it would show a second notification beside the first.
+    if (notifying_.contains(identifier)) {
+        if (deferred_.contains(identifier)) {
+            // Overtaken by a newer repost: never sent.
+            settle(identifier);
+        }
+        deferred_.insert(identifier, {request, body});
+        return;
+    }
+    notifying_.insert(identifier);
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kNotificationsPath, kInterface, QStringLiteral("Notify"));
     const QVariantMap hints{{QStringLiteral("desktop-entry"), QStringLiteral("app.corvana.orbly")},
                             {QStringLiteral("suppress-sound"), true}};
-    const uint replaces = shown_.value(request.identifier, 0);
+    const uint replaces = shown_.value(identifier, 0);
     call << QStringLiteral("Orbly") << replaces << QStringLiteral("app.corvana.orbly") << request.title << body
          << QStringList() << hints << -1;
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
-    const QString identifier = request.identifier;
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, identifier](QDBusPendingCallWatcher* done) {
         done->deleteLater();
-        if (--pending_[identifier] <= 0) {
-            pending_.remove(identifier);
-        }
+        notifying_.remove(identifier);
+        settle(identifier);
         const QDBusPendingReply<uint> reply = *done;
         if (reply.isError()) {
             qCInfo(lcNotifications) << "notification not shown:" << reply.error().message();
-            return;
-        }
-        if (closeOnReply_.contains(identifier)) {
+        } else if (closeOnReply_.contains(identifier)) {
             if (!pending_.contains(identifier)) {
                 closeOnReply_.remove(identifier);
             }
             bus_.asyncCall(QDBusMessage::createMethodCall(kService, kNotificationsPath, kInterface, QStringLiteral("CloseNotification"))
                            << reply.value());
-            return;
+        } else {
+            shown_.insert(identifier, reply.value());
         }
-        shown_.insert(identifier, reply.value());
+        notifyDeferred(identifier);
     });
 }
 
+void DBusNotificationCenter::settle(const QString& identifier) {
+    if (--pending_[identifier] <= 0) {
+        pending_.remove(identifier);
+    }
+}
+
+void DBusNotificationCenter::notifyDeferred(const QString& identifier) {
+    const auto found = deferred_.find(identifier);
+    if (found == deferred_.end()) {
+        return;
+    }
+    const auto [request, body] = found.value();
+    deferred_.erase(found);
+    notify(request, body);
+}
+
 void DBusNotificationCenter::withdraw(const QString& identifier) {
+    if (deferred_.remove(identifier) > 0) {
+        settle(identifier);
+    }
     if (pending_.contains(identifier)) {
         closeOnReply_.insert(identifier);
     }

@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QSet>
 
+#include <utility>
+
 namespace orbly::platform {
 
 // org.freedesktop.Notifications on the session bus. The server names each notification
@@ -29,6 +31,10 @@ private Q_SLOTS:
 
 private:
     void notify(const NotificationRequest& request, const QString& body);
+    // One answer fewer outstanding for the identifier.
+    void settle(const QString& identifier);
+    // The repost that waited for the server's answer to the one before it.
+    void notifyDeferred(const QString& identifier);
 
     QDBusConnection bus_;
     QHash<QString, uint> shown_;
@@ -36,6 +42,9 @@ private:
     QSet<QString> closeOnReply_;
     // Answers still outstanding per identifier (a repost may overtake the first).
     QHash<QString, int> pending_;
+    // A Notify sent whose answer has not come yet, and the newest repost waiting for it.
+    QSet<QString> notifying_;
+    QHash<QString, std::pair<NotificationRequest, QString>> deferred_;
 };
 
 }  // namespace orbly::platform

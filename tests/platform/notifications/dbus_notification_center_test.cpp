@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <utility>
+#include <vector>
+
 namespace orbly::testing {
 namespace {
 
@@ -52,18 +57,56 @@ TEST(DBusNotificationCenter, PostsReplacesAndWithdrawsByIdentifier) {
     EXPECT_EQ(plain(hints.value(QStringLiteral("suppress-sound"))).toBool(), true);
     EXPECT_EQ(plain(first[7]).toInt(), -1);
 
-    // The same identifier again replaces the shown one; another gets its own.
-    QTest::qWait(100);
+    // The same identifier again replaces the shown one, whether or not the server's answer
+    // to the first has come yet; another gets its own.
     center.post({QStringLiteral("A"), QStringLiteral("Timer finished"), QStringLiteral("Tea is up.")});
     center.post({QStringLiteral("B"), QStringLiteral("Break time"), QStringLiteral("Focus 1 done · 5 min break")});
     ASSERT_TRUE(waitUntil([&] { return daemon.calls(QStringLiteral("Notify")).size() == 3; }));
-    EXPECT_EQ(plain(daemon.calls(QStringLiteral("Notify"))[1][1]).toUInt(), 1u);
+    std::map<QString, std::vector<uint>> replaces;
+    for (const QVariantList& call : daemon.calls(QStringLiteral("Notify"))) {
+        replaces[plain(call[3]).toString()].push_back(plain(call[1]).toUInt());
+    }
+    EXPECT_EQ(replaces[QStringLiteral("Timer finished")], (std::vector<uint>{0u, 1u}));
+    EXPECT_EQ(replaces[QStringLiteral("Break time")], (std::vector<uint>{0u}));
 
-    QTest::qWait(100);
     center.withdraw(QStringLiteral("unknown"));
     center.withdraw(QStringLiteral("B"));
     ASSERT_TRUE(waitUntil([&] { return daemon.calls(QStringLiteral("CloseNotification")).size() == 1; }));
     EXPECT_EQ(plain(daemon.calls(QStringLiteral("CloseNotification")).front()[0]).toUInt(), 2u);
+}
+
+// Reposts made before the server answered the first post (a busy server, or two at once)
+// wait for its number: each replaces the one shown, and only the newest waiting is sent.
+TEST(DBusNotificationCenter, RepostsBeforeTheAnswerReplaceTheShownOne) {
+    NotificationDaemon daemon;
+    ASSERT_TRUE(daemon.bus.ok());
+    ASSERT_TRUE(daemon.mock.ok());
+    DBusNotificationCenter center(daemon.client);
+
+    center.post({QStringLiteral("A"), QStringLiteral("Timer finished"), QStringLiteral("first")});
+    center.post({QStringLiteral("A"), QStringLiteral("Timer finished"), QStringLiteral("second")});
+    center.post({QStringLiteral("A"), QStringLiteral("Timer finished"), QStringLiteral("third")});
+    center.post({QStringLiteral("B"), QStringLiteral("Break time"), QStringLiteral("own")});
+    const auto sent = [&] {
+        std::vector<std::pair<QString, uint>> bodies;
+        for (const QVariantList& call : daemon.calls(QStringLiteral("Notify"))) {
+            bodies.emplace_back(plain(call[4]).toString(), plain(call[1]).toUInt());
+        }
+        return bodies;
+    };
+    // A repost is sent after the one before it, so "second" would come before "third".
+    ASSERT_TRUE(waitUntil([&] {
+        const auto bodies = sent();
+        return std::ranges::any_of(bodies, [](const auto& body) { return body.first == QStringLiteral("third"); }) &&
+               std::ranges::any_of(bodies, [](const auto& body) { return body.first == QStringLiteral("own"); });
+    }));
+    std::map<QString, uint> replaces;
+    for (const auto& [body, id] : sent()) {
+        replaces[body] = id;
+    }
+    const std::map<QString, uint> expected{
+        {QStringLiteral("first"), 0u}, {QStringLiteral("third"), 1u}, {QStringLiteral("own"), 0u}};
+    EXPECT_EQ(replaces, expected);
 }
 
 // A body is outside text (a timer's label): a server that reads markup in bodies gets
