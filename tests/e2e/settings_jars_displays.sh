@@ -21,11 +21,17 @@ cleanup() {
     set +x
     e2e_trace_tail $status
     [ $status = 0 ] || tail -n 25 "$E2E_DIR/orbly.log" >&2 2>/dev/null
+    # Each step says when it starts: a cleanup that hangs shows where.
+    echo "cleanup ${SECONDS}s: the app" >&2
     stop_orbly
+    echo "cleanup ${SECONDS}s: the accessibility bus" >&2
     stop_accessibility_bus
-    xrandr --delmonitor orbly-left >/dev/null 2>&1
-    xrandr --delmonitor orbly-right >/dev/null 2>&1
+    echo "cleanup ${SECONDS}s: the monitors" >&2
+    timeout 20 xrandr --delmonitor orbly-left >/dev/null 2>&1
+    timeout 20 xrandr --delmonitor orbly-right >/dev/null 2>&1
+    echo "cleanup ${SECONDS}s: the desktop $(ps -o pid=,stat=,comm= -p "${DESKTOP_PIDS[*]:-0}" 2>/dev/null | tr '\n' ';')" >&2
     stop_desktop
+    echo "cleanup ${SECONDS}s: done" >&2
     rm -rf "$E2E_DIR"
 }
 trap cleanup EXIT
