@@ -478,8 +478,10 @@ TEST(ShelfMenus, TheFolderDialogAsksForOneFolderToMoveInto) {
         mode = dialog->fileMode();
         modal = dialog->isModal();
         pins = f.runner->pins();
-        dialog->setDirectory(QString::fromStdString(f.shelf.dir.path().string()));
-        dialog->selectFile(QStringLiteral("dest"));
+        // The folder opened and accepted with nothing typed, as a user who went into it
+        // does: a name selected in its parent is found only once the dialog's listing,
+        // read on a thread of its own, has come, which a busy machine delays.
+        dialog->setDirectory(f.dest);
         static_cast<QDialog*>(dialog)->accept();
     });
     poll.start();
