@@ -4,7 +4,7 @@
 // as a source that lists no other action does). With "text" after a text in place of the
 // file, it drags that text as a browser or an editor does (text/plain only). With "files"
 // first, every path after it is dragged at once, offering a copy. Its three types go inline in XdndEnter,
-// with no XdndTypeList. Prints "ready" once its window is on the screen, "pressed" for each
+// with no XdndTypeList. Prints "ready" once the X server shows its window, "pressed" for each
 // press it gets, "dragging" once
 // the drag has begun (only moves after that take the drag along), "status accept" or
 // "status refuse" for each answer of the target to a position it was sent, how the drag
@@ -22,6 +22,8 @@
 #include <QWidget>
 
 #include <xcb/xcb.h>
+
+#include "mapped_on_server.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -77,8 +79,10 @@ protected:
     void paintEvent(QPaintEvent*) override {
         if (!painted_) {
             painted_ = true;
-            std::printf("ready\n");
-            std::fflush(stdout);
+            orbly::e2e::whenMappedOnServer(windowHandle(), [] {
+                std::printf("ready\n");
+                std::fflush(stdout);
+            });
         }
     }
     void mousePressEvent(QMouseEvent* event) override {

@@ -1,6 +1,6 @@
 // A window that takes file drops as a file manager's folder does: "copy <folder>" copies
 // each dropped file into the folder, "move <folder>" moves it there (and answers move).
-// Prints "ready" once its window is on the screen, "over X Y" (on the screen) once it has
+// Prints "ready" once the X server shows its window, "over X Y" (on the screen) once it has
 // answered the drag's source about a position, and, for each drop, "received: " with the
 // text/uri-list it was given (line ends as "|").
 #include <QApplication>
@@ -14,6 +14,8 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "mapped_on_server.h"
+
 #include <cstdio>
 
 namespace {
@@ -26,8 +28,10 @@ protected:
     void paintEvent(QPaintEvent*) override {
         if (!painted_) {
             painted_ = true;
-            std::printf("ready\n");
-            std::fflush(stdout);
+            orbly::e2e::whenMappedOnServer(windowHandle(), [] {
+                std::printf("ready\n");
+                std::fflush(stdout);
+            });
         }
     }
     void dragEnterEvent(QDragEnterEvent* event) override { answer(*event); }

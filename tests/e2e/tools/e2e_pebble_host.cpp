@@ -1,6 +1,6 @@
 // A strip of pebbles over a real shelf store: one pebble (80 × 80 at 100 + 80 × i, 100)
 // per file given, a key catcher, the shelf's interaction with a preview window. Prints
-// "ready" once shown and "shelf: " with the items' names (comma-joined) at each change.
+// "ready" once the X server shows it and "shelf: " with the items' names (comma-joined) at each change.
 #include "app/shelf/pebble_mouse_area.h"
 #include "app/shelf/shelf_action_runner.h"
 #include "app/shelf/shelf_interaction.h"
@@ -14,6 +14,8 @@
 #include <QUrl>
 
 #include <cstdio>
+
+#include "mapped_on_server.h"
 
 using namespace orbly;
 
@@ -68,12 +70,14 @@ int main(int argc, char** argv) {
     }
     auto* catcher = new ShelfKeyCatcher(window.contentItem());
     catcher->setInteraction(&interaction);
-    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&store] {
+    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&window, &store] {
         static bool shown = false;
         if (!shown) {
             shown = true;
-            std::printf("ready\n");
-            printShelf(store);
+            e2e::whenMappedOnServer(&window, [&store] {
+                std::printf("ready\n");
+                printShelf(store);
+            });
         }
     });
     window.show();
