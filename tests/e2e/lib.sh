@@ -87,11 +87,20 @@ PY
 
 # Waits (up to $2 seconds) until process $1 has its handlers for SIGHUP, SIGINT and
 # SIGTERM installed: the app installs them one after another, and a signal sent between
-# two still has its default action.
+# two still has its default action. Until it has started the program, a process started
+# with `&` is this shell's copy and has the shell's handlers for all three (on a busy
+# machine for a while): a signal then ends it before it has even opened its output.
 wait_for_quit_handlers() {
-    local pid=$1 limit=${2:-30} i mask
+    local pid=$1 limit=${2:-30} i mask shell exe
+    shell=$(readlink "/proc/$$/exe")
     for ((i = 0; i < limit * 10; i++)); do
         kill -0 "$pid" 2>/dev/null || return 1
+        # The program first, then its handlers: both read after its exec.
+        exe=$(readlink "/proc/$pid/exe" 2>/dev/null)
+        if [ -z "$exe" ] || [ "$exe" = "$shell" ]; then
+            sleep 0.1
+            continue
+        fi
         mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$pid/status" 2>/dev/null)
         # Bit n-1 for signal n: HUP 1, INT 2, TERM 15.
         if [ -n "$mask" ] && (( (16#$mask & 0x4003) == 0x4003 )); then
