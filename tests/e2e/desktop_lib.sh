@@ -71,10 +71,17 @@ start_desktop() {
     esac
 }
 
+# A program that does not end on SIGTERM is named and killed, so that the test ends.
 stop_desktop() {
-    local i
+    local i pid
     for ((i = ${#DESKTOP_PIDS[@]} - 1; i >= 0; i--)); do
-        kill "${DESKTOP_PIDS[i]}" 2>/dev/null && wait "${DESKTOP_PIDS[i]}" 2>/dev/null
+        pid=${DESKTOP_PIDS[i]}
+        kill "$pid" 2>/dev/null || continue
+        if ! wait_until_gone "$pid" 20; then
+            echo "stop_desktop: $(ps -o pid=,stat=,wchan=,args= -p "$pid") did not end on SIGTERM: killed" >&2
+            kill -KILL "$pid" 2>/dev/null
+        fi
+        wait "$pid" 2>/dev/null
     done
     DESKTOP_PIDS=()
 }
