@@ -277,10 +277,10 @@ TEST_F(AgentsSettingsViewTest, ChangedFileTurnsTheButtonIntoReviewAgain) {
     EXPECT_EQ(item(QStringLiteral("sheetError"))->property("color").value<QColor>(), QColor(Qt::red));
     EXPECT_EQ(text(QStringLiteral("primaryButton")), QStringLiteral("Review Again"));
 
+    // The sheet closes and a new plan of the file as it is now opens in its place.
     click(item(QStringLiteral("primaryButton")));
-    QTest::qWait(20);
-    ASSERT_TRUE(sheetShown());
-    EXPECT_NE(model->planSheet()->planId(), firstId);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return model->planSheet() && model->planSheet()->planId() != firstId && sheetShown(); }));
     EXPECT_EQ(item(QStringLiteral("sheetError")), nullptr);
     EXPECT_EQ(text(QStringLiteral("primaryButton")), QStringLiteral("Install"));
     click(item(QStringLiteral("primaryButton")));
