@@ -11,6 +11,7 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -192,7 +193,7 @@ protected:
         presenter->show();
         ASSERT_TRUE(presenter->viewErrors().isEmpty()) << presenter->viewErrors().toStdString();
         presenter->setSelection(SettingsPane::calls);
-        QTest::qWait(20);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return shown("callNotesSettingsSection"); }));
     }
     QQuickItem* find(const char* name) {
         std::function<QQuickItem*(QQuickItem*)> walk = [&](QQuickItem* item) -> QQuickItem* {
@@ -245,8 +246,10 @@ TEST_F(CallsPane, DetectOffDisablesThreeRows) {
         EXPECT_TRUE(enabled(name)) << name;
     }
     settings.setValue(QStringLiteral("callNotes.detect"), false);
-    QTest::qWait(10);
-    for (const char* name : {"autoShowPicker", "useCalendarToggle", "excludedRow"}) {
+    const char* const dependent[] = {"autoShowPicker", "useCalendarToggle", "excludedRow"};
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return std::ranges::none_of(dependent, [&](const char* name) { return enabled(name); }); }));
+    for (const char* name : dependent) {
         EXPECT_FALSE(enabled(name)) << name;
     }
     EXPECT_TRUE(enabled("hideAfterCallToggle"));
@@ -271,14 +274,13 @@ TEST_F(CallsPane, ExcludedAppsShowAsButtonsAndNoneWhenEmpty) {
     auto* section = qobject_cast<CallNotesSettingsModel*>(presenter->calls());
     ASSERT_TRUE(section);
     section->addExcludedApp(QStringLiteral("com.microsoft.teams2"));
-    QTest::qWait(10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return buttons().size() == 2; }));
     EXPECT_EQ(buttons(), (QStringList{"Microsoft Teams", "Microsoft Teams"}));
     EXPECT_FALSE(shown("excludedNone"));
     QQuickItem* first = find("excludedApp");
     ASSERT_TRUE(first);
     QMetaObject::invokeMethod(first, "clicked");
-    QTest::qWait(10);
-    EXPECT_EQ(buttons(), QStringList());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return buttons().isEmpty(); }));
     EXPECT_TRUE(shown("excludedNone"));
     EXPECT_EQ(settings.stringArrayValue(CallNotesPreferences::excludedAppsKey), QStringList());
 }
@@ -286,13 +288,11 @@ TEST_F(CallsPane, ExcludedAppsShowAsButtonsAndNoneWhenEmpty) {
 TEST_F(CallsPane, CustomTemplateEditorOnlyForCustomAndTheSlidersSteps) {
     EXPECT_FALSE(shown("customTemplateEditor"));
     settings.setValue(QStringLiteral("callNotes.template"), QStringLiteral("custom"));
-    QTest::qWait(10);
-    EXPECT_TRUE(shown("customTemplateEditor"));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return shown("customTemplateEditor"); }));
     EXPECT_TRUE(shown("customTemplateFootnote"));
     settings.setValue(QStringLiteral("callNotes.customTemplate"), QStringLiteral("# {title}"));
     settings.setValue(QStringLiteral("callNotes.template"), QStringLiteral("blank"));
-    QTest::qWait(10);
-    EXPECT_FALSE(shown("customTemplateEditor"));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !shown("customTemplateEditor"); }));
     EXPECT_EQ(settings.stringValue(QStringLiteral("callNotes.customTemplate")), QStringLiteral("# {title}"));
 
     QQuickItem* opacity = find("opacitySlider");
@@ -321,17 +321,16 @@ TEST_F(CallsPane, DeleteAllAsksFirstAndCancelDeletesNothing) {
         }
     }
     ASSERT_TRUE(dialog);
+    const auto visible = [dialog] { return dialog->property("visible").toBool(); };
     QMetaObject::invokeMethod(find("deleteAllButton"), "clicked");
-    QTest::qWait(10);
-    EXPECT_TRUE(dialog->property("visible").toBool());
+    EXPECT_TRUE(QTest::qWaitFor(visible));
+    // Cancel: the dialog closes (once its fade is over) and the notes stay.
     QMetaObject::invokeMethod(dialog, "reject");
-    QTest::qWait(300);
-    EXPECT_FALSE(dialog->property("visible").toBool());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !visible(); }));
     EXPECT_TRUE(fs::exists(notes / "a.md"));
 
     QMetaObject::invokeMethod(find("deleteAllButton"), "clicked");
-    QTest::qWait(10);
-    ASSERT_TRUE(dialog->property("visible").toBool());
+    ASSERT_TRUE(QTest::qWaitFor(visible));
     QObject* confirm = nullptr;
     for (QObject* object : dialog->findChildren<QObject*>()) {
         if (object->objectName() == u"confirmDeleteButton") {
@@ -340,8 +339,7 @@ TEST_F(CallsPane, DeleteAllAsksFirstAndCancelDeletesNothing) {
     }
     ASSERT_TRUE(confirm);
     QMetaObject::invokeMethod(confirm, "clicked");
-    QTest::qWait(10);
-    EXPECT_FALSE(fs::exists(notes / "a.md"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !fs::exists(notes / "a.md"); }));
 }
 
 }  // namespace
