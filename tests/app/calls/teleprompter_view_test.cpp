@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -43,6 +44,16 @@ protected:
         controller->attachView(view);
         window.show();
         view->forceActiveFocus();
+    }
+    // Lets the window draw `count` frames with the clock moving on before each, as it does
+    // while the text runs: a link still attached would move the text.
+    bool drawFrames(int count) {
+        QSignalSpy frames(&window, &QQuickWindow::afterAnimating);
+        return QTest::qWaitFor([&] {
+            clock.setUptime(clock.uptime() + 0.1);
+            window.update();
+            return frames.count() >= count;
+        }, 10000);
     }
     void press(int key, Qt::KeyboardModifiers modifiers, const QString& text = {}) {
         QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
@@ -213,8 +224,7 @@ TEST_F(TeleprompterViewTest, TheWindowsFramesMoveTheText) {
     controller->perform(TeleprompterCommand::togglePlay);
     EXPECT_FALSE(controller->hasLink());
     const double stopped = controller->model().position();
-    clock.setUptime(clock.uptime() + 1);
-    QTest::qWait(50);
+    ASSERT_TRUE(drawFrames(3));
     EXPECT_EQ(controller->model().position(), stopped);
 
     // A view that goes takes its frames with it; the next view starts them again.
@@ -223,8 +233,7 @@ TEST_F(TeleprompterViewTest, TheWindowsFramesMoveTheText) {
     delete view;
     EXPECT_FALSE(controller->hasLink());
     const double orphaned = controller->model().position();
-    clock.setUptime(clock.uptime() + 1);
-    QTest::qWait(50);
+    ASSERT_TRUE(drawFrames(3));
     EXPECT_EQ(controller->model().position(), orphaned);
     view = new TeleprompterTextView(catcher);
     view->setSize({400, 200});
