@@ -386,7 +386,15 @@ TEST(ShortcutsDBusService, ActionsAnswerOnTheSessionBus) {
                                                         ShortcutsDBusService::interfaceName, "StartTimer");
     early.setArguments({0.5, QString()});
     QDBusPendingCallWatcher waiting(client.asyncCall(early, 20000));
-    QTest::qWait(50);
+    // A blank message is refused at once, ready or not; the service takes the calls of one
+    // client in order and answers them in order, so once that answer is in, one to the timer
+    // call would be too.
+    QDBusMessage refusedAtOnce = QDBusMessage::createMethodCall(
+        name, ShortcutsDBusService::objectPath, ShortcutsDBusService::interfaceName, "ShowNotchMessage");
+    refusedAtOnce.setArguments({QStringLiteral(" "), QString(), QString(), 4.0});
+    QDBusPendingCallWatcher barrier(client.asyncCall(refusedAtOnce, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return barrier.isFinished(); }, 20000));
+    EXPECT_EQ(barrier.reply().errorMessage(), ShortcutsActions::messageNeedsTitle);
     EXPECT_FALSE(waiting.isFinished());
     f.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return waiting.isFinished(); }, 20000));
