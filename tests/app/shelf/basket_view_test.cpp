@@ -24,6 +24,7 @@
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -227,7 +228,14 @@ TEST(BasketView, PanelHostsCardCutToItsOutline) {
     AppBasketController basket(std::move(environment));
     basket.show({400, 500});
     ASSERT_NE(basket.view(), nullptr);
-    QTest::qWait(200);
+    // The card grows and fades in; the outline is taken at the frames, so once it is at
+    // rest the next frame cuts the panel to its final outline.
+    auto* card = basket.view()->findChild<QQuickItem*>(QStringLiteral("basketCard"));
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->scale() == 1 && card->opacity() == 1; }, 20000));
+    QSignalSpy frames(basket.panel(), &QQuickWindow::afterAnimating);
+    basket.panel()->update();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frames.isEmpty(); }, 20000));
     EXPECT_EQ(basket.view()->size(), QSizeF(268, 150));
     const std::optional<QRegion> shape = system.shape(basket.panel());
     ASSERT_TRUE(shape.has_value());

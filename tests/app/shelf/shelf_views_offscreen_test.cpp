@@ -113,10 +113,8 @@ struct ShelfViews : test::TabFixture {
     // The running job once its conversion reported its first progress (the scripted one
     // reports 0.25 and waits at the gate), so a later report cannot overwrite the test's.
     ShelfJob* startedJob() {
-        for (int i = 0; i < 1000 && (runner->jobs().isEmpty() || runner->jobs().first()->progress() == 0); ++i) {
-            QTest::qWait(5);
-        }
-        EXPECT_FALSE(runner->jobs().isEmpty());
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !runner->jobs().isEmpty() && runner->jobs().first()->progress() != 0; }, 30000));
         return runner->jobs().isEmpty() ? nullptr : runner->jobs().first();
     }
     // Waits until the shared thumbnailer holds every picture on the shelf.
@@ -124,9 +122,7 @@ struct ShelfViews : test::TabFixture {
         for (const ShelfItem& item : store->shelf().items()) {
             bool done = false;
             Thumbnailer::shared().thumbnail(item.path, {52, 52}, 1, [&done](const QImage&) { done = true; });
-            for (int i = 0; i < 500 && !done; ++i) {
-                QTest::qWait(10);
-            }
+            EXPECT_TRUE(QTest::qWaitFor([&done] { return done; }, 30000)) << item.path.toStdString();
         }
     }
 
