@@ -286,10 +286,15 @@ TEST(RevealInFileManager, AsksTheFileManagerElseOpensTheFolder) {
     revealInFileManager(file, bus, record);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !manager.shown.isEmpty(); }, 30000));
     EXPECT_EQ(manager.shown, QStringList{QStringLiteral("file:///tmp/some%20folder/orbly")});
-    QTest::qWait(0);
-    EXPECT_EQ(opened.size(), 1u);
+
+    // Once the file manager has gone the folder opens again. That answer comes after the
+    // file manager's, so by then a folder opened for the shown file would be here too.
     bus.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
     bus.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
+    revealInFileManager(QStringLiteral("/tmp/other folder/orbly"), bus, record);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.size() >= 2; }, 30000));
+    EXPECT_EQ(opened, (std::vector<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/some folder")),
+                                         QUrl::fromLocalFile(QStringLiteral("/tmp/other folder"))}));
 }
 
 }  // namespace

@@ -195,8 +195,8 @@ TEST_F(FlowFixture, TheWindowShowsThePlanAndDoneClosesIt) {
     EXPECT_EQ(item("setupFinish")->property("text"), "Later");
     ASSERT_NE(item("stepCard_accessibility"), nullptr);
 
+    // The view follows the centre's change signal at once.
     centre.set("accessibility", "granted");
-    QTest::qWait(0);
     EXPECT_EQ(item("setupFinish")->property("text"), "Done");
     QMetaObject::invokeMethod(item("setupFinish"), "clicked");
     EXPECT_FALSE(view->isVisible());
