@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -107,11 +108,49 @@ protected:
     int calls(const QString& object, const QString& method) {
         return int(udisks->methodCalls(object, method).size());
     }
-    // Waits for the event count, then lets late events in before the caller compares.
+    // Waits for the event count; then, while the monitor runs, for a marker mount behind
+    // them, so that a late report of what came before (a second one of a mount) is in
+    // before the caller compares.
     bool waitForEvents(std::size_t count) {
         const bool reached = waitUntil([&] { return events.size() >= count; });
-        QTest::qWait(50);
+        if (monitor->isStarted()) {
+            settleMounts();
+        }
         return reached;
+    }
+    // Mount reports come in the order of the daemon's signals: once the marker's is in,
+    // any from the signals before it are too. The marker is unmounted again and its report
+    // dropped.
+    void settleMounts() {
+        if (marker.isEmpty()) {
+            const QString drive = addDrive(QStringLiteral("marker"), {{QStringLiteral("Removable"), true}});
+            marker = addBlock(QStringLiteral("marker1"), drive, QStringLiteral("MARKER"), false);
+        }
+        const QString path = folder(QStringLiteral("MARKER"));
+        mount(marker, path);
+        EXPECT_TRUE(waitUntil(
+            [&] { return std::ranges::any_of(events, [&](const DriveActivity& e) { return e.path == path; }); }));
+        mount(marker, QString());
+        std::erase_if(events, [&](const DriveActivity& e) { return e.path == path; });
+    }
+    // Ejects run one after the other: once the outcome of one of a folder nobody mounted is
+    // in, those of the ejects before it are too. Its own events are dropped.
+    void settleEjects() {
+        const QString path = root + QStringLiteral("nothing mounted here");
+        monitor->eject(path);
+        EXPECT_TRUE(waitUntil([&] {
+            return std::ranges::any_of(
+                events, [&](const DriveActivity& e) { return e.path == path && !(e.phase == Phase::ejecting()); });
+        }));
+        std::erase_if(events, [&](const DriveActivity& e) { return e.path == path; });
+    }
+    // A new daemon, which knows nothing of the marker.
+    void restartUDisks() {
+        udisks.reset();
+        marker.clear();
+        udisks = std::make_unique<DBusMock>(
+            bus, QStringList{QStringLiteral("--template"), QStringLiteral(ORBLY_UDISKS_MOCK)},
+            QStringLiteral("org.freedesktop.UDisks2"), manager);
     }
     DriveActivity event(const QString& name, const QString& path, const Phase& phase) {
         return DriveActivity{name, path, std::nullopt, phase};
@@ -126,6 +165,7 @@ protected:
     std::map<std::int32_t, QString> appNames;
     std::mutex mutex;
     std::vector<int> scanned{int(::getpid())};
+    QString marker;
 };
 
 TEST_F(UDisksMonitorTest, NewMountsOfUserDrivesReportOnceWithLabelAndFreeSpace) {
@@ -260,6 +300,7 @@ TEST_F(UDisksMonitorTest, QuickEjectsGiveOneOutcomeThatAStopDoesNotSilence) {
     monitor->eject(path);
     monitor->stop();
     ASSERT_TRUE(waitForEvents(3));
+    settleEjects();
     EXPECT_EQ(events, (std::vector<DriveActivity>{events[0], event(QStringLiteral("STICK"), path, Phase::ejecting()),
                                                   event(QStringLiteral("STICK"), path, Phase::ejected())}));
     EXPECT_EQ(calls(stick, QStringLiteral("Unmount")), 1);
@@ -297,10 +338,7 @@ TEST_F(UDisksMonitorTest, AVolumeThatWentAwayReportsWhenMountedAgain) {
 
     // The daemon restarts without a word about the stick it had mounted; the new one finds
     // it unmounted, then mounts it.
-    udisks.reset();
-    udisks = std::make_unique<DBusMock>(
-        bus, QStringList{QStringLiteral("--template"), QStringLiteral(ORBLY_UDISKS_MOCK)},
-        QStringLiteral("org.freedesktop.UDisks2"), manager);
+    restartUDisks();
     ASSERT_TRUE(udisks->ok());
     // The monitor takes in what the bus told its connection about the new owner before the
     // new daemon's objects change: a call on that connection returns after it.
