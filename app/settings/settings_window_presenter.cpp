@@ -25,16 +25,15 @@
 #include <QUrl>
 #include <QVariantMap>
 
-#include <malloc.h>
-
 #include <utility>
 
 namespace orbly {
 
 SettingsWindowPresenter::SettingsWindowPresenter(Environment environment, QObject* parent)
     : QObject(parent), env_(std::move(environment)) {
-    if (!env_.returnFreedMemory) {
-        env_.returnFreedMemory = [] { malloc_trim(0); };
+    sweep_.setEngine(env_.engine);
+    if (env_.returnFreedMemory) {
+        sweep_.returnFreedMemory = env_.returnFreedMemory;
     }
     release_.setSingleShot(true);
     release_.setInterval(env_.releaseAfter);
@@ -267,19 +266,7 @@ void SettingsWindowPresenter::releaseWindow() {
     }
     window_.reset();
     qCDebug(lcSettings) << "settings window released";
-    // The views' script objects go now rather than at some later collection, and what they
-    // held goes back to the system once the deferred deletions ran (glibc keeps freed heap
-    // pages otherwise).
-    if (env_.engine) {
-        env_.engine->collectGarbage();
-    }
-    QTimer::singleShot(1000, this, [this] {
-        // The compiled views no window uses any more go too.
-        if (env_.engine) {
-            env_.engine->trimComponentCache();
-        }
-        env_.returnFreedMemory();
-    });
+    sweep_.schedule();
 }
 
 void SettingsWindowPresenter::show() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/settings/settings_pane.h"
+#include "app/shell/released_view_sweep.h"
 
 #include <QObject>
 #include <QPointer>
@@ -182,6 +183,7 @@ private:
     std::vector<std::unique_ptr<QQmlComponent>> compiled_;
     std::unique_ptr<QQuickView> window_;
     QTimer release_;
+    ReleasedViewSweep sweep_;
     QString viewErrors_;
 };
 

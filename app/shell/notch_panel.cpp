@@ -1,6 +1,7 @@
 #include "app/shell/notch_panel.h"
 
 #include "app/shell/morph_shape_item.h"
+#include "app/shell/released_view_sweep.h"
 #include "app/shell/surface_shaper.h"
 
 #include "app/shell/capture_shield.h"
@@ -9,12 +10,8 @@
 
 #include <QGuiApplication>
 #include <QQmlComponent>
-#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QTimer>
-
-#include <malloc.h>
 
 #include <algorithm>
 #include <vector>
@@ -22,9 +19,13 @@
 namespace orbly {
 
 NotchPanel::NotchPanel(const QRect& contentRect, platform::PanelWindowSystem& system, CaptureShield& shield)
-    : system_(system) {
+    : system_(system), releasedViewSweep_(new ReleasedViewSweep(this)) {
     system_.configure(*this);
-    returnFreedMemory = [] { malloc_trim(0); };
+    releasedViewSweep_->setReleaseCaches([this] {
+        if (!isVisible()) {
+            releaseResources();
+        }
+    });
     setColor(Qt::transparent);
     setGeometry(contentRect);
     // Click-through from the start, before the first map.
@@ -36,28 +37,8 @@ NotchPanel::~NotchPanel() = default;
 
 void NotchPanel::viewReleased() {
     qCDebug(lcNotch) << "closed view released";
-    if (!returnFreedMemory) {
-        return;
-    }
-    // Deleted items go with the loop's deferred deletions; the views' script objects with
-    // the next collection, asked for here.
-    QPointer<QQmlEngine> engine = qmlEngine(contentItem()->childItems().value(0));
-    if (engine) {
-        engine->collectGarbage();
-    }
-    QTimer::singleShot(1000, this, [this, engine] {
-        // Once the deferred deletions ran: the compiled views no item uses any more, the
-        // closed window's scene graph caches (glyphs, textures), then the freed heap.
-        if (engine) {
-            engine->trimComponentCache();
-        }
-        if (!isVisible()) {
-            releaseResources();
-        }
-        if (returnFreedMemory) {
-            returnFreedMemory();
-        }
-    });
+    releasedViewSweep_->setEngine(qmlEngine(contentItem()->childItems().value(0)));
+    releasedViewSweep_->schedule();
 }
 
 void NotchPanel::setIgnoresMouseEvents(bool ignores, const std::optional<QRect>& region, const QRect& held) {

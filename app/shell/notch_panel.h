@@ -4,7 +4,6 @@
 #include <QRect>
 #include <QRegion>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -14,6 +13,7 @@ class QQuickItem;
 namespace orbly {
 
 class CaptureShield;
+class ReleasedViewSweep;
 class SurfaceShaper;
 namespace platform {
 class PanelWindowSystem;
@@ -63,12 +63,10 @@ public:
     // Whether the panel holds the keyboard as the display server says now.
     bool holdsKeyboard();
 
-    // Gives the memory freed by a view the panel released back to the system (glibc's
-    // malloc_trim: freed heap pages stay with the process otherwise); tests replace it.
-    std::function<void()> returnFreedMemory;
     // A view of the panel was released: its memory goes back a moment later, once the
-    // deferred deletions ran.
+    // deferred deletions ran (with the hidden window's scene graph caches).
     Q_INVOKABLE void viewReleased();
+    ReleasedViewSweep& releasedViewSweep() { return *releasedViewSweep_; }
 
 private:
     platform::PanelWindowSystem& system_;
@@ -78,6 +76,7 @@ private:
     std::optional<QRect> inputRegion_;
     QRegion inputShape_;
     std::unique_ptr<SurfaceShaper> shaper_;
+    ReleasedViewSweep* releasedViewSweep_;
 };
 
 // Puts a QML view into a panel: the root item fills the panel and resizes with it,

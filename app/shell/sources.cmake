@@ -29,6 +29,7 @@ list(APPEND ORBLY_APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/notch_actions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/notch_controller.cpp
   ${CMAKE_CURRENT_LIST_DIR}/notch_panel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/released_view_sweep.cpp
   ${CMAKE_CURRENT_LIST_DIR}/notch_view_model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/unix_signal_watcher.cpp
 )
