@@ -6,6 +6,7 @@
 #include "platform/audio/fake_audio_objects.h"
 #include "platform/audio/fake_dictation_audio_capture.h"
 #include "tests/app/dictation/dictation_audio_fixture.h"
+#include "tests/support/category_log.h"
 
 #include <QStringList>
 
@@ -56,28 +57,8 @@ private:
 };
 
 // Log lines of the engine's category while it lives.
-class EngineLogCapture {
-public:
-    EngineLogCapture() {
-        current() = this;
-        previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& text) {
-            if (current() && context.category && QByteArray(context.category) == "app.corvana.orbly.dictation.engine") {
-                current()->lines << text;
-            }
-        });
-    }
-    ~EngineLogCapture() {
-        qInstallMessageHandler(previous_);
-        current() = nullptr;
-    }
-    QStringList lines;
-
-private:
-    static EngineLogCapture*& current() {
-        static EngineLogCapture* instance = nullptr;
-        return instance;
-    }
-    QtMessageHandler previous_ = nullptr;
+struct EngineLogCapture : CategoryLog {
+    EngineLogCapture() : CategoryLog("app.corvana.orbly.dictation.engine") {}
 };
 
 // An engine over a scripted recogniser, fake captures and a fake sound system.

@@ -1,5 +1,6 @@
 #include "platform/notifications/dbus_notification_center.h"
 #include "tests/platform/notifications/notification_bus.h"
+#include "tests/support/category_log.h"
 
 #include <QDBusArgument>
 #include <QDBusMetaType>
@@ -143,47 +144,18 @@ TEST(DBusNotificationCenter, WithdrawBeforeTheServerAnsweredStillCloses) {
     ASSERT_TRUE(waitUntil([&] { return daemon.calls(QStringLiteral("CloseNotification")).size() == 1; }));
 }
 
-// The center's log lines while the log is in place.
-class NotificationLog {
-public:
-    NotificationLog() {
-        lines().clear();
-        previous() = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
-            if (QLatin1String(context.category) == QLatin1String("app.corvana.orbly.platform.notifications")) {
-                lines().append(text);
-            }
-            if (previous()) {
-                previous()(type, context, text);
-            }
-        });
-    }
-    ~NotificationLog() { qInstallMessageHandler(previous()); }
-    NotificationLog(const NotificationLog&) = delete;
-    NotificationLog& operator=(const NotificationLog&) = delete;
-    static QStringList& lines() {
-        static QStringList kept;
-        return kept;
-    }
-
-private:
-    static QtMessageHandler& previous() {
-        static QtMessageHandler handler = nullptr;
-        return handler;
-    }
-};
-
 TEST(DBusNotificationCenter, WithoutAServerNothingIsShownAndNothingFails) {
     NotificationBus bus;
     ASSERT_TRUE(bus.ok());
     QDBusConnection client = bus.connect(QStringLiteral("notifications-lonely"));
-    NotificationLog log;
+    CategoryLog log("app.corvana.orbly.platform.notifications");
     {
         DBusNotificationCenter center(client);
         center.post({QStringLiteral("A"), QStringLiteral("Timer finished"), QStringLiteral("1 min is up.")});
         // The bus refuses the capabilities and then the post: the center says so and shows nothing.
-        ASSERT_TRUE(waitUntil([] { return !NotificationLog::lines().isEmpty(); }));
-        EXPECT_TRUE(NotificationLog::lines().front().startsWith(QStringLiteral("notification not shown:")))
-            << NotificationLog::lines().front().toStdString();
+        ASSERT_TRUE(waitUntil([&log] { return !log.lines.isEmpty(); }));
+        EXPECT_TRUE(log.lines.front().startsWith(QStringLiteral("notification not shown:")))
+            << log.lines.front().toStdString();
         // Nothing was shown, so there is nothing to close.
         center.withdraw(QStringLiteral("A"));
     }
