@@ -28,7 +28,7 @@ for rules in "" "app.corvana.orbly.notch.debug=true"; do
     : >"$E2E_DIR/out.log"
     QT_LOGGING_RULES=$rules QT_MESSAGE_PATTERN='%{type} %{category}: %{message}' "$build/bin/Orbly" >"$E2E_DIR/out.log" 2>&1 &
     pid=$!
-    wait_until '[ -n "$(panel_window)" ]' 60 || { cat "$E2E_DIR/out.log"; fail "no panel window"; }
+    wait_until '[ -n "$(panel_window "$pid")" ]' 60 || { cat "$E2E_DIR/out.log"; fail "no panel window"; }
     # The window is up before the line that says where it went is written.
     [ -z "$rules" ] || wait_until "grep -q '^debug app.corvana.orbly.notch: panel placed' '$E2E_DIR/out.log'" 30 \
         || { cat "$E2E_DIR/out.log"; fail "QT_LOGGING_RULES=$rules gave no notch debug line"; }

@@ -58,8 +58,10 @@ stop_orbly() {
     return $status
 }
 
-# The notch panel's X window (the one with the app's class), or nothing.
+# The notch panel's X window (the one with the app's class), or nothing; with a process id,
+# only that process's (the window of an app that has just quit can outlast it a moment).
 panel_window() {
+    local pid=${1:-}
     # xwininfo gives up on the whole tree when a window goes away while it walks it (the
     # app's short-lived windows come and go): walk it again.
     local tree tries=0
@@ -73,6 +75,7 @@ panel_window() {
     local id
     for id in $(awk '/\("Orbly" "Orbly"\)/ {print $1}' <<<"$tree"); do
         xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_TOOLTIP && continue
+        [ -z "$pid" ] || xprop -id "$id" _NET_WM_PID 2>/dev/null | grep -qx "_NET_WM_PID(CARDINAL) = $pid" || continue
         echo "$id"
         return 0
     done
