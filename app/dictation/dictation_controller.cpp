@@ -223,7 +223,7 @@ void DictationController::showFnKeyHints() {
     }
     if (!settings.boolValue(DictationUIPreferences::warnedFnUsageKey) && services_.fnKeyHasSystemAction()) {
         settings.setValue(DictationUIPreferences::warnedFnUsageKey, true);
-        show(QStringLiteral("Set “Press Fn key to” to Do Nothing"), QStringLiteral("System Settings › Keyboard"),
+        show(QStringLiteral("Set the Fn key to do nothing"), QStringLiteral("In the desktop's keyboard settings"),
              QStringLiteral("globe"));
     }
 }

@@ -45,8 +45,8 @@ std::optional<QString> fnUsageWarning(std::optional<std::int64_t> systemValue, D
         return std::nullopt;
     }
     return L10n::string(QStringLiteral("DictationLibrary"),
-                        QString::fromUtf8("The desktop also uses Fn. Set Keyboard \u203A \u201CPress Fn key "
-                                          "to\u201D to \u201CDo Nothing\u201D."));
+                        QStringLiteral("The desktop also uses Fn. Set the Fn key to do nothing in the "
+                                       "desktop's keyboard settings."));
 }
 
 std::optional<FnKeyUsage> fnKeyUsageFromRawValue(std::int64_t rawValue) {

@@ -602,7 +602,7 @@ TEST(DictationControllerTest, TheFnKeyHintsShowOncePerUserAndOnlyOnTheUsersChang
     choose("shortcut");
     choose("fn");
     ASSERT_EQ(f.host.messages.size(), 2u) << "the Fn usage hint on a later change";
-    EXPECT_EQ(f.host.messages[1].subtitle(), QStringLiteral("System Settings › Keyboard"));
+    EXPECT_EQ(f.host.messages[1].subtitle(), QStringLiteral("In the desktop's keyboard settings"));
 
     choose("shortcut");
     choose("fn");

@@ -197,7 +197,7 @@ TEST(DictationTriggerKey, LabelsAndTheFnWarning) {
     EXPECT_EQ(displayName(DictationTriggerKey::rightOption), QString::fromUtf8("Hold right Alt"));
 
     const QString warning =
-        QString::fromUtf8("The desktop also uses Fn. Set Keyboard › “Press Fn key to” to “Do Nothing”.");
+        QStringLiteral("The desktop also uses Fn. Set the Fn key to do nothing in the desktop's keyboard settings.");
     const struct {
         std::optional<std::int64_t> value;
         DictationTriggerKey trigger;
